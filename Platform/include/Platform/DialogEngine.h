@@ -1,0 +1,42 @@
+// The platform's command host: starts commands, runs their state graphs after every event, ends
+// them, and the session command that fathers them and records the notifications it receives.
+#pragma once
+
+#include "Framework/QORDialog.h"
+
+#include <vector>
+
+/// The father of the commands a session starts; records each notification it receives as a fact.
+class QOR_PLATFORM_API QORSessionCommand : public QORCommand {
+  QOR_DECLARE_CLASS(QORSessionCommand)
+
+  QORSessionCommand();
+  void ReceiveNotification(QORCommand* sender, QORNotification* notification) override;
+  /// The class name of the last notification received, or "" when none since the last reset.
+  const std::string& GetLastNotification() const { return _last; }
+  void ResetLastNotification() { _last.clear(); }
+
+protected:
+  ~QORSessionCommand() override;
+
+private:
+  std::string _last;
+};
+
+class QOR_PLATFORM_API QORDialogEngine {
+public:
+  /// Takes over the caller's reference on `command`, sets its father, records CommandStarted,
+  /// builds its graph (state commands) and runs it until it waits or ends (inside the event
+  /// boundary). A command that is not a state command ends at once.
+  static void Start(QORCommand* command, QORCommand* father);
+  /// Tests the transitions of every running state command until none is taken.
+  static void Run();
+  /// Ends `command` now: records CommandEnded and releases the host's reference.
+  static void End(QORCommand* command);
+  /// Ends every running command (session teardown).
+  static void EndAll();
+  /// The running commands (borrowed), the oldest first.
+  static std::vector<QORCommand*> Running();
+  /// The running command that was being served when an event raised, or null.
+  static QORCommand* CurrentCommand();
+};

@@ -1,0 +1,94 @@
+// The UI toolkit model's outside face: the view interface that the journal runner's recorder and
+// the Qt studio implement, the user events a view hands back, and the event boundary.
+#pragma once
+
+#include "Framework/QORVid.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+/// What changed on a widget.
+enum class WidgetChange {
+  Created,   // the widget exists (its parent is known)
+  Destroyed, // about to be deleted
+  Text,      // line editor text, label text
+  Label,     // button or check box label
+  Enable,
+  Visible,
+  Check,
+  Lines,     // combo lines (any change: read GetLines)
+  Selection, // combo selection
+  Title,     // frame title
+  Layout,    // a style was applied to a control (its groups are known)
+  Buttons,   // a frame's standard, default, escape or enabled buttons
+};
+
+/// A view of the UI model. Every call comes on the interactive thread, after the model changed.
+class QOR_PLATFORM_API UiView {
+public:
+  virtual ~UiView();
+  virtual void OnWidgetChanged(QORVidWidget& widget, WidgetChange change) = 0;
+  /// A frame became visible (front-most) or was hidden.
+  virtual void OnFrameShown(QORVidFraWindow& frame) = 0;
+  virtual void OnFrameHidden(QORVidFraWindow& frame) = 0;
+  /// A modal warning; returns when the user closed it.
+  virtual void ShowWarning(const QORUnicodeString& message, const std::string& title, const std::string& style) = 0;
+  /// A modal message box (icon, title, text); returns when the user closed it.
+  virtual void ShowMessageBox(QORVidFraMessageBox& box) = 0;
+};
+
+/// Attaches `view` (null detaches). One view at a time; the model keeps no ownership.
+QOR_PLATFORM_API void AttachView(UiView* view);
+QOR_PLATFORM_API UiView* AttachedView();
+
+/// Frames shown now, the front-most last.
+QOR_PLATFORM_API std::vector<QORVidFraWindow*> OpenFrames();
+/// The front-most dialog frame, or null.
+QOR_PLATFORM_API QORVidFraDialog* FrontDialog();
+/// The widget named `name` inside `root` (depth first), or null.
+QOR_PLATFORM_API QORVidWidget* FindWidget(QORVidWidget& root, const std::string& name);
+
+/// The layout a style gave a control: groups of named widgets, in order.
+struct StyleGroup {
+  std::string id;
+  std::string captionKey; // catalog key of the group's caption ("" when none)
+  std::vector<std::string> widgets;
+};
+QOR_PLATFORM_API std::vector<StyleGroup> StyleLayout(const QORVidCtl& control);
+
+/// The answer to a user event: refused when a person could not have made it.
+struct UserEventResult {
+  bool done = true;
+  std::string reason; // why it was refused
+};
+
+/// User events, as a view hands them to the model. Each checks that the widget is visible and
+/// enabled (with its parents), applies the change, raises the event through the event boundary,
+/// then lets the dialog engine run and destroys what was scheduled for destruction.
+/// `type` replaces the text character by character through the validator and the maximum length,
+/// then raises one "text edited" event.
+QOR_PLATFORM_API UserEventResult UserType(QORVidCtlLineEditor& editor, const QORUnicodeString& text);
+/// The text the user's editing left in the editor (the studio's keystrokes, already filtered by the
+/// view's own validator and length limit): stored, then one "text edited" event.
+QOR_PLATFORM_API UserEventResult UserTextChanged(QORVidCtlLineEditor& editor, const QORUnicodeString& text);
+QOR_PLATFORM_API UserEventResult UserFinish(QORVidCtlLineEditor& editor);
+QOR_PLATFORM_API UserEventResult UserClick(QORVidCtlButton& button);
+/// Refused when the box is already in that state.
+QOR_PLATFORM_API UserEventResult UserSetCheck(QORVidCtlButton& box, bool ticked);
+QOR_PLATFORM_API UserEventResult UserChoose(QORVidCtlBaseCombo& combo, int line);
+QOR_PLATFORM_API UserEventResult UserAccept(QORVidFraDialog& dialog);
+QOR_PLATFORM_API UserEventResult UserReject(QORVidFraDialog& dialog);
+
+/// Runs `work` as one event: a QORNullHandleError or other exception it raises is caught, recorded
+/// as an EventError fact with its operation, the running command it came from is ended and
+/// released, and the session goes on. Then the dialog engine runs and delayed destructions happen.
+/// Answers false when `work` raised.
+QOR_PLATFORM_API bool RunEvent(const std::function<void()>& work);
+
+/// Destroys now every object scheduled with RequestDelayedDestruction.
+QOR_PLATFORM_API void FlushDelayedDestruction();
+
+} // namespace qor
