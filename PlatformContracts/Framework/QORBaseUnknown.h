@@ -282,6 +282,10 @@ T* QORSysDynamicCast(QORMetaClass* metaClass, QORBaseUnknown* object, const char
   return dynamic_cast<T*>(object);
 }
 
-/// The number of platform objects alive now, and their class names (for leak reports).
+/// The number of platform objects alive now, and their class names sorted (for leak reports).
+/// Objects marked permanent (process-wide services and caches) are not counted.
 QOR_PLATFORM_API std::size_t QORLiveObjectCount();
 QOR_PLATFORM_API std::vector<std::string> QORLiveObjectClasses();
+/// Marks `object` as living for the whole process (a service or a cache), so that leak reports
+/// leave it out.
+QOR_PLATFORM_API void QORMarkPermanent(QORBaseUnknown* object);

@@ -1,0 +1,222 @@
+// The edit panel: the working copy of one parameter's entries, shown in the edit command's frame.
+#pragma once
+
+#include "CommandFramework.h"
+#include "ParameterModel.h"
+
+/// Shows one parameter and keeps its entries while the user edits them; it never writes to the
+/// parameter (the edit command applies the entries on OK). Controls come from the style
+/// "QORPLMParmEditPanel.QORSYPStyle"; a control the style lacks is a null member, and every
+/// operation that needs it does nothing.
+class QORPLMParmEditPanel : public QORVidCtl {
+public:
+  /// `parent` and `name` are not used (the frame takes the panel as its applicative widget). A
+  /// null parameter ends the construction in the platform's null-handle error, raised by the load.
+  QORPLMParmEditPanel(QORVidWidget* parent, const QORString& name, const QORIPLMParameter_var& parameter);
+  ~QORPLMParmEditPanel() override;
+
+  static QORMetaClass* MetaObject();
+  QORMetaClass* GetMetaObject() const override;
+  const char* IsA() const override;
+  int IsAKindOf(const char* name) const override;
+  /// "MOXPPRResPLMParamConfigCtl" for level 0 or less, else the widget base's answer for level - 1.
+  const char* GetResourceFilename(int level) const override;
+
+  // Getters of the 13 text properties.
+  const QORUnicodeString& GetPlmParamTitleEditor() const { return TitleText; }
+  const QORUnicodeString& GetPlmParamRoleEditor() const { return RoleText; }
+  const QORUnicodeString& GetPlmParamNameEditor() const { return NameText; }
+  const QORUnicodeString& GetPlmParamDescriptionEditor() const { return DescriptionText; }
+  const QORUnicodeString& GetPlmParamValueEditor() const { return ValueText; }
+  const QORUnicodeString& GetPlmParamMinimalValueEditor() const { return MinimalValueText; }
+  const QORUnicodeString& GetPlmParamMaximalValueEditor() const { return MaximalValueText; }
+  const QORUnicodeString& GetPlmParamMultiValueEditor() const { return MultiValueText; }
+  const QORUnicodeString& GetPlmParamAuthValueEditor() const { return AuthValueText; }
+  const QORUnicodeString& GetPlmParamToleranceMinEditor() const { return ToleranceMinText; }
+  const QORUnicodeString& GetPlmParamToleranceMaxEditor() const { return ToleranceMaxText; }
+  const QORUnicodeString& GetPlmParamPrecisionMinEditor() const { return PrecisionMinText; }
+  const QORUnicodeString& GetPlmParamPrecisionMaxEditor() const { return PrecisionMaxText; }
+
+  // Setters of the 13 text properties: a new text is stored and announced to the bound editor.
+  void SetPlmParamTitleEditor(const QORUnicodeString& text);
+  void SetPlmParamRoleEditor(const QORUnicodeString& text);
+  void SetPlmParamNameEditor(const QORUnicodeString& text);
+  void SetPlmParamDescriptionEditor(const QORUnicodeString& text);
+  void SetPlmParamValueEditor(const QORUnicodeString& text);
+  void SetPlmParamMinimalValueEditor(const QORUnicodeString& text);
+  void SetPlmParamMaximalValueEditor(const QORUnicodeString& text);
+  void SetPlmParamMultiValueEditor(const QORUnicodeString& text);
+  void SetPlmParamAuthValueEditor(const QORUnicodeString& text);
+  void SetPlmParamToleranceMinEditor(const QORUnicodeString& text);
+  void SetPlmParamToleranceMaxEditor(const QORUnicodeString& text);
+  void SetPlmParamPrecisionMinEditor(const QORUnicodeString& text);
+  void SetPlmParamPrecisionMaxEditor(const QORUnicodeString& text);
+
+  // What the edit command reads on OK.
+  bool GetHasValue() const { return HasValue; }
+  bool IsTolerancePercent() const { return TolerancePercent; }
+  bool IsPrecisionPercent() const { return PrecisionPercent; }
+  int& GetMinimalLimitMode() { return MinimalLimitMode; }
+  int& GetMaximalLimitMode() { return MaximalLimitMode; }
+  QORBaseUnknown_var& GetMultiValueList() { return MultiValueList; }
+  QORBaseUnknown_var& GetAuthValueList() { return AuthValueList; }
+  /// The selected line of AuthValuesCombo, -1 without the combo.
+  int GetSelectedAuthValueIndex() const;
+  /// The selected line of BooleanCombo, -1 without the combo.
+  int GetSelectedBooleanIndex() const;
+  /// DisplayUnitSymbol, first brought up to date from DisplayUnitCombo ("" without a magnitude;
+  /// unchanged when no line, unit list or unit is there).
+  const QORUnicodeString& GetSelectedUnitSymbol();
+
+  // Event handlers, bound by the style through the introspection meta-class.
+  void OnValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnMinimalValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnMaximalValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnMinimalIncludedChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnMaximalIncludedChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamToleranceMinPercentChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamToleranceMaxPercentChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamPrecisionMinPercentChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamPrecisionMaxPercentChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnAddMultiValueClickCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnDeleteMultiValueClickCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnDeleteAllMultiValueClickCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnAuthValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnAddAuthValueClickCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnDeleteAuthValueClickCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnDeleteAllAuthValueClickCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamTitleEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamRoleEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamRoleEditFinishCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamDescriptionEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamValueEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamMinimalValueEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamMaximalValueEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamMultiValueEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamAuthValueEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamToleranceMinEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamToleranceMaxEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamPrecisionMinEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamPrecisionMaxEditCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamAuthComboChangeCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamValueEditFinishCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamMinimalValueEditFinishCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamMaximalValueEditFinishCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamToleranceMinEditFinishCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamToleranceMaxEditFinishCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamPrecisionMinEditFinishCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  void OnPlmParamPrecisionMaxEditFinishCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+  /// A new display unit rewrites every number text shown in the old unit into the new one.
+  void OnDisplayUnitComboChangeCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
+
+private:
+  // Controls and group states.
+  void RetrieveControls();
+  void UpdateValueControls(int state);
+  void UpdateMinimalValueControls(bool on);
+  void UpdateMaximalValueControls(bool on);
+  void UpdateTolerancePrecisionControls(bool on);
+  void DisableAllControls();
+
+  // Loading.
+  void LoadParameter();
+  void FillBooleanCombo();
+  void LoadValueList(const QORRawColldouble& values);
+  void LoadValueList(const QORListValQORUnicodeString& texts);
+  void FillDisplayUnitCombo();
+
+  // Value lists.
+  void UpdateValueListControls(bool multipleValues);
+
+  // Entry checks: S_OK when accepted, E_FAIL (after a warning) when refused.
+  HRESULT CheckValueText(const QORUnicodeString& text);
+  HRESULT CheckToleranceText(const QORUnicodeString& text);
+  HRESULT CheckPrecisionText(const QORUnicodeString& text);
+
+  QORUnicodeString TitleText;
+  QORUnicodeString RoleText;
+  QORUnicodeString NameText;
+  QORUnicodeString DescriptionText;
+  QORUnicodeString ValueText;
+  QORUnicodeString MinimalValueText;
+  QORUnicodeString MaximalValueText;
+  QORUnicodeString MultiValueText;
+  QORUnicodeString AuthValueText;
+  QORUnicodeString ToleranceMinText;
+  QORUnicodeString ToleranceMaxText;
+  QORUnicodeString PrecisionMinText;
+  QORUnicodeString PrecisionMaxText;
+
+  QORVidCtlLineEditor* PlmParamTitleEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamRoleEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamNameEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamDescriptionEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamValueEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamMinimalValueEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamMaximalValueEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamMultiValueEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamAuthValueEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamToleranceMinEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamToleranceMaxEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamPrecisionMinEditor = nullptr;
+  QORVidCtlLineEditor* PlmParamPrecisionMaxEditor = nullptr;
+  QORVidCtlCheckBox* ValueChkBox = nullptr;
+  QORVidCtlCheckBox* MaximalValueChkBox = nullptr;
+  QORVidCtlCheckBox* MaximalIncludedChkBox = nullptr;
+  QORVidCtlCheckBox* MinimalValueChkBox = nullptr;
+  QORVidCtlCheckBox* MinimalIncludedChkBox = nullptr;
+  QORVidCtlCheckBox* PlmParamToleranceMinPercentChkBox = nullptr;
+  QORVidCtlCheckBox* PlmParamToleranceMaxPercentChkBox = nullptr;
+  QORVidCtlCheckBox* PlmParamPrecisionMinPercentChkBox = nullptr;
+  QORVidCtlCheckBox* PlmParamPrecisionMaxPercentChkBox = nullptr;
+  QORVidCtlCheckBox* MultiValueCheckBox = nullptr;
+  QORVidCtlCheckBox* AuthValueCheckBox = nullptr;
+  QORVidGPLabel* PlmParamGeneralInfo = nullptr;
+  QORVidGPLabel* PlmParamTitle = nullptr;
+  QORVidGPLabel* PlmParamRole = nullptr;
+  QORVidGPLabel* PlmParamName = nullptr;
+  QORVidGPLabel* PlmParamDescription = nullptr;
+  QORVidGPLabel* PlmParamValuesAndLimits = nullptr;
+  QORVidGPLabel* PlmParamUnitDisplay = nullptr;
+  QORVidGPLabel* PlmParamToleranceMin = nullptr;
+  QORVidGPLabel* PlmParamToleranceMax = nullptr;
+  QORVidGPLabel* PlmParamPrecisionMin = nullptr;
+  QORVidGPLabel* PlmParamPrecisionMax = nullptr;
+  QORVidCtlButton* AddMultiValueBtn = nullptr;
+  QORVidCtlButton* DeleteMultiValueBtn = nullptr;
+  QORVidCtlButton* DeleteAllMultiValueBtn = nullptr;
+  QORVidCtlButton* AddAuthValueBtn = nullptr;
+  QORVidCtlButton* DeleteAuthValueBtn = nullptr;
+  QORVidCtlButton* DeleteAllAuthValueBtn = nullptr;
+  QORVidCtlSimpleCombo* MutliValuesCombo = nullptr;
+  QORVidCtlSimpleCombo* AuthValuesCombo = nullptr;
+  QORVidCtlSimpleCombo* BooleanCombo = nullptr;
+  QORVidCtlSimpleCombo* DisplayUnitCombo = nullptr;
+
+  QORIPLMParameter_var Parameter;
+  QORUnicodeString DefaultValueText;
+  QORUnicodeString CurrentAuthValueText;
+  QORIType_var ParameterType;
+  QORBaseUnknown_var Magnitude;
+  int ValueMode = 0;
+  QORListValQORUnicodeString MultiValueTexts;
+  QORListValQORUnicodeString AuthValueTexts;
+  QORBaseUnknown_var MultiValueList;
+  QORBaseUnknown_var AuthValueList;
+  QORListValQORBaseUnknown_var* DisplayUnits = nullptr;
+  QORUnicodeString DisplayUnitSymbol;
+  bool HasValue = false;
+  bool TolerancePercent = true;
+  bool PrecisionPercent = true;
+  double MinimalValue = 0.0;
+  double MaximalValue = 0.0;
+  int MinimalLimitMode = 0;
+  int MaximalLimitMode = 0;
+  double ToleranceMin = 0.0;
+  double ToleranceMax = 0.0;
+  double PrecisionMin = 0.0;
+  double PrecisionMax = 0.0;
+  /// The unit symbol the number texts are shown in now (the load's display symbol, then each unit
+  /// the user chooses).
+  QORUnicodeString ShownUnitSymbol;
+};
