@@ -56,6 +56,9 @@ struct StyleGroup {
   std::string id;
   std::string captionKey; // catalog key of the group's caption ("" when none)
   std::vector<std::string> widgets;
+  /// The group's rows (`row` statements), each a run of `widgets` in order; empty when the layout
+  /// knows no rows.
+  std::vector<std::vector<std::string>> rows;
 };
 QOR_PLATFORM_API std::vector<StyleGroup> StyleLayout(const QORVidCtl& control);
 
