@@ -61,8 +61,9 @@ template <class T> T& ProcessLived() {
   return *instance;
 }
 
-/// Marks or unmarks an object as permanent in the live-object account.
+/// Marks or unmarks an object (and the extensions it has) as permanent in the live-object account.
 void SetPermanent(QORBaseUnknown* object, bool permanent);
+bool IsPermanent(const QORBaseUnknown* object);
 
 /// The implementation types an object counts as for extension lookup: its meta-class chain (most
 /// derived first) and the types declared for those classes.
