@@ -76,7 +76,7 @@ std::vector<std::vector<std::string>> RowsOf(const qor::StyleGroup& group, QORVi
   std::vector<std::vector<std::string>> rows;
   for (const std::string& name : group.widgets) {
     QORVidWidget* widget = qor::FindWidget(control, name);
-    bool startsRow = rows.empty() || dynamic_cast<QORVidGPLabel*>(widget) != nullptr;
+    bool startsRow = rows.empty() || (widget && qor::KindOf(*widget) == qor::WidgetKind::Label);
     if (startsRow) rows.emplace_back();
     rows.back().push_back(name);
   }
@@ -113,16 +113,29 @@ void QtUiView::Detach() {
   _attached = false;
 }
 
-QtUiView::Kind QtUiView::KindOf(QORVidWidget& model) {
-  if (dynamic_cast<QORVidCtlLineEditor*>(&model)) return Kind::LineEditor;
-  if (dynamic_cast<QORVidCtlCheckBox*>(&model)) return Kind::CheckBox;
-  if (dynamic_cast<QORVidCtlButton*>(&model)) return Kind::Button;
-  if (dynamic_cast<QORVidCtlBaseCombo*>(&model)) return Kind::Combo;
-  if (dynamic_cast<QORVidGPLabel*>(&model)) return Kind::Label;
-  if (dynamic_cast<QORVidCtl*>(&model)) return Kind::StyledControl;
-  if (dynamic_cast<QORVidFraMessageBox*>(&model)) return Kind::MessageBox;
-  if (dynamic_cast<QORVidFraDialog*>(&model)) return Kind::Dialog;
-  if (dynamic_cast<QORVidFraWindow*>(&model)) return Kind::Window;
+QtUiView::Kind QtUiView::KindOf(const QORVidWidget& model) {
+  switch (qor::KindOf(model)) {
+  case qor::WidgetKind::LineEditor:
+    return Kind::LineEditor;
+  case qor::WidgetKind::CheckBox:
+    return Kind::CheckBox;
+  case qor::WidgetKind::Button:
+    return Kind::Button;
+  case qor::WidgetKind::Combo:
+    return Kind::Combo;
+  case qor::WidgetKind::Label:
+    return Kind::Label;
+  case qor::WidgetKind::Control:
+    return Kind::StyledControl;
+  case qor::WidgetKind::MessageBox:
+    return Kind::MessageBox;
+  case qor::WidgetKind::Dialog:
+    return Kind::Dialog;
+  case qor::WidgetKind::Frame:
+    return Kind::Window;
+  case qor::WidgetKind::Widget:
+    break;
+  }
   return Kind::Other;
 }
 
@@ -279,7 +292,8 @@ void QtUiView::LayOutStyledControl(QORVidCtl& model, QWidget& container) {
     auto* box = new QGroupBox(&container);
     box->setObjectName(QString::fromStdString(group.id));
     QORVidWidget* caption = group.captionKey.empty() ? nullptr : qor::FindWidget(model, group.captionKey);
-    if (auto* label = dynamic_cast<QORVidGPLabel*>(caption)) {
+    if (caption && qor::KindOf(*caption) == qor::WidgetKind::Label) {
+      auto* label = static_cast<QORVidGPLabel*>(caption);
       box->setTitle(ToQt(label->GetText()));
       _captions[label] = box;
     } else if (!group.captionKey.empty()) {
@@ -335,7 +349,7 @@ ModelDialog* QtUiView::MakeDialog(QORVidFraWindow& frame) {
   dialog->setModal(true);
   auto* layout = new QVBoxLayout(dialog);
   if (QORVidWidget* content = frame.GetApplicativeWidget()) layout->addWidget(Materialize(*content, dialog));
-  if (dynamic_cast<QORVidFraDialog*>(&frame)) {
+  if (KindOf(frame) == Kind::Dialog) {
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->setObjectName("FrameButtons");
     layout->addWidget(buttons);
@@ -350,8 +364,8 @@ void QtUiView::ConnectDialog(QORVidFraWindow& frame, ModelDialog& dialog) {
   QORVidFraWindow* target = &frame;
   connect(&dialog, &ModelDialog::escapePressed, this, [this, target] {
     if (!IsBound(target)) return;
-    auto* frameDialog = dynamic_cast<QORVidFraDialog*>(target);
-    if (frameDialog) DeliverFrameAnswer(*target, frameDialog->GetEscapeButton());
+    if (KindOf(*target) != Kind::Dialog) return;
+    DeliverFrameAnswer(*target, static_cast<QORVidFraDialog*>(target)->GetEscapeButton());
   });
   connect(&dialog, &ModelDialog::closeRequested, this, [this, target] {
     if (!IsBound(target) || !target->GetCloseButtonFlag()) return;
@@ -366,8 +380,8 @@ void QtUiView::ConnectDialog(QORVidFraWindow& frame, ModelDialog& dialog) {
 }
 
 void QtUiView::DeliverFrameAnswer(QORVidFraWindow& frame, int button) {
-  auto* dialog = dynamic_cast<QORVidFraDialog*>(&frame);
-  if (!dialog || button == 0) return;
+  if (KindOf(frame) != Kind::Dialog || button == 0) return;
+  auto* dialog = static_cast<QORVidFraDialog*>(&frame);
   if (button == QORButtonOK) {
     Deliver(
         UserEvent{UserEventKind::Accept, {}, {}, -1}, [dialog] { return qor::UserAccept(*dialog); }, dialog);
@@ -443,9 +457,8 @@ void QtUiView::SyncFrame(QORVidFraWindow& frame, ModelDialog& dialog) {
     layout->setSizeConstraint(frame.GetResizableFlag() ? QLayout::SetDefaultConstraint : QLayout::SetFixedSize);
   }
   dialog.setSizeGripEnabled(frame.GetResizableFlag());
-  auto* frameDialog = dynamic_cast<QORVidFraDialog*>(&frame);
   auto* buttons = dialog.findChild<QDialogButtonBox*>("FrameButtons");
-  if (frameDialog && buttons) SyncButtons(*frameDialog, *buttons);
+  if (KindOf(frame) == Kind::Dialog && buttons) SyncButtons(static_cast<QORVidFraDialog&>(frame), *buttons);
 }
 
 void QtUiView::Sync(QORVidWidget& model, const Binding& binding) {

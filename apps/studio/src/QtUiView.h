@@ -64,7 +64,7 @@ private:
     QPointer<QWidget> widget;
   };
 
-  static Kind KindOf(QORVidWidget& model);
+  static Kind KindOf(const QORVidWidget& model);
   /// The binding of `model` (compared by address only: it may be gone), or null.
   Binding* Find(const QORVidWidget* model);
 
