@@ -1,5 +1,4 @@
-// The module loader: opens module libraries, takes the module object each one builds while it is
-// opened, and walks its registration table once.
+// The module loader: opens module libraries and walks each one's registration table once.
 #include "Platform/ModuleLoader.h"
 
 #include "Framework/QORDictionary.h"

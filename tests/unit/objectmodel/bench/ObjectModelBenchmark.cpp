@@ -1,5 +1,4 @@
-// Benchmarks of the object model's hot paths: Locate on long text lists, with and without a
-// removal before it.
+// Benchmarks of Locate on long text lists, with and without a removal before it.
 #include "Framework/QORCollections.h"
 
 #include <benchmark/benchmark.h>
