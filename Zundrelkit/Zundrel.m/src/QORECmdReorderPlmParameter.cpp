@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* kClassName = "QORECmdReorderPlmParameter";
 constexpr const char* kAggregationClass = "PCCMemParameterAggregation";
 constexpr const char* kPlmParameterClass = "PCCMemPlmParameter";
 constexpr const char* kSource = "Zundrelkit/Zundrel.m/src/QORECmdReorderPlmParameter";
@@ -32,7 +31,7 @@ QORMetaClass* QORECmdReorderPlmParameter::MetaObject() {
   QORMetaClass* base = QORICmdReorder::MetaObject();
   QORObjectModelGuard guard;
   if (!metaClass.load(std::memory_order_relaxed))
-    metaClass.store(RetrieveMetaObject(kClassName, 2, base, "Reorder_PlmParameter", "Zundrelkit",
+    metaClass.store(RetrieveMetaObject(ClassName(), 2, base, "Reorder_PlmParameter", "Zundrelkit",
                                        sizeof(QORECmdReorderPlmParameter)),
                     std::memory_order_release);
   return metaClass.load(std::memory_order_relaxed);

@@ -9,13 +9,9 @@
 /// plain parameters only when the session's parameter reorder switch was on when the extension
 /// was made. An automatic reorder by "Title" orders by display name.
 class QORECmdReorderPlmParameter : public QORCmdReorderTRVOccAdapter {
-public:
-  QORECmdReorderPlmParameter();
+  QOR_DECLARE_CLASS(QORECmdReorderPlmParameter)
 
-  static QORMetaClass* MetaObject();
-  QORMetaClass* GetMetaObject() const override;
-  const char* IsA() const override;
-  int IsAKindOf(const char* name) const override;
+  QORECmdReorderPlmParameter();
 
   /// S_OK with the owner and type 2 when the owner holds more than one child parameter; S_FALSE,
   /// after raising the reorder error, when it holds fewer (outputs untouched). E_INVALIDARG for a

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr const char* kClassName = "QORPLMParmSynchroChooserCtl";
 constexpr const char* kStyleName = "QORPLMParmSynchroChooserCtl.QORSYPStyle";
 constexpr const char* kCatalog = "QORPLMParmPublishSynchroCmd";
 constexpr const char* kSource = "Zundrelkit/Zundrel.m/src/QORPLMParmSynchroChooserCtl";
@@ -28,7 +27,7 @@ QORMetaClass* QORPLMParmSynchroChooserCtl::MetaObject() {
   QORObjectModelGuard guard;
   if (!metaClass.load(std::memory_order_relaxed))
     metaClass.store(
-        RetrieveMetaObject(kClassName, 1, base, "QORNULL", "Zundrelkit", sizeof(QORPLMParmSynchroChooserCtl)),
+        RetrieveMetaObject(ClassName(), 1, base, "QORNULL", "Zundrelkit", sizeof(QORPLMParmSynchroChooserCtl)),
         std::memory_order_release);
   return metaClass.load(std::memory_order_relaxed);
 }
@@ -63,7 +62,7 @@ QORPLMParmSynchroChooserCtl::~QORPLMParmSynchroChooserCtl() {
 }
 
 const char* QORPLMParmSynchroChooserCtl::GetResourceFilename(int level) const {
-  if (level <= 0) return kClassName;
+  if (level <= 0) return ClassName();
   return QORVidWidget::GetResourceFilename(level - 1);
 }
 

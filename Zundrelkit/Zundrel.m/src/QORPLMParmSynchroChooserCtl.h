@@ -9,16 +9,13 @@
 /// characters, '!', ':', '<' and '>' refused) and "ParamLabel". A control the style lacks stays a
 /// null member and that part of the chooser is simply missing.
 class QORPLMParmSynchroChooserCtl : public QORVidCtl {
-public:
+  QOR_DECLARE_CLASS(QORPLMParmSynchroChooserCtl)
+
   /// `parent` and `name` are not used: the publish command shows the chooser as its frame's
   /// applicative widget. A non-null `parameter` with a title pre-fills the name with that title.
   QORPLMParmSynchroChooserCtl(QORVidWidget* parent, const QORString& name, const QORIPLMParameter_var& parameter);
   ~QORPLMParmSynchroChooserCtl() override;
 
-  static QORMetaClass* MetaObject();
-  QORMetaClass* GetMetaObject() const override;
-  const char* IsA() const override;
-  int IsAKindOf(const char* name) const override;
   /// "QORPLMParmSynchroChooserCtl" for level 0 or less, else the widget base's answer for level - 1.
   const char* GetResourceFilename(int level) const override;
 
