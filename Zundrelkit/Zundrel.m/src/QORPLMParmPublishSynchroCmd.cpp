@@ -279,6 +279,7 @@ void QORPLMParmPublishSynchroCmd::RemoveCreatedPublication() {
 void QORPLMParmPublishSynchroCmd::ShowProblem(const QORUnicodeString& text, const QORUnicodeString& title,
                                               QORVidFraWindow::ActionIcon icon) {
   if (text.IsEmpty() || title.IsEmpty()) return;
+  // With auto-close on, the box closes itself and gives up its own creation reference.
   auto* box = new QORVidFraMessageBox(this, "MessageBox");
   box->SetStandardButtons(QORButtonClose);
   box->SetEscapeButton(QORButtonClose);
@@ -287,8 +288,6 @@ void QORPLMParmPublishSynchroCmd::ShowProblem(const QORUnicodeString& text, cons
   box->SetActionIcon(icon);
   box->SetAutoCloseFlag(true);
   box->SetVisibleFlag(true);
-  // The box has been shown and closed by now; its creation reference goes once the event is over.
-  box->RequestDelayedDestruction();
 }
 
 QORBaseUnknown* fctCreateQORPLMParmPublishSynchroCmd() {
