@@ -1,5 +1,4 @@
-// Internal to the object model: the per-object extras (weak anchor, cached extensions), the
-// privileged access the object model's units share, and process-lived registries.
+// Internal to the object model: per-object extras, privileged access and process-lived registries.
 #pragma once
 
 #include "Framework/QORBaseUnknown.h"
@@ -61,8 +60,9 @@ template <class T> T& ProcessLived() {
   return *instance;
 }
 
-/// Marks or unmarks an object as permanent in the live-object account.
+/// Marks or unmarks an object (and the extensions it has) as permanent in the live-object account.
 void SetPermanent(QORBaseUnknown* object, bool permanent);
+bool IsPermanent(const QORBaseUnknown* object);
 
 /// The implementation types an object counts as for extension lookup: its meta-class chain (most
 /// derived first) and the types declared for those classes.

@@ -1,5 +1,4 @@
-// The root object: reference counting, own interfaces, the live-object account and the
-// null-handle error.
+// The root object: reference counting, own interfaces, the live-object account, the null-handle error.
 #include "Framework/QORBaseUnknown.h"
 
 #include "Framework/QORDiagnostics.h"
@@ -152,8 +151,23 @@ void SetPermanent(QORBaseUnknown* object, bool permanent) {
   if (!object) return;
   LiveObjects& live = Live();
   std::lock_guard lock(live.mutex);
+  auto mark = [&live, permanent](const QORBaseUnknown* marked) {
+    auto found = live.objects.find(marked);
+    if (found != live.objects.end()) found->second = permanent;
+  };
+  mark(object);
+  // Extensions live as long as their object: they share its standing in the account.
+  if (const QORObjectExtras* extras = QORObjectModelInternals::ExtrasIfAny(*object)) {
+    for (const auto& [meta, extension] : extras->extensions)
+      mark(extension);
+  }
+}
+
+bool IsPermanent(const QORBaseUnknown* object) {
+  LiveObjects& live = Live();
+  std::lock_guard lock(live.mutex);
   auto found = live.objects.find(object);
-  if (found != live.objects.end()) found->second = permanent;
+  return found != live.objects.end() && found->second;
 }
 
 } // namespace qor::objectmodel

@@ -37,6 +37,7 @@ void QORObjectModelInternals::AdoptExtension(QORBaseUnknown& object, QORMetaClas
                                              QORExtension* extension) {
   extension->_extended = &object;
   Extras(object).extensions.emplace_back(extensionMeta, extension);
+  if (qor::objectmodel::IsPermanent(&object)) qor::objectmodel::SetPermanent(extension, true);
 }
 
 QORExtension::QORExtension() : _extended(QORObjectModelInternals::TakeObjectBeingExtended()) {}
