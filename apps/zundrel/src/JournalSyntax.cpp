@@ -11,6 +11,11 @@
 namespace zundrel {
 namespace {
 
+// Escapes of quoted words: a quote and a backslash, and the control characters that catalog
+// texts may hold, written as the platform writes them in facts.
+constexpr char kEscapes[] = "\"\\nrt";
+constexpr char kEscaped[] = "\"\\\n\r\t";
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -280,9 +285,10 @@ SplitLine SplitWords(std::string_view line) {
       }
       if (i == line.size()) return fail("a backslash at the end of the line");
       const char escaped = line[i++];
-      if (escaped != '"' && escaped != '\\')
-        return fail(std::string("unknown escape \\") + escaped + " (only \\\" and \\\\ are known)");
-      word += escaped;
+      const std::size_t known = std::string_view(kEscapes).find(escaped);
+      if (known == std::string_view::npos)
+        return fail(std::string("unknown escape \\") + escaped + " (known: \\\" \\\\ \\n \\r \\t)");
+      word += kEscaped[known];
     }
     if (!closed) return fail("a quoted word is not closed");
     if (i < line.size() && !IsBlank(line[i])) return fail("a closing quote must be followed by a space");
@@ -292,12 +298,17 @@ SplitLine SplitWords(std::string_view line) {
 }
 
 std::string QuoteWord(std::string_view word) {
-  const bool plain = !word.empty() && word.find_first_of(" \t\"") == std::string_view::npos;
+  const bool plain = !word.empty() && word.find_first_of(" \t\"\n\r") == std::string_view::npos;
   if (plain) return std::string(word);
   std::string quoted = "\"";
   for (char c : word) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
+    const std::size_t escaped = std::string_view(kEscaped).find(c);
+    if (escaped == std::string_view::npos) {
+      quoted += c;
+      continue;
+    }
+    quoted += '\\';
+    quoted += kEscapes[escaped];
   }
   quoted += '"';
   return quoted;

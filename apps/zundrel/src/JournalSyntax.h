@@ -18,7 +18,8 @@ struct SplitLine {
 
 /// Splits `line` at runs of spaces and tabs. A word that starts with a double quote runs to the
 /// next unescaped double quote and may hold spaces; inside it `\"` stands for a quote and `\\` for a
-/// backslash, and any other backslash is an error. A quote inside an unquoted word, a closing quote
+/// backslash, and `\n`, `\r`, `\t` for those control characters (as facts write them); any other
+/// backslash is an error. A quote inside an unquoted word, a closing quote
 /// followed by something other than a space, and a quote left open are errors.
 SplitLine SplitWords(std::string_view line);
 

@@ -13,10 +13,11 @@ void Transcript::Command(const std::string& text) {
 void Transcript::Detail(const std::string& line) {
   if (_quiet) return;
   // A detail of several lines stays under its command.
+  const std::size_t size = !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
   std::size_t start = 0;
-  while (start <= line.size()) {
+  while (start <= size) {
     std::size_t end = line.find('\n', start);
-    if (end == std::string::npos) end = line.size();
+    if (end == std::string::npos || end > size) end = size;
     _out << "  " << line.substr(start, end - start) << '\n';
     start = end + 1;
   }

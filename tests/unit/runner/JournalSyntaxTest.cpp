@@ -28,6 +28,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SplitCase{"RunsOfSpacesAndTabs", "  select \t a   b ", {"select", "a", "b"}},
                     SplitCase{"QuotedWordKeepsSpaces", R"(type Ed "12.5 mm")", {"type", "Ed", "12.5 mm"}},
                     SplitCase{"EscapedQuoteAndBackslash", R"(type Ed "a\"b\\c")", {"type", "Ed", R"(a"b\c)"}},
+                    SplitCase{"ControlCharacterEscapes",
+                              R"(expect warnings "one\ntwo\tthree")",
+                              {"expect", "warnings", "one\ntwo\tthree"}},
                     SplitCase{"EmptyQuotedWord", R"(type Ed "")", {"type", "Ed", ""}},
                     SplitCase{"BackslashInPlainWordIsLiteral", R"(select Part1\Length)", {"select", R"(Part1\Length)"}},
                     SplitCase{"QuotedWordsSideBySide", R"("a" "b")", {"a", "b"}},
@@ -55,12 +58,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadQuotingTest,
                                          BadSplitCase{"QuoteInsidePlainWord", R"(type Ed 5")", "inside a word"},
                                          BadSplitCase{"TextAfterClosingQuote", R"(type Ed "a"b)",
                                                       "followed by a space"},
-                                         BadSplitCase{"UnknownEscape", R"(type Ed "a\nb")", "unknown escape \\n"},
+                                         BadSplitCase{"UnknownEscape", R"(type Ed "a\qb")", "unknown escape \\q"},
                                          BadSplitCase{"BackslashAtTheEnd", R"(type Ed "a\)", "backslash at the end"}),
                          [](const testing::TestParamInfo<BadSplitCase>& info) { return std::string(info.param.name); });
 
 TEST(QuoteWordTest, ReadsBackAsTheSameWord) {
-  for (const std::string word : {"plain", "", "two words", R"(say "hi")", R"(back\slash)", R"(\ and ")"}) {
+  for (const std::string word :
+       {"plain", "", "two words", R"(say "hi")", R"(back\slash)", R"(\ and ")", "two\nlines"}) {
     const SplitLine split = SplitWords(QuoteWord(word));
     ASSERT_TRUE(split.Ok()) << QuoteWord(word) << ": " << split.error;
     ASSERT_EQ(split.words.size(), 1u) << QuoteWord(word);
