@@ -34,9 +34,12 @@ void JournalText::splitsWords_data() {
   QTest::addColumn<bool>("readable");
   QTest::newRow("blank line") << "   " << QStringList{} << true;
   QTest::newRow("comment") << "  # select Bracket/Length" << QStringList{} << true;
-  QTest::newRow("plain words") << "select Bracket/Length  Bracket/Width" << QStringList{"select", "Bracket/Length", "Bracket/Width"} << true;
-  QTest::newRow("quoted word with spaces") << "type PlmParamTitleEditor \"Overall length\"" << QStringList{"type", "PlmParamTitleEditor", "Overall length"} << true;
-  QTest::newRow("escaped quote and backslash") << R"(type E "a \"b\" c\\d")" << QStringList{"type", "E", R"(a "b" c\d)"} << true;
+  QTest::newRow("plain words") << "select Bracket/Length  Bracket/Width"
+                               << QStringList{"select", "Bracket/Length", "Bracket/Width"} << true;
+  QTest::newRow("quoted word with spaces") << "type PlmParamTitleEditor \"Overall length\""
+                                           << QStringList{"type", "PlmParamTitleEditor", "Overall length"} << true;
+  QTest::newRow("escaped quote and backslash")
+      << R"(type E "a \"b\" c\\d")" << QStringList{"type", "E", R"(a "b" c\d)"} << true;
   QTest::newRow("empty quoted word") << "type E \"\"" << QStringList{"type", "E", ""} << true;
   QTest::newRow("unclosed quote") << "type E \"abc" << QStringList{} << false;
 }
@@ -48,7 +51,8 @@ void JournalText::splitsWords() {
   JournalLine split = SplitJournalLine(line.toStdString());
   QCOMPARE(split.error.empty(), readable);
   QStringList found;
-  for (const std::string& word : split.words) found.append(QString::fromStdString(word));
+  for (const std::string& word : split.words)
+    found.append(QString::fromStdString(word));
   QCOMPARE(found, words);
 }
 
@@ -107,7 +111,8 @@ void JournalText::recorderWritesTypingOnceWithTheTextItLeft() {
   JournalRecorder recorder;
   std::string error;
   QVERIFY(recorder.Start(journal.toStdString(), error));
-  for (const char* text : {"1", "15", "150"}) recorder.RecordEvent(UserEvent{UserEventKind::Type, "PlmParamValueEditor", text, -1});
+  for (const char* text : {"1", "15", "150"})
+    recorder.RecordEvent(UserEvent{UserEventKind::Type, "PlmParamValueEditor", text, -1});
   recorder.RecordEvent(UserEvent{UserEventKind::Type, "PlmParamTitleEditor", "L", -1});
   recorder.RecordEvent(UserEvent{UserEventKind::Finish, "PlmParamTitleEditor", {}, -1});
   recorder.RecordEvent(UserEvent{UserEventKind::Type, "PlmParamRoleEditor", "A \"B\"", -1});
