@@ -175,7 +175,8 @@ void MainWindow::CreateActions() {
   _moveDownAction = make("actionMoveDown", style->standardIcon(QStyle::SP_ArrowDown));
   _moveDownAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
   connect(_moveDownAction, &QAction::triggered, this, [this] { _controller.Move(MoveDirection::Down); });
-  _sortAction = make("actionSortByTitle");
+  _sortAction = make("actionSortByTitle", QIcon::fromTheme(QStringLiteral("view-sort-ascending"),
+                                                           style->standardIcon(QStyle::SP_FileDialogListView)));
   _sortAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(_sortAction, &QAction::triggered, this, &MainWindow::SortByTitle);
 
@@ -406,6 +407,11 @@ void MainWindow::SortByTitle() {
 
 // ---- Files ----
 
+void MainWindow::ReportModuleLoadFailure(const QString& message) {
+  ReportError(tr("Cannot load the module"), message);
+  statusBar()->showMessage(tr("The module is not loaded: parameters cannot be edited."));
+}
+
 void MainWindow::ReportError(const QString& title, const QString& text) {
   _presenter->ShowMessage(this, MessageIcon::Error, title, text);
 }
@@ -473,7 +479,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::SetLanguage(const std::string& locale) {
   _controller.SetLocale(locale);
-  if (!_translations.Apply(locale)) statusBar()->showMessage(tr("No translation for %1.").arg(ToQt(locale)));
+  bool translated = _translations.Apply(locale);
+  // Qt tells the windows of the new language later, through posted events: the window's own
+  // texts change now.
+  Retranslate();
+  if (!translated) statusBar()->showMessage(tr("No translation for %1.").arg(ToQt(locale)));
   (locale == "fr" ? _frenchAction : _englishAction)->setChecked(true);
 }
 
@@ -554,7 +564,7 @@ void MainWindow::FinishReplay() {
   } else if (!_player->AtEnd()) {
     summary = tr("Replay interrupted.");
   } else {
-    summary = tr("Replay done: %n expectation(s) failed.", nullptr, _player->FailedExpectations());
+    summary = tr("Replay done; failed expectations: %1.").arg(_player->FailedExpectations());
   }
   _player.reset();
   _view->SetPresenter(_presenter);

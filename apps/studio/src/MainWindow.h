@@ -59,6 +59,8 @@ public:
   int LastReplayStatus() const { return _lastReplayStatus; }
 
   void SetLanguage(const std::string& locale);
+  /// Tells the user that the module could not be loaded (the window then only shows products).
+  void ReportModuleLoadFailure(const QString& message);
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,8 @@
 
 #include "Platform/Settings.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace studio {
@@ -57,7 +59,7 @@ bool StudioController::Open(const QString& file, QString& error) {
   _recorder.RecordModel(_session.GetFile());
   emit productReplaced();
   emit stateChanged();
-  Report(tr("Opened %1.").arg(file));
+  Report(tr("Opened %1.").arg(QFileInfo(file).fileName()));
   return true;
 }
 
@@ -76,7 +78,7 @@ bool StudioController::SaveAs(const QString& file, QString& error) {
     return false;
   }
   emit stateChanged();
-  Report(tr("Saved %1.").arg(file));
+  Report(tr("Saved %1.").arg(QFileInfo(file).fileName()));
   return true;
 }
 
@@ -178,7 +180,7 @@ QString StudioController::DescribeEnded(const EndedCommand& ended) const {
   if (notification && notification->operation == "ZundrelCancelNotification") return tr("%1: cancelled.").arg(label);
   int writes = CountFacts(ended.facts, qor::FactKind::Write);
   if (notification && notification->operation == "ZundrelOKNotification") {
-    return tr("%1: applied (%n parameter write(s)).", nullptr, writes).arg(label);
+    return tr("%1: applied; parameter writes: %2.").arg(label).arg(writes);
   }
   if (const qor::Fact* box = LastFact(ended.facts, qor::FactKind::MessageBox)) {
     return tr("%1 ended: %2").arg(label, ToQt(box->title.empty() ? box->text : box->title + ": " + box->text));
@@ -335,7 +337,7 @@ bool StudioController::StartRecording(const QString& journal, QString& error) {
   }
   _recorder.RecordSelection(_session.GetSelection());
   emit stateChanged();
-  Report(tr("Recording the journal %1.").arg(journal));
+  Report(tr("Recording the journal %1.").arg(QFileInfo(journal).fileName()));
   return true;
 }
 
@@ -344,7 +346,7 @@ void StudioController::StopRecording() {
   QString file = ToQt(_recorder.GetFile().string());
   _recorder.Stop();
   emit stateChanged();
-  Report(tr("Journal %1 written.").arg(file));
+  Report(tr("Journal %1 written.").arg(QFileInfo(file).fileName()));
 }
 
 } // namespace studio

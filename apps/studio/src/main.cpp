@@ -39,10 +39,7 @@ int main(int argc, char** argv) {
   window.show();
 
   qor::ModuleLoadResult module = qor::LoadModule("Zundrel");
-  if (!module.ok) {
-    presenter.ShowMessage(&window, studio::MessageIcon::Error, QObject::tr("Cannot load the module"),
-                          QString::fromStdString(module.message));
-  }
+  if (!module.ok) window.ReportModuleLoadFailure(QString::fromStdString(module.message));
 
   QStringList files = parser.positionalArguments();
   QString file = files.isEmpty()
