@@ -512,9 +512,11 @@ void QtUiView::Forget(QORVidWidget& model) {
       adapter->Detach();
     }
   }
+  bool wasFrame = widget->isWindow() && widget->isVisible();
   widget->hide();
   // Deleted later: the widget may be the one whose signal is being handled.
   widget->deleteLater();
+  if (wasFrame) ReturnFocus();
 }
 
 // ---- The model's calls ----
@@ -552,6 +554,14 @@ void QtUiView::OnFrameShown(QORVidFraWindow& frame) {
 void QtUiView::OnFrameHidden(QORVidFraWindow& frame) {
   _shownFrames.erase(std::remove(_shownFrames.begin(), _shownFrames.end(), &frame), _shownFrames.end());
   if (QWidget* dialog = WidgetFor(frame)) dialog->hide();
+  ReturnFocus();
+}
+
+void QtUiView::ReturnFocus() {
+  // The keyboard goes back to the window the frames opened over, where the user was.
+  QWidget* front = FrontDialog();
+  if (!front) front = _dialogParent.data();
+  if (front && front->isVisible()) front->activateWindow();
 }
 
 void QtUiView::ShowWarning(const QORUnicodeString& message, const std::string&, const std::string&) {

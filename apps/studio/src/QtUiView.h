@@ -93,6 +93,7 @@ private:
   void DeliverFrameAnswer(QORVidFraWindow& frame, int button);
   bool IsBound(const QORVidWidget* model) const { return _bindings.count(model) != 0; }
   QWidget* MessageParent() const;
+  void ReturnFocus();
 
   QPointer<QWidget> _dialogParent;
   MessagePresenter* _presenter;

@@ -135,6 +135,7 @@ void Editing::editStartsFromTheKeyboardAndTheMenu_data() {
   QTest::addColumn<QString>("how");
   QTest::newRow("Enter in the table") << "enter";
   QTest::newRow("double-click") << "double-click";
+  QTest::newRow("F2 shortcut") << "f2";
 }
 
 void Editing::editStartsFromTheKeyboardAndTheMenu() {
@@ -145,6 +146,10 @@ void Editing::editStartsFromTheKeyboardAndTheMenu() {
   QModelIndex cell = table.model()->index(table.currentIndex().row(), 1);
   if (how == "enter") {
     QTest::keyClick(&table, Qt::Key_Return);
+  } else if (how == "f2") {
+    // Through the window system, as a person's key press goes: shortcuts are looked up there.
+    QVERIFY(QTest::qWaitForWindowActive(&harness.Window()));
+    QTest::keyClick(harness.Window().windowHandle(), Qt::Key_F2);
   } else {
     QPoint centre = table.visualRect(cell).center();
     QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, centre);

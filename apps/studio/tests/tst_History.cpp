@@ -17,6 +17,7 @@ class History : public QObject {
 private slots:
   void initTestCase();
   void undoAndRedoOneEdit();
+  void undoAndRedoFromTheKeyboard();
   void stepsUndoInReverseOrder();
   void newStepDropsWhatCouldBeRedone();
   void nothingToUndoWhileAPanelIsOpen();
@@ -71,6 +72,16 @@ void History::undoAndRedoOneEdit() {
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
   QVERIFY(harness.Window().isWindowModified());
   QVERIFY(!harness.Window().findChild<QAction*>("actionRedo")->isEnabled());
+}
+
+void History::undoAndRedoFromTheKeyboard() {
+  StudioHarness harness;
+  EditValue(harness, "Bracket/Length", "150");
+  QVERIFY(QTest::qWaitForWindowActive(&harness.Window()));
+  QTest::keyClick(harness.Window().windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+  QTest::keyClick(harness.Window().windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
 }
 
 void History::stepsUndoInReverseOrder() {
