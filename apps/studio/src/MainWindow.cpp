@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -272,14 +273,14 @@ void MainWindow::UpdateTitle() {
   setWindowModified(session.IsModified());
 }
 
-bool MainWindow::MaySelectParameter() const {
+bool MainWindow::HasSelectedParameter() const {
   return !_controller.Session().GetSelection().empty();
 }
 
 void MainWindow::UpdateActions() {
   const StudioSession& session = _controller.Session();
   bool idle = session.HasProduct() && !session.IsCommandRunning() && !IsReplaying();
-  bool parameter = idle && MaySelectParameter();
+  bool parameter = idle && HasSelectedParameter();
   _openAction->setEnabled(!session.IsCommandRunning() && !IsReplaying());
   _saveAction->setEnabled(idle);
   _saveAsAction->setEnabled(idle);
@@ -315,18 +316,19 @@ void MainWindow::RefreshModel() {
     std::vector<std::string> objects = product->ObjectPaths();
     objectPath = objects.empty() ? std::string() : objects.front();
   }
-  _followingSelection = true;
-  _treeModel->Rebuild(product);
-  _tree->expandAll();
-  _followingSelection = false;
+  {
+    QScopedValueRollback<bool> following(_followingSelection, true);
+    _treeModel->Rebuild(product);
+    _tree->expandAll();
+  }
   ShowSelection(objectPath, selection);
   for (int column = 0; column < ParameterTableModel::PublishedColumn; ++column)
     _table->resizeColumnToContents(column);
   UpdateActions();
 }
 
-void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
-  _followingSelection = true;
+void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
+  QScopedValueRollback<bool> following(_followingSelection, true);
   _tableModel->Show(_controller.Session().GetProduct(), objectPath);
   QItemSelection rows;
   for (const std::string& path : parameterPaths) {
@@ -336,8 +338,12 @@ void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<
   }
   _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
   if (!rows.isEmpty()) _table->setCurrentIndex(rows.first().topLeft());
+}
+
+void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
+  ShowTable(objectPath, parameterPaths);
+  QScopedValueRollback<bool> following(_followingSelection, true);
   SelectTreeNode(parameterPaths.empty() ? objectPath : parameterPaths.front());
-  _followingSelection = false;
 }
 
 void MainWindow::SelectTreeNode(const std::string& path) {
@@ -363,16 +369,7 @@ void MainWindow::OnTreeSelection() {
     objectPath = OwnerPath(path);
   }
   _controller.Select(parameters);
-  _followingSelection = true;
-  _tableModel->Show(_controller.Session().GetProduct(), objectPath);
-  QItemSelection rows;
-  for (const std::string& parameter : parameters) {
-    int row = _tableModel->RowOf(parameter);
-    if (row >= 0)
-      rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
-  }
-  _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-  _followingSelection = false;
+  ShowTable(objectPath, parameters);
   UpdateActions();
 }
 
@@ -391,9 +388,8 @@ void MainWindow::OnTableSelection() {
     if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
   }
   _controller.Select(paths);
-  _followingSelection = true;
+  QScopedValueRollback<bool> following(_followingSelection, true);
   SelectTreeNode(paths.empty() ? _tableModel->GetObjectPath() : paths.front());
-  _followingSelection = false;
   UpdateActions();
 }
 

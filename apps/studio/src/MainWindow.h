@@ -76,8 +76,10 @@ private:
   void RefreshModel();
   void OnTreeSelection();
   void OnTableSelection();
+  /// The table shows the object's parameters with `parameterPaths` selected (the tree is left alone).
+  void ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths);
   void SelectTreeNode(const std::string& path);
-  bool MaySelectParameter() const;
+  bool HasSelectedParameter() const;
   /// Asks whether to save unsaved changes; false when the user cancels (or the save fails).
   bool MayDiscardChanges();
   void ReportError(const QString& title, const QString& text);

@@ -348,7 +348,6 @@ ModelDialog* QtUiView::MakeDialog(QORVidFraWindow& frame) {
   dialog->setObjectName(QString::fromUtf8(frame.GetName()));
   dialog->setModal(true);
   auto* layout = new QVBoxLayout(dialog);
-  if (QORVidWidget* content = frame.GetApplicativeWidget()) layout->addWidget(Materialize(*content, dialog));
   if (KindOf(frame) == Kind::Dialog) {
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->setObjectName("FrameButtons");
@@ -446,6 +445,10 @@ void QtUiView::SyncButtons(QORVidFraDialog& frame, QDialogButtonBox& buttons) {
 }
 
 void QtUiView::SyncFrame(QORVidFraWindow& frame, ModelDialog& dialog) {
+  // An applicative widget given after the frame was first shown joins it above the buttons.
+  QORVidWidget* content = frame.GetApplicativeWidget();
+  auto* column = qobject_cast<QVBoxLayout*>(dialog.layout());
+  if (content && column && !WidgetFor(*content)) column->insertWidget(0, Materialize(*content, &dialog));
   dialog.setWindowTitle(ToQt(frame.GetTitle()));
   Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
   if (frame.GetCloseButtonFlag()) flags |= Qt::WindowCloseButtonHint;

@@ -90,12 +90,12 @@ void StudioController::Select(const std::vector<std::string>& paths) {
   emit stateChanged();
 }
 
-StartOutcome StudioController::StartCommand(StartOutcome (StudioSession::*start)(),
+StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>& start,
                                             const std::vector<std::string>& words, const QString& label) {
   bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
   if (runnable) _recorder.RecordCommand(words);
   _runningLabel = label;
-  StartOutcome outcome = (_session.*start)();
+  StartOutcome outcome = start();
   if (outcome.result != StartResult::Started) {
     Report(DescribeStartFailure(outcome));
     emit stateChanged();
@@ -111,25 +111,16 @@ StartOutcome StudioController::Edit() {
     Report(tr("Select a parameter to edit."));
     return StartOutcome{StartResult::NothingSelected, {}};
   }
-  return StartCommand(&StudioSession::StartEdit, {"edit"}, tr("Edit %1").arg(Subject()));
+  return StartCommand([this] { return _session.StartEdit(); }, {"edit"}, tr("Edit %1").arg(Subject()));
 }
 
 StartOutcome StudioController::Publish() {
-  return StartCommand(&StudioSession::StartPublish, {"publish"}, tr("Publish %1").arg(Subject()));
+  return StartCommand([this] { return _session.StartPublish(); }, {"publish"}, tr("Publish %1").arg(Subject()));
 }
 
 StartOutcome StudioController::Create(const std::string& className) {
-  bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
-  if (runnable) _recorder.RecordCommand({"create", className});
-  _runningLabel = ToQt(className);
-  StartOutcome outcome = _session.StartCreated(className);
-  if (outcome.result != StartResult::Started) {
-    Report(DescribeStartFailure(outcome));
-    emit stateChanged();
-    return outcome;
-  }
-  FollowCommand();
-  return outcome;
+  return StartCommand([this, &className] { return _session.StartCreated(className); }, {"create", className},
+                      ToQt(className));
 }
 
 QString StudioController::DescribeStartFailure(const StartOutcome& outcome) const {

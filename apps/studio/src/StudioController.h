@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace studio {
 
 class StudioController : public QObject {
@@ -73,7 +75,8 @@ signals:
   void statusChanged(const QString& status);
 
 private:
-  StartOutcome StartCommand(StartOutcome (StudioSession::*start)(), const std::vector<std::string>& words,
+  /// Records the command's journal line, starts it and follows it.
+  StartOutcome StartCommand(const std::function<StartOutcome()>& start, const std::vector<std::string>& words,
                             const QString& label);
   void Report(const QString& status);
   QString Subject() const;
