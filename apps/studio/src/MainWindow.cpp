@@ -520,6 +520,8 @@ bool MainWindow::StartReplay(const QString& journal, int interval) {
   auto player = std::make_unique<JournalPlayer>(_controller);
   std::string error;
   if (!player->Load(journal.toStdString(), error)) {
+    // A journal that cannot be read runs nothing, as with `zundrel replay`.
+    _lastReplayStatus = 2;
     ReportError(tr("Cannot replay the journal"), ToQt(error));
     return false;
   }

@@ -171,11 +171,14 @@ void Replay::playerChecksExpectations() {
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(journal.toUtf8());
   out.close();
-  QVERIFY(harness.Window().StartReplay(file, 0));
-  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
+  if (harness.Window().StartReplay(file, 0)) {
+    QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
+    // Warnings and message boxes never waited: the window's own presenter saw none of them.
+    QVERIFY(harness.Presenter().GetShown().empty());
+  } else {
+    QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1)); // why it cannot run
+  }
   QCOMPARE(harness.Window().LastReplayStatus(), status);
-  // Warnings and message boxes never waited: the window's own presenter saw none of them.
-  QVERIFY(harness.Presenter().GetShown().empty());
 
   if (!QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM)) return;
   QProcess runner;
