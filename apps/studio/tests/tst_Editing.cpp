@@ -4,6 +4,8 @@
 #include "StudioTestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -25,6 +27,7 @@ private slots:
   void cancelAndEscapeChangeNothing();
   void editStartsFromTheKeyboardAndTheMenu_data();
   void editStartsFromTheKeyboardAndTheMenu();
+  void checkBoxesAndCombosStayInStep();
   void tableFollowsAnAppliedEdit();
   void nameValidatorRefusesCharactersAsTheModelDoes();
 
@@ -159,6 +162,36 @@ void Editing::editStartsFromTheKeyboardAndTheMenu() {
   QLineEdit* title = harness.PanelEditor("PlmParamTitleEditor");
   QVERIFY(title);
   QCOMPARE(title->text(), QString("Width"));
+}
+
+void Editing::checkBoxesAndCombosStayInStep() {
+  StudioHarness harness;
+  OpenEditPanel(harness, "Bracket/Length");
+  auto* lowerLimit = qobject_cast<QCheckBox*>(harness.PanelWidget("MinimalValueChkBox"));
+  auto* units = qobject_cast<QComboBox*>(harness.PanelWidget("DisplayUnitCombo"));
+  QVERIFY(lowerLimit && units);
+  QVERIFY(lowerLimit->isChecked());
+  QVERIFY(harness.PanelWidget("PlmParamMinimalValueEditor")->isEnabled());
+  QCOMPARE(units->count(), 6); // the length units
+  QCOMPARE(units->currentIndex(), 0);
+  QVERIFY(!harness.PanelWidget("BooleanCombo")->isVisibleTo(harness.FrontDialog()));
+
+  // The user's click reaches the panel, and the panel's answer reaches the other widgets.
+  QTest::mouseClick(lowerLimit, Qt::LeftButton);
+  QVERIFY(!lowerLimit->isChecked());
+  QVERIFY(!harness.PanelWidget("PlmParamMinimalValueEditor")->isEnabled());
+  QVERIFY(harness.PanelEditor("PlmParamMinimalValueEditor")->text().isEmpty());
+
+  units->setFocus();
+  QTest::keyClick(units, Qt::Key_Down); // metres, after millimetres
+  QCOMPARE(units->currentIndex(), 1);
+  QTest::keyClick(harness.PanelEditor("PlmParamValueEditor"), Qt::Key_Return);
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+  QCOMPARE(harness.ParameterField("Bracket/Length", "displayUnit"), std::string("\"m\""));
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+  QVERIFY(!harness.ParameterField("Bracket/Length", "max").empty());
+  std::string lower = harness.ParameterField("Bracket/Length", "min");
+  QVERIFY2(lower.empty() || lower.find("\"mode\":0") != std::string::npos, lower.c_str());
 }
 
 void Editing::tableFollowsAnAppliedEdit() {
