@@ -1,9 +1,14 @@
 // The knowledge types of the parameter dictionary.
 #include "Parameters/KnowledgeTypes.h"
 
+#include "ObjectModel/QORClassDefinition.h"
 #include <utility>
 
 namespace qor {
+
+QOR_DEFINE_CLASS(KnowledgeType, QORICkeType, QORClassKindImplementation)
+QOR_DEFINE_CLASS(KnowledgeUnit, QORICkeUnit, QORClassKindImplementation)
+QOR_DEFINE_CLASS(KnowledgeMagnitude, QORICkeMagnitude, QORClassKindImplementation)
 
 std::shared_ptr<const CompiledFormat> CompiledFormat::Make(std::string name, std::string defaultValue,
                                                            std::string pattern, std::string& error) {
@@ -88,7 +93,6 @@ KnowledgeMagnitude::KnowledgeMagnitude(const MagnitudeSpec& spec, const TypeNode
     : TypeNode(std::string(spec.name), base, ValueKind::Magnitude, &spec, nullptr) {
   for (const UnitSpec& unit : spec.units) {
     auto created = QORHandle<KnowledgeUnit>::Adopt(new KnowledgeUnit(unit));
-    QORMarkPermanent(created.get());
     _units.Append(QORBaseUnknown_var(created.get()));
   }
 }

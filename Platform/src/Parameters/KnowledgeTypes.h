@@ -1,5 +1,4 @@
-// The knowledge types of the parameter dictionary: plain types, magnitudes with their units, and
-// the string formats of formatted-string types.
+// The knowledge types of the parameter dictionary: types, magnitudes, units and string formats.
 #pragma once
 
 #include "Parameters/QORKnowledgeTypes.h"
@@ -66,12 +65,12 @@ private:
 };
 
 /// A type without units.
-class KnowledgeType final : public QORICkeType, public TypeNode {
-public:
+class QOR_PLATFORM_API KnowledgeType final : public QORICkeType, public TypeNode {
+  QOR_DECLARE_CLASS(KnowledgeType)
+
   KnowledgeType(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeSpec* magnitude = nullptr,
                 std::shared_ptr<const CompiledFormat> format = nullptr);
 
-  const char* IsA() const override { return "QORCkeType"; }
   QORUnicodeString GetName() override;
   QORCke::Boolean IsaKindOfName(const char* name) override;
   QORCke::Boolean IsaKindOfType(QORIType* type) override;
@@ -81,11 +80,11 @@ protected:
 };
 
 /// A unit of a magnitude; it describes an entry of the unit table.
-class KnowledgeUnit final : public QORICkeUnit {
-public:
+class QOR_PLATFORM_API KnowledgeUnit final : public QORICkeUnit {
+  QOR_DECLARE_CLASS(KnowledgeUnit)
+
   explicit KnowledgeUnit(const UnitSpec& spec);
 
-  const char* IsA() const override { return "QORCkeUnit"; }
   QORUnicodeString GetName() override;
   QORUnicodeString GetSymbol() override;
   const UnitSpec& Spec() const { return _spec; }
@@ -98,11 +97,11 @@ private:
 };
 
 /// A magnitude of the dictionary (Length, Angle, Mass, Time) with its units.
-class KnowledgeMagnitude final : public QORICkeMagnitude, public TypeNode {
-public:
+class QOR_PLATFORM_API KnowledgeMagnitude final : public QORICkeMagnitude, public TypeNode {
+  QOR_DECLARE_CLASS(KnowledgeMagnitude)
+
   KnowledgeMagnitude(const MagnitudeSpec& spec, const TypeNode* base);
 
-  const char* IsA() const override { return "QORCkeMagnitude"; }
   QORUnicodeString GetName() override;
   QORCke::Boolean IsaKindOfName(const char* name) override;
   QORCke::Boolean IsaKindOfType(QORIType* type) override;

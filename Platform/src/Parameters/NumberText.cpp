@@ -1,5 +1,6 @@
-// Number texts of the knowledge services, written with from_chars/to_chars so that the decimal
-// point never follows the user's locale.
+// Number texts of the knowledge services, read and written without the user's locale.
+//
+// from_chars and to_chars never take the decimal point from the locale, unlike strtod and printf.
 #include "Parameters/NumberText.h"
 
 #include <charconv>

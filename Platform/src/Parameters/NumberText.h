@@ -1,5 +1,6 @@
-// Number texts of the knowledge services: C-notation numbers with an optional unit, fixed and
-// shortest formatting. Nothing here depends on the user's locale.
+// Number texts of the knowledge services: C numbers with an optional unit, and their formatting.
+//
+// Nothing here depends on the user's locale.
 #pragma once
 
 #include "Parameters/UnitTable.h"

@@ -1,12 +1,15 @@
 // The process-wide parameter dictionary and the contract's entry points to it.
 #include "Parameters/ParameterDictionary.h"
 
+#include "ObjectModel/QORClassDefinition.h"
 #include "Parameters/ProductData.h"
 #include "Parameters/QORParameterServices.h"
 #include "Parameters/VolatileFactory.h"
 #include "Platform/ProductModel.h"
 
 namespace qor {
+
+QOR_DEFINE_CLASS(ParameterDictionary, QORIParmDictionary, QORClassKindImplementation)
 
 namespace {
 const TypeNode* NodeOf(QORICkeType* type) {
@@ -51,6 +54,11 @@ ParameterDictionary::~ParameterDictionary() {
 
 QORICkeType* ParameterDictionary::Add(QORICkeType* type, bool parameterType) {
   QORMarkPermanent(type);
+  if (auto* magnitude = dynamic_cast<QORICkeMagnitude*>(type)) {
+    QORListValQORBaseUnknown_var* units = magnitude->ListUnits();
+    for (int position = 1; units && position <= units->Size(); ++position)
+      QORMarkPermanent((*units)[position].get());
+  }
   _types.push_back(type);
   if (parameterType) _parameterTypes.push_back(type);
   return type;

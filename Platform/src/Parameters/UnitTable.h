@@ -1,6 +1,8 @@
 // The fixed table of magnitudes and their units: symbols, English names and MKS factors.
 #pragma once
 
+#include "Framework/QORTypes.h"
+
 #include <string_view>
 #include <vector>
 
@@ -30,7 +32,7 @@ struct MagnitudeSpec {
 };
 
 /// Length, Angle, Mass and Time, in that order; the table never changes.
-const std::vector<MagnitudeSpec>& MagnitudeTable();
+QOR_PLATFORM_API const std::vector<MagnitudeSpec>& MagnitudeTable();
 
 /// The magnitude named `name` (case ignored), or null.
 const MagnitudeSpec* FindMagnitudeSpec(std::string_view name);

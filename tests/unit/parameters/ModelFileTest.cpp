@@ -1,5 +1,4 @@
-// Model files: the sample's round trip, the refusal of bad files with a message that names the
-// file, the JSON path or line and the fault, and atomic saves that leave the old file whole.
+// Model files: round trip, refusal of bad files with their message, and atomic saves.
 #include "ParameterTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"
@@ -262,10 +261,12 @@ TEST(ModelFileOnDisk, ABadFileIsNamedWithItsLine) {
   EXPECT_EQ(error.rfind(file.string() + ":4:", 0), 0u) << error;
 }
 
-TEST(ModelFileOnDisk, AMissingFileIsNamed) {
+TEST(ModelFileOnDisk, AMissingFileOrAFolderIsNamed) {
   std::string error;
   EXPECT_EQ(Product::Load(kData / "no-such.zmodel.json", error), nullptr);
   EXPECT_NE(error.find("no-such.zmodel.json: cannot read"), std::string::npos) << error;
+  EXPECT_EQ(Product::Load(kData, error), nullptr);
+  EXPECT_EQ(error.rfind(kData.string() + ": cannot read", 0), 0u) << error;
 }
 
 class AtomicSave : public qor::testing::SessionFixture {
