@@ -1,5 +1,7 @@
-// The typed conformance suite every platform object class passes: QueryInterface identity, balanced
-// reference counts, the object gone at its last release, weak references cleared.
+// The typed conformance suite that every platform object class passes.
+//
+// It checks QueryInterface identity, balanced reference counts, the object gone at its last release
+// and weak references cleared.
 //
 // Use: a maker per class, with `using Class = ...;` and `static QORBaseUnknown* Make();` answering a
 // new object whose creation reference goes to the caller, then

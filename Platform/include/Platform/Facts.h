@@ -18,7 +18,7 @@ enum class FactKind {
   CommandStarted, // text: the command's class name
   CommandEnded,   // text: the command's class name
   CheckFailure,   // text: the report (expression or message, source, line)
-  Error,          // text: "CATALOG/KEY"; title: the message text
+  Error,          // text: "CATALOG/KEY"; title: the message text; arguments: the severity; result: the code
   Log,            // text: the diagnostic log line
   EventError,     // text: what an event or command raised (null-handle error and the like)
   Reorder,        // text: what the generic reorder command did

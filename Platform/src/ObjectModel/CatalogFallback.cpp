@@ -1,5 +1,5 @@
-// Stand-in for the message catalog service while the platform is built without its catalog unit:
-// a weak definition, replaced at link time by the catalog unit's own.
+// Weak stand-in for the message catalog service, so that the platform links without its catalog unit.
+// The catalog unit's own definition replaces it at link time.
 #include "Framework/QORCatalog.h"
 
 __attribute__((weak)) QORUnicodeString QORMsgCatalog::BuildMessage(const char*, const char*, const QORUnicodeString*,

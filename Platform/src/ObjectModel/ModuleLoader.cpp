@@ -1,5 +1,4 @@
-// The module loader: opens module libraries, takes the module object each one builds while it is
-// opened, and walks its registration table once.
+// The module loader: opens module libraries and walks each one's registration table once.
 #include "Platform/ModuleLoader.h"
 
 #include "Framework/QORDictionary.h"
@@ -50,6 +49,14 @@ QOROMModule* PickModule(const std::vector<QOROMModule*>& candidates, const std::
     if (module->GetName() && name == module->GetName()) return module;
   }
   return candidates.empty() ? nullptr : candidates.front();
+}
+
+/// A library opened before under another name: opening it again built no module object.
+const LoadedModule* LoadedWithLibrary(const Modules& modules, void* library) {
+  for (const auto& [name, loaded] : modules.loaded) {
+    if (loaded.library == library && loaded.module) return &loaded;
+  }
+  return nullptr;
 }
 
 bool HasTable(const QOROMModuleInfo& info) {
@@ -146,12 +153,16 @@ ModuleLoadResult LoadModuleFile(const std::string& name, const std::string& path
     if (!library) return Failure("module " + name + ": cannot load " + path + ": " + LastLoaderError());
     std::vector<QOROMModule*> fresh(modules.built.begin() + static_cast<std::ptrdiff_t>(builtBefore),
                                     modules.built.end());
-    QOROMModule* module = PickModule(fresh, name);
-    if (!module) {
+    LoadedModule opened{library, PickModule(fresh, name), false};
+    if (!opened.module) {
+      if (const LoadedModule* before = LoadedWithLibrary(modules, library)) opened = *before;
+    }
+    if (!opened.module) {
       dlclose(library);
       return Failure("module " + name + ": " + path + " has no registration table (it built no module object)");
     }
-    known = modules.loaded.insert_or_assign(name, LoadedModule{library, module, false}).first;
+    known = modules.loaded.insert_or_assign(name, opened).first;
+    if (opened.registered) return {true, {}, 0};
   }
 
   LoadedModule& loaded = known->second;

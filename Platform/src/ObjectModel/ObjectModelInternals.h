@@ -1,5 +1,4 @@
-// Internal to the object model: the per-object extras (weak anchor, cached extensions), the
-// privileged access the object model's units share, and process-lived registries.
+// Internal to the object model: per-object extras, privileged access and process-lived registries.
 #pragma once
 
 #include "Framework/QORBaseUnknown.h"

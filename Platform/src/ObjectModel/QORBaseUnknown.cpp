@@ -1,5 +1,4 @@
-// The root object: reference counting, own interfaces, the live-object account and the
-// null-handle error.
+// The root object: reference counting, own interfaces, the live-object account, the null-handle error.
 #include "Framework/QORBaseUnknown.h"
 
 #include "Framework/QORDiagnostics.h"

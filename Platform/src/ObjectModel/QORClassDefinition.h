@@ -1,5 +1,7 @@
-// Platform-private: how a platform .cpp defines the identity of a class or interface declared with
-// QOR_DECLARE_CLASS / QOR_DECLARE_IDENTITY, and the object model services other areas build on.
+// Platform-private: macros that define declared class and interface identities, and object model hooks.
+//
+// A platform .cpp defines what QOR_DECLARE_CLASS / QOR_DECLARE_IDENTITY declared with the macros below;
+// the functions are the object model services that other platform areas build on.
 #pragma once
 
 #include "Framework/QORBaseUnknown.h"

@@ -1,5 +1,4 @@
-// The class dictionary: extensions registered for implementation types, factories registered by
-// class name, and the lookup that QueryInterface falls back on.
+// The class dictionary: extensions by implementation type, factories by class name, extension lookup.
 #include "Platform/ClassDictionary.h"
 
 #include "Framework/QORDiagnostics.h"

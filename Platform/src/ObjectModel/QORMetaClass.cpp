@@ -1,5 +1,4 @@
-// Meta-classes: one per class name for the life of the process, created on first use under the
-// object model's guard, and found by name.
+// Meta-classes: one per class name for the process's life, created on first use under the guard.
 #include "Framework/QORBaseUnknown.h"
 
 #include "Framework/QORDiagnostics.h"

@@ -1,5 +1,4 @@
-// Extensions found through the class dictionary for an object's implementation types, made once
-// per object, sharing its count and dying with it; classes created by name.
+// Extension lookup through the class dictionary, extension lifetimes, and classes created by name.
 #include "TestClasses.h"
 
 #include "ObjectModel/QORClassDefinition.h"

@@ -54,6 +54,9 @@ TEST_F(ModuleLoader, CallsEachEntryOnceSkippingNullsAndDoesNothingTheSecondTime)
   qor::ModuleLoadResult second = qor::LoadModule("ObjectModelTestModule");
   EXPECT_TRUE(second.ok) << second.message;
   EXPECT_EQ(second.registrations, 0);
+  qor::ModuleLoadResult otherName = qor::LoadModuleFile("ObjectModelSameLibrary", LibraryPath("ObjectModelTestModule"));
+  EXPECT_TRUE(otherName.ok) << otherName.message;
+  EXPECT_EQ(otherName.registrations, 0);
   for (int entry = 0; entry < 3; ++entry)
     EXPECT_EQ(EntryCalls(entry), 1) << "entry " << entry;
 }

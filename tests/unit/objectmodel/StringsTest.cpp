@@ -1,5 +1,4 @@
-// User texts at their edges: character positions over multi-byte and malformed UTF-8, search
-// modes, replacement, stripping and lower case.
+// User texts at their edges: positions over multi-byte and malformed UTF-8, search, replace, strip, case.
 #include "Framework/QORStrings.h"
 
 #include <gtest/gtest.h>

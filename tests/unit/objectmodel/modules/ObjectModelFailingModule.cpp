@@ -1,5 +1,4 @@
-// A module for the loader tests whose registrations fail: one answers no module object, one
-// raises, and the last succeeds.
+// A module for the loader tests whose registrations fail: one answers nothing, one raises, one succeeds.
 #include "Framework/QORDictionary.h"
 
 #include <stdexcept>

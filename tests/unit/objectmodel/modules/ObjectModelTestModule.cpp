@@ -1,5 +1,4 @@
-// A module for the loader tests: a registration table with null entries among three registrations
-// that count their calls and register a class by name.
+// A module for the loader tests: null entries among three registrations that count their calls.
 #include "Framework/QORDictionary.h"
 
 namespace {
