@@ -27,6 +27,7 @@ ParameterDictionary& ParameterDictionary::Instance() {
   return *dictionary;
 }
 
+// Every type made here is handed to Add, which keeps its creation reference.
 ParameterDictionary::ParameterDictionary() {
   _real = AddType("Real", nullptr, ValueKind::Real);
   _integer = AddType("Integer", _real, ValueKind::Integer);

@@ -42,6 +42,7 @@ protected:
 
 private:
   ParameterDictionary();
+  /// Takes over the creation reference of `type` (and so owns it) and marks it permanent.
   QORICkeType* Add(QORICkeType* type, bool parameterType = false);
   QORICkeType* AddType(std::string name, QORICkeType* base, ValueKind kind, bool parameterType = false);
 

@@ -20,17 +20,23 @@ struct ListMaker {
 
 struct TypeMaker {
   using Class = qor::KnowledgeType;
-  static QORBaseUnknown* Make() { return new qor::KnowledgeType("TestType", nullptr, qor::ValueKind::String); }
+  static QORBaseUnknown* Make() { // the caller owns it
+    return new qor::KnowledgeType("TestType", nullptr, qor::ValueKind::String);
+  }
 };
 
 struct MagnitudeMaker {
   using Class = qor::KnowledgeMagnitude;
-  static QORBaseUnknown* Make() { return new qor::KnowledgeMagnitude(qor::MagnitudeTable().front(), nullptr); }
+  static QORBaseUnknown* Make() { // the caller owns it
+    return new qor::KnowledgeMagnitude(qor::MagnitudeTable().front(), nullptr);
+  }
 };
 
 struct UnitMaker {
   using Class = qor::KnowledgeUnit;
-  static QORBaseUnknown* Make() { return new qor::KnowledgeUnit(qor::MagnitudeTable().front().DefaultUnit()); }
+  static QORBaseUnknown* Make() { // the caller owns it
+    return new qor::KnowledgeUnit(qor::MagnitudeTable().front().DefaultUnit());
+  }
 };
 
 using ParameterModelClasses = ::testing::Types<ValueMaker, ListMaker, TypeMaker, MagnitudeMaker, UnitMaker>;
