@@ -65,6 +65,10 @@ const ModelSettings& Product::GetSettings() const {
   return _data->settings;
 }
 
+ProductData& Product::Data() const {
+  return *_data;
+}
+
 QORBaseUnknown* Product::GetRoot() const {
   return static_cast<ProductNode*>(_data->root.get());
 }
