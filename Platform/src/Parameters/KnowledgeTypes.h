@@ -34,7 +34,7 @@ struct CompiledFormat {
 /// are. Bases are process-wide types, so the raw base pointer never dangles.
 class TypeNode {
 public:
-  TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeSpec* magnitude,
+  TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeDefinition* magnitude,
            std::shared_ptr<const CompiledFormat> format);
   virtual ~TypeNode();
   TypeNode(const TypeNode&) = delete;
@@ -44,7 +44,7 @@ public:
   const TypeNode* Base() const { return _base; }
   ValueKind Kind() const { return _kind; }
   /// The magnitude of a magnitude kind, else null.
-  const MagnitudeSpec* Magnitude() const { return _magnitude; }
+  const MagnitudeDefinition* Magnitude() const { return _magnitude; }
   /// The string format of a formatted-string type, else null.
   const CompiledFormat* Format() const { return _format.get(); }
 
@@ -60,7 +60,7 @@ private:
   std::string _name;
   const TypeNode* _base;
   ValueKind _kind;
-  const MagnitudeSpec* _magnitude;
+  const MagnitudeDefinition* _magnitude;
   std::shared_ptr<const CompiledFormat> _format;
 };
 
@@ -68,7 +68,7 @@ private:
 class QOR_PLATFORM_API KnowledgeType final : public QORICkeType, public TypeNode {
   QOR_DECLARE_CLASS(KnowledgeType)
 
-  KnowledgeType(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeSpec* magnitude = nullptr,
+  KnowledgeType(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeDefinition* magnitude = nullptr,
                 std::shared_ptr<const CompiledFormat> format = nullptr);
 
   QORUnicodeString GetName() override;
@@ -83,24 +83,24 @@ protected:
 class QOR_PLATFORM_API KnowledgeUnit final : public QORICkeUnit {
   QOR_DECLARE_CLASS(KnowledgeUnit)
 
-  explicit KnowledgeUnit(const UnitSpec& spec);
+  explicit KnowledgeUnit(const UnitDefinition& definition);
 
   QORUnicodeString GetName() override;
   QORUnicodeString GetSymbol() override;
-  const UnitSpec& Spec() const { return _spec; }
+  const UnitDefinition& Definition() const { return _definition; }
 
 protected:
   ~KnowledgeUnit() override;
 
 private:
-  const UnitSpec& _spec;
+  const UnitDefinition& _definition;
 };
 
 /// A magnitude of the dictionary (Length, Angle, Mass, Time) with its units.
 class QOR_PLATFORM_API KnowledgeMagnitude final : public QORICkeMagnitude, public TypeNode {
   QOR_DECLARE_CLASS(KnowledgeMagnitude)
 
-  KnowledgeMagnitude(const MagnitudeSpec& spec, const TypeNode* base);
+  KnowledgeMagnitude(const MagnitudeDefinition& definition, const TypeNode* base);
 
   QORUnicodeString GetName() override;
   QORCke::Boolean IsaKindOfName(const char* name) override;

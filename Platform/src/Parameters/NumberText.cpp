@@ -125,8 +125,8 @@ std::string FormatShortest(double value) {
 
 bool EndsWithUnitSymbol(std::string_view text) {
   text = TrimSpaces(text);
-  for (const MagnitudeSpec& magnitude : MagnitudeTable()) {
-    for (const UnitSpec& unit : magnitude.units) {
+  for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
+    for (const UnitDefinition& unit : magnitude.units) {
       if (text.size() < unit.symbol.size() || !text.ends_with(unit.symbol)) continue;
       std::size_t before = text.size() - unit.symbol.size();
       if (before == 0 || !IsLetter(text[before - 1])) return true;

@@ -40,10 +40,10 @@ ParameterDictionary::ParameterDictionary() {
   AddType("StringParameter", _string, ValueKind::String, true);
   AddType("IntegerParameter", _integer, ValueKind::Integer, true);
   AddType("RealParameter", _real, ValueKind::Real, true);
-  for (const MagnitudeSpec& spec : MagnitudeTable()) {
-    QORICkeType* magnitude = Add(new KnowledgeMagnitude(spec, NodeOf(_real)));
-    auto* parameterType =
-        new KnowledgeType(std::string(spec.name) + "Parameter", NodeOf(magnitude), ValueKind::Magnitude, &spec);
+  for (const MagnitudeDefinition& definition : MagnitudeTable()) {
+    QORICkeType* magnitude = Add(new KnowledgeMagnitude(definition, NodeOf(_real)));
+    auto* parameterType = new KnowledgeType(std::string(definition.name) + "Parameter", NodeOf(magnitude),
+                                            ValueKind::Magnitude, &definition);
     Add(parameterType, true);
   }
 }
@@ -67,7 +67,7 @@ QORICkeType* ParameterDictionary::Add(QORICkeType* type, bool parameterType) {
 
 QORICkeType* ParameterDictionary::AddType(std::string name, QORICkeType* base, ValueKind kind, bool parameterType) {
   const TypeNode* baseNode = NodeOf(base);
-  const MagnitudeSpec* magnitude = baseNode ? baseNode->Magnitude() : nullptr;
+  const MagnitudeDefinition* magnitude = baseNode ? baseNode->Magnitude() : nullptr;
   return Add(new KnowledgeType(std::move(name), baseNode, kind, magnitude), parameterType);
 }
 
