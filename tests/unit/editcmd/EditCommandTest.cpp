@@ -11,6 +11,7 @@
 #include "Platform/UiModel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -94,8 +95,7 @@ private:
 class ResourcesWithoutLiterals {
 public:
   ResourcesWithoutLiterals()
-      : _folder(std::filesystem::temp_directory_path() /
-                ("zundrel-editcmd-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()))) {
+      : _folder(std::filesystem::temp_directory_path() / ("zundrel-editcmd-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(_folder);
     std::filesystem::copy(qor::DefaultResourceDir(), _folder, std::filesystem::copy_options::recursive);
     for (const char* locale : {"en", "fr"})
