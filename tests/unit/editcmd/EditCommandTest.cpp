@@ -1,5 +1,6 @@
-// The edit command where a journal cannot reach it: a parameter that refuses its limits, an event
-// that comes after the command is gone, paths without a parameter, and the command's identity.
+// The edit command where a journal cannot reach it: a parameter that refuses its limits, resources
+// without the Boolean literals, an event after the command is gone, paths without a parameter, and
+// the command's identity.
 #include "CommandFramework.h"
 #include "ParameterModel.h"
 #include "Platform/ClassDictionary.h"
