@@ -12,7 +12,9 @@ namespace qor {
 
 namespace {
 
-std::string Reason(int code) { return std::strerror(code); }
+std::string Reason(int code) {
+  return std::strerror(code);
+}
 
 bool WriteAll(int descriptor, const std::string& contents, int& code) {
   const char* data = contents.data();

@@ -45,7 +45,9 @@ bool TypeNode::IsKindOfName(std::string_view name) const {
   return false;
 }
 
-bool TypeNode::IsKindOf(const TypeNode* other) const { return other && IsKindOfName(other->_name); }
+bool TypeNode::IsKindOf(const TypeNode* other) const {
+  return other && IsKindOfName(other->_name);
+}
 
 const TypeNode* TypeNode::Of(QORIType* type) {
   if (!type) return nullptr;
@@ -58,19 +60,29 @@ KnowledgeType::KnowledgeType(std::string name, const TypeNode* base, ValueKind k
 
 KnowledgeType::~KnowledgeType() = default;
 
-QORUnicodeString KnowledgeType::GetName() { return QORUnicodeString(Name()); }
+QORUnicodeString KnowledgeType::GetName() {
+  return QORUnicodeString(Name());
+}
 
-QORCke::Boolean KnowledgeType::IsaKindOfName(const char* name) { return name && IsKindOfName(name); }
+QORCke::Boolean KnowledgeType::IsaKindOfName(const char* name) {
+  return name && IsKindOfName(name);
+}
 
-QORCke::Boolean KnowledgeType::IsaKindOfType(QORIType* type) { return IsKindOf(TypeNode::Of(type)); }
+QORCke::Boolean KnowledgeType::IsaKindOfType(QORIType* type) {
+  return IsKindOf(TypeNode::Of(type));
+}
 
 KnowledgeUnit::KnowledgeUnit(const UnitSpec& spec) : _spec(spec) {}
 
 KnowledgeUnit::~KnowledgeUnit() = default;
 
-QORUnicodeString KnowledgeUnit::GetName() { return QORUnicodeString(_spec.name); }
+QORUnicodeString KnowledgeUnit::GetName() {
+  return QORUnicodeString(_spec.name);
+}
 
-QORUnicodeString KnowledgeUnit::GetSymbol() { return QORUnicodeString(_spec.symbol); }
+QORUnicodeString KnowledgeUnit::GetSymbol() {
+  return QORUnicodeString(_spec.symbol);
+}
 
 KnowledgeMagnitude::KnowledgeMagnitude(const MagnitudeSpec& spec, const TypeNode* base)
     : TypeNode(std::string(spec.name), base, ValueKind::Magnitude, &spec, nullptr) {
@@ -83,17 +95,25 @@ KnowledgeMagnitude::KnowledgeMagnitude(const MagnitudeSpec& spec, const TypeNode
 
 KnowledgeMagnitude::~KnowledgeMagnitude() = default;
 
-QORUnicodeString KnowledgeMagnitude::GetName() { return QORUnicodeString(Name()); }
+QORUnicodeString KnowledgeMagnitude::GetName() {
+  return QORUnicodeString(Name());
+}
 
-QORCke::Boolean KnowledgeMagnitude::IsaKindOfName(const char* name) { return name && IsKindOfName(name); }
+QORCke::Boolean KnowledgeMagnitude::IsaKindOfName(const char* name) {
+  return name && IsKindOfName(name);
+}
 
-QORCke::Boolean KnowledgeMagnitude::IsaKindOfType(QORIType* type) { return IsKindOf(TypeNode::Of(type)); }
+QORCke::Boolean KnowledgeMagnitude::IsaKindOfType(QORIType* type) {
+  return IsKindOf(TypeNode::Of(type));
+}
 
 QORICkeUnit_var KnowledgeMagnitude::GetDefaultUnit() {
   if (_units.Size() == 0) return nullptr;
   return QORICkeUnit_var(_units[1]);
 }
 
-QORListValQORBaseUnknown_var* KnowledgeMagnitude::ListUnits() { return &_units; }
+QORListValQORBaseUnknown_var* KnowledgeMagnitude::ListUnits() {
+  return &_units;
+}
 
 } // namespace qor

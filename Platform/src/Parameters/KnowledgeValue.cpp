@@ -37,7 +37,9 @@ HRESULT KnowledgeValue::GetValueText(QORUnicodeString& text) {
   return S_OK;
 }
 
-QORUnicodeString KnowledgeValue::ValueAsText() { return QORUnicodeString(qor::ValueAsText(_value, _rule)); }
+QORUnicodeString KnowledgeValue::ValueAsText() {
+  return QORUnicodeString(qor::ValueAsText(_value, _rule));
+}
 
 double KnowledgeValue::ValueAsReal() {
   if (const double* number = std::get_if<double>(&_value)) return *number;
@@ -49,7 +51,9 @@ KnowledgeList::KnowledgeList(std::string name) : _name(std::move(name)) {}
 
 KnowledgeList::~KnowledgeList() = default;
 
-int KnowledgeList::Size() { return static_cast<int>(_items.size()); }
+int KnowledgeList::Size() {
+  return static_cast<int>(_items.size());
+}
 
 HRESULT KnowledgeList::GetItem(int position, QORIValue_var& item) {
   item = nullptr;

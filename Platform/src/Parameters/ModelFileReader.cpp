@@ -42,17 +42,24 @@ std::string EscapePointerToken(const std::string& token) {
 std::string Child(const std::string& pointer, const std::string& key) {
   return pointer + "/" + EscapePointerToken(key);
 }
-std::string Child(const std::string& pointer, std::size_t index) { return pointer + "/" + std::to_string(index); }
+std::string Child(const std::string& pointer, std::size_t index) {
+  return pointer + "/" + std::to_string(index);
+}
 
-std::string Quoted(const std::string& text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string Quoted(const std::string& text) {
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  for (const std::string& name : names)
+    joined += (joined.empty() ? "" : ", ") + name;
   return joined;
 }
 
-[[noreturn]] void Fail(const std::string& pointer, const std::string& what) { throw ModelFileError{pointer, what}; }
+[[noreturn]] void Fail(const std::string& pointer, const std::string& what) {
+  throw ModelFileError{pointer, what};
+}
 
 /// Typed access to the fields of one JSON object, each failure naming the field's JSON path.
 class Fields {
@@ -137,8 +144,7 @@ private:
   QORHandle<ModelParameter> ReadParameter(const Fields& entry, const std::string& id);
   QORHandle<QORICkeType> ReadType(const Fields& entry);
   StoredValue ReadValue(const json& value, const std::string& pointer, const TypeNode& type);
-  std::optional<std::vector<StoredValue>> ReadValues(const Fields& entry, const std::string& key,
-                                                     const TypeNode& type);
+  std::optional<std::vector<StoredValue>> ReadValues(const Fields& entry, const std::string& key, const TypeNode& type);
   LimitState ReadLimit(const Fields& entry, const std::string& key);
   std::optional<SpreadState> ReadSpread(const Fields& entry, const std::string& key);
   std::string ReadId(const Fields& fields, std::set<std::string>& siblingIds);
@@ -206,9 +212,8 @@ QORHandle<ModelObject> ModelReader::ReadObject(const json& value, const std::str
   std::set<std::string> ownId;
   std::string id = ReadId(fields, ownId);
   std::string title = fields.String("title", "");
-  QORHandle<ModelObject> object =
-      isRoot ? QORHandle<ModelObject>::Adopt(new ProductRoot(id, title))
-             : QORHandle<ModelObject>::Adopt(new ModelObject(id, title));
+  QORHandle<ModelObject> object = isRoot ? QORHandle<ModelObject>::Adopt(new ProductRoot(id, title))
+                                         : QORHandle<ModelObject>::Adopt(new ModelObject(id, title));
   if (isRoot) _data->root = QORHandle<ProductRoot>(static_cast<ProductRoot*>(object.get()));
 
   std::set<std::string> siblingIds;
@@ -258,7 +263,8 @@ ProductNode_var ModelReader::ReadNavigation(const Fields& entry, const std::stri
     Fail(entry.PointerOf("class"), "unknown class " + Quoted(className) + " for a navigation instance");
   }
   std::string path = entry.String("navigationOf", "");
-  auto instance = QORHandle<NavigationInstance>::Adopt(new NavigationInstance(id, className, entry.String("title", "")));
+  auto instance =
+      QORHandle<NavigationInstance>::Adopt(new NavigationInstance(id, className, entry.String("title", "")));
   _navigations.push_back({instance.get(), path, entry.PointerOf("navigationOf")});
   return ProductNode_var(instance.get());
 }
@@ -273,9 +279,9 @@ QORHandle<QORICkeType> ModelReader::ReadType(const Fields& entry) {
     }
     Fail(entry.PointerOf("type"), "unknown type " + Quoted(name) + ": its format is not among settings.formats");
   }
-  Fail(entry.PointerOf("type"),
-       "unknown type " + Quoted(name) + " (known: " + JoinNames(ParameterDictionary::Instance().ParameterTypeNames()) +
-           ", or <Format>FormattedStringParameter)");
+  Fail(entry.PointerOf("type"), "unknown type " + Quoted(name) +
+                                    " (known: " + JoinNames(ParameterDictionary::Instance().ParameterTypeNames()) +
+                                    ", or <Format>FormattedStringParameter)");
 }
 
 StoredValue ModelReader::ReadValue(const json& value, const std::string& pointer, const TypeNode& type) {

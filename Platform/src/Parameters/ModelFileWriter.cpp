@@ -26,11 +26,14 @@ json ValueJson(const StoredValue& value, ValueKind kind) {
 
 json ValuesJson(const std::vector<StoredValue>& values, ValueKind kind) {
   json list = json::array();
-  for (const StoredValue& value : values) list.push_back(ValueJson(value, kind));
+  for (const StoredValue& value : values)
+    list.push_back(ValueJson(value, kind));
   return list;
 }
 
-json LimitJson(const LimitState& limit) { return {{"value", limit.value}, {"mode", limit.mode}}; }
+json LimitJson(const LimitState& limit) {
+  return {{"value", limit.value}, {"mode", limit.mode}};
+}
 
 json SpreadJson(const SpreadState& spread) {
   return {{"min", spread.min}, {"max", spread.max}, {"percent", spread.percent}};
@@ -61,7 +64,8 @@ json ParameterJson(const ModelParameter& parameter) {
   if (state.multiple) entry["multiple"] = ValuesJson(*state.multiple, kind);
   if (parameter.HoldsParameters()) {
     json children = json::array();
-    for (const ProductNode_var& child : parameter.ChildParameters()) children.push_back(WriteParameterEntry(*child));
+    for (const ProductNode_var& child : parameter.ChildParameters())
+      children.push_back(WriteParameterEntry(*child));
     entry["parameters"] = children;
   }
   return entry;
@@ -81,7 +85,8 @@ json ObjectJson(const ModelObject& object) {
   entry["id"] = object.Id();
   entry["title"] = object.Title();
   json parameters = json::array();
-  for (const ProductNode_var& child : object.ChildParameters()) parameters.push_back(WriteParameterEntry(*child));
+  for (const ProductNode_var& child : object.ChildParameters())
+    parameters.push_back(WriteParameterEntry(*child));
   entry["parameters"] = parameters;
   json children = json::array();
   for (const ProductNode_var& child : object.ChildObjects()) {

@@ -11,14 +11,15 @@
 
 namespace qor {
 
-ModelParameter::ModelParameter(std::string id, std::string className, QORHandle<QORICkeType> type,
-                               ParameterState state)
-    : ProductNode(std::move(id), std::move(className)), _type(std::move(type)),
-      _typeNode(TypeNode::Of(_type.get())), _state(std::move(state)) {}
+ModelParameter::ModelParameter(std::string id, std::string className, QORHandle<QORICkeType> type, ParameterState state)
+    : ProductNode(std::move(id), std::move(className)), _type(std::move(type)), _typeNode(TypeNode::Of(_type.get())),
+      _state(std::move(state)) {}
 
 ModelParameter::~ModelParameter() = default;
 
-bool ModelParameter::HoldsParameters() const { return ClassNameOfEntry() == kAggregationClass; }
+bool ModelParameter::HoldsParameters() const {
+  return ClassNameOfEntry() == kAggregationClass;
+}
 
 QORUnicodeString ModelParameter::GetFullName() {
   std::string name = Path();
@@ -148,8 +149,7 @@ HRESULT ModelParameter::SetLimits(double min, int minMode, double max, int maxMo
     result = S_OK;
   }
   return Recorded("SetLimits",
-                  {NumberArgument(min), std::to_string(minMode), NumberArgument(max), std::to_string(maxMode)},
-                  result);
+                  {NumberArgument(min), std::to_string(minMode), NumberArgument(max), std::to_string(maxMode)}, result);
 }
 
 HRESULT ModelParameter::StoreValue(StoredValue value) {

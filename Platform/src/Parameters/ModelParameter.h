@@ -9,10 +9,7 @@
 
 namespace qor {
 
-class ModelParameter final : public ProductNode,
-                             public QORIPLMParameter,
-                             public QORICkeParm,
-                             public QORIParmSelector {
+class ModelParameter final : public ProductNode, public QORIPLMParameter, public QORICkeParm, public QORIParmSelector {
 public:
   static const char* ClassName() { return "ModelParameter"; }
 

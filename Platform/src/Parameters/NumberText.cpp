@@ -10,27 +10,36 @@ namespace qor {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 /// Length of the C number at the start of `text` (0 when there is none).
 std::size_t ScanCNumber(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t integerDigits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++integerDigits;
+  while (i < text.size() && IsDigit(text[i]))
+    ++i, ++integerDigits;
   std::size_t fractionDigits = 0;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++fractionDigits;
+    while (i < text.size() && IsDigit(text[i]))
+      ++i, ++fractionDigits;
   }
   if (integerDigits == 0 && fractionDigits == 0) return 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t exponent = i + 1;
     if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
     std::size_t exponentDigits = 0;
-    while (exponent + exponentDigits < text.size() && IsDigit(text[exponent + exponentDigits])) ++exponentDigits;
+    while (exponent + exponentDigits < text.size() && IsDigit(text[exponent + exponentDigits]))
+      ++exponentDigits;
     // An "e" without digits is no exponent; what follows is then judged as a unit (and refused).
     if (exponentDigits > 0) i = exponent + exponentDigits;
   }
@@ -40,8 +49,10 @@ std::size_t ScanCNumber(std::string_view text) {
 } // namespace
 
 std::string_view TrimSpaces(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsSpace(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back()))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -93,7 +104,8 @@ std::string FormatFixed(double value, int decimals) {
   if (error != std::errc()) return "nan";
   std::string text(buffer, end);
   if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
+    while (text.back() == '0')
+      text.pop_back();
     if (text.back() == '.') text.pop_back();
   }
   if (text == "-0") text = "0";

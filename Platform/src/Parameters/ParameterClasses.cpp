@@ -51,15 +51,14 @@ constexpr std::array<NodeClass, 6> kNodeClasses{{
 }};
 
 /// The meta-class of node class I, created once under the object model's guard.
-template <std::size_t I>
-QORMetaClass* NodeMetaObject() {
-  static QORMetaClass* const meta = objectmodel::DefineMetaClass(
-      kNodeClasses[I].name, QORClassKindImplementation, QORBaseUnknown::MetaObject(), QORNullType, kNodeClasses[I].size);
+template <std::size_t I> QORMetaClass* NodeMetaObject() {
+  static QORMetaClass* const meta =
+      objectmodel::DefineMetaClass(kNodeClasses[I].name, QORClassKindImplementation, QORBaseUnknown::MetaObject(),
+                                   QORNullType, kNodeClasses[I].size);
   return meta;
 }
 
-template <std::size_t... I>
-bool KnowNodeClasses(std::index_sequence<I...>) {
+template <std::size_t... I> bool KnowNodeClasses(std::index_sequence<I...>) {
   (objectmodel::KnowMetaClass(kNodeClasses[I].name, &NodeMetaObject<I>), ...);
   for (const NodeClass& nodeClass : kNodeClasses) {
     if (nodeClass.parameter) QORDeclareImplementationType(nodeClass.name, kReorderType);
@@ -73,7 +72,9 @@ bool IsParameterClass(std::string_view name) {
   return name == kPlmParameterClass || name == kUsageClass || name == kAggregationClass || name == kComputedClass;
 }
 
-bool IsNavigationClass(std::string_view name) { return IsParameterClass(name) || name == kPortClass; }
+bool IsNavigationClass(std::string_view name) {
+  return IsParameterClass(name) || name == kPortClass;
+}
 
 void DeclareParameterClasses() {
   static const bool declared = KnowNodeClasses(std::make_index_sequence<kNodeClasses.size()>());

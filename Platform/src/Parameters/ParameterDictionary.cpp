@@ -9,7 +9,9 @@
 namespace qor {
 
 namespace {
-const TypeNode* NodeOf(QORICkeType* type) { return type ? dynamic_cast<const TypeNode*>(type) : nullptr; }
+const TypeNode* NodeOf(QORICkeType* type) {
+  return type ? dynamic_cast<const TypeNode*>(type) : nullptr;
+}
 } // namespace
 
 ParameterDictionary& ParameterDictionary::Instance() {
@@ -36,14 +38,15 @@ ParameterDictionary::ParameterDictionary() {
   AddType("RealParameter", _real, ValueKind::Real, true);
   for (const MagnitudeSpec& spec : MagnitudeTable()) {
     QORICkeType* magnitude = Add(new KnowledgeMagnitude(spec, NodeOf(_real)));
-    auto* parameterType = new KnowledgeType(std::string(spec.name) + "Parameter", NodeOf(magnitude),
-                                            ValueKind::Magnitude, &spec);
+    auto* parameterType =
+        new KnowledgeType(std::string(spec.name) + "Parameter", NodeOf(magnitude), ValueKind::Magnitude, &spec);
     Add(parameterType, true);
   }
 }
 
 ParameterDictionary::~ParameterDictionary() {
-  for (QORICkeType* type : _types) type->Release();
+  for (QORICkeType* type : _types)
+    type->Release();
 }
 
 QORICkeType* ParameterDictionary::Add(QORICkeType* type, bool parameterType) {
@@ -84,7 +87,8 @@ QORICkeType* ParameterDictionary::FindParameterType(std::string_view name) const
 
 std::vector<std::string> ParameterDictionary::ParameterTypeNames() const {
   std::vector<std::string> names;
-  for (QORICkeType* type : _parameterTypes) names.push_back(NodeOf(type)->Name());
+  for (QORICkeType* type : _parameterTypes)
+    names.push_back(NodeOf(type)->Name());
   return names;
 }
 
@@ -104,10 +108,18 @@ QORIVolatileFactory_var QORCkeGlobalFunctions::GetVolatileFactory() {
   return QORIVolatileFactory_var(&qor::VolatileFactory::Instance());
 }
 
-QORIType* QORParmDictionary::RealType() { return qor::ParameterDictionary::Instance().Real(); }
-QORIType* QORParmDictionary::BooleanType() { return qor::ParameterDictionary::Instance().Boolean(); }
-QORIType* QORParmDictionary::StringType() { return qor::ParameterDictionary::Instance().String(); }
-QORIType* QORParmDictionary::IntegerType() { return qor::ParameterDictionary::Instance().Integer(); }
+QORIType* QORParmDictionary::RealType() {
+  return qor::ParameterDictionary::Instance().Real();
+}
+QORIType* QORParmDictionary::BooleanType() {
+  return qor::ParameterDictionary::Instance().Boolean();
+}
+QORIType* QORParmDictionary::StringType() {
+  return qor::ParameterDictionary::Instance().String();
+}
+QORIType* QORParmDictionary::IntegerType() {
+  return qor::ParameterDictionary::Instance().Integer();
+}
 
 HRESULT QORCkeTypeProtectedServices::RetrieveKnowledgeType(const char* name, QORIType_var& type) {
   type = qor::ParameterDictionary::Instance().FindTypeByName(name);

@@ -15,7 +15,9 @@ ParameterPort::ParameterPort(std::string name, ProductNode* holder, ModelParamet
 
 ParameterPort::~ParameterPort() = default;
 
-std::string ParameterPort::Path() const { return (Owner() ? Owner()->Path() : std::string()) + "#" + Id(); }
+std::string ParameterPort::Path() const {
+  return (Owner() ? Owner()->Path() : std::string()) + "#" + Id();
+}
 
 HRESULT ParameterPort::GetPublicationName(QORUnicodeString& name) {
   name = QORUnicodeString(Id());
@@ -27,7 +29,9 @@ HRESULT ParameterPort::GetPublishedObject(QORBaseUnknown_var& target) {
   return _target ? S_OK : E_FAIL;
 }
 
-HRESULT ParameterPort::GetPointedParameter(QORBaseUnknown_var& parameter) { return GetPublishedObject(parameter); }
+HRESULT ParameterPort::GetPointedParameter(QORBaseUnknown_var& parameter) {
+  return GetPublishedObject(parameter);
+}
 
 HRESULT ParameterPort::GetType(QORIType_var& type) {
   if (!_target) return E_FAIL;
@@ -93,9 +97,13 @@ HRESULT ParameterPort::Refused(const char* operation, std::vector<std::string> a
   return RecordWrite(Path(), operation, std::move(arguments), E_FAIL);
 }
 
-HRESULT ParameterPort::SetTitle(const QORUnicodeString& title) { return Refused("SetTitle", {title.Utf8()}); }
+HRESULT ParameterPort::SetTitle(const QORUnicodeString& title) {
+  return Refused("SetTitle", {title.Utf8()});
+}
 
-HRESULT ParameterPort::SetRole(const QORUnicodeString& role) { return Refused("SetRole", {role.Utf8()}); }
+HRESULT ParameterPort::SetRole(const QORUnicodeString& role) {
+  return Refused("SetRole", {role.Utf8()});
+}
 
 HRESULT ParameterPort::SetDescription(const QORUnicodeString& description) {
   return Refused("SetDescription", {description.Utf8()});
@@ -110,21 +118,29 @@ HRESULT ParameterPort::SetLimits(double min, int minMode, double max, int maxMod
                  {NumberArgument(min), std::to_string(minMode), NumberArgument(max), std::to_string(maxMode)});
 }
 
-HRESULT ParameterPort::SetBooleanValue(bool value) { return Refused("SetBooleanValue", {FlagArgument(value)}); }
+HRESULT ParameterPort::SetBooleanValue(bool value) {
+  return Refused("SetBooleanValue", {FlagArgument(value)});
+}
 
 HRESULT ParameterPort::SetStringValue(const QORUnicodeString& value) {
   return Refused("SetStringValue", {value.Utf8()});
 }
 
-HRESULT ParameterPort::SetRealValue(double value) { return Refused("SetRealValue", {NumberArgument(value)}); }
+HRESULT ParameterPort::SetRealValue(double value) {
+  return Refused("SetRealValue", {NumberArgument(value)});
+}
 
-HRESULT ParameterPort::SetIntegerValue(int value) { return Refused("SetIntegerValue", {std::to_string(value)}); }
+HRESULT ParameterPort::SetIntegerValue(int value) {
+  return Refused("SetIntegerValue", {std::to_string(value)});
+}
 
 HRESULT ParameterPort::SetValueFromText(const QORUnicodeString& text) {
   return Refused("SetValueFromText", {text.Utf8()});
 }
 
-HRESULT ParameterPort::RemoveValue() { return Refused("RemoveValue", {}); }
+HRESULT ParameterPort::RemoveValue() {
+  return Refused("RemoveValue", {});
+}
 
 HRESULT ParameterPort::SetMultipleValues(const QORIList_var& list) {
   return Refused("SetMultipleValues", ListArguments(list));
@@ -142,7 +158,9 @@ HRESULT ParameterPort::SetToleranceMax(double value, bool percent) {
   return Refused("SetToleranceMax", {NumberArgument(value), FlagArgument(percent)});
 }
 
-HRESULT ParameterPort::RemoveTolerances() { return Refused("RemoveTolerances", {}); }
+HRESULT ParameterPort::RemoveTolerances() {
+  return Refused("RemoveTolerances", {});
+}
 
 HRESULT ParameterPort::SetPrecisionMin(double value, bool percent) {
   return Refused("SetPrecisionMin", {NumberArgument(value), FlagArgument(percent)});
@@ -152,7 +170,9 @@ HRESULT ParameterPort::SetPrecisionMax(double value, bool percent) {
   return Refused("SetPrecisionMax", {NumberArgument(value), FlagArgument(percent)});
 }
 
-HRESULT ParameterPort::RemovePrecisions() { return Refused("RemovePrecisions", {}); }
+HRESULT ParameterPort::RemovePrecisions() {
+  return Refused("RemovePrecisions", {});
+}
 
 void ParameterPort::Detach() {
   _target = nullptr;

@@ -43,6 +43,8 @@ struct ParameterState {
 };
 
 /// The limit mode as readers see it: a stored 3 reads as 1 (included).
-inline int ReadLimitMode(int stored) { return stored == 3 ? 1 : stored; }
+inline int ReadLimitMode(int stored) {
+  return stored == 3 ? 1 : stored;
+}
 
 } // namespace qor

@@ -40,6 +40,8 @@ ProductNode* ProductData::Find(std::string_view path) const {
   }
 }
 
-bool ProductData::Holds(ProductNode* node) const { return node && root && node->Top() == root.get(); }
+bool ProductData::Holds(ProductNode* node) const {
+  return node && root && node->Top() == root.get();
+}
 
 } // namespace qor

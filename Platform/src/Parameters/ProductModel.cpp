@@ -40,8 +40,7 @@ std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::s
   return LoadFromText(text.str(), file.string(), error);
 }
 
-std::unique_ptr<Product> Product::LoadFromText(const std::string& text, const std::string& origin,
-                                               std::string& error) {
+std::unique_ptr<Product> Product::LoadFromText(const std::string& text, const std::string& origin, std::string& error) {
   std::unique_ptr<ProductData> data = ReadModelText(text, origin, error);
   if (!data) return nullptr;
   std::unique_ptr<Product> product(new Product());
@@ -53,13 +52,21 @@ bool Product::Save(const std::filesystem::path& file, std::string& error) const 
   return WriteFileAtomically(file, ToText(), error);
 }
 
-std::string Product::ToText() const { return DocumentText(WriteModel(*_data)); }
+std::string Product::ToText() const {
+  return DocumentText(WriteModel(*_data));
+}
 
-const ModelSettings& Product::GetSettings() const { return _data->settings; }
+const ModelSettings& Product::GetSettings() const {
+  return _data->settings;
+}
 
-QORBaseUnknown* Product::GetRoot() const { return static_cast<ProductNode*>(_data->root.get()); }
+QORBaseUnknown* Product::GetRoot() const {
+  return static_cast<ProductNode*>(_data->root.get());
+}
 
-QORBaseUnknown* Product::Find(const std::string& path) const { return _data->Find(path); }
+QORBaseUnknown* Product::Find(const std::string& path) const {
+  return _data->Find(path);
+}
 
 std::vector<QORBaseUnknown_var> Product::Chain(const std::string& path) const {
   std::vector<QORBaseUnknown_var> chain;
@@ -93,7 +100,8 @@ std::vector<std::string> Product::ObjectPaths() const {
 std::vector<std::string> Product::ChildParameterIds(const std::string& objectPath) const {
   std::vector<std::string> ids;
   if (ProductNode* owner = _data->Find(objectPath)) {
-    for (const ProductNode_var& child : owner->ChildParameters()) ids.push_back(child->Id());
+    for (const ProductNode_var& child : owner->ChildParameters())
+      ids.push_back(child->Id());
   }
   return ids;
 }
@@ -102,7 +110,8 @@ HRESULT Product::SetChildParameterOrder(QORBaseUnknown* owner, const std::vector
   ProductNode* node = NodeOf(owner);
   if (!_data->Holds(node)) return E_INVALIDARG;
   std::vector<ProductNode*> order;
-  for (QORBaseUnknown* child : children) order.push_back(NodeOf(child));
+  for (QORBaseUnknown* child : children)
+    order.push_back(NodeOf(child));
   return node->ReorderChildParameters(order) ? S_OK : E_INVALIDARG;
 }
 
@@ -123,8 +132,12 @@ std::string Product::ShowParameter(const std::string& path) const {
   return entry.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Product* Product::Current() { return currentProduct; }
+Product* Product::Current() {
+  return currentProduct;
+}
 
-void Product::SetCurrent(Product* product) { currentProduct = product; }
+void Product::SetCurrent(Product* product) {
+  currentProduct = product;
+}
 
 } // namespace qor

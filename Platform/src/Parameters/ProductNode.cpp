@@ -18,7 +18,9 @@ int ProductNode::IsAKindOf(const char* name) const {
   return _className == name ? 1 : 0;
 }
 
-QORMetaClass* ProductNode::GetMetaObject() const { return FindMetaObject(_className.c_str()); }
+QORMetaClass* ProductNode::GetMetaObject() const {
+  return FindMetaObject(_className.c_str());
+}
 
 HRESULT ProductNode::GetOwnerObject(QORBaseUnknown_var& owner) {
   owner = _owner;
@@ -30,11 +32,14 @@ QORUnicodeString ProductNode::GetDisplayName() {
   return QORUnicodeString(title.empty() ? _id : title);
 }
 
-QORUnicodeString ProductNode::GetComponentId() { return QORUnicodeString(_id); }
+QORUnicodeString ProductNode::GetComponentId() {
+  return QORUnicodeString(_id);
+}
 
 ProductNode* ProductNode::Top() {
   ProductNode* node = this;
-  while (node->_owner) node = node->_owner;
+  while (node->_owner)
+    node = node->_owner;
   return node;
 }
 

@@ -39,16 +39,15 @@ ProductRoot::ProductRoot(std::string id, std::string title) : ModelObject(std::m
 ProductRoot::~ProductRoot() = default;
 
 HRESULT ProductRoot::CreatePublication(int, const QORIType_var& type, const QORUnicodeString& name,
-                                       const QORILinkableObject_var& target, PLMIPublication_var& publication,
-                                       void*) {
+                                       const QORILinkableObject_var& target, PLMIPublication_var& publication, void*) {
   publication = nullptr;
   if (name.IsEmpty()) {
     return PublicationError("PublicationNameEmpty", {}, "A publication needs a name.");
   }
   if (FindPort(name.Utf8())) {
-    return PublicationError("PublicationNameUsed", {name, QORUnicodeString(Id())},
-                            QORUnicodeString("A publication named \"" + name.Utf8() + "\" already exists on " + Id() +
-                                             "."));
+    return PublicationError(
+        "PublicationNameUsed", {name, QORUnicodeString(Id())},
+        QORUnicodeString("A publication named \"" + name.Utf8() + "\" already exists on " + Id() + "."));
   }
   const TypeNode* portType = TypeNode::Of(type.get());
   if (!portType || !portType->IsKindOfName(kParameterPortTypeName)) {
@@ -73,7 +72,9 @@ HRESULT ProductRoot::RemovePublication(const PLMIPublication_var& publication) {
   return S_OK;
 }
 
-int ProductRoot::GetPublicationCount() { return static_cast<int>(_ports.size()); }
+int ProductRoot::GetPublicationCount() {
+  return static_cast<int>(_ports.size());
+}
 
 HRESULT ProductRoot::GetPublication(int position, PLMIPublication_var& publication) {
   publication = nullptr;
@@ -98,7 +99,8 @@ ParameterPort* ProductRoot::AddPort(const std::string& name, ModelParameter* tar
 void ProductRoot::Detach() {
   std::vector<QORHandle<ParameterPort>> ports = std::move(_ports);
   _ports.clear();
-  for (const QORHandle<ParameterPort>& port : ports) port->Detach();
+  for (const QORHandle<ParameterPort>& port : ports)
+    port->Detach();
   ModelObject::Detach();
 }
 

@@ -90,8 +90,12 @@ bool QORPLMParameterPrivateServices::TypeIsCompliant(const QORICkeType_var& type
 
 namespace {
 
-bool IsLimitMode(int mode) { return mode >= 0 && mode <= 3; }
-bool IsExcluded(int mode) { return mode == 2; }
+bool IsLimitMode(int mode) {
+  return mode >= 0 && mode <= 3;
+}
+bool IsExcluded(int mode) {
+  return mode == 2;
+}
 
 } // namespace
 

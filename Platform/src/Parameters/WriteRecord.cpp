@@ -20,9 +20,13 @@ HRESULT RecordWrite(const std::string& path, const char* operation, std::vector<
   return result;
 }
 
-std::string NumberArgument(double value) { return FormatShortest(value); }
+std::string NumberArgument(double value) {
+  return FormatShortest(value);
+}
 
-std::string FlagArgument(bool value) { return value ? "true" : "false"; }
+std::string FlagArgument(bool value) {
+  return value ? "true" : "false";
+}
 
 std::vector<std::string> ListArguments(const QORIList_var& list) {
   std::vector<std::string> texts;

@@ -10,8 +10,7 @@
 namespace qor {
 
 /// Appends a Write fact (path, operation, arguments, result) and answers `result`.
-HRESULT RecordWrite(const std::string& path, const char* operation, std::vector<std::string> arguments,
-                    HRESULT result);
+HRESULT RecordWrite(const std::string& path, const char* operation, std::vector<std::string> arguments, HRESULT result);
 
 /// Argument texts: numbers in their shortest exact form, flags as "true"/"false".
 std::string NumberArgument(double value);
