@@ -3,7 +3,10 @@
 
 #include <atomic>
 
-ZundrelCancelNotification::ZundrelCancelNotification() : QORNotification(0) {}
+ZundrelCancelNotification::ZundrelCancelNotification() : QORNotification(0) {
+  // The first notification made brings its meta-class into being.
+  MetaObject();
+}
 
 ZundrelCancelNotification::~ZundrelCancelNotification() = default;
 

@@ -3,7 +3,10 @@
 
 #include <atomic>
 
-ZundrelOKNotification::ZundrelOKNotification() : QORNotification(0) {}
+ZundrelOKNotification::ZundrelOKNotification() : QORNotification(0) {
+  // The first notification made brings its meta-class into being.
+  MetaObject();
+}
 
 ZundrelOKNotification::~ZundrelOKNotification() = default;
 
