@@ -62,7 +62,9 @@ private:
 };
 
 /// Root of every platform object. A new object starts with one reference, owned by whoever created
-/// it; the object deletes itself when its last reference is released.
+/// it; the object deletes itself when its last reference is released. A release with no reference
+/// left is reported as a check failure and does nothing. While an object is destroyed, references
+/// its destructors take and drop never delete it again, and weak references no longer resolve.
 class QOR_PLATFORM_API QORBaseUnknown {
 public:
   static const char* ClassName() { return "QORBaseUnknown"; }
@@ -80,7 +82,8 @@ public:
   virtual ULONG Release();
   /// Gives the interface `iid` with a new reference in `out`: implemented by the object itself, or
   /// by an extension registered in the class dictionary for the object's implementation type.
-  /// E_NOINTERFACE (and null in `out`) otherwise.
+  /// E_NOINTERFACE (and null in `out`) otherwise; E_INVALIDARG for a null `out`. An extension is
+  /// made once per object and extension class: later queries answer the same one.
   virtual HRESULT QueryInterface(const QORIID& iid, void** out);
   /// The implementation object: the object itself, or for an extension the object it extends.
   virtual QORBaseUnknown* GetImpl(int mode = 0);
@@ -239,7 +242,8 @@ public:
   const char* GetFramework() const { return _framework.c_str(); }
   std::size_t GetClassSize() const { return _size; }
 
-  /// Adds a further type that this extension extends.
+  /// Adds a further type that this extension extends; a type it extends already is ignored, a null
+  /// one is reported as a check failure. A name counts even when no meta-class bears it.
   void SetExtensionOf(QORMetaClass* extendedType);
   void SetExtensionOf(const char* extendedTypeName);
   /// Every type this extension extends: the creation type first, then those added.
@@ -259,10 +263,13 @@ private:
 };
 
 /// The meta-class named `className`, created on the first call; later calls answer the same one
-/// whatever else they pass. Safe when several threads ask at once.
+/// whatever else they pass. Safe when several threads ask at once. A null or empty name is reported
+/// and answers null.
 QOR_PLATFORM_API QORMetaClass* RetrieveMetaObject(const char* className, int classKind, QORMetaClass* base,
                                                   const char* type, const char* framework, std::size_t size);
-/// The meta-class of that name, or null when none was created.
+/// The meta-class of that name, or null when none was created. The meta-classes of the platform's
+/// own classes and of the type names extensions refer to ("QORNull", "QORNULL",
+/// "Reorder_PlmParameter" and declared implementation types) are created on demand.
 QOR_PLATFORM_API QORMetaClass* FindMetaObject(const char* className);
 
 /// The object model's guard (recursive): held around the first creation of a meta-class.

@@ -8,12 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
-/// A list of texts. `Locate` answers from an index, so it costs no scan of the list.
+/// A list of texts. `Locate` answers from an index, so it costs no scan of the list; a removal
+/// before the last entry makes the next Locate rebuild the index once. One thread at a time.
 class QOR_PLATFORM_API QORListValQORUnicodeString {
 public:
   int Size() const { return static_cast<int>(_items.size()); }
   void Append(const QORUnicodeString& text);
-  /// Position (from 1) of the first entry equal to `text` at or after `from`; 0 when none.
+  /// Position (from 1) of the first entry equal to `text` at or after `from` (below 1: from 1); 0
+  /// when none.
   int Locate(const QORUnicodeString& text, int from = 1) const;
   /// Removes the entry at `position`; positions out of range are ignored.
   void RemovePosition(int position);

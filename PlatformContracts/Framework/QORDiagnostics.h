@@ -25,7 +25,8 @@ class QOR_PLATFORM_API QORError : public virtual QORBaseUnknown {
   QORUnicodeString GetMessageText() const;
 
   /// Records `error` as the last error (severity 1 information, 2 error, 3 fatal) and answers an
-  /// HRESULT standing for it. A null error answers E_FAIL.
+  /// HRESULT standing for it (a failure, distinct for each call). A null error answers E_FAIL. The
+  /// 64 most recent errors are kept: older results no longer find their error.
   static HRESULT GetReturn(int severity, QORError* error, void* reserved, const char* source, int line);
   /// The error recorded for `result`, with a new reference, or null.
   static QORError* QORGetLastError(HRESULT result, void* reserved = nullptr);

@@ -16,16 +16,20 @@ class QOR_PLATFORM_API QORFillDictionary {
 public:
   /// Makes `entry` the provider of the interface `interfaceMeta` for every type that
   /// `extensionMeta` extends (its creation type and those added with SetExtensionOf, read when the
-  /// dictionary is asked, so types added later count too).
+  /// dictionary is asked, so types added later count too). Registering the same extension for the
+  /// same interface again replaces its entry; a null argument is reported and ignored.
   static void Register(QORMetaClass* extensionMeta, QORMetaClass* interfaceMeta, QORExtensionEntry entry,
                        void* reserved, int flags);
-  /// Makes `factory` the creator of the class `className`.
+  /// Makes `factory` the creator of the class `className` (a later registration of the name
+  /// replaces it; a null argument is reported and ignored).
   static void Register(const char* className, QORClassFactory factory);
 };
 
 /// Creates the extension with `creator`, binds it to `object` for the rest of its life and answers
 /// its interface `iid` with a new reference (null when the extension lacks it). While `creator`
-/// runs, GetImpl of the new extension already gives `object`.
+/// runs, GetImpl of the new extension already gives `object`. When `object` has its extension for
+/// `extensionMeta` already, that one answers and `creator` is not called. A creator that makes no
+/// QORExtension is reported, its object released, and null answered.
 QOR_PLATFORM_API void* ToCreateBOA(QORBaseUnknown* object, QORBaseUnknown* secondObject, QORMetaClass* extensionMeta,
                                    const QORIID& iid, QORExtensionCreator creator);
 

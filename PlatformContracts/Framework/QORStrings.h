@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-/// A user text, stored as UTF-8. Positions and lengths count characters (code points), from 0.
+/// A user text, stored as UTF-8. Positions and lengths count characters (code points), from 0. A
+/// byte that starts no well-formed UTF-8 sequence counts as one character and is kept as it is.
 class QOR_PLATFORM_API QORUnicodeString {
 public:
   QORUnicodeString() = default;
@@ -25,21 +26,26 @@ public:
   /// 2 when both texts are identical, 0 otherwise.
   int Compare(const QORUnicodeString& other) const;
 
-  /// Replaces every occurrence of `from` by `to`. Answers the number of replacements, or -1 when
-  /// `from` does not occur (the text is then unchanged).
+  /// Replaces every occurrence of `from` by `to`, from the start and without overlaps. Answers the
+  /// number of replacements, or -1 when `from` does not occur or is empty (the text is then
+  /// unchanged).
   int ReplaceSubString(const QORUnicodeString& from, const QORUnicodeString& to);
 
   /// Position of `sub` searching from character `start`: mode 0 finds the first occurrence at or
-  /// after start, mode 2 the last occurrence in the whole text. -1 when it does not occur.
+  /// after start, mode 2 the last occurrence in the whole text. -1 when it does not occur. Any
+  /// other mode searches as mode 0; a negative start counts from 0; an empty `sub` is found at
+  /// `start` (mode 2: at the end).
   int SearchSubString(const QORUnicodeString& sub, int start = 0, int mode = 0) const;
 
-  /// `length` characters from `start` (clipped to the text).
+  /// `length` characters from `start` (clipped to the text; a length of 0 or less gives "").
   QORUnicodeString SubString(int start, int length) const;
 
-  /// A copy without white space: mode 0 at the start, 1 at the end, 2 at both ends.
+  /// A copy without white space (space, tab, new line, carriage return, vertical tab, form feed):
+  /// mode 0 at the start, 1 at the end, 2 (or any other) at both ends.
   QORUnicodeString Strip(int mode = 2) const;
 
-  /// Lower case in place: ASCII and Latin-1 letters.
+  /// Lower case in place: ASCII and Latin-1 capitals (U+00C0 to U+00DE but U+00D7); every other
+  /// character stays as it is.
   void ToLower();
 
   QORUnicodeString& Append(const QORUnicodeString& other);

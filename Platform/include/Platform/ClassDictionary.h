@@ -10,7 +10,8 @@
 
 namespace qor {
 
-/// A new object of the class registered under `className` (the caller owns it), or null.
+/// A new object of the class registered under `className` (the caller owns it), or null. What the
+/// factory raises goes to the caller.
 QOR_PLATFORM_API QORBaseUnknown* CreateByName(const char* className);
 QOR_PLATFORM_API bool IsClassRegistered(const char* className);
 /// The names registered with a factory, sorted.
@@ -23,7 +24,9 @@ QOR_PLATFORM_API bool HasExtension(const char* typeName, const QORIID& iid);
 /// registered.
 QOR_PLATFORM_API const QORSYPMetaClass* IntrospectionMetaClass(const char* className);
 
-/// Drops every registration and builder (tests and process end).
+/// Drops every registration and builder (tests and process end), and forgets which modules have
+/// registered, so that loading one again walks its table again. Implementation types declared for
+/// classes stay.
 QOR_PLATFORM_API void ResetClassDictionary();
 
 } // namespace qor

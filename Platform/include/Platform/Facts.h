@@ -18,7 +18,7 @@ enum class FactKind {
   CommandStarted, // text: the command's class name
   CommandEnded,   // text: the command's class name
   CheckFailure,   // text: the report (expression or message, source, line)
-  Error,          // text: "CATALOG/KEY"; title: the message text
+  Error,          // text: "CATALOG/KEY"; title: the message text; arguments: the severity; result: the code
   Log,            // text: the diagnostic log line
   EventError,     // text: what an event or command raised (null-handle error and the like)
   Reorder,        // text: what the generic reorder command did
@@ -38,11 +38,25 @@ struct Fact {
 /// Appends a fact; listeners are not called back (readers poll with Size/At).
 QOR_PLATFORM_API void RecordFact(Fact fact);
 QOR_PLATFORM_API std::size_t FactCount();
+/// The fact at `index` (from 0); an index at or past FactCount() gives an empty Log fact.
 QOR_PLATFORM_API const Fact& FactAt(std::size_t index);
 QOR_PLATFORM_API std::vector<Fact> FactsSince(std::size_t index);
 QOR_PLATFORM_API void ClearFacts();
 
-/// One line for a fact, as transcripts print it (stable: no addresses, no times).
+/// One line for a fact, as transcripts print it (stable: no addresses, no times):
+/// `warning: TEXT`, `message: ICON "TITLE" "TEXT"`, `write: PATH OPERATION ARG...` (then ` (failed)`
+/// when the result is negative), `notified: NAME`, `command started: NAME`, `command ended: NAME`,
+/// `check failure: REPORT`, `error: CATALOG/KEY: MESSAGE` (without `: MESSAGE` when it is empty),
+/// `log: LINE`, `event error: REPORT`, `reorder: REPORT`. TITLE and TEXT of a message box are always
+/// quoted (QuoteText); REPORTs are printed as they are; every other word in capitals is quoted
+/// when it needs it (QuoteWord).
 QOR_PLATFORM_API std::string DescribeFact(const Fact& fact);
+
+/// `text` as one journal word: as is when it is not empty and holds no space, quote, backslash or
+/// control character; else in double quotes with `\"` and `\\` inside (and `\n`, `\r`, `\t` for
+/// those characters, so that a fact stays on one line).
+QOR_PLATFORM_API std::string QuoteWord(const std::string& text);
+/// `text` always in double quotes, escaped as QuoteWord does.
+QOR_PLATFORM_API std::string QuoteText(const std::string& text);
 
 } // namespace qor

@@ -17,7 +17,9 @@ struct ModuleLoadResult {
 
 /// Opens lib<name>.so from the module path (Settings().modulePath, then the folders given), walks
 /// its registration table once and calls each non-null entry once. Loading a module twice does
-/// nothing the second time (ok, 0 registrations). Never aborts the process.
+/// nothing the second time (ok, 0 registrations), even when a registration failed the first time
+/// (a null answer or an exception: not ok, with the entry named in the message). The library stays
+/// open for the process. Never aborts the process.
 QOR_PLATFORM_API ModuleLoadResult LoadModule(const std::string& name);
 /// The same for a library file given by path.
 QOR_PLATFORM_API ModuleLoadResult LoadModuleFile(const std::string& name, const std::string& path);

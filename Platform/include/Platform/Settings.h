@@ -14,7 +14,8 @@ struct PlatformSettings {
   std::string locale = "en";
   /// Holds catalogs/<locale>/<Catalog>.zcat and styles/<Style>.zstyle.
   std::filesystem::path resourceDir;
-  /// Folders searched for module libraries (lib<Name>.so), in order.
+  /// Folders searched for module libraries (lib<Name>.so), in order: one folder, or several
+  /// separated by ':'.
   std::filesystem::path modulePath;
   /// Overrides of the model's settings (journal `set` lines); unset: the model's own answer.
   std::optional<bool> displayBO;

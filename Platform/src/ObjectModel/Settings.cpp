@@ -1,0 +1,70 @@
+// Process-wide platform settings and the folders found beside the running program.
+#include "Platform/Settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+namespace qor {
+namespace {
+
+/// The folder of the running program; the current folder when /proc does not tell.
+std::filesystem::path ProgramFolder() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || program.empty()) return std::filesystem::current_path(error);
+  return program.parent_path();
+}
+
+std::filesystem::path Beside(const std::filesystem::path& relative) {
+  std::error_code error;
+  std::filesystem::path folder = ProgramFolder() / relative;
+  std::filesystem::path clean = std::filesystem::weakly_canonical(folder, error);
+  return error ? folder.lexically_normal() : clean;
+}
+
+/// "fr_FR.UTF-8" -> "fr".
+std::string LanguageOf(const char* lang) {
+  std::string language;
+  for (const char* c = lang; c && *c && *c != '_' && *c != '.' && *c != '@'; ++c)
+    language += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return language;
+}
+
+PlatformSettings InitialSettings() {
+  PlatformSettings settings;
+  settings.locale = ResolveLocale("");
+  settings.resourceDir = DefaultResourceDir();
+  settings.modulePath = DefaultModulePath();
+  return settings;
+}
+
+} // namespace
+
+PlatformSettings& Settings() {
+  static PlatformSettings settings = InitialSettings();
+  return settings;
+}
+
+std::string ResolveLocale(const std::string& explicitChoice) {
+  if (!explicitChoice.empty()) return explicitChoice;
+  const std::string language = LanguageOf(std::getenv("LANG"));
+  if (language == "en" || language == "fr") return language;
+  return "en";
+}
+
+std::filesystem::path DefaultResourceDir() {
+  std::filesystem::path beside = Beside("../share/zundrel");
+#ifdef ZUNDREL_SOURCE_DIR
+  std::error_code error;
+  if (!std::filesystem::is_directory(beside, error)) return std::filesystem::path(ZUNDREL_SOURCE_DIR) / "resources";
+#endif
+  return beside;
+}
+
+std::filesystem::path DefaultModulePath() {
+  return Beside("../lib/zundrel/modules");
+}
+
+} // namespace qor
