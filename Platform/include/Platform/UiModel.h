@@ -26,7 +26,25 @@ enum class WidgetChange {
   Buttons,   // a frame's standard, default, escape or enabled buttons
 };
 
+/// What a widget is, for views that draw it (known without a cast).
+enum class WidgetKind {
+  Widget,
+  Frame,      // QORVidFraWindow
+  Dialog,     // QORVidFraDialog
+  MessageBox, // QORVidFraMessageBox
+  Control,    // QORVidCtl (styled control)
+  LineEditor,
+  Button,
+  CheckBox,
+  Label,
+  Combo,
+};
+QOR_PLATFORM_API WidgetKind KindOf(const QORVidWidget& widget);
+
 /// A view of the UI model. Every call comes on the interactive thread, after the model changed.
+/// A widget is announced (Created) once it is whole, at the end of the event that built it or when
+/// its frame is shown; changes before that are not told. Destroyed comes from the widget base's
+/// destructor: only the base widget's state may be read then.
 class QOR_PLATFORM_API UiView {
 public:
   virtual ~UiView();
@@ -56,7 +74,10 @@ struct StyleGroup {
   std::string id;
   std::string captionKey; // catalog key of the group's caption ("" when none)
   std::vector<std::string> widgets;
+  /// The same widgets by row, in order (no empty row).
+  std::vector<std::vector<std::string>> rows;
 };
+/// The groups of the style applied to `control`; empty when none was applied.
 QOR_PLATFORM_API std::vector<StyleGroup> StyleLayout(const QORVidCtl& control);
 
 /// The answer to a user event: refused when a person could not have made it.
@@ -66,8 +87,9 @@ struct UserEventResult {
 };
 
 /// User events, as a view hands them to the model. Each checks that the widget is visible and
-/// enabled (with its parents), applies the change, raises the event through the event boundary,
-/// then lets the dialog engine run and destroys what was scheduled for destruction.
+/// enabled (with its parents) inside a shown frame, applies the change, raises the event through
+/// the event boundary, then lets the dialog engine run and destroys what was scheduled for
+/// destruction. A refused event changes nothing and runs no handler.
 /// `type` replaces the text character by character through the validator and the maximum length,
 /// then raises one "text edited" event.
 QOR_PLATFORM_API UserEventResult UserType(QORVidCtlLineEditor& editor, const QORUnicodeString& text);
@@ -78,8 +100,11 @@ QOR_PLATFORM_API UserEventResult UserFinish(QORVidCtlLineEditor& editor);
 QOR_PLATFORM_API UserEventResult UserClick(QORVidCtlButton& button);
 /// Refused when the box is already in that state.
 QOR_PLATFORM_API UserEventResult UserSetCheck(QORVidCtlButton& box, bool ticked);
+/// Refused for a line that the combo does not have.
 QOR_PLATFORM_API UserEventResult UserChoose(QORVidCtlBaseCombo& combo, int line);
+/// Refused without an enabled OK button.
 QOR_PLATFORM_API UserEventResult UserAccept(QORVidFraDialog& dialog);
+/// Refused without a Cancel or Close button or an escape button (a disabled one refuses too).
 QOR_PLATFORM_API UserEventResult UserReject(QORVidFraDialog& dialog);
 
 /// Runs `work` as one event: a QORNullHandleError or other exception it raises is caught, recorded
