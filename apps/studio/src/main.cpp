@@ -21,15 +21,19 @@ int main(int argc, char** argv) {
   parser.addVersionOption();
   QCommandLineOption resources(QStringLiteral("resources"), QStringLiteral("Resource folder (catalogs, styles)."),
                                QStringLiteral("DIR"));
+  QCommandLineOption modulePath(QStringLiteral("module-path"),
+                                QStringLiteral("Folders of module libraries, separated by ':'."),
+                                QStringLiteral("DIR"));
   QCommandLineOption locale(QStringLiteral("locale"), QStringLiteral("Language: en or fr."), QStringLiteral("NAME"));
-  parser.addOptions({resources, locale});
+  parser.addOptions({resources, modulePath, locale});
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The model file to open (.zmodel.json)."));
   parser.process(application);
 
   qor::PlatformSettings& settings = qor::Settings();
   settings.resourceDir = parser.isSet(resources) ? std::filesystem::path(parser.value(resources).toStdString())
                                                  : qor::DefaultResourceDir();
-  settings.modulePath = qor::DefaultModulePath();
+  settings.modulePath = parser.isSet(modulePath) ? std::filesystem::path(parser.value(modulePath).toStdString())
+                                                 : qor::DefaultModulePath();
   settings.locale = qor::ResolveLocale(parser.value(locale).toStdString());
 
   studio::DialogPresenter presenter;
