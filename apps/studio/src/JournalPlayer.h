@@ -1,6 +1,7 @@
-// Runs a journal in the studio's window, command by command: session lines, selections, commands,
-// user events on the front-most panel, reorders and expectations, reporting what each one caused.
-// The journal is read and checked whole first, by the journal runner's own syntax library.
+// Runs a journal in the studio's window, command by command.
+// Session lines, selections, commands, user events on the front-most panel, reorders and
+// expectations, each reporting what it caused. The journal is read and checked whole first, by
+// the journal runner's own syntax library.
 #pragma once
 
 #include "StudioController.h"

@@ -1,5 +1,6 @@
-// Zundrel Studio's main window: the product tree, the parameter table of the selected object,
-// the menus, tool bar and status bar that drive the module's commands on the selection.
+// Zundrel Studio's main window.
+// The product tree, the parameter table of the selected object, and the menus, tool bar and status
+// bar that drive the module's commands on the selection.
 #pragma once
 
 #include "JournalPlayer.h"

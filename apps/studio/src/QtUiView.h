@@ -1,5 +1,6 @@
-// The Qt view of the platform's UI model: each frame a dialog, each control the matching Qt
-// widget, laid out by the style's groups and rows, kept in step with the model both ways.
+// The Qt view of the platform's UI model.
+// Each frame a dialog, each control the matching Qt widget, laid out by the style's groups and
+// rows, kept in step with the model both ways.
 #pragma once
 
 #include "MessagePresenter.h"

@@ -1,5 +1,6 @@
-// What the studio's window asks for, in one place: files, selection, the module's commands,
-// reorders, undo and redo, and the journal being recorded. It tells the window what changed.
+// What the studio's window asks for, in one place.
+// Files, selection, the module's commands, reorders, undo and redo, and the journal being
+// recorded; it tells the window what changed.
 #pragma once
 
 #include "JournalRecorder.h"

@@ -1,5 +1,4 @@
-// Zundrel Studio: opens a product and lets a person edit, publish and reorder its parameters
-// through the Zundrel module.
+// Zundrel Studio: a person edits, publishes and reorders a product's parameters through the module.
 #include "MainWindow.h"
 #include "MessagePresenter.h"
 #include "StudioController.h"

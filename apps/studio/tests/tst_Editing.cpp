@@ -1,5 +1,5 @@
-// Editing a parameter in the studio through the real Qt widgets of the module's edit panel: what
-// a person types and presses ends in the model, and refused entries leave the panel open.
+// Editing a parameter in the studio through the real Qt widgets of the module's edit panel.
+// What a person types and presses ends in the model, and refused entries leave the panel open.
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
 

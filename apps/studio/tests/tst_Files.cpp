@@ -1,5 +1,6 @@
-// Files in the studio: saving atomically, the unsaved-changes mark and question, and a refused
-// file reported with the loader's message while the open product stays.
+// Files in the studio.
+// Saving atomically, the unsaved-changes mark and question, and a refused file reported with the
+// loader's message while the open product stays.
 #include "StudioTestSupport.h"
 
 #include "Platform/ProductModel.h"

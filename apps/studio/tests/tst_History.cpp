@@ -1,5 +1,6 @@
-// Undo and redo in the studio: each command that changed the model is one step, restoring the
-// model and the selection it had, and the window's saved state follows.
+// Undo and redo in the studio.
+// Each command that changed the model is one step, restoring the model and the selection it had,
+// and the window's saved state follows.
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
 

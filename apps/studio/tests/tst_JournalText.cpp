@@ -1,5 +1,6 @@
-// The journal lines the studio's recorder writes: selections only before the commands they serve,
-// one `type` for successive typing, and texts that the journal reader reads back as typed.
+// The journal lines the studio's recorder writes.
+// Selections only before the commands they serve, one `type` for successive typing, and texts
+// that the journal reader reads back as typed.
 #include "JournalRecorder.h"
 #include "JournalSyntax.h"
 

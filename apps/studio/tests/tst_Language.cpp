@@ -1,5 +1,6 @@
-// The studio's language: the window's own texts from its translation, and the module's panels
-// from the catalogs of the chosen locale, for panels opened after the choice.
+// The studio's language.
+// The window's own texts from its translation, and the module's panels from the catalogs of the
+// chosen locale, for panels opened after the choice.
 #include "StudioTestSupport.h"
 
 #include "Platform/Settings.h"

@@ -1,6 +1,7 @@
-// Journals and the studio: what a person does in the window is recorded as a journal that
-// `zundrel replay` and the studio's own player run to the same final model; the player checks a
-// journal's expectations as the runner does.
+// Journals and the studio.
+// What a person does in the window is recorded as a journal that `zundrel replay` and the studio's
+// own player run to the same final model; the player checks a journal's expectations as the
+// runner does.
 #include "StudioTestSupport.h"
 
 #include "Platform/ProductModel.h"
