@@ -5,6 +5,7 @@
 #include "StudioTestSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QTableView>
 #include <QTest>
@@ -22,6 +23,7 @@ private slots:
   void stepsUndoInReverseOrder();
   void newStepDropsWhatCouldBeRedone();
   void nothingToUndoWhileAPanelIsOpen();
+  void aSessionLeavesNoPlatformObjectsBehind();
 
 private:
   static void EditValue(StudioHarness& harness, const std::string& path, const QString& typed);
@@ -119,6 +121,26 @@ void History::nothingToUndoWhileAPanelIsOpen() {
   QVERIFY(!harness.Window().findChild<QAction*>("actionUndo")->isEnabled());
   QVERIFY(!harness.Controller().Undo());
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
+}
+
+void History::aSessionLeavesNoPlatformObjectsBehind() {
+  std::size_t before = QORLiveObjectCount();
+  {
+    StudioHarness harness;
+    EditValue(harness, "Bracket/Length", "150");
+    harness.SelectParameter("Bracket/Width");
+    Trigger(harness, "actionPublish");
+    QTest::keyClick(harness.PanelEditor("ParamEditor"), Qt::Key_Return);
+    Trigger(harness, "actionUndo");
+    Trigger(harness, "actionMoveDown");
+    Trigger(harness, "actionEdit"); // left open: the window ends it when it closes
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  std::vector<std::string> alive = QORLiveObjectClasses();
+  std::string names;
+  for (const std::string& name : alive)
+    names += name + " ";
+  QVERIFY2(QORLiveObjectCount() == before, names.c_str());
 }
 
 QTEST_MAIN(History)
