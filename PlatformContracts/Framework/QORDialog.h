@@ -4,6 +4,7 @@
 #include "Framework/QORBaseUnknown.h"
 
 #include <functional>
+#include <type_traits>
 
 /// A message sent from a command to another.
 class QOR_PLATFORM_API QORNotification : public virtual QORBaseUnknown {
@@ -133,21 +134,21 @@ class QOR_PLATFORM_API QORStateCommand : public QORDialogAgent {
   QORDialogTransition* AddTransition(QORDialogState* from, QORDialogState* to, QORCondition* condition = nullptr,
                                      QORAction* action = nullptr);
 
+  /// The undo and redo methods are accepted and never called; they take no part in deducing C, so
+  /// null may be passed for them.
   template <class C>
-  QORAction* Action(bool (C::*method)(void*), bool (C::*undo)(void*) = nullptr, bool (C::*redo)(void*) = nullptr,
-                    void* data = nullptr) {
+  QORAction* Action(bool (C::*method)(void*), std::type_identity_t<bool (C::*)(void*)> undo = nullptr,
+                    std::type_identity_t<bool (C::*)(void*)> redo = nullptr, void* data = nullptr) {
     (void)undo;
     (void)redo;
     C* self = static_cast<C*>(this);
     return MakeAction([self, method](void* d) { return (self->*method)(d); }, data);
   }
-  template <class C>
-  QORCondition* Condition(bool (C::*method)(void*), void* data = nullptr) {
+  template <class C> QORCondition* Condition(bool (C::*method)(void*), void* data = nullptr) {
     C* self = static_cast<C*>(this);
     return MakeCondition([self, method](void* d) { return (self->*method)(d); }, data, false);
   }
-  template <class C>
-  QORCondition* NotCondition(bool (C::*method)(void*), void* data = nullptr) {
+  template <class C> QORCondition* NotCondition(bool (C::*method)(void*), void* data = nullptr) {
     C* self = static_cast<C*>(this);
     return MakeCondition([self, method](void* d) { return (self->*method)(d); }, data, true);
   }

@@ -20,7 +20,7 @@ struct StringFormat {
 struct ModelSettings {
   bool displayBO = false;
   bool parameterReorder = false;
-  std::map<std::string, int> decimals;        // magnitude name -> read/write decimals (3 when absent)
+  std::map<std::string, int> decimals;         // magnitude name -> read/write decimals (3 when absent)
   std::map<std::string, StringFormat> formats; // format name -> format
 };
 
@@ -58,12 +58,17 @@ public:
   std::vector<std::string> ChildParameterIds(const std::string& objectPath) const;
   /// Puts the child parameters of `owner` in the order `children` (the same set, reordered).
   HRESULT SetChildParameterOrder(QORBaseUnknown* owner, const std::vector<QORBaseUnknown*>& children);
-  /// A parameter's state as JSON (the fields of a model file entry plus "path" and "published").
+  /// A parameter's state as JSON: the fields of its model file entry, "path", "published" (the
+  /// names of the publications pointing at it) and, for a navigation instance, "reference" (the
+  /// path of its parameter). "" when the path names no parameter or navigation instance.
   std::string ShowParameter(const std::string& path) const;
 
   /// The product the knowledge services and the session answer for (borrowed), or null.
   static Product* Current();
   static void SetCurrent(Product* product);
+
+  /// The product's contents, for the platform's own services (their type is internal).
+  ProductData& Data() const { return *_data; }
 
 private:
   Product();

@@ -26,7 +26,25 @@ enum class WidgetChange {
   Buttons,   // a frame's standard, default, escape or enabled buttons
 };
 
+/// What a widget is, for views that draw it (known without a cast).
+enum class WidgetKind {
+  Widget,
+  Frame,      // QORVidFraWindow
+  Dialog,     // QORVidFraDialog
+  MessageBox, // QORVidFraMessageBox
+  Control,    // QORVidCtl (styled control)
+  LineEditor,
+  Button,
+  CheckBox,
+  Label,
+  Combo,
+};
+QOR_PLATFORM_API WidgetKind KindOf(const QORVidWidget& widget);
+
 /// A view of the UI model. Every call comes on the interactive thread, after the model changed.
+/// A widget is announced (Created) once it is whole, at the end of the event that built it or when
+/// its frame is shown; changes before that are not told. Destroyed comes from the widget base's
+/// destructor: only the base widget's state may be read then.
 class QOR_PLATFORM_API UiView {
 public:
   virtual ~UiView();
@@ -56,7 +74,10 @@ struct StyleGroup {
   std::string id;
   std::string captionKey; // catalog key of the group's caption ("" when none)
   std::vector<std::string> widgets;
+  /// The same widgets by row, in order (no empty row).
+  std::vector<std::vector<std::string>> rows;
 };
+/// The groups of the style applied to `control`; empty when none was applied.
 QOR_PLATFORM_API std::vector<StyleGroup> StyleLayout(const QORVidCtl& control);
 
 /// The answer to a user event: refused when a person could not have made it.

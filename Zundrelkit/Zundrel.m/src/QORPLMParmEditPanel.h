@@ -4,6 +4,8 @@
 #include "CommandFramework.h"
 #include "ParameterModel.h"
 
+#include <array>
+
 /// Shows one parameter and keeps its entries while the user edits them; it never writes to the
 /// parameter (the edit command applies the entries on OK). Controls come from the style
 /// "QORPLMParmEditPanel.QORSYPStyle"; a control the style lacks is a null member, and every
@@ -132,6 +134,104 @@ private:
   HRESULT CheckValueText(const QORUnicodeString& text);
   HRESULT CheckToleranceText(const QORUnicodeString& text);
   HRESULT CheckPrecisionText(const QORUnicodeString& text);
+
+  using TextSetter = void (QORPLMParmEditPanel::*)(const QORUnicodeString& text);
+  using TextCheck = HRESULT (QORPLMParmEditPanel::*)(const QORUnicodeString& text);
+
+  /// One of the two value lists, seen as its three copies: combo lines (from 0), texts and value
+  /// objects (both from 1), always in the same order.
+  struct ValueList {
+    QORVidCtlSimpleCombo* combo;
+    QORListValQORUnicodeString& texts;
+    QORBaseUnknown_var& values;
+    const char* valueName;
+  };
+  ValueList MultipleValues();
+  ValueList AuthorizedValues();
+  /// Appends `text` to the three copies of `list`.
+  void AppendListEntry(const ValueList& list, const QORUnicodeString& text);
+
+  /// One limit's controls, text, mode and operations.
+  struct Limit {
+    QORVidCtlLineEditor* editor;
+    QORVidCtlCheckBox* valueBox;
+    QORVidCtlCheckBox* includedBox;
+    const QORUnicodeString& text;
+    int& mode;
+    TextSetter setText;
+  };
+  Limit MinimalLimit();
+  Limit MaximalLimit();
+  void UpdateLimitControls(const Limit& limit, bool on);
+  void OnLimitBoxChanged(const Limit& limit);
+  void OnIncludedBoxChanged(const Limit& limit);
+  void OnLimitEditFinished(const Limit& limit);
+
+  /// One pair of percent boxes (tolerances or precisions) with its flag and texts.
+  struct PercentPair {
+    QORVidCtlCheckBox* minBox;
+    QORVidCtlCheckBox* maxBox;
+    bool& percent;
+    const QORUnicodeString& minText;
+    const QORUnicodeString& maxText;
+    TextSetter setMinText;
+    TextSetter setMaxText;
+    const char* percentKey;
+  };
+  PercentPair TolerancePair();
+  PercentPair PrecisionPair();
+  void OnPercentBoxChanged(const PercentPair& pair, QORVidCtlCheckBox* read, QORVidCtlCheckBox* other);
+
+  // Shared steps of the handlers.
+  void StoreText(QORUnicodeString& member, const QORUnicodeString& text, const char* property);
+  void CaptureEditedText(QORSYPEventArgs* args, TextSetter setText);
+  void FinishSpreadText(const QORUnicodeString& text, TextCheck check, TextSetter setText);
+  bool IsRoleTakenBySibling(const QORUnicodeString& role);
+  void ClearAuthorizedValues();
+  void EnableValueEditorWhileValued();
+
+  // Steps of the load.
+  void ShowInitialStates();
+  void ResetValueAndLimits();
+  void LoadIdentity();
+  void LoadTextLikeKinds();
+  void LoadTypedSection();
+  QORUnicodeString LookupName();
+  QORUnicodeString LoadDisplaySymbol();
+  QORIList_var LoadMultipleValues();
+  QORIList_var LoadSingleValue(const QORUnicodeString& displaySymbol);
+  void ShowTypedValue(const QORIValue_var& value, QORUnicodeString text, const QORUnicodeString& displaySymbol);
+  void LoadListEntries(const QORIList_var& list);
+  void LoadLimits(const QORUnicodeString& displaySymbol);
+  QORUnicodeString DefaultTextOfType();
+  void LoadTolerances();
+  void LoadPrecisions();
+
+  // Kinds and numbers.
+  bool IsKindOf(const char* typeName) const;
+  bool IsBooleanKind() const { return IsKindOf("Boolean"); }
+  bool IsStringKind() const { return IsKindOf("String"); }
+  bool IsFormattedString() const;
+  QORICkeMagnitude_var GetMagnitude() const;
+  bool HasMagnitude() const { return GetMagnitude() != nullptr; }
+  bool TakesTolerancesAndPrecisions() const;
+  /// The twelve controls of the tolerances and precisions: four editors, four labels, four percent boxes.
+  std::array<QORVidWidget*, 12> TolerancePrecisionGroup() const;
+  bool IsToleranceGroupComplete() const;
+  /// The selected unit's symbol, or the magnitude's default unit's when none is known: the unit
+  /// in which the panel's number texts are typed and shown.
+  QORUnicodeString TypingUnitSymbol();
+  /// `value` (MKS) in the unit `symbol` of the magnitude.
+  double ToUnit(double value, const QORUnicodeString& symbol) const;
+  QORUnicodeString UnitForm(const QORUnicodeString& text);
+  QORUnicodeString NarrowForm(const QORUnicodeString& text) const;
+  QORUnicodeString ListTextOf(const QORUnicodeString& entry);
+  /// Rewrites `text`, a number shown in the unit `from`, into the unit `to`; false (and `text`
+  /// unchanged) when it reads as no number or the unit is unknown.
+  bool ConvertShownNumber(QORUnicodeString& text, const QORUnicodeString& from, const QORUnicodeString& to) const;
+  void ConvertShownText(const QORUnicodeString& text, TextSetter setText, const QORUnicodeString& from,
+                        const QORUnicodeString& to);
+  void ConvertListEntries(const ValueList& list, const QORUnicodeString& from, const QORUnicodeString& to);
 
   QORUnicodeString TitleText;
   QORUnicodeString RoleText;

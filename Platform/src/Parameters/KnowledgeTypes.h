@@ -1,0 +1,121 @@
+// The knowledge types of the parameter dictionary: plain types, magnitudes with their units, and
+// the string formats of formatted-string types.
+#pragma once
+
+#include "Parameters/QORKnowledgeTypes.h"
+#include "Parameters/UnitTable.h"
+
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+/// What values of a type hold, and so how their texts are read and written.
+enum class ValueKind { None, Boolean, String, Integer, Real, Magnitude };
+
+/// A string format as a formatted-string type uses it, its pattern compiled once.
+struct CompiledFormat {
+  std::string name;
+  std::string defaultValue;
+  /// ECMAScript, matched against the whole text; empty: any text.
+  std::string pattern;
+  std::optional<std::regex> regex;
+
+  /// Compiles `pattern`; `error` says why when it is no valid ECMAScript expression.
+  static std::shared_ptr<const CompiledFormat> Make(std::string name, std::string defaultValue, std::string pattern,
+                                                    std::string& error);
+  /// True when the whole text matches the pattern (always, without a pattern).
+  bool Accepts(std::string_view text) const;
+};
+
+/// The part of every knowledge type that the services read: its name, its base and what its values
+/// are. Bases are process-wide types, so the raw base pointer never dangles.
+class TypeNode {
+public:
+  TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeSpec* magnitude,
+           std::shared_ptr<const CompiledFormat> format);
+  virtual ~TypeNode();
+  TypeNode(const TypeNode&) = delete;
+  TypeNode& operator=(const TypeNode&) = delete;
+
+  const std::string& Name() const { return _name; }
+  const TypeNode* Base() const { return _base; }
+  ValueKind Kind() const { return _kind; }
+  /// The magnitude of a magnitude kind, else null.
+  const MagnitudeSpec* Magnitude() const { return _magnitude; }
+  /// The string format of a formatted-string type, else null.
+  const CompiledFormat* Format() const { return _format.get(); }
+
+  /// True when this type or one of its bases is named `name`, case ignored.
+  bool IsKindOfName(std::string_view name) const;
+  /// True when `other` is this type or one of its bases (types are compared by name).
+  bool IsKindOf(const TypeNode* other) const;
+
+  /// The node behind a type handed to the services; null for a foreign or null type.
+  static const TypeNode* Of(QORIType* type);
+
+private:
+  std::string _name;
+  const TypeNode* _base;
+  ValueKind _kind;
+  const MagnitudeSpec* _magnitude;
+  std::shared_ptr<const CompiledFormat> _format;
+};
+
+/// A type without units.
+class KnowledgeType final : public QORICkeType, public TypeNode {
+public:
+  KnowledgeType(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeSpec* magnitude = nullptr,
+                std::shared_ptr<const CompiledFormat> format = nullptr);
+
+  const char* IsA() const override { return "QORCkeType"; }
+  QORUnicodeString GetName() override;
+  QORCke::Boolean IsaKindOfName(const char* name) override;
+  QORCke::Boolean IsaKindOfType(QORIType* type) override;
+
+protected:
+  ~KnowledgeType() override;
+};
+
+/// A unit of a magnitude; it describes an entry of the unit table.
+class KnowledgeUnit final : public QORICkeUnit {
+public:
+  explicit KnowledgeUnit(const UnitSpec& spec);
+
+  const char* IsA() const override { return "QORCkeUnit"; }
+  QORUnicodeString GetName() override;
+  QORUnicodeString GetSymbol() override;
+  const UnitSpec& Spec() const { return _spec; }
+
+protected:
+  ~KnowledgeUnit() override;
+
+private:
+  const UnitSpec& _spec;
+};
+
+/// A magnitude of the dictionary (Length, Angle, Mass, Time) with its units.
+class KnowledgeMagnitude final : public QORICkeMagnitude, public TypeNode {
+public:
+  KnowledgeMagnitude(const MagnitudeSpec& spec, const TypeNode* base);
+
+  const char* IsA() const override { return "QORCkeMagnitude"; }
+  QORUnicodeString GetName() override;
+  QORCke::Boolean IsaKindOfName(const char* name) override;
+  QORCke::Boolean IsaKindOfType(QORIType* type) override;
+  /// Never null: every magnitude of the table has units.
+  QORICkeUnit_var GetDefaultUnit() override;
+  /// The same list for the whole process, in table order.
+  QORListValQORBaseUnknown_var* ListUnits() override;
+
+protected:
+  ~KnowledgeMagnitude() override;
+
+private:
+  QORListValQORBaseUnknown_var _units;
+};
+
+} // namespace qor

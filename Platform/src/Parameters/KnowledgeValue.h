@@ -1,0 +1,68 @@
+// Value objects and list parameters: the values that parameters hand out and the volatile lists
+// and strings that the volatile factory makes.
+#pragma once
+
+#include "Parameters/ValueText.h"
+
+#include <string>
+#include <vector>
+
+namespace qor {
+
+/// A value: a parameter's value, an item of a parameter's list, or a volatile string. It is a
+/// snapshot: changing it never changes a parameter.
+class KnowledgeValue final : public QORIValue {
+public:
+  KnowledgeValue(std::string name, StoredValue value, ValueRule rule);
+
+  const char* IsA() const override { return "QORCkeValue"; }
+  /// The stored text: ItemText of the value. Never fails.
+  HRESULT GetText(QORUnicodeString& text) override;
+  /// Numbers as they are; texts read with IsNumerical (a failure and 0 when they hold none);
+  /// Booleans: a failure and 0.
+  HRESULT GetReal(double& value) override;
+  /// The same text as ValueAsText. Never fails.
+  HRESULT GetValueText(QORUnicodeString& text) override;
+  QORUnicodeString ValueAsText() override;
+  /// Numbers as they are, Booleans 1 or 0, texts 0.
+  double ValueAsReal() override;
+
+  const std::string& Name() const { return _name; }
+  const StoredValue& Value() const { return _value; }
+
+protected:
+  ~KnowledgeValue() override;
+
+private:
+  std::string _name;
+  StoredValue _value;
+  ValueRule _rule;
+};
+
+/// A list parameter: values counted from 1.
+class KnowledgeList final : public QORIList {
+public:
+  explicit KnowledgeList(std::string name);
+
+  const char* IsA() const override { return "QORCkeList"; }
+  int Size() override;
+  HRESULT GetItem(int position, QORIValue_var& item) override;
+  /// E_INVALIDARG for a null value or a position beyond Size() + 1.
+  HRESULT AddValue(int position, const QORIValue_var& value) override;
+  HRESULT RemoveAt(int position) override;
+  HRESULT RemoveAll() override;
+
+  const std::string& Name() const { return _name; }
+
+protected:
+  ~KnowledgeList() override;
+
+private:
+  std::string _name;
+  std::vector<QORIValue_var> _items;
+};
+
+/// A new list holding one value object per stored value.
+QORIList_var MakeValueList(const std::string& name, const std::vector<StoredValue>& values, const ValueRule& rule);
+
+} // namespace qor

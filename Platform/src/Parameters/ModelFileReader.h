@@ -1,0 +1,16 @@
+// Reads a model file (format zundrel-model, version 1) into a product's contents, checking it
+// whole: a bad file gives a message naming the file, the JSON path or line, and what is wrong.
+#pragma once
+
+#include "Parameters/ProductData.h"
+
+#include <memory>
+#include <string>
+
+namespace qor {
+
+/// The contents of the model text, or null with `error` set ("<origin>: /root/parameters/2/type:
+/// unknown type "Foo"", or "<origin>:3:14: not valid JSON (...)"). Nothing is kept of a bad file.
+std::unique_ptr<ProductData> ReadModelText(const std::string& text, const std::string& origin, std::string& error);
+
+} // namespace qor

@@ -1,0 +1,41 @@
+// A navigation instance.
+#include "Parameters/NavigationInstance.h"
+
+#include <set>
+#include <utility>
+
+namespace qor {
+
+NavigationInstance::NavigationInstance(std::string id, std::string className, std::string title)
+    : ProductNode(std::move(id), std::move(className)), _title(std::move(title)) {}
+
+NavigationInstance::~NavigationInstance() = default;
+
+ModelParameter* NavigationInstance::ResolvedParameter() const {
+  std::set<const ProductNode*> seen;
+  const ProductNode* node = this;
+  while (const auto* instance = dynamic_cast<const NavigationInstance*>(node)) {
+    if (!seen.insert(instance).second) return nullptr;
+    node = instance->_target.get();
+  }
+  return dynamic_cast<ModelParameter*>(const_cast<ProductNode*>(node));
+}
+
+HRESULT NavigationInstance::GetReference(QORBaseUnknown_var& reference) {
+  ModelParameter* parameter = ResolvedParameter();
+  reference = static_cast<QORIPLMParameter*>(parameter);
+  return parameter ? S_OK : E_FAIL;
+}
+
+HRESULT NavigationInstance::GetSelectedParm(QORICkeParm_var& parameter) {
+  ModelParameter* resolved = ResolvedParameter();
+  parameter = static_cast<QORICkeParm*>(resolved);
+  return resolved ? S_OK : E_FAIL;
+}
+
+void NavigationInstance::Detach() {
+  _target = nullptr;
+  ProductNode::Detach();
+}
+
+} // namespace qor

@@ -1,0 +1,67 @@
+// The fixed table of magnitudes and their units.
+#include "Parameters/UnitTable.h"
+
+#include <numbers>
+
+namespace qor {
+
+const UnitSpec* MagnitudeSpec::FindUnit(std::string_view symbol) const {
+  for (const UnitSpec& unit : units) {
+    if (unit.symbol == symbol) return &unit;
+  }
+  return nullptr;
+}
+
+const std::vector<MagnitudeSpec>& MagnitudeTable() {
+  static const std::vector<MagnitudeSpec> table{
+      {"Length",
+       "m",
+       {{"mm", "millimetre", 1, 1000},
+        {"m", "metre", 1, 1},
+        {"cm", "centimetre", 1, 100},
+        {"km", "kilometre", 1000, 1},
+        {"in", "inch", 254, 10000},
+        {"ft", "foot", 3048, 10000}}},
+      {"Angle",
+       "rad",
+       {{"deg", "degree", std::numbers::pi, 180}, {"rad", "radian", 1, 1}, {"grad", "gradian", std::numbers::pi, 200}}},
+      {"Mass",
+       "kg",
+       {{"kg", "kilogram", 1, 1},
+        {"g", "gram", 1, 1000},
+        {"t", "tonne", 1000, 1},
+        {"lb", "pound", 45359237, 100000000}}},
+      {"Time",
+       "s",
+       {{"s", "second", 1, 1}, {"ms", "millisecond", 1, 1000}, {"min", "minute", 60, 1}, {"h", "hour", 3600, 1}}},
+  };
+  return table;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+const MagnitudeSpec* FindMagnitudeSpec(std::string_view name) {
+  for (const MagnitudeSpec& magnitude : MagnitudeTable()) {
+    if (EqualsIgnoringCase(magnitude.name, name)) return &magnitude;
+  }
+  return nullptr;
+}
+
+const UnitSpec* FindAnyUnit(std::string_view symbol, const MagnitudeSpec** magnitude) {
+  for (const MagnitudeSpec& candidate : MagnitudeTable()) {
+    if (const UnitSpec* unit = candidate.FindUnit(symbol)) {
+      if (magnitude) *magnitude = &candidate;
+      return unit;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace qor

@@ -1,0 +1,26 @@
+// The volatile factory: lists and string values that belong to no model.
+#pragma once
+
+#include "Parameters/QORKnowledgeTypes.h"
+
+namespace qor {
+
+class VolatileFactory final : public QORIVolatileFactory {
+public:
+  /// The factory, created on first use and kept (marked permanent) for the process.
+  static VolatileFactory& Instance();
+
+  const char* IsA() const override { return "QORCkeVolatileFactory"; }
+  /// A new empty KnowledgeList; its owner is the caller.
+  QORBaseUnknown_var CreateList(const QORUnicodeString& name) override;
+  /// A new string value (read as a number by GetReal when it holds one); its owner is the caller.
+  QORBaseUnknown_var CreateString(const QORUnicodeString& name, const QORUnicodeString& text) override;
+
+protected:
+  ~VolatileFactory() override;
+
+private:
+  VolatileFactory();
+};
+
+} // namespace qor

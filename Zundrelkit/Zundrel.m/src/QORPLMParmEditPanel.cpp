@@ -1,0 +1,1404 @@
+// The edit panel: shows one parameter, keeps its entries while the user edits them, and checks
+// single entries as they are typed.
+#include "QORPLMParmEditPanel.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr const char* PanelCatalog = "QORPLMParmEditPanel";
+constexpr const char* LiteralsCatalog = "LiteralsNLS";
+constexpr const char* TabPageCatalog = "KAXParameterPLMNewTabPage";
+constexpr const char* StyleName = "QORPLMParmEditPanel.QORSYPStyle";
+constexpr const char* SetterSource = "Zundrelkit/Zundrel.m/src/QORPLMParmEditPanel";
+/// Decimals of the numbers the panel shows from the parameter or converts itself: enough to give
+/// back the stored number, so that a loaded value is found again among the loaded list entries.
+constexpr int ShownDecimals = 9;
+constexpr const char* MultipleValueName = "MultiVal";
+constexpr const char* AuthorizedValueName = "AuthVal";
+constexpr int NoValueState = 0;
+constexpr int TypedValueState = 1;
+constexpr int ChosenValueState = 2;
+constexpr int SingleValueMode = 1;
+constexpr int MultipleValueMode = 2;
+
+QORUnicodeString CatalogText(const char* catalog, const char* key) {
+  return QORMsgCatalog::BuildMessage(catalog, key, nullptr, 0, QORUnicodeString(), nullptr);
+}
+
+void ShowCatalogWarning(const char* catalog, const char* key) {
+  QORShowWarning(CatalogText(catalog, key), "warning", "Warning");
+}
+
+QORUnicodeString FormatNumber(double value, int decimals) {
+  return QORCkeNumbersDisplay::DoubleToUString(value, decimals, 0, false);
+}
+
+/// The number `text` denotes, MKS; false when it denotes none (the number is then 0 and must not
+/// be shown or compared as the entry's).
+bool ReadNumber(const QORUnicodeString& text, double& value) {
+  value = 0.0;
+  return QORCkeValueServices::IsNumerical(text, value);
+}
+
+bool IsAbove100(const QORUnicodeString& text) {
+  double value = 0.0;
+  return ReadNumber(text, value) && value > 100.0;
+}
+
+// Single controls are used only when the style has them.
+void Enable(QORVidWidget* control, bool on) {
+  if (control) control->SetEnableFlag(on);
+}
+void Show(QORVidWidget* control, bool on) {
+  if (control) control->SetVisibleFlag(on);
+}
+void Tick(QORVidCtlButton* box, bool ticked) {
+  if (box) box->SetCheckState(ticked ? 1 : 0);
+}
+bool IsTicked(const QORVidCtlButton* box) {
+  return box && box->GetCheckState() == 1;
+}
+void AddComboLine(QORVidCtlSimpleCombo& combo, const QORUnicodeString& text) {
+  combo.SetLine(text, nullptr, -1, 0, "", "", "");
+}
+
+template <class... Controls> bool AllPresent(const Controls*... controls) {
+  return ((controls != nullptr) && ...);
+}
+
+/// The named object of the style as a `Control`, or null when it is missing or of another class.
+template <class Control> Control* FindControl(const QORVidCtl& panel, const char* name) {
+  QORBaseUnknown* object = panel.RetrieveSypNamedObject(name);
+  if (!object) return nullptr;
+  return QORSysDynamicCast<Control>(Control::MetaObject(), object, Control::ClassName());
+}
+
+void SetCatalogLabel(QORVidCtlButton* button, const char* name) {
+  if (button) button->SetLabel(CatalogText(PanelCatalog, name));
+}
+void SetCatalogText(QORVidGPLabel* label, const char* name) {
+  if (label) label->SetText(CatalogText(PanelCatalog, name));
+}
+
+/// The keys and catalogs of one of the two spread checks (tolerances, precisions).
+struct SpreadCheck {
+  const char* formatCatalog;
+  const char* formatKey;
+  const char* negativeKey;
+  const char* percentKey;
+};
+constexpr SpreadCheck ToleranceCheck{TabPageCatalog, "ErrorToleranceFormat", "ErrorTolNegative", "ErrorTolPercent"};
+constexpr SpreadCheck PrecisionCheck{PanelCatalog, "ErrorPrecisionFormat", "ErrorPrecNegative", "ErrorPrecPercent"};
+
+HRESULT CheckSpreadText(const QORUnicodeString& text, bool percent, const SpreadCheck& keys) {
+  if (!QORCkeValueServices::TypeIsCompliant(QORParmDictionary::RealType(), text)) {
+    ShowCatalogWarning(keys.formatCatalog, keys.formatKey);
+    return E_FAIL;
+  }
+  double value = 0.0;
+  ReadNumber(text, value);
+  if (value < 0.0) {
+    ShowCatalogWarning(PanelCatalog, keys.negativeKey);
+    return E_FAIL;
+  }
+  if (percent && value > 100.0) {
+    ShowCatalogWarning(PanelCatalog, keys.percentKey);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+QORIValue_var CreateListValue(const char* name, const QORUnicodeString& text) {
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  return QORIValue_var(factory->CreateString(name, text));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction, identity and accessors
+
+QORPLMParmEditPanel::QORPLMParmEditPanel(QORVidWidget* /*parent*/, const QORString& /*name*/,
+                                         const QORIPLMParameter_var& parameter)
+    : QORVidCtl(), Parameter(parameter) {
+  {
+    QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+    MultiValueList = factory->CreateList("List1");
+    AuthValueList = factory->CreateList("List2");
+  }
+  SetCustomStyle(StyleName, "Default", "");
+  RetrieveControls();
+  LoadParameter();
+}
+
+QORPLMParmEditPanel::~QORPLMParmEditPanel() {
+  // The controls belong to the style's widget tree: forget them, never delete them.
+  PlmParamTitleEditor = PlmParamRoleEditor = PlmParamNameEditor = PlmParamDescriptionEditor = nullptr;
+  PlmParamValueEditor = PlmParamMinimalValueEditor = PlmParamMaximalValueEditor = nullptr;
+  PlmParamMultiValueEditor = PlmParamAuthValueEditor = nullptr;
+  PlmParamToleranceMinEditor = PlmParamToleranceMaxEditor = nullptr;
+  PlmParamPrecisionMinEditor = PlmParamPrecisionMaxEditor = nullptr;
+  ValueChkBox = MaximalValueChkBox = MaximalIncludedChkBox = MinimalValueChkBox = MinimalIncludedChkBox = nullptr;
+  PlmParamToleranceMinPercentChkBox = PlmParamToleranceMaxPercentChkBox = nullptr;
+  PlmParamPrecisionMinPercentChkBox = PlmParamPrecisionMaxPercentChkBox = nullptr;
+  MultiValueCheckBox = AuthValueCheckBox = nullptr;
+  PlmParamGeneralInfo = PlmParamTitle = PlmParamRole = PlmParamName = PlmParamDescription = nullptr;
+  PlmParamValuesAndLimits = PlmParamUnitDisplay = nullptr;
+  PlmParamToleranceMin = PlmParamToleranceMax = PlmParamPrecisionMin = PlmParamPrecisionMax = nullptr;
+  AddMultiValueBtn = DeleteMultiValueBtn = DeleteAllMultiValueBtn = nullptr;
+  AddAuthValueBtn = DeleteAuthValueBtn = DeleteAllAuthValueBtn = nullptr;
+  MutliValuesCombo = AuthValuesCombo = BooleanCombo = DisplayUnitCombo = nullptr;
+  // The handles go in reverse declaration order; the unit list belongs to the magnitude.
+  AuthValueList.reset();
+  MultiValueList.reset();
+  Magnitude.reset();
+  ParameterType.reset();
+  Parameter.reset();
+}
+
+QORMetaClass* QORPLMParmEditPanel::MetaObject() {
+  static QORMetaClass* metaClass = nullptr;
+  QORObjectModelGuard guard;
+  if (!metaClass) {
+    metaClass = RetrieveMetaObject("QORPLMParmEditPanel", 1, QORVidCtl::MetaObject(), "QORNULL", "Zundrelkit",
+                                   sizeof(QORPLMParmEditPanel));
+  }
+  return metaClass;
+}
+
+QORMetaClass* QORPLMParmEditPanel::GetMetaObject() const {
+  return MetaObject();
+}
+
+const char* QORPLMParmEditPanel::IsA() const {
+  return MetaObject()->GetClassName();
+}
+
+int QORPLMParmEditPanel::IsAKindOf(const char* name) const {
+  return MetaObject()->IsAKindOf(name);
+}
+
+const char* QORPLMParmEditPanel::GetResourceFilename(int level) const {
+  if (level <= 0) return "MOXPPRResPLMParamConfigCtl";
+  return QORVidWidget::GetResourceFilename(level - 1);
+}
+
+int QORPLMParmEditPanel::GetSelectedAuthValueIndex() const {
+  return AuthValuesCombo ? AuthValuesCombo->GetSelectedIndex() : -1;
+}
+
+int QORPLMParmEditPanel::GetSelectedBooleanIndex() const {
+  return BooleanCombo ? BooleanCombo->GetSelectedIndex() : -1;
+}
+
+const QORUnicodeString& QORPLMParmEditPanel::GetSelectedUnitSymbol() {
+  if (!HasMagnitude()) {
+    DisplayUnitSymbol = QORUnicodeString();
+    return DisplayUnitSymbol;
+  }
+  if (!DisplayUnitCombo || !DisplayUnits) return DisplayUnitSymbol;
+  const int line = DisplayUnitCombo->GetSelectedIndex();
+  if (line < 0 || line >= DisplayUnits->Size()) return DisplayUnitSymbol;
+  QORICkeUnit_var unit((*DisplayUnits)[line + 1]);
+  if (unit) DisplayUnitSymbol = unit->GetSymbol();
+  return DisplayUnitSymbol;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text properties: every change of a text member is announced, so that its bound editor shows it.
+
+void QORPLMParmEditPanel::StoreText(QORUnicodeString& member, const QORUnicodeString& text, const char* property) {
+  if (text == member) return;
+  member = text;
+  QORISYPIntrospectable_var introspectable(this);
+  if (!introspectable) return;
+  auto* adapter = QORSysDynamicCast<QORSYPIntrospectableAdapter>(
+      QORSYPIntrospectableAdapter::MetaObject(), introspectable->GetImpl(1), "QORSYPIntrospectableAdapter");
+  if (!adapter) {
+    CheckFailure__("Bad Introspectable implementation!", SetterSource, __LINE__);
+    return;
+  }
+  adapter->DispatchModifyProperty(property);
+}
+
+void QORPLMParmEditPanel::SetPlmParamTitleEditor(const QORUnicodeString& text) {
+  StoreText(TitleText, text, "PlmParamTitleEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamRoleEditor(const QORUnicodeString& text) {
+  StoreText(RoleText, text, "PlmParamRoleEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamNameEditor(const QORUnicodeString& text) {
+  StoreText(NameText, text, "PlmParamNameEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamDescriptionEditor(const QORUnicodeString& text) {
+  StoreText(DescriptionText, text, "PlmParamDescriptionEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamValueEditor(const QORUnicodeString& text) {
+  StoreText(ValueText, text, "PlmParamValueEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamMinimalValueEditor(const QORUnicodeString& text) {
+  StoreText(MinimalValueText, text, "PlmParamMinimalValueEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamMaximalValueEditor(const QORUnicodeString& text) {
+  StoreText(MaximalValueText, text, "PlmParamMaximalValueEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamMultiValueEditor(const QORUnicodeString& text) {
+  StoreText(MultiValueText, text, "PlmParamMultiValueEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamAuthValueEditor(const QORUnicodeString& text) {
+  StoreText(AuthValueText, text, "PlmParamAuthValueEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamToleranceMinEditor(const QORUnicodeString& text) {
+  StoreText(ToleranceMinText, text, "PlmParamToleranceMinEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamToleranceMaxEditor(const QORUnicodeString& text) {
+  StoreText(ToleranceMaxText, text, "PlmParamToleranceMaxEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamPrecisionMinEditor(const QORUnicodeString& text) {
+  StoreText(PrecisionMinText, text, "PlmParamPrecisionMinEditor");
+}
+void QORPLMParmEditPanel::SetPlmParamPrecisionMaxEditor(const QORUnicodeString& text) {
+  StoreText(PrecisionMaxText, text, "PlmParamPrecisionMaxEditor");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kinds and numbers
+
+bool QORPLMParmEditPanel::IsKindOf(const char* typeName) const {
+  return QORPLMParameterPrivateServices::IsaKindOf(ParameterType, typeName);
+}
+
+bool QORPLMParmEditPanel::IsFormattedString() const {
+  QORICkeType_var type(ParameterType);
+  return type && type->IsaKindOfName("FormattedStringParameter");
+}
+
+QORICkeMagnitude_var QORPLMParmEditPanel::GetMagnitude() const {
+  return QORICkeMagnitude_var(Magnitude);
+}
+
+bool QORPLMParmEditPanel::TakesTolerancesAndPrecisions() const {
+  if (HasMagnitude()) return true;
+  return IsKindOf("Real") && !IsKindOf("Integer");
+}
+
+std::array<QORVidWidget*, 12> QORPLMParmEditPanel::TolerancePrecisionGroup() const {
+  return {PlmParamToleranceMinEditor,
+          PlmParamToleranceMaxEditor,
+          PlmParamPrecisionMinEditor,
+          PlmParamPrecisionMaxEditor,
+          PlmParamToleranceMin,
+          PlmParamToleranceMax,
+          PlmParamPrecisionMin,
+          PlmParamPrecisionMax,
+          PlmParamToleranceMinPercentChkBox,
+          PlmParamToleranceMaxPercentChkBox,
+          PlmParamPrecisionMinPercentChkBox,
+          PlmParamPrecisionMaxPercentChkBox};
+}
+
+bool QORPLMParmEditPanel::IsToleranceGroupComplete() const {
+  const auto group = TolerancePrecisionGroup();
+  return std::find(group.begin(), group.end(), nullptr) == group.end();
+}
+
+QORUnicodeString QORPLMParmEditPanel::TypingUnitSymbol() {
+  QORUnicodeString symbol = GetSelectedUnitSymbol();
+  if (!symbol.IsEmpty()) return symbol;
+  // An empty symbol means the default unit to the conversions: read the text in that unit too.
+  QORICkeMagnitude_var magnitude = GetMagnitude();
+  if (!magnitude) return symbol;
+  QORICkeUnit_var defaultUnit = magnitude->GetDefaultUnit();
+  return defaultUnit ? defaultUnit->GetSymbol() : symbol;
+}
+
+double QORPLMParmEditPanel::ToUnit(double value, const QORUnicodeString& symbol) const {
+  double result = value;
+  QORCkeValueServices::MKSToUnitGivenBySymbol(value, symbol, result, GetMagnitude());
+  return result;
+}
+
+// A typed number is in the shown unit unless it names its own: "25" and "25mm" both stay 25 in mm,
+// "1in" becomes 25.4.
+QORUnicodeString QORPLMParmEditPanel::UnitForm(const QORUnicodeString& text) {
+  const QORUnicodeString symbol = TypingUnitSymbol();
+  double mks = 0.0;
+  if (!ReadNumber(QORCkeValueServices::AddUnitExtension(text, symbol), mks)) return text;
+  return FormatNumber(ToUnit(mks, symbol), QORCkeNumbersDisplay::GetRWDecimalsNbProperty(GetMagnitude()));
+}
+
+QORUnicodeString QORPLMParmEditPanel::NarrowForm(const QORUnicodeString& text) const {
+  double value = 0.0;
+  if (!ReadNumber(text, value)) return text;
+  const int decimals = QORCkeNumbersDisplay::GetRWDecimalsNbProperty(GetMagnitude());
+  std::unique_ptr<char, decltype(&std::free)> narrow(QORCkeNumbersDisplay::DoubleToString(value, decimals, 0, false),
+                                                     &std::free);
+  return narrow ? QORUnicodeString(narrow.get()) : text;
+}
+
+QORUnicodeString QORPLMParmEditPanel::ListTextOf(const QORUnicodeString& entry) {
+  QORUnicodeString text = entry;
+  if (IsBooleanKind()) {
+    text = entry.Strip(2);
+    text.ToLower();
+  }
+  if (HasMagnitude()) return UnitForm(text);
+  if (IsStringKind()) return text;
+  double value = 0.0;
+  // A Boolean literal is no number: it keeps its text rather than becoming "0".
+  if (!ReadNumber(text, value)) return text;
+  return FormatNumber(value, ShownDecimals);
+}
+
+bool QORPLMParmEditPanel::ConvertShownNumber(QORUnicodeString& text, const QORUnicodeString& from,
+                                             const QORUnicodeString& to) const {
+  double mks = 0.0;
+  if (!ReadNumber(QORCkeValueServices::AddUnitExtension(text, from), mks)) return false;
+  double shown = mks;
+  if (FAILED(QORCkeValueServices::MKSToUnitGivenBySymbol(mks, to, shown, GetMagnitude()))) return false;
+  text = FormatNumber(shown, ShownDecimals);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls and group states
+
+void QORPLMParmEditPanel::RetrieveControls() {
+  PlmParamTitleEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamTitleEditor");
+  PlmParamRoleEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamRoleEditor");
+  PlmParamNameEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamNameEditor");
+  PlmParamDescriptionEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamDescriptionEditor");
+  PlmParamValueEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamValueEditor");
+  PlmParamMinimalValueEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamMinimalValueEditor");
+  PlmParamMaximalValueEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamMaximalValueEditor");
+  PlmParamMultiValueEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamMultiValueEditor");
+  PlmParamAuthValueEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamAuthValueEditor");
+  PlmParamToleranceMinEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamToleranceMinEditor");
+  PlmParamToleranceMaxEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamToleranceMaxEditor");
+  PlmParamPrecisionMinEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamPrecisionMinEditor");
+  PlmParamPrecisionMaxEditor = FindControl<QORVidCtlLineEditor>(*this, "PlmParamPrecisionMaxEditor");
+
+  const auto findBox = [this](QORVidCtlCheckBox*& member, const char* name) {
+    member = FindControl<QORVidCtlCheckBox>(*this, name);
+    SetCatalogLabel(member, name);
+  };
+  findBox(ValueChkBox, "ValueChkBox");
+  findBox(MaximalValueChkBox, "MaximalValueChkBox");
+  findBox(MaximalIncludedChkBox, "MaximalIncludedChkBox");
+  findBox(MinimalValueChkBox, "MinimalValueChkBox");
+  findBox(MinimalIncludedChkBox, "MinimalIncludedChkBox");
+  findBox(PlmParamToleranceMinPercentChkBox, "PlmParamToleranceMinPercentChkBox");
+  findBox(PlmParamToleranceMaxPercentChkBox, "PlmParamToleranceMaxPercentChkBox");
+  findBox(PlmParamPrecisionMinPercentChkBox, "PlmParamPrecisionMinPercentChkBox");
+  findBox(PlmParamPrecisionMaxPercentChkBox, "PlmParamPrecisionMaxPercentChkBox");
+  findBox(MultiValueCheckBox, "MultiValueCheckBox");
+  findBox(AuthValueCheckBox, "AuthValueCheckBox");
+
+  const auto findButton = [this](QORVidCtlButton*& member, const char* name) {
+    member = FindControl<QORVidCtlButton>(*this, name);
+    SetCatalogLabel(member, name);
+  };
+  findButton(AddMultiValueBtn, "AddMultiValueBtn");
+  findButton(DeleteMultiValueBtn, "DeleteMultiValueBtn");
+  findButton(DeleteAllMultiValueBtn, "DeleteAllMultiValueBtn");
+  findButton(AddAuthValueBtn, "AddAuthValueBtn");
+  findButton(DeleteAuthValueBtn, "DeleteAuthValueBtn");
+  findButton(DeleteAllAuthValueBtn, "DeleteAllAuthValueBtn");
+
+  MutliValuesCombo = FindControl<QORVidCtlSimpleCombo>(*this, "MutliValuesCombo");
+  AuthValuesCombo = FindControl<QORVidCtlSimpleCombo>(*this, "AuthValuesCombo");
+  BooleanCombo = FindControl<QORVidCtlSimpleCombo>(*this, "BooleanCombo");
+  DisplayUnitCombo = FindControl<QORVidCtlSimpleCombo>(*this, "DisplayUnitCombo");
+
+  const auto findLabel = [this](QORVidGPLabel*& member, const char* name) {
+    member = FindControl<QORVidGPLabel>(*this, name);
+    SetCatalogText(member, name);
+  };
+  findLabel(PlmParamGeneralInfo, "PlmParamGeneralInfo");
+  findLabel(PlmParamTitle, "PlmParamTitle");
+  findLabel(PlmParamRole, "PlmParamRole");
+  findLabel(PlmParamName, "PlmParamName");
+  findLabel(PlmParamDescription, "PlmParamDescription");
+  findLabel(PlmParamValuesAndLimits, "PlmParamValuesAndLimits");
+  findLabel(PlmParamUnitDisplay, "PlmParamUnitDisplay");
+  findLabel(PlmParamToleranceMin, "PlmParamToleranceMin");
+  findLabel(PlmParamToleranceMax, "PlmParamToleranceMax");
+  findLabel(PlmParamPrecisionMin, "PlmParamPrecisionMin");
+  findLabel(PlmParamPrecisionMax, "PlmParamPrecisionMax");
+}
+
+void QORPLMParmEditPanel::ClearAuthorizedValues() {
+  AuthValueTexts.RemoveAll(1);
+  QORIList_var(AuthValueList)->RemoveAll();
+  if (AuthValuesCombo) AuthValuesCombo->ClearLines();
+}
+
+// The value can be typed only while the parameter is to keep one and no authorized value is there
+// to choose from.
+void QORPLMParmEditPanel::EnableValueEditorWhileValued() {
+  Enable(PlmParamValueEditor, HasValue);
+}
+
+void QORPLMParmEditPanel::UpdateValueControls(int state) {
+  if (!AllPresent(PlmParamValueEditor, ValueChkBox, AuthValuesCombo)) return;
+  if (state == NoValueState) {
+    HasValue = false;
+    Tick(ValueChkBox, false);
+    PlmParamValueEditor->Clear();
+    // The member follows the emptied editor, so that ticking the box again shows the default text.
+    SetPlmParamValueEditor(QORUnicodeString());
+    PlmParamValueEditor->SetEnableFlag(false);
+    Enable(BooleanCombo, false);
+    UpdateTolerancePrecisionControls(false);
+    ClearAuthorizedValues();
+    Enable(DeleteAuthValueBtn, false);
+    Enable(DeleteAllAuthValueBtn, false);
+    return;
+  }
+  HasValue = true;
+  Tick(ValueChkBox, true);
+  SetPlmParamValueEditor(DefaultValueText);
+  Enable(BooleanCombo, true);
+  if (state == TypedValueState) {
+    UpdateTolerancePrecisionControls(true);
+    PlmParamValueEditor->SetEnableFlag(true);
+    return;
+  }
+  PlmParamValueEditor->SetEnableFlag(false);
+  UpdateTolerancePrecisionControls(false);
+  const int line = AuthValuesCombo->GetSelectedIndex();
+  if (AuthValueTexts.Size() > 0 && line >= 0 && line < AuthValueTexts.Size())
+    SetPlmParamValueEditor(AuthValueTexts[line + 1]);
+}
+
+QORPLMParmEditPanel::Limit QORPLMParmEditPanel::MinimalLimit() {
+  return {PlmParamMinimalValueEditor, MinimalValueChkBox, MinimalIncludedChkBox,
+          MinimalValueText,           MinimalLimitMode,   &QORPLMParmEditPanel::SetPlmParamMinimalValueEditor};
+}
+
+QORPLMParmEditPanel::Limit QORPLMParmEditPanel::MaximalLimit() {
+  return {PlmParamMaximalValueEditor, MaximalValueChkBox, MaximalIncludedChkBox,
+          MaximalValueText,           MaximalLimitMode,   &QORPLMParmEditPanel::SetPlmParamMaximalValueEditor};
+}
+
+void QORPLMParmEditPanel::UpdateLimitControls(const Limit& limit, bool on) {
+  if (!AllPresent(limit.editor, limit.valueBox, limit.includedBox)) return;
+  if (!on) {
+    (this->*limit.setText)(QORUnicodeString());
+    limit.editor->SetEnableFlag(false);
+    Tick(limit.valueBox, false);
+    limit.includedBox->SetEnableFlag(false);
+    limit.mode = 0;
+    return;
+  }
+  limit.editor->SetEnableFlag(true);
+  Tick(limit.valueBox, true);
+  limit.includedBox->SetEnableFlag(true);
+  Tick(limit.includedBox, false);
+  const bool included = limit.mode == 1 || limit.mode == 3;
+  if (included) Tick(limit.includedBox, true);
+}
+
+void QORPLMParmEditPanel::UpdateMinimalValueControls(bool on) {
+  UpdateLimitControls(MinimalLimit(), on);
+}
+
+void QORPLMParmEditPanel::UpdateMaximalValueControls(bool on) {
+  UpdateLimitControls(MaximalLimit(), on);
+}
+
+void QORPLMParmEditPanel::UpdateTolerancePrecisionControls(bool on) {
+  if (!TakesTolerancesAndPrecisions() || !IsToleranceGroupComplete()) return;
+  for (QORVidWidget* control : TolerancePrecisionGroup())
+    control->SetEnableFlag(on);
+  if (on) {
+    Tick(PlmParamToleranceMinPercentChkBox, true);
+    Tick(PlmParamToleranceMaxPercentChkBox, true);
+    Tick(PlmParamPrecisionMinPercentChkBox, true);
+    Tick(PlmParamPrecisionMaxPercentChkBox, true);
+    // The flags follow the boxes they were just given.
+    TolerancePercent = true;
+    PrecisionPercent = true;
+    return;
+  }
+  PlmParamToleranceMinEditor->Clear();
+  PlmParamToleranceMaxEditor->Clear();
+  PlmParamPrecisionMinEditor->Clear();
+  PlmParamPrecisionMaxEditor->Clear();
+  SetPlmParamToleranceMinEditor(DefaultValueText);
+  SetPlmParamToleranceMaxEditor(DefaultValueText);
+  SetPlmParamPrecisionMinEditor(DefaultValueText);
+  SetPlmParamPrecisionMaxEditor(DefaultValueText);
+}
+
+void QORPLMParmEditPanel::DisableAllControls() {
+  QORVidWidget* const interactive[] = {PlmParamTitleEditor,
+                                       PlmParamRoleEditor,
+                                       PlmParamNameEditor,
+                                       PlmParamDescriptionEditor,
+                                       PlmParamValueEditor,
+                                       PlmParamMinimalValueEditor,
+                                       PlmParamMaximalValueEditor,
+                                       PlmParamMultiValueEditor,
+                                       PlmParamAuthValueEditor,
+                                       PlmParamToleranceMinEditor,
+                                       PlmParamToleranceMaxEditor,
+                                       PlmParamPrecisionMinEditor,
+                                       PlmParamPrecisionMaxEditor,
+                                       ValueChkBox,
+                                       MaximalValueChkBox,
+                                       MaximalIncludedChkBox,
+                                       MinimalValueChkBox,
+                                       MinimalIncludedChkBox,
+                                       PlmParamToleranceMinPercentChkBox,
+                                       PlmParamToleranceMaxPercentChkBox,
+                                       PlmParamPrecisionMinPercentChkBox,
+                                       PlmParamPrecisionMaxPercentChkBox,
+                                       MultiValueCheckBox,
+                                       AuthValueCheckBox,
+                                       AddMultiValueBtn,
+                                       DeleteMultiValueBtn,
+                                       DeleteAllMultiValueBtn,
+                                       AddAuthValueBtn,
+                                       DeleteAuthValueBtn,
+                                       DeleteAllAuthValueBtn,
+                                       MutliValuesCombo,
+                                       AuthValuesCombo,
+                                       BooleanCombo,
+                                       DisplayUnitCombo};
+  static_assert(std::size(interactive) == 34, "13 editors, 11 check boxes, 6 buttons and 4 combos");
+  // A port is shown read-only only when every interactive control can be switched off.
+  if (std::find(std::begin(interactive), std::end(interactive), nullptr) != std::end(interactive)) return;
+  for (QORVidWidget* control : interactive)
+    control->SetEnableFlag(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void QORPLMParmEditPanel::LoadParameter() {
+  ShowInitialStates();
+  Parameter->GetValueMode(ValueMode);
+  Parameter->GetType(ParameterType);
+  ResetValueAndLimits();
+  LoadIdentity();
+  LoadTextLikeKinds();
+  LoadTypedSection();
+  LoadTolerances();
+  LoadPrecisions();
+  if (QORIPLMParameterPort_var(Parameter)) DisableAllControls();
+}
+
+void QORPLMParmEditPanel::ShowInitialStates() {
+  Show(BooleanCombo, false);
+  Enable(PlmParamNameEditor, false);
+  Show(PlmParamUnitDisplay, false);
+  Show(DisplayUnitCombo, false);
+  Enable(MultiValueCheckBox, false);
+  Enable(AuthValueCheckBox, false);
+}
+
+void QORPLMParmEditPanel::ResetValueAndLimits() {
+  UpdateValueControls(NoValueState);
+  UpdateMinimalValueControls(false);
+  UpdateMaximalValueControls(false);
+  TolerancePercent = true;
+  PrecisionPercent = true;
+}
+
+void QORPLMParmEditPanel::LoadIdentity() {
+  QORUnicodeString title;
+  if (SUCCEEDED(Parameter->GetTitle(title))) SetPlmParamTitleEditor(title);
+  QORUnicodeString description;
+  if (SUCCEEDED(Parameter->GetDescription(description))) SetPlmParamDescriptionEditor(description);
+  QORUnicodeString internalName;
+  if (SUCCEEDED(QORPLMParameterPrivateServices::GetParameterInternalName(Parameter, internalName)))
+    SetPlmParamNameEditor(internalName);
+  QORUnicodeString role;
+  if (SUCCEEDED(Parameter->GetRole(role)) && PlmParamRoleEditor && !role.IsEmpty()) {
+    // A role once given cannot be changed here.
+    SetPlmParamRoleEditor(role);
+    PlmParamRoleEditor->SetEnableFlag(false);
+  }
+  QORBaseUnknown_var owner;
+  const bool hasOwner = SUCCEEDED(QORPLMParameterPrivateServices::GetAggregatingObject(Parameter, owner));
+  if (!hasOwner && AllPresent(PlmParamRoleEditor, PlmParamRole)) {
+    PlmParamRoleEditor->SetEnableFlag(false);
+    PlmParamRole->SetEnableFlag(false);
+  }
+}
+
+// Strings and Booleans take no limits; Booleans are chosen in their own combo and take no lists.
+void QORPLMParmEditPanel::LoadTextLikeKinds() {
+  if (!AllPresent(PlmParamMultiValueEditor, PlmParamAuthValueEditor, MultiValueCheckBox, AuthValueCheckBox,
+                  PlmParamMinimalValueEditor, PlmParamMaximalValueEditor, MaximalValueChkBox, MaximalIncludedChkBox,
+                  MinimalValueChkBox, MinimalIncludedChkBox, BooleanCombo, PlmParamValueEditor))
+    return;
+  const bool boolean = IsBooleanKind();
+  if (!boolean && !IsStringKind()) return;
+  QORVidWidget* const limits[] = {PlmParamMinimalValueEditor, PlmParamMaximalValueEditor, MaximalValueChkBox,
+                                  MaximalIncludedChkBox,      MinimalValueChkBox,         MinimalIncludedChkBox};
+  for (QORVidWidget* control : limits)
+    control->SetEnableFlag(false);
+  if (!boolean) return;
+  BooleanCombo->SetVisibleFlag(true);
+  PlmParamValueEditor->SetVisibleFlag(false);
+  FillBooleanCombo();
+  if (AllPresent(AuthValueCheckBox, PlmParamAuthValueEditor, AddAuthValueBtn, DeleteAuthValueBtn, DeleteAllAuthValueBtn,
+                 AuthValuesCombo, MultiValueCheckBox, PlmParamMultiValueEditor, AddMultiValueBtn, DeleteMultiValueBtn,
+                 DeleteAllMultiValueBtn, MutliValuesCombo)) {
+    Tick(AuthValueCheckBox, false);
+    QORVidWidget* const authorized[] = {PlmParamAuthValueEditor, AddAuthValueBtn, DeleteAuthValueBtn,
+                                        DeleteAllAuthValueBtn, AuthValuesCombo};
+    for (QORVidWidget* control : authorized)
+      control->SetEnableFlag(false);
+    Tick(MultiValueCheckBox, false);
+    QORVidWidget* const multiple[] = {PlmParamMultiValueEditor, AddMultiValueBtn, DeleteMultiValueBtn,
+                                      DeleteAllMultiValueBtn, MutliValuesCombo};
+    for (QORVidWidget* control : multiple)
+      control->SetEnableFlag(false);
+  }
+  PlmParamMultiValueEditor->SetEnableFlag(false);
+  PlmParamAuthValueEditor->SetEnableFlag(false);
+}
+
+QORUnicodeString QORPLMParmEditPanel::LookupName() {
+  if (IsFormattedString()) return "String";
+  QORUnicodeString name = ParameterType->GetName();
+  name.ReplaceSubString("Parameter", "");
+  return name;
+}
+
+QORUnicodeString QORPLMParmEditPanel::LoadDisplaySymbol() {
+  QORUnicodeString symbol;
+  Parameter->GetDisplayUnitSymbol(symbol);
+  if (!symbol.IsEmpty()) return symbol;
+  QORICkeUnit_var defaultUnit = GetMagnitude()->GetDefaultUnit();
+  return defaultUnit ? defaultUnit->GetSymbol() : symbol;
+}
+
+void QORPLMParmEditPanel::LoadTypedSection() {
+  const QORUnicodeString lookupName = LookupName();
+  if (lookupName.IsEmpty()) return;
+  QORIParmDictionary_var dictionary = QORCkeGlobalFunctions::GetParmDictionary();
+  if (!dictionary) return;
+  Magnitude = dictionary->FindTypeByName(lookupName.ConvertToChar());
+
+  QORUnicodeString displaySymbol;
+  if (HasMagnitude()) {
+    displaySymbol = LoadDisplaySymbol();
+    ShownUnitSymbol = displaySymbol;
+  } else if (Magnitude && (IsStringKind() || IsBooleanKind() || IsKindOf("Integer")) && IsToleranceGroupComplete()) {
+    for (QORVidWidget* control : TolerancePrecisionGroup())
+      control->SetEnableFlag(false);
+  }
+
+  QORIList_var list;
+  if (ValueMode == MultipleValueMode) list = LoadMultipleValues();
+  if (ValueMode == SingleValueMode) list = LoadSingleValue(displaySymbol);
+  LoadListEntries(list);
+  UpdateValueListControls(ValueMode == MultipleValueMode);
+  LoadLimits(displaySymbol);
+}
+
+QORIList_var QORPLMParmEditPanel::LoadMultipleValues() {
+  if (HasMagnitude()) UpdateTolerancePrecisionControls(false);
+  UpdateValueListControls(true);
+  Tick(MultiValueCheckBox, true);
+  Tick(AuthValueCheckBox, false);
+  QORIList_var list;
+  if (FAILED(Parameter->GetMultipleValues(list))) return nullptr;
+  HasValue = true;
+  return list;
+}
+
+QORIList_var QORPLMParmEditPanel::LoadSingleValue(const QORUnicodeString& displaySymbol) {
+  Tick(MultiValueCheckBox, false);
+  Tick(AuthValueCheckBox, false);
+  QORIValue_var value;
+  if (FAILED(Parameter->GetValue(value))) return nullptr;
+  if (FAILED(value->GetValueText(CurrentAuthValueText))) return nullptr;
+  const QORUnicodeString text = value->ValueAsText();
+  QORIList_var list;
+  if (FAILED(Parameter->GetAuthorizedValues(list))) {
+    ShowTypedValue(value, text, displaySymbol);
+    return nullptr;
+  }
+  if (HasMagnitude()) {
+    double mks = 0.0;
+    ReadNumber(text, mks);
+    CurrentAuthValueText = FormatNumber(ToUnit(mks, displaySymbol), ShownDecimals);
+  } else {
+    CurrentAuthValueText = text;
+  }
+  UpdateValueControls(ChosenValueState);
+  return list;
+}
+
+void QORPLMParmEditPanel::ShowTypedValue(const QORIValue_var& value, QORUnicodeString text,
+                                         const QORUnicodeString& displaySymbol) {
+  if (HasMagnitude()) text = FormatNumber(ToUnit(value->ValueAsReal(), displaySymbol), ShownDecimals);
+  if (AllPresent(PlmParamValueEditor, ValueChkBox, AuthValuesCombo)) {
+    HasValue = true;
+    Tick(ValueChkBox, true);
+    SetPlmParamValueEditor(DefaultValueText);
+    UpdateTolerancePrecisionControls(true);
+    PlmParamValueEditor->SetEnableFlag(true);
+    Enable(BooleanCombo, true);
+  }
+  SetPlmParamValueEditor(text);
+}
+
+void QORPLMParmEditPanel::LoadListEntries(const QORIList_var& list) {
+  if (!list || list->Size() < 1) return;
+  Tick(AuthValueCheckBox, true);
+  const int size = list->Size();
+  if (IsStringKind()) {
+    QORListValQORUnicodeString texts;
+    for (int position = 1; position <= size; ++position) {
+      QORIValue_var item;
+      QORUnicodeString text;
+      list->GetItem(position, item);
+      if (item) item->GetText(text);
+      texts.Append(text);
+    }
+    LoadValueList(texts);
+    return;
+  }
+  QORRawColldouble values;
+  for (int position = 1; position <= size; ++position) {
+    QORIValue_var item;
+    double value = 0.0;
+    list->GetItem(position, item);
+    if (item) item->GetReal(value);
+    values.Append(value);
+  }
+  LoadValueList(values);
+}
+
+void QORPLMParmEditPanel::LoadLimits(const QORUnicodeString& displaySymbol) {
+  Parameter->GetLimits(MinimalValue, MinimalLimitMode, MaximalValue, MaximalLimitMode);
+  QORUnicodeString minimalText;
+  QORUnicodeString maximalText;
+  if (HasMagnitude()) {
+    Show(PlmParamUnitDisplay, true);
+    Show(DisplayUnitCombo, true);
+    FillDisplayUnitCombo();
+    minimalText = FormatNumber(ToUnit(MinimalValue, displaySymbol), ShownDecimals);
+    maximalText = FormatNumber(ToUnit(MaximalValue, displaySymbol), ShownDecimals);
+  } else {
+    minimalText = FormatNumber(MinimalValue, ShownDecimals);
+    maximalText = FormatNumber(MaximalValue, ShownDecimals);
+  }
+  DefaultValueText = DefaultTextOfType();
+  if (MinimalLimitMode != 0) {
+    SetPlmParamMinimalValueEditor(minimalText);
+    UpdateMinimalValueControls(true);
+  }
+  if (MaximalLimitMode != 0) {
+    SetPlmParamMaximalValueEditor(maximalText);
+    UpdateMaximalValueControls(true);
+  }
+}
+
+// The dictionary type decides; a type the dictionary does not know falls back on the parameter's
+// own kind by the same rule.
+QORUnicodeString QORPLMParmEditPanel::DefaultTextOfType() {
+  QORICkeType_var dictionaryType(Magnitude);
+  const bool boolean =
+      dictionaryType ? dictionaryType->IsaKindOfType(QORParmDictionary::BooleanType()) : IsBooleanKind();
+  const bool string = dictionaryType ? dictionaryType->IsaKindOfType(QORParmDictionary::StringType()) : IsStringKind();
+  if (!boolean && !string) return "0";
+  if (boolean) return CatalogText(LiteralsCatalog, "true");
+  if (!IsFormattedString()) return QORUnicodeString();
+  QORUnicodeString format = ParameterType->GetName();
+  format.ReplaceSubString("FormattedStringParameter", "");
+  QORUnicodeString text;
+  QORPLMParameterStringFormats::GetDefaultValue(format, text);
+  return text;
+}
+
+void QORPLMParmEditPanel::LoadTolerances() {
+  if (FAILED(Parameter->GetTolerances(ToleranceMin, ToleranceMax, TolerancePercent))) return;
+  if (!AllPresent(PlmParamToleranceMinPercentChkBox, PlmParamToleranceMaxPercentChkBox)) return;
+  SetPlmParamToleranceMinEditor(FormatNumber(ToleranceMin, ShownDecimals));
+  SetPlmParamToleranceMaxEditor(FormatNumber(ToleranceMax, ShownDecimals));
+  Tick(PlmParamToleranceMinPercentChkBox, TolerancePercent);
+  Tick(PlmParamToleranceMaxPercentChkBox, TolerancePercent);
+}
+
+void QORPLMParmEditPanel::LoadPrecisions() {
+  if (FAILED(Parameter->GetPrecisions(PrecisionMin, PrecisionMax, PrecisionPercent))) return;
+  if (!AllPresent(PlmParamPrecisionMinPercentChkBox, PlmParamPrecisionMaxPercentChkBox)) return;
+  SetPlmParamPrecisionMinEditor(FormatNumber(PrecisionMin, ShownDecimals));
+  SetPlmParamPrecisionMaxEditor(FormatNumber(PrecisionMax, ShownDecimals));
+  Tick(PlmParamPrecisionMinPercentChkBox, PrecisionPercent);
+  Tick(PlmParamPrecisionMaxPercentChkBox, PrecisionPercent);
+}
+
+void QORPLMParmEditPanel::FillBooleanCombo() {
+  if (!BooleanCombo) return;
+  const QORUnicodeString trueText = CatalogText(LiteralsCatalog, "true");
+  AddComboLine(*BooleanCombo, trueText);
+  AddComboLine(*BooleanCombo, CatalogText(LiteralsCatalog, "false"));
+  QORUnicodeString current;
+  QORIValue_var value;
+  if (SUCCEEDED(Parameter->GetValue(value))) current = value->ValueAsText();
+  BooleanCombo->SetSelectedIndex(current == trueText ? 0 : 1);
+}
+
+// Loaded numbers are shown in the parameter's display unit with enough decimals to give the stored
+// number back.
+void QORPLMParmEditPanel::LoadValueList(const QORRawColldouble& values) {
+  QORListValQORUnicodeString texts;
+  QORUnicodeString symbol;
+  const bool magnitude = HasMagnitude();
+  if (magnitude) Parameter->GetDisplayUnitSymbol(symbol);
+  for (int position = 1; position <= values.Size(); ++position) {
+    const double value = magnitude ? ToUnit(values[position], symbol) : values[position];
+    texts.Append(FormatNumber(value, ShownDecimals));
+  }
+  LoadValueList(texts);
+}
+
+void QORPLMParmEditPanel::LoadValueList(const QORListValQORUnicodeString& texts) {
+  if (!AllPresent(AuthValuesCombo, MutliValuesCombo)) return;
+  const bool authorized = ValueMode == SingleValueMode;
+  const ValueList target = authorized ? AuthorizedValues() : MultipleValues();
+  int currentLine = 0;
+  for (int position = 1; position <= texts.Size(); ++position) {
+    AppendListEntry(target, texts[position]);
+    if (authorized && CurrentAuthValueText == texts[position]) currentLine = position - 1;
+  }
+  if (!authorized) {
+    MutliValuesCombo->SetSelectedIndex(0);
+    return;
+  }
+  AuthValuesCombo->SetSelectedIndex(currentLine);
+  UpdateValueControls(ChosenValueState);
+}
+
+void QORPLMParmEditPanel::FillDisplayUnitCombo() {
+  QORICkeMagnitude_var magnitude = GetMagnitude();
+  if (!magnitude || !DisplayUnitCombo) return;
+  const QORUnicodeString displaySymbol = LoadDisplaySymbol();
+  int selected = 0;
+  DisplayUnits = magnitude->ListUnits();
+  if (DisplayUnits) {
+    for (int position = 1; position <= DisplayUnits->Size(); ++position) {
+      QORICkeUnit_var unit((*DisplayUnits)[position]);
+      QORUnicodeString line = unit->GetName();
+      const QORUnicodeString symbol = unit->GetSymbol();
+      if (!symbol.IsEmpty()) line = line + " (" + symbol + ")";
+      AddComboLine(*DisplayUnitCombo, line);
+      if (symbol == displaySymbol) selected = position - 1;
+    }
+  }
+  DisplayUnitCombo->SetSelectedIndex(selected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry checks
+
+HRESULT QORPLMParmEditPanel::CheckValueText(const QORUnicodeString& text) {
+  if (IsBooleanKind()) return S_OK;
+  if (QORPLMParameterPrivateServices::TypeIsCompliant(QORICkeType_var(ParameterType), text)) return S_OK;
+  ShowCatalogWarning(PanelCatalog, "ErrorValueFormat");
+  if (ValueMode == MultipleValueMode)
+    SetPlmParamMultiValueEditor(QORUnicodeString());
+  else
+    SetPlmParamAuthValueEditor(QORUnicodeString());
+  return E_FAIL;
+}
+
+HRESULT QORPLMParmEditPanel::CheckToleranceText(const QORUnicodeString& text) {
+  return CheckSpreadText(text, TolerancePercent, ToleranceCheck);
+}
+
+HRESULT QORPLMParmEditPanel::CheckPrecisionText(const QORUnicodeString& text) {
+  return CheckSpreadText(text, PrecisionPercent, PrecisionCheck);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field handlers
+
+void QORPLMParmEditPanel::CaptureEditedText(QORSYPEventArgs* args, TextSetter setText) {
+  if (!args) return;
+  // The text comes from the control that raised the event.
+  auto* editor = QORSysDynamicCast<QORVidCtlLineEditor>(QORVidCtlLineEditor::MetaObject(), args->GetOrigin(),
+                                                        "QORVidCtlLineEditor");
+  if (!editor) return;
+  (this->*setText)(editor->GetDisplayText());
+}
+
+void QORPLMParmEditPanel::OnPlmParamTitleEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamTitleEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamRoleEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamRoleEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamDescriptionEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamDescriptionEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamValueEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamValueEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamMinimalValueEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamMinimalValueEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamMaximalValueEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamMaximalValueEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamMultiValueEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamMultiValueEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamAuthValueEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamAuthValueEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamToleranceMinEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamToleranceMinEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamToleranceMaxEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamToleranceMaxEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamPrecisionMinEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamPrecisionMinEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamPrecisionMaxEditCB(QORBaseUnknown*, QORSYPEventArgs* args) {
+  CaptureEditedText(args, &QORPLMParmEditPanel::SetPlmParamPrecisionMaxEditor);
+}
+
+void QORPLMParmEditPanel::OnPlmParamValueEditFinishCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  QORUnicodeString text = ValueText;
+  if (FAILED(CheckValueText(text)))
+    text = DefaultValueText;
+  else if (HasMagnitude())
+    text = UnitForm(text);
+  SetPlmParamValueEditor(text);
+}
+
+void QORPLMParmEditPanel::OnLimitEditFinished(const Limit& limit) {
+  QORUnicodeString text = limit.text;
+  // The check, and its warning, come before anything else.
+  const bool refused = FAILED(CheckValueText(text));
+  if (refused || !limit.valueBox)
+    text = DefaultValueText;
+  else if (HasMagnitude() && IsTicked(limit.valueBox))
+    text = UnitForm(text);
+  (this->*limit.setText)(text);
+}
+
+void QORPLMParmEditPanel::OnPlmParamMinimalValueEditFinishCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnLimitEditFinished(MinimalLimit());
+}
+void QORPLMParmEditPanel::OnPlmParamMaximalValueEditFinishCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnLimitEditFinished(MaximalLimit());
+}
+
+void QORPLMParmEditPanel::FinishSpreadText(const QORUnicodeString& text, TextCheck check, TextSetter setText) {
+  QORUnicodeString finished = text;
+  if (FAILED((this->*check)(finished)))
+    finished = DefaultValueText;
+  else if (HasMagnitude())
+    finished = NarrowForm(finished);
+  (this->*setText)(finished);
+}
+
+void QORPLMParmEditPanel::OnPlmParamToleranceMinEditFinishCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  FinishSpreadText(ToleranceMinText, &QORPLMParmEditPanel::CheckToleranceText,
+                   &QORPLMParmEditPanel::SetPlmParamToleranceMinEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamToleranceMaxEditFinishCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  FinishSpreadText(ToleranceMaxText, &QORPLMParmEditPanel::CheckToleranceText,
+                   &QORPLMParmEditPanel::SetPlmParamToleranceMaxEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamPrecisionMinEditFinishCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  FinishSpreadText(PrecisionMinText, &QORPLMParmEditPanel::CheckPrecisionText,
+                   &QORPLMParmEditPanel::SetPlmParamPrecisionMinEditor);
+}
+void QORPLMParmEditPanel::OnPlmParamPrecisionMaxEditFinishCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  FinishSpreadText(PrecisionMaxText, &QORPLMParmEditPanel::CheckPrecisionText,
+                   &QORPLMParmEditPanel::SetPlmParamPrecisionMaxEditor);
+}
+
+// Platform failures while looking for the siblings never refuse a role.
+bool QORPLMParmEditPanel::IsRoleTakenBySibling(const QORUnicodeString& role) {
+  QORBaseUnknown_var owner;
+  if (FAILED(QORPLMParameterPrivateServices::GetAggregatingObject(Parameter, owner))) return false;
+  QORPLMParameterUtilities* created = nullptr;
+  const HRESULT found = QORPLMParameterUtilities::GetPLMParameterUtilities(created);
+  auto utilities = QORHandle<QORPLMParameterUtilities>::Adopt(created);
+  if (FAILED(found) || !utilities) return false;
+  QORListValQORBaseUnknown_var siblings;
+  if (FAILED(utilities->ListChildParameters(owner, siblings))) return false;
+  if (siblings.Size() < 2) return false;
+  // The edited parameter is among the siblings; its stored role is empty while its role can be typed.
+  for (int position = 1; position <= siblings.Size(); ++position) {
+    QORIPLMParameter_var sibling(siblings[position]);
+    if (!sibling) continue;
+    QORUnicodeString siblingRole;
+    if (SUCCEEDED(sibling->GetRole(siblingRole)) && siblingRole.Compare(role) == 2) return true;
+  }
+  return false;
+}
+
+void QORPLMParmEditPanel::OnPlmParamRoleEditFinishCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  QORUnicodeString role = RoleText;
+  if (!role.IsEmpty() && IsRoleTakenBySibling(role)) {
+    ShowCatalogWarning(PanelCatalog, "ErrorRoleNotUnique");
+    role = QORUnicodeString();
+  }
+  SetPlmParamRoleEditor(role);
+}
+
+void QORPLMParmEditPanel::OnValueChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  if (!AllPresent(ValueChkBox, PlmParamValueEditor)) return;
+  if (IsTicked(ValueChkBox)) {
+    SetPlmParamValueEditor(DefaultValueText);
+    UpdateValueControls(TypedValueState);
+    return;
+  }
+  PlmParamValueEditor->Clear();
+  UpdateValueControls(NoValueState);
+}
+
+void QORPLMParmEditPanel::OnLimitBoxChanged(const Limit& limit) {
+  if (!AllPresent(limit.valueBox, limit.editor)) return;
+  if (IsTicked(limit.valueBox)) {
+    (this->*limit.setText)(DefaultValueText);
+    limit.mode = 1;
+    UpdateLimitControls(limit, true);
+    return;
+  }
+  limit.editor->Clear();
+  UpdateLimitControls(limit, false);
+}
+
+void QORPLMParmEditPanel::OnMinimalValueChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnLimitBoxChanged(MinimalLimit());
+}
+void QORPLMParmEditPanel::OnMaximalValueChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnLimitBoxChanged(MaximalLimit());
+}
+
+void QORPLMParmEditPanel::OnIncludedBoxChanged(const Limit& limit) {
+  if (!limit.includedBox) return;
+  limit.mode = IsTicked(limit.includedBox) ? 1 : 2;
+}
+
+void QORPLMParmEditPanel::OnMinimalIncludedChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnIncludedBoxChanged(MinimalLimit());
+}
+void QORPLMParmEditPanel::OnMaximalIncludedChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnIncludedBoxChanged(MaximalLimit());
+}
+
+QORPLMParmEditPanel::PercentPair QORPLMParmEditPanel::TolerancePair() {
+  return {PlmParamToleranceMinPercentChkBox,
+          PlmParamToleranceMaxPercentChkBox,
+          TolerancePercent,
+          ToleranceMinText,
+          ToleranceMaxText,
+          &QORPLMParmEditPanel::SetPlmParamToleranceMinEditor,
+          &QORPLMParmEditPanel::SetPlmParamToleranceMaxEditor,
+          "ErrorTolPercent"};
+}
+
+QORPLMParmEditPanel::PercentPair QORPLMParmEditPanel::PrecisionPair() {
+  return {PlmParamPrecisionMinPercentChkBox,
+          PlmParamPrecisionMaxPercentChkBox,
+          PrecisionPercent,
+          PrecisionMinText,
+          PrecisionMaxText,
+          &QORPLMParmEditPanel::SetPlmParamPrecisionMinEditor,
+          &QORPLMParmEditPanel::SetPlmParamPrecisionMaxEditor,
+          "ErrorPrecPercent"};
+}
+
+// The two boxes of a pair always show the same state; a percentage above 100 found by ticking them
+// is replaced by the default text after one warning.
+void QORPLMParmEditPanel::OnPercentBoxChanged(const PercentPair& pair, QORVidCtlCheckBox* read,
+                                              QORVidCtlCheckBox* other) {
+  if (!AllPresent(pair.minBox, pair.maxBox)) return;
+  if (!IsTicked(read)) {
+    Tick(other, false);
+    pair.percent = false;
+    return;
+  }
+  Tick(other, true);
+  pair.percent = true;
+  const bool minAbove = IsAbove100(pair.minText);
+  const bool maxAbove = IsAbove100(pair.maxText);
+  if (!minAbove && !maxAbove) return;
+  ShowCatalogWarning(PanelCatalog, pair.percentKey);
+  if (minAbove) (this->*pair.setMinText)(DefaultValueText);
+  if (maxAbove) (this->*pair.setMaxText)(DefaultValueText);
+}
+
+void QORPLMParmEditPanel::OnPlmParamToleranceMinPercentChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnPercentBoxChanged(TolerancePair(), PlmParamToleranceMinPercentChkBox, PlmParamToleranceMaxPercentChkBox);
+}
+void QORPLMParmEditPanel::OnPlmParamToleranceMaxPercentChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnPercentBoxChanged(TolerancePair(), PlmParamToleranceMaxPercentChkBox, PlmParamToleranceMinPercentChkBox);
+}
+void QORPLMParmEditPanel::OnPlmParamPrecisionMinPercentChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnPercentBoxChanged(PrecisionPair(), PlmParamPrecisionMinPercentChkBox, PlmParamPrecisionMaxPercentChkBox);
+}
+void QORPLMParmEditPanel::OnPlmParamPrecisionMaxPercentChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  OnPercentBoxChanged(PrecisionPair(), PlmParamPrecisionMaxPercentChkBox, PlmParamPrecisionMinPercentChkBox);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display unit
+
+void QORPLMParmEditPanel::ConvertShownText(const QORUnicodeString& text, TextSetter setText,
+                                           const QORUnicodeString& from, const QORUnicodeString& to) {
+  QORUnicodeString converted = text;
+  if (ConvertShownNumber(converted, from, to)) (this->*setText)(converted);
+}
+
+void QORPLMParmEditPanel::ConvertListEntries(const ValueList& list, const QORUnicodeString& from,
+                                             const QORUnicodeString& to) {
+  if (list.texts.Size() == 0) return;
+  QORListValQORUnicodeString converted;
+  QORIList_var values(list.values);
+  values->RemoveAll();
+  for (int position = 1; position <= list.texts.Size(); ++position) {
+    QORUnicodeString text = list.texts[position];
+    ConvertShownNumber(text, from, to);
+    converted.Append(text);
+    if (list.combo) list.combo->SetLine(text, nullptr, position - 1, 0, "", "", "");
+    values->AddValue(0, CreateListValue(list.valueName, text));
+  }
+  list.texts = converted;
+}
+
+// Every number shown in the old unit is rewritten into the new one, so that OK writes the quantity
+// the user saw.
+void QORPLMParmEditPanel::OnDisplayUnitComboChangeCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  if (!HasMagnitude()) return;
+  const QORUnicodeString from = ShownUnitSymbol;
+  const QORUnicodeString to = GetSelectedUnitSymbol();
+  if (to == from) return;
+  ConvertShownText(ValueText, &QORPLMParmEditPanel::SetPlmParamValueEditor, from, to);
+  if (IsTicked(MinimalValueChkBox))
+    ConvertShownText(MinimalValueText, &QORPLMParmEditPanel::SetPlmParamMinimalValueEditor, from, to);
+  if (IsTicked(MaximalValueChkBox))
+    ConvertShownText(MaximalValueText, &QORPLMParmEditPanel::SetPlmParamMaximalValueEditor, from, to);
+  if (!TolerancePercent) {
+    ConvertShownText(ToleranceMinText, &QORPLMParmEditPanel::SetPlmParamToleranceMinEditor, from, to);
+    ConvertShownText(ToleranceMaxText, &QORPLMParmEditPanel::SetPlmParamToleranceMaxEditor, from, to);
+  }
+  if (!PrecisionPercent) {
+    ConvertShownText(PrecisionMinText, &QORPLMParmEditPanel::SetPlmParamPrecisionMinEditor, from, to);
+    ConvertShownText(PrecisionMaxText, &QORPLMParmEditPanel::SetPlmParamPrecisionMaxEditor, from, to);
+  }
+  ConvertListEntries(MultipleValues(), from, to);
+  ConvertListEntries(AuthorizedValues(), from, to);
+  ShownUnitSymbol = to;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value lists
+
+QORPLMParmEditPanel::ValueList QORPLMParmEditPanel::MultipleValues() {
+  return {MutliValuesCombo, MultiValueTexts, MultiValueList, MultipleValueName};
+}
+
+QORPLMParmEditPanel::ValueList QORPLMParmEditPanel::AuthorizedValues() {
+  return {AuthValuesCombo, AuthValueTexts, AuthValueList, AuthorizedValueName};
+}
+
+void QORPLMParmEditPanel::AppendListEntry(const ValueList& list, const QORUnicodeString& text) {
+  QORIValue_var value = CreateListValue(list.valueName, text);
+  AddComboLine(*list.combo, text);
+  list.texts.Append(text);
+  QORIList_var(list.values)->AddValue(0, value);
+}
+
+void QORPLMParmEditPanel::UpdateValueListControls(bool multipleValues) {
+  if (!AllPresent(ValueChkBox, PlmParamValueEditor, AuthValueCheckBox, PlmParamAuthValueEditor, AddAuthValueBtn,
+                  DeleteAuthValueBtn, DeleteAllAuthValueBtn, AuthValuesCombo, MultiValueCheckBox,
+                  PlmParamMultiValueEditor, AddMultiValueBtn, DeleteMultiValueBtn, DeleteAllMultiValueBtn,
+                  MutliValuesCombo))
+    return;
+  QORVidWidget* const authorizedEntry[] = {PlmParamAuthValueEditor, AddAuthValueBtn, AuthValuesCombo};
+  QORVidWidget* const multipleEntry[] = {PlmParamMultiValueEditor, AddMultiValueBtn, DeleteMultiValueBtn,
+                                         DeleteAllMultiValueBtn, MutliValuesCombo};
+  if (multipleValues) {
+    Tick(ValueChkBox, false);
+    ValueChkBox->SetEnableFlag(false);
+    PlmParamValueEditor->SetEnableFlag(false);
+    PlmParamValueEditor->Clear();
+    Enable(BooleanCombo, false);
+    Tick(AuthValueCheckBox, false);
+    AuthValueCheckBox->SetEnableFlag(false);
+    for (QORVidWidget* control : authorizedEntry)
+      control->SetEnableFlag(false);
+    DeleteAuthValueBtn->SetEnableFlag(false);
+    DeleteAllAuthValueBtn->SetEnableFlag(false);
+    Tick(MultiValueCheckBox, true);
+    for (QORVidWidget* control : multipleEntry)
+      control->SetEnableFlag(true);
+    return;
+  }
+  // Without a value mode the parameter takes neither a value nor a list: nothing can be switched on.
+  const bool takesValue = ValueMode == SingleValueMode;
+  if (!HasValue) {
+    PlmParamValueEditor->Clear();
+    ValueChkBox->SetEnableFlag(takesValue);
+    Tick(ValueChkBox, false);
+  }
+  const bool hasAuthorized = AuthValueList && QORIList_var(AuthValueList)->Size() > 0;
+  Tick(AuthValueCheckBox, hasAuthorized);
+  AuthValueCheckBox->SetEnableFlag(takesValue);
+  for (QORVidWidget* control : authorizedEntry)
+    control->SetEnableFlag(hasAuthorized);
+  if (AuthValueTexts.Size() > 0) {
+    DeleteAuthValueBtn->SetEnableFlag(true);
+    DeleteAllAuthValueBtn->SetEnableFlag(true);
+    PlmParamValueEditor->SetEnableFlag(false);
+    // The value can only be chosen in the combo and cannot be taken away.
+    ValueChkBox->SetEnableFlag(false);
+    Tick(ValueChkBox, true);
+  } else {
+    DeleteAuthValueBtn->SetEnableFlag(false);
+    DeleteAllAuthValueBtn->SetEnableFlag(false);
+    EnableValueEditorWhileValued();
+    if (HasValue) {
+      ValueChkBox->SetEnableFlag(true);
+      Tick(ValueChkBox, true);
+    }
+  }
+  Enable(BooleanCombo, HasValue);
+  Tick(MultiValueCheckBox, false);
+  for (QORVidWidget* control : multipleEntry)
+    control->SetEnableFlag(false);
+}
+
+void QORPLMParmEditPanel::OnAddMultiValueClickCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  const QORUnicodeString entry = MultiValueText;
+  if (FAILED(CheckValueText(entry))) return;
+  if (!AllPresent(MutliValuesCombo, PlmParamValueEditor, DeleteMultiValueBtn, DeleteAllMultiValueBtn)) return;
+  const QORUnicodeString text = ListTextOf(entry);
+  QORUnicodeString typed = entry;
+  if (IsBooleanKind()) {
+    typed = entry.Strip(2);
+    typed.ToLower();
+  }
+  const bool duplicate = MultiValueTexts.Locate(text, 1) != 0;
+  const bool emptyNumber = !IsStringKind() && typed.IsEmpty();
+  if (!duplicate && !emptyNumber) {
+    AppendListEntry(MultipleValues(), text);
+    PlmParamValueEditor->SetEnableFlag(false);
+    SetPlmParamValueEditor(QORUnicodeString());
+    PlmParamValueEditor->Clear();
+    DeleteMultiValueBtn->SetEnableFlag(true);
+    DeleteAllMultiValueBtn->SetEnableFlag(true);
+    HasValue = true;
+  }
+  // The entry editor is emptied whether the value was added or not.
+  MutliValuesCombo->SetSelectedIndex(0);
+  SetPlmParamMultiValueEditor(QORUnicodeString());
+}
+
+void QORPLMParmEditPanel::OnDeleteMultiValueClickCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  if (!AllPresent(MutliValuesCombo, PlmParamValueEditor, DeleteMultiValueBtn, DeleteAllMultiValueBtn)) return;
+  QORIList_var values(MultiValueList);
+  const int line = MutliValuesCombo->GetSelectedIndex();
+  if (values->Size() > 0 && line >= 0) {
+    MutliValuesCombo->RemoveLine(line);
+    MutliValuesCombo->SetSelectedIndex(0);
+    values->RemoveAt(line + 1);
+    MultiValueTexts.RemovePosition(line + 1);
+  }
+  if (values->Size() == 0) {
+    DeleteMultiValueBtn->SetEnableFlag(false);
+    DeleteAllMultiValueBtn->SetEnableFlag(false);
+  }
+}
+
+void QORPLMParmEditPanel::OnDeleteAllMultiValueClickCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  if (!AllPresent(MutliValuesCombo, PlmParamValueEditor, DeleteMultiValueBtn, DeleteAllMultiValueBtn)) return;
+  MutliValuesCombo->ClearLines();
+  QORIList_var(MultiValueList)->RemoveAll();
+  MultiValueTexts.RemoveAll(1);
+  DeleteMultiValueBtn->SetEnableFlag(false);
+  DeleteAllMultiValueBtn->SetEnableFlag(false);
+}
+
+void QORPLMParmEditPanel::OnAddAuthValueClickCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  const QORUnicodeString entry = AuthValueText;
+  if (FAILED(CheckValueText(entry))) return;
+  const QORUnicodeString text = ListTextOf(entry);
+  if (AuthValueTexts.Locate(text, 1) != 0) {
+    SetPlmParamAuthValueEditor(QORUnicodeString());
+    return;
+  }
+  if (!AllPresent(AuthValuesCombo, PlmParamValueEditor, DeleteAuthValueBtn, DeleteAllAuthValueBtn)) return;
+  if (!IsStringKind()) {
+    if (entry.IsEmpty()) return;
+    // A value chosen from a list takes no tolerances or precisions.
+    if (HasMagnitude()) UpdateTolerancePrecisionControls(false);
+  }
+  AppendListEntry(AuthorizedValues(), text);
+  AuthValuesCombo->SetSelectedIndex(AuthValuesCombo->GetLineCount() - 1);
+  SetPlmParamAuthValueEditor(QORUnicodeString());
+  PlmParamValueEditor->SetEnableFlag(false);
+  SetPlmParamValueEditor(QORUnicodeString());
+  UpdateValueControls(ChosenValueState);
+  DeleteAuthValueBtn->SetEnableFlag(true);
+  DeleteAllAuthValueBtn->SetEnableFlag(true);
+}
+
+void QORPLMParmEditPanel::OnDeleteAuthValueClickCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  if (!AllPresent(AuthValuesCombo, PlmParamValueEditor, DeleteAuthValueBtn, DeleteAllAuthValueBtn)) return;
+  QORIList_var values(AuthValueList);
+  const int line = AuthValuesCombo->GetSelectedIndex();
+  if (values->Size() > 0 && line >= 0) {
+    values->RemoveAt(line + 1);
+    AuthValueTexts.RemovePosition(line + 1);
+    AuthValuesCombo->RemoveLine(line);
+    AuthValuesCombo->SetSelectedIndex(0);
+  }
+  if (values->Size() > 0) {
+    // The value follows the line now selected, as a choice in the combo does.
+    UpdateValueControls(ChosenValueState);
+    return;
+  }
+  // The value is free again.
+  EnableValueEditorWhileValued();
+  SetPlmParamValueEditor(DefaultValueText);
+  UpdateTolerancePrecisionControls(true);
+  DeleteAuthValueBtn->SetEnableFlag(false);
+  DeleteAllAuthValueBtn->SetEnableFlag(false);
+}
+
+void QORPLMParmEditPanel::OnDeleteAllAuthValueClickCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  if (!AllPresent(AuthValuesCombo, PlmParamValueEditor, DeleteAuthValueBtn, DeleteAllAuthValueBtn)) return;
+  EnableValueEditorWhileValued();
+  SetPlmParamValueEditor(DefaultValueText);
+  UpdateTolerancePrecisionControls(true);
+  QORIList_var(AuthValueList)->RemoveAll();
+  AuthValueTexts.RemoveAll(1);
+  DeleteAuthValueBtn->SetEnableFlag(false);
+  DeleteAllAuthValueBtn->SetEnableFlag(false);
+  AuthValuesCombo->ClearLines();
+}
+
+void QORPLMParmEditPanel::OnAuthValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args) {
+  if (!AuthValueCheckBox) return;
+  const bool ticked = IsTicked(AuthValueCheckBox);
+  Enable(PlmParamAuthValueEditor, ticked);
+  Enable(AddAuthValueBtn, ticked);
+  Enable(AuthValuesCombo, ticked);
+  if (!ticked) OnDeleteAllAuthValueClickCB(sender, args);
+}
+
+void QORPLMParmEditPanel::OnPlmParamAuthComboChangeCB(QORBaseUnknown*, QORSYPEventArgs*) {
+  if (AuthValueTexts.Size() > 0) UpdateValueControls(ChosenValueState);
+}

@@ -1,0 +1,55 @@
+// Writes what a person does in the studio as a journal that `zundrel replay` runs to the same
+// final model: the model, the selections, the commands and the user events on the panels.
+#pragma once
+
+#include "UserEvent.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace studio {
+
+class JournalRecorder {
+public:
+  /// Starts a journal in `journal` (created or replaced). Fails with a message naming the file.
+  bool Start(const std::filesystem::path& journal, std::string& error);
+  /// Writes what is pending and closes the journal.
+  void Stop();
+  bool IsRecording() const { return _out.is_open(); }
+  const std::filesystem::path& GetFile() const { return _file; }
+
+  /// `model FILE`, relative to the journal's folder when it can be; the next command selects again.
+  void RecordModel(const std::filesystem::path& modelFile);
+  /// Writes `modelText` into a model file beside the journal and records it as the model: for a
+  /// product that has unsaved changes or was restored by undo.
+  bool RecordModelText(const std::string& modelText, std::string& error);
+  void RecordLocale(const std::string& locale);
+  void RecordSetting(const std::string& name, bool on);
+
+  /// The selection the next command acts on; written just before that command, when it changed.
+  void RecordSelection(const std::vector<std::string>& paths);
+  /// A command on the selection: `edit`, `publish`, `create NAME`, `reorder ...`.
+  void RecordCommand(const std::vector<std::string>& words);
+  /// A user event on a panel. Successive typing in one editor is written as one `type` line with
+  /// the text it left, since the journal replays a `type` as typing that whole text.
+  void RecordEvent(const UserEvent& event);
+
+  /// Writes a comment line (the journal's reader ignores it).
+  void RecordComment(const std::string& text);
+
+private:
+  void WriteLine(const std::string& line);
+  void FlushTyping();
+
+  std::filesystem::path _file;
+  std::ofstream _out;
+  int _modelFiles = 0;
+  std::vector<std::string> _selection;
+  std::optional<std::vector<std::string>> _writtenSelection;
+  std::optional<UserEvent> _typing;
+};
+
+} // namespace studio

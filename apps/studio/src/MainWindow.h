@@ -1,0 +1,135 @@
+// Zundrel Studio's main window: the product tree, the parameter table of the selected object,
+// the menus, tool bar and status bar that drive the module's commands on the selection.
+#pragma once
+
+#include "JournalPlayer.h"
+#include "MessagePresenter.h"
+#include "StudioController.h"
+#include "StudioTranslations.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QTreeView;
+
+namespace studio {
+
+class ParameterTableModel;
+class ProductTreeModel;
+class QtUiView;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+public:
+  /// `presenter` shows warnings, message boxes and questions (borrowed).
+  MainWindow(StudioController& controller, MessagePresenter& presenter, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  QtUiView& View() { return *_view; }
+  QTreeView& Tree() { return *_tree; }
+  QTableView& Table() { return *_table; }
+  ParameterTableModel& TableModel() { return *_tableModel; }
+
+  /// Opens a model file, asking first about unsaved changes; a refused file is reported in a
+  /// dialog with the loader's message.
+  bool OpenFile(const QString& file);
+  bool SaveFile();
+  bool SaveFileAs(const QString& file);
+  /// Shows the parameters of the object at `objectPath` and selects `parameterPaths` among them.
+  void ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths);
+
+  bool StartRecording(const QString& journal);
+  void StopRecording();
+  /// Runs a journal in the window, one line every `interval` milliseconds (0: as fast as events
+  /// allow). Its message boxes and warnings never wait; they go to the journal pane.
+  bool StartReplay(const QString& journal, int interval);
+  bool IsReplaying() const { return _player != nullptr; }
+  /// The exit status of the last replay, as `zundrel replay` gives it (-1 before any).
+  int LastReplayStatus() const { return _lastReplayStatus; }
+
+  void SetLanguage(const std::string& locale);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateViews();
+  void Retranslate();
+  void UpdateActions();
+  void UpdateTitle();
+  void RefreshModel();
+  void OnTreeSelection();
+  void OnTableSelection();
+  void SelectTreeNode(const std::string& path);
+  bool MaySelectParameter() const;
+  /// Asks whether to save unsaved changes; false when the user cancels (or the save fails).
+  bool MayDiscardChanges();
+  void ReportError(const QString& title, const QString& text);
+  void ChooseAndOpen();
+  void ChooseAndSaveAs();
+  void ToggleRecording(bool on);
+  void ChooseAndReplay();
+  void ReplayStep();
+  void FinishReplay();
+  void AppendJournalPane(const QString& text);
+  void SortByTitle();
+
+  StudioController& _controller;
+  MessagePresenter* _presenter;
+  std::unique_ptr<QtUiView> _view;
+  StudioTranslations _translations;
+  ProductTreeModel* _treeModel = nullptr;
+  ParameterTableModel* _tableModel = nullptr;
+  QTreeView* _tree = nullptr;
+  QTableView* _table = nullptr;
+  QDockWidget* _journalDock = nullptr;
+  QPlainTextEdit* _journalPane = nullptr;
+  QLabel* _recordingLabel = nullptr;
+  bool _followingSelection = false;
+
+  std::unique_ptr<JournalPlayer> _player;
+  std::unique_ptr<RecordingPresenter> _replayPresenter;
+  QTimer* _replayTimer = nullptr;
+  int _lastReplayStatus = -1;
+
+  QMenu* _fileMenu = nullptr;
+  QMenu* _editMenu = nullptr;
+  QMenu* _parameterMenu = nullptr;
+  QMenu* _languageMenu = nullptr;
+  QMenu* _helpMenu = nullptr;
+  QToolBar* _toolBar = nullptr;
+  QAction* _openAction = nullptr;
+  QAction* _saveAction = nullptr;
+  QAction* _saveAsAction = nullptr;
+  QAction* _recordAction = nullptr;
+  QAction* _replayAction = nullptr;
+  QAction* _stopReplayAction = nullptr;
+  QAction* _quitAction = nullptr;
+  QAction* _undoAction = nullptr;
+  QAction* _redoAction = nullptr;
+  QAction* _editAction = nullptr;
+  QAction* _publishAction = nullptr;
+  QAction* _moveUpAction = nullptr;
+  QAction* _moveDownAction = nullptr;
+  QAction* _sortAction = nullptr;
+  QActionGroup* _languageGroup = nullptr;
+  QAction* _englishAction = nullptr;
+  QAction* _frenchAction = nullptr;
+  QAction* _aboutAction = nullptr;
+};
+
+} // namespace studio

@@ -1,0 +1,66 @@
+// How the studio shows warnings, message boxes and questions: modal dialogs for a person, or a
+// record that never waits (journal replay in the window, tests).
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace studio {
+
+enum class MessageIcon { None, Information, Question, Warning, Error };
+enum class SaveAnswer { Save, Discard, Cancel };
+
+class MessagePresenter {
+public:
+  virtual ~MessagePresenter() = default;
+  /// A modal warning; returns when it was closed.
+  virtual void ShowWarning(QWidget* parent, const QString& title, const QString& text) = 0;
+  /// A modal message with an icon; returns when it was closed.
+  virtual void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) = 0;
+  /// Whether to save unsaved changes before they would be lost.
+  virtual SaveAnswer AskToSave(QWidget* parent, const QString& title, const QString& question) = 0;
+};
+
+/// Modal QMessageBox dialogs.
+class DialogPresenter : public MessagePresenter {
+public:
+  void ShowWarning(QWidget* parent, const QString& title, const QString& text) override;
+  void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) override;
+  SaveAnswer AskToSave(QWidget* parent, const QString& title, const QString& question) override;
+};
+
+/// Keeps what would have been shown and answers questions with a preset answer.
+class RecordingPresenter : public MessagePresenter {
+public:
+  struct Shown {
+    bool warning = false;
+    MessageIcon icon = MessageIcon::None;
+    QString title;
+    QString text;
+  };
+
+  void ShowWarning(QWidget* parent, const QString& title, const QString& text) override;
+  void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) override;
+  SaveAnswer AskToSave(QWidget* parent, const QString& title, const QString& question) override;
+
+  const std::vector<Shown>& GetShown() const { return _shown; }
+  void Clear() { _shown.clear(); }
+  void SetSaveAnswer(SaveAnswer answer) { _answer = answer; }
+  int QuestionCount() const { return _questions; }
+  /// Called with each record as it is made.
+  void SetListener(std::function<void(const Shown&)> listener) { _listener = std::move(listener); }
+
+private:
+  void Keep(Shown shown);
+
+  std::vector<Shown> _shown;
+  SaveAnswer _answer = SaveAnswer::Cancel;
+  int _questions = 0;
+  std::function<void(const Shown&)> _listener;
+};
+
+} // namespace studio

@@ -1,0 +1,46 @@
+// What the studio shows of a parameter in its table and tree: texts read through the parameter
+// model, values in their display unit.
+#pragma once
+
+#include "Platform/ProductModel.h"
+
+#include <string>
+#include <vector>
+
+namespace studio {
+
+struct ParameterSummary {
+  std::string path;
+  std::string id;
+  std::string title;
+  std::string type;
+  /// The value in its display unit ("12.5 mm"), the multiple values, or "" without a value.
+  std::string value;
+  std::string role;
+  /// "[1 mm, 50 mm]", "(0 mm, +inf)"... or "" without limits.
+  std::string limits;
+  /// "-0.1 / 0.1", "-1 / 1 %"... or "" without tolerances.
+  std::string tolerances;
+  /// The name of a publication on the root that points at the parameter ("" when none).
+  std::string publication;
+  /// For a navigation instance, the path of the parameter it stands for ("" otherwise).
+  std::string reference;
+  /// False when the path names no parameter (nor a navigation instance of one).
+  bool isParameter = false;
+};
+
+/// The summary of the parameter or navigation instance at `path`.
+ParameterSummary SummarizeParameter(const qor::Product& product, const std::string& path);
+
+struct PublicationSummary {
+  std::string name;
+  std::string targetPath;
+};
+
+/// The publications of the product's root, in order.
+std::vector<PublicationSummary> ListPublications(const qor::Product& product);
+
+/// The name the object at `path` shows: its display name, or its id when it has none.
+std::string ObjectDisplayName(const qor::Product& product, const std::string& path);
+
+} // namespace studio

@@ -1,0 +1,110 @@
+// The Qt view of the platform's UI model: each frame a dialog, each control the matching Qt
+// widget, laid out by the style's groups and rows, kept in step with the model both ways.
+#pragma once
+
+#include "MessagePresenter.h"
+#include "UserEvent.h"
+
+#include "Platform/UiModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+class QComboBox;
+class QDialog;
+class QDialogButtonBox;
+class QGroupBox;
+class QLineEdit;
+
+namespace studio {
+
+class ModelDialog;
+
+class QtUiView : public QObject, public qor::UiView {
+  Q_OBJECT
+
+public:
+  /// `dialogParent` is the window the frames open over; `presenter` shows warnings and message
+  /// boxes (borrowed; it must outlive the view or be replaced).
+  QtUiView(QWidget* dialogParent, MessagePresenter* presenter);
+  ~QtUiView() override;
+
+  /// Makes this the model's view (one at a time); the destructor detaches it.
+  void Attach();
+  void Detach();
+
+  void SetPresenter(MessagePresenter* presenter) { _presenter = presenter; }
+  MessagePresenter* GetPresenter() const { return _presenter; }
+  /// Told of each user event the model took, after it ran.
+  void SetUserEventListener(std::function<void(const UserEvent&)> listener) { _eventListener = std::move(listener); }
+  /// Told why the model refused a user event.
+  void SetRefusalListener(std::function<void(const std::string&)> listener) { _refusalListener = std::move(listener); }
+
+  /// The Qt widget showing `model`, or null while it is not shown.
+  QWidget* WidgetFor(const QORVidWidget& model) const;
+  /// The dialog of the front-most frame shown, or null.
+  QDialog* FrontDialog() const;
+
+  void OnWidgetChanged(QORVidWidget& widget, qor::WidgetChange change) override;
+  void OnFrameShown(QORVidFraWindow& frame) override;
+  void OnFrameHidden(QORVidFraWindow& frame) override;
+  void ShowWarning(const QORUnicodeString& message, const std::string& title, const std::string& style) override;
+  void ShowMessageBox(QORVidFraMessageBox& box) override;
+
+private:
+  /// What a model widget is, found once when it is first shown.
+  enum class Kind { LineEditor, CheckBox, Button, Combo, Label, StyledControl, Dialog, Window, MessageBox, Other };
+  struct Binding {
+    Kind kind = Kind::Other;
+    QPointer<QWidget> widget;
+  };
+
+  static Kind KindOf(const QORVidWidget& model);
+  /// The binding of `model` (compared by address only: it may be gone), or null.
+  Binding* Find(const QORVidWidget* model);
+
+  QWidget* Materialize(QORVidWidget& model, QWidget* parent);
+  QWidget* MakeLineEdit(QORVidCtlLineEditor& model, QWidget* parent);
+  QWidget* MakeCheckBox(QORVidCtlButton& model, QWidget* parent);
+  QWidget* MakeButton(QORVidCtlButton& model, QWidget* parent);
+  QWidget* MakeCombo(QORVidCtlBaseCombo& model, QWidget* parent);
+  QWidget* MakeStyledControl(QORVidCtl& model, QWidget* parent);
+  void LayOutStyledControl(QORVidCtl& model, QWidget& container);
+  ModelDialog* MakeDialog(QORVidFraWindow& frame);
+  void ConnectDialog(QORVidFraWindow& frame, ModelDialog& dialog);
+
+  /// Brings the Qt widget in line with the model (signals blocked: no handler runs).
+  void Sync(QORVidWidget& model, const Binding& binding);
+  void SyncVisibility(QORVidWidget& model, QWidget& widget);
+  void SyncLineEdit(QORVidCtlLineEditor& model, QLineEdit& edit);
+  void SyncCombo(QORVidCtlBaseCombo& model, QComboBox& combo);
+  void SyncFrame(QORVidFraWindow& frame, ModelDialog& dialog);
+  void SyncButtons(QORVidFraDialog& frame, QDialogButtonBox& buttons);
+  void Forget(QORVidWidget& model);
+
+  /// Hands a user event to the model; events that arrive while one is being handled (focus moves
+  /// while a warning shows) are dropped.
+  void Deliver(const UserEvent& event, const std::function<qor::UserEventResult()>& act, QORVidWidget* origin);
+  void DeliverFrameAnswer(QORVidFraWindow& frame, int button);
+  bool IsBound(const QORVidWidget* model) const { return _bindings.count(model) != 0; }
+  QWidget* MessageParent() const;
+
+  QPointer<QWidget> _dialogParent;
+  MessagePresenter* _presenter;
+  std::function<void(const UserEvent&)> _eventListener;
+  std::function<void(const std::string&)> _refusalListener;
+  std::unordered_map<const QORVidWidget*, Binding> _bindings;
+  /// Labels that serve as a group's caption, and the group box that shows their text.
+  std::unordered_map<const QORVidWidget*, QPointer<QGroupBox>> _captions;
+  /// Frames shown now, the front-most last.
+  std::vector<const QORVidFraWindow*> _shownFrames;
+  bool _delivering = false;
+  bool _attached = false;
+};
+
+} // namespace studio

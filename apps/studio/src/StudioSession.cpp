@@ -1,0 +1,224 @@
+// The studio's session on the platform.
+#include "StudioSession.h"
+
+#include "Framework/QORExtensions.h"
+#include "Framework/QORSelection.h"
+#include "Platform/ClassDictionary.h"
+#include "Platform/UiModel.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace studio {
+
+std::string LeafId(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string OwnerPath(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::vector<std::string> MoveInOrder(std::vector<std::string> order, const std::string& id, MoveDirection direction) {
+  auto found = std::find(order.begin(), order.end(), id);
+  if (found == order.end()) return {};
+  if (direction == MoveDirection::Up) {
+    if (found == order.begin()) return {};
+    std::iter_swap(found, std::prev(found));
+    return order;
+  }
+  if (std::next(found) == order.end()) return {};
+  std::iter_swap(found, std::next(found));
+  return order;
+}
+
+StudioSession::StudioSession()
+    : _editor(QORHandle<QORFrmEditor>::Adopt(new QORFrmEditor())),
+      _father(QORHandle<QORSessionCommand>::Adopt(new QORSessionCommand())) {
+  QORFrmEditor::SetCurrentEditor(_editor.get());
+}
+
+StudioSession::~StudioSession() {
+  EndCommands();
+  _editor->GetCSO()->Empty();
+  if (QORFrmEditor::GetCurrentEditor() == _editor.get()) QORFrmEditor::SetCurrentEditor(nullptr);
+  if (qor::Product::Current() == _product.get()) qor::Product::SetCurrent(nullptr);
+  _product.reset();
+}
+
+void StudioSession::EndCommands() {
+  QORDialogEngine::EndAll();
+  qor::FlushDelayedDestruction();
+  _running.reset();
+}
+
+void StudioSession::ReplaceProduct(std::unique_ptr<qor::Product> product) {
+  // The selection holds references on the old product's objects: drop it before the product goes.
+  _editor->GetCSO()->Empty();
+  _selection.clear();
+  qor::Product::SetCurrent(product.get());
+  _product = std::move(product);
+}
+
+bool StudioSession::Open(const std::filesystem::path& file, std::string& error) {
+  std::unique_ptr<qor::Product> product = qor::Product::Load(file, error);
+  if (!product) return false;
+  EndCommands();
+  ReplaceProduct(std::move(product));
+  _file = file;
+  _savedText = _product->ToText();
+  return true;
+}
+
+bool StudioSession::Restore(const ModelSnapshot& snapshot, std::string& error) {
+  std::unique_ptr<qor::Product> product =
+      qor::Product::LoadFromText(snapshot.modelText, _file.empty() ? "snapshot" : _file.string(), error);
+  if (!product) return false;
+  EndCommands();
+  ReplaceProduct(std::move(product));
+  Select(snapshot.selection);
+  return true;
+}
+
+bool StudioSession::SaveAs(const std::filesystem::path& file, std::string& error) {
+  if (!_product) {
+    error = "no product is open";
+    return false;
+  }
+  if (!_product->Save(file, error)) return false;
+  _file = file;
+  _savedText = _product->ToText();
+  return true;
+}
+
+std::string StudioSession::ModelText() const {
+  return _product ? _product->ToText() : std::string();
+}
+
+bool StudioSession::IsModified() const {
+  return _product && _product->ToText() != _savedText;
+}
+
+ModelSnapshot StudioSession::Snapshot() const {
+  return ModelSnapshot{ModelText(), _selection};
+}
+
+void StudioSession::Select(const std::vector<std::string>& paths) {
+  QORCSO* selection = _editor->GetCSO();
+  selection->Empty();
+  _selection.clear();
+  if (!_product) return;
+  for (const std::string& path : paths) {
+    std::vector<QORBaseUnknown_var> chain = _product->Chain(path);
+    if (chain.empty()) continue;
+    auto element = QORHandle<QORPathElement>::Adopt(new QORPathElement(chain));
+    selection->AddElement(element.get());
+    _selection.push_back(path);
+  }
+}
+
+StartOutcome StudioSession::Begin(QORCommand* command) {
+  std::string name = command->IsA();
+  _running = RunningCommand{name, qor::FactCount(), Snapshot()};
+  QORDialogEngine::Start(command, _father.get());
+  return StartOutcome{StartResult::Started, name};
+}
+
+StartOutcome StudioSession::StartEdit() {
+  if (!_product) return {StartResult::NoProduct, {}};
+  if (IsCommandRunning()) return {StartResult::CommandRunning, {}};
+  if (_selection.empty()) return {StartResult::NothingSelected, {}};
+  auto* path = dynamic_cast<QORPathElement*>(_editor->GetCSO()->GetElement(1));
+  QORIEdit_var edit(_product->Find(_selection.front()));
+  if (!path || !edit) return {StartResult::NoEditExtension, {}};
+  QORCommand* command = nullptr;
+  qor::RunEvent([&] { command = edit->Activate(path); });
+  if (!command) return {StartResult::NoCommand, {}};
+  return Begin(command);
+}
+
+StartOutcome StudioSession::StartPublish() {
+  return StartCreated("QORPLMParmPublishSynchroCmd");
+}
+
+StartOutcome StudioSession::StartCreated(const std::string& className) {
+  if (!_product) return {StartResult::NoProduct, {}};
+  if (IsCommandRunning()) return {StartResult::CommandRunning, {}};
+  QORBaseUnknown* created = qor::CreateByName(className.c_str());
+  if (!created) return {StartResult::NoCommand, {}};
+  auto* command = dynamic_cast<QORCommand*>(created);
+  if (!command) {
+    created->Release();
+    return {StartResult::NotACommand, {}};
+  }
+  return Begin(command);
+}
+
+bool StudioSession::IsCommandRunning() const {
+  return !QORDialogEngine::Running().empty();
+}
+
+std::optional<EndedCommand> StudioSession::TakeEndedCommand() {
+  if (!_running || IsCommandRunning()) return std::nullopt;
+  EndedCommand ended{_running->name, qor::FactsSince(_running->firstFact), std::move(_running->before), false};
+  _running.reset();
+  ended.modelChanged = ended.before.modelText != ModelText();
+  return ended;
+}
+
+std::string StudioSession::LastNotification() const {
+  return _father->GetLastNotification();
+}
+
+qor::ReorderValidation StudioSession::ValidateReorder() {
+  return qor::ReorderValidate(*_editor->GetCSO());
+}
+
+template <class Work> ReorderResult StudioSession::RunReorder(Work work) {
+  ReorderResult result;
+  result.before = Snapshot();
+  std::size_t firstFact = qor::FactCount();
+  result.outcome = work(*_editor->GetCSO());
+  result.facts = qor::FactsSince(firstFact);
+  result.modelChanged = result.before.modelText != ModelText();
+  return result;
+}
+
+ReorderResult StudioSession::ReorderAutomatic(const std::string& attribute, const std::string& option) {
+  return RunReorder([&](QORCSO& selection) {
+    return qor::ReorderAutomatic(selection, QORUnicodeString(attribute), QORUnicodeString(option));
+  });
+}
+
+ReorderResult StudioSession::ReorderByIds(const std::vector<std::string>& ids) {
+  return RunReorder([&](QORCSO& selection) { return qor::ReorderByIds(selection, ids); });
+}
+
+std::vector<std::string> StudioSession::ReorderParticipants() {
+  std::vector<std::string> participants;
+  if (!_product || _selection.empty()) return participants;
+  qor::ReorderValidation validation = ValidateReorder();
+  if (FAILED(validation.result) || !validation.reorderable) return participants;
+  std::string ownerPath = _product->PathOf(validation.reorderable.get());
+  if (ownerPath.empty()) return participants;
+
+  // The extension of the selected leaf says which of the owner's children take part.
+  QORICmdReorder_var reorder(_product->Find(_selection.front()));
+  if (!reorder) return participants;
+  QORListValQORBaseUnknown_var children;
+  for (const std::string& id : _product->ChildParameterIds(ownerPath)) {
+    children.Append(QORBaseUnknown_var(_product->Find(ownerPath + "/" + id)));
+  }
+  QORListValQORBaseUnknown_var kept;
+  QORListValQORBaseUnknown_var keptCopy;
+  if (FAILED(reorder->FilterReorderableChildren(children, kept, keptCopy))) return participants;
+  for (int position = 1; position <= kept.Size(); ++position) {
+    std::string path = _product->PathOf(kept[position].get());
+    if (!path.empty()) participants.push_back(LeafId(path));
+  }
+  return participants;
+}
+
+} // namespace studio

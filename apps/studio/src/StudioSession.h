@@ -1,0 +1,133 @@
+// The studio's session on the platform: the open product, its editor and selection, and the
+// module commands and reorders started on them. It knows nothing of Qt.
+#pragma once
+
+#include "UndoHistory.h"
+
+#include "Platform/DialogEngine.h"
+#include "Platform/Facts.h"
+#include "Platform/ProductModel.h"
+#include "Platform/Reorder.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace studio {
+
+enum class StartResult {
+  Started,
+  NoProduct,
+  NothingSelected,
+  CommandRunning,
+  NoEditExtension, // the leaf offers no QORIEdit
+  NoCommand,       // Activate, or the factory, gave no command
+  NotACommand,     // the class created by name is no command
+};
+
+struct StartOutcome {
+  StartResult result = StartResult::NoProduct;
+  /// The class name of the command started ("" unless started).
+  std::string commandName;
+};
+
+/// A command of the module that has ended, with what it caused.
+struct EndedCommand {
+  std::string commandName;
+  std::vector<qor::Fact> facts;
+  /// The model and selection when the command started.
+  ModelSnapshot before;
+  bool modelChanged = false;
+};
+
+/// A reorder of the platform's generic command, with what it caused.
+struct ReorderResult {
+  qor::ReorderOutcome outcome;
+  std::vector<qor::Fact> facts;
+  ModelSnapshot before;
+  bool modelChanged = false;
+};
+
+enum class MoveDirection { Up, Down };
+
+class StudioSession {
+public:
+  StudioSession();
+  ~StudioSession();
+  StudioSession(const StudioSession&) = delete;
+  StudioSession& operator=(const StudioSession&) = delete;
+
+  /// Loads a model file in place of the open product; on failure the open product stays and
+  /// `error` holds the loader's message.
+  bool Open(const std::filesystem::path& file, std::string& error);
+  /// Replaces the open product by a snapshot of it (undo, redo) and restores its selection; the
+  /// file name and the saved state stay.
+  bool Restore(const ModelSnapshot& snapshot, std::string& error);
+  /// Saves atomically; on success the file becomes the product's file and the saved state.
+  bool SaveAs(const std::filesystem::path& file, std::string& error);
+
+  bool HasProduct() const { return _product != nullptr; }
+  /// The open product (borrowed), or null.
+  const qor::Product* GetProduct() const { return _product.get(); }
+  const std::filesystem::path& GetFile() const { return _file; }
+  std::string ModelText() const;
+  /// True when the model differs from what was loaded or saved last.
+  bool IsModified() const;
+  ModelSnapshot Snapshot() const;
+
+  /// Makes `paths` the current selection; paths that name nothing in the product are dropped.
+  void Select(const std::vector<std::string>& paths);
+  const std::vector<std::string>& GetSelection() const { return _selection; }
+
+  /// Asks the edit extension of the first selected leaf for a command and starts it.
+  StartOutcome StartEdit();
+  /// Creates the publish command by name and starts it.
+  StartOutcome StartPublish();
+  /// Creates a command by its factory name and starts it.
+  StartOutcome StartCreated(const std::string& className);
+  bool IsCommandRunning() const;
+  /// The command started here that has ended since, once; null while it runs or when none.
+  std::optional<EndedCommand> TakeEndedCommand();
+  /// The class name of the last notification the session's command received ("" when none).
+  std::string LastNotification() const;
+
+  qor::ReorderValidation ValidateReorder();
+  ReorderResult ReorderAutomatic(const std::string& attribute, const std::string& option);
+  ReorderResult ReorderByIds(const std::vector<std::string>& ids);
+  /// The ids, in order, of the children that take part in reordering the first selected
+  /// parameter's owner; empty when the selection cannot be reordered.
+  std::vector<std::string> ReorderParticipants();
+
+  /// Ends every running command and destroys what they scheduled for destruction.
+  void EndCommands();
+
+private:
+  StartOutcome Begin(QORCommand* command);
+  void ReplaceProduct(std::unique_ptr<qor::Product> product);
+  template <class Work> ReorderResult RunReorder(Work work);
+
+  std::unique_ptr<qor::Product> _product;
+  std::filesystem::path _file;
+  std::string _savedText;
+  std::vector<std::string> _selection;
+  QORHandle<QORFrmEditor> _editor;
+  QORHandle<QORSessionCommand> _father;
+
+  struct RunningCommand {
+    std::string name;
+    std::size_t firstFact = 0;
+    ModelSnapshot before;
+  };
+  std::optional<RunningCommand> _running;
+};
+
+/// The id of a path's leaf (the text after the last '/').
+std::string LeafId(const std::string& path);
+/// The path without its leaf ("" for a path of one id).
+std::string OwnerPath(const std::string& path);
+/// `order` with `id` moved one place; empty when `id` is not in it or already at that end.
+std::vector<std::string> MoveInOrder(std::vector<std::string> order, const std::string& id, MoveDirection direction);
+
+} // namespace studio

@@ -1,0 +1,34 @@
+// A QValidator that asks a line editor's validator of the UI model, so that the Qt editor lets
+// through exactly what the model's editor would let a person type.
+#pragma once
+
+#include "Framework/QORVid.h"
+
+#include <QValidator>
+
+namespace studio {
+
+class VidValidatorAdapter : public QValidator {
+  Q_OBJECT
+
+public:
+  /// Keeps a reference on `validator` until Detach or destruction.
+  VidValidatorAdapter(QORVidValidator* validator, QObject* parent);
+  ~VidValidatorAdapter() override;
+
+  /// A refused character makes the whole edit Invalid (the keystroke or the paste is refused);
+  /// a text the model's validator refuses is Invalid. Everything else is Acceptable: the model
+  /// checks entries itself when editing ends, and an Intermediate answer would keep Qt from
+  /// reporting the end of editing.
+  State validate(QString& input, int& position) const override;
+  void fixup(QString& input) const override;
+
+  /// Drops the reference (the model's editor is going away); the adapter then accepts everything.
+  void Detach() { _validator = nullptr; }
+  QORVidValidator* GetValidator() const { return _validator.get(); }
+
+private:
+  QORHandle<QORVidValidator> _validator;
+};
+
+} // namespace studio

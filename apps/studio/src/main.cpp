@@ -1,0 +1,53 @@
+// Zundrel Studio: opens a product and lets a person edit, publish and reorder its parameters
+// through the Zundrel module.
+#include "MainWindow.h"
+#include "MessagePresenter.h"
+#include "StudioController.h"
+
+#include "Platform/ModuleLoader.h"
+#include "Platform/Settings.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Zundrel Studio"));
+  QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Edits, publishes and reorders the parameters of a product."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  QCommandLineOption resources(QStringLiteral("resources"), QStringLiteral("Resource folder (catalogs, styles)."),
+                               QStringLiteral("DIR"));
+  QCommandLineOption locale(QStringLiteral("locale"), QStringLiteral("Language: en or fr."), QStringLiteral("NAME"));
+  parser.addOptions({resources, locale});
+  parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The model file to open (.zmodel.json)."));
+  parser.process(application);
+
+  qor::PlatformSettings& settings = qor::Settings();
+  settings.resourceDir = parser.isSet(resources) ? std::filesystem::path(parser.value(resources).toStdString())
+                                                 : qor::DefaultResourceDir();
+  settings.modulePath = qor::DefaultModulePath();
+  settings.locale = qor::ResolveLocale(parser.value(locale).toStdString());
+
+  studio::DialogPresenter presenter;
+  studio::StudioController controller;
+  studio::MainWindow window(controller, presenter);
+  window.SetLanguage(settings.locale);
+  window.show();
+
+  qor::ModuleLoadResult module = qor::LoadModule("Zundrel");
+  if (!module.ok) {
+    presenter.ShowMessage(&window, studio::MessageIcon::Error, QObject::tr("Cannot load the module"),
+                          QString::fromStdString(module.message));
+  }
+
+  QStringList files = parser.positionalArguments();
+  QString file = files.isEmpty()
+                     ? QString::fromStdString((settings.resourceDir / "samples" / "bracket.zmodel.json").string())
+                     : files.front();
+  window.OpenFile(file);
+  return application.exec();
+}

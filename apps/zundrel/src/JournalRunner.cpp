@@ -1,0 +1,284 @@
+// Runs journal commands against the platform and the module, one session per model line.
+#include "JournalRunner.h"
+
+#include "FrontControls.h"
+#include "UserEvents.h"
+
+#include "Platform/ClassDictionary.h"
+#include "Platform/DialogEngine.h"
+#include "Platform/ModuleLoader.h"
+#include "Platform/Reorder.h"
+#include "Platform/Settings.h"
+#include "Platform/UiModel.h"
+
+#include "CommandFramework.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zundrel {
+namespace {
+
+/// Puts the process's locale and model switches back when a journal ends, so that the next journal
+/// starts from what the command line chose.
+class SettingsRestorer {
+public:
+  SettingsRestorer() : _saved(qor::Settings()) {}
+  ~SettingsRestorer() {
+    qor::Settings().locale = _saved.locale;
+    qor::Settings().displayBO = _saved.displayBO;
+    qor::Settings().parameterReorder = _saved.parameterReorder;
+  }
+  SettingsRestorer(const SettingsRestorer&) = delete;
+  SettingsRestorer& operator=(const SettingsRestorer&) = delete;
+
+private:
+  qor::PlatformSettings _saved;
+};
+
+bool IsUserEvent(Verb verb) {
+  switch (verb) {
+  case Verb::Type:
+  case Verb::Finish:
+  case Verb::Click:
+  case Verb::Tick:
+  case Verb::Untick:
+  case Verb::Choose:
+  case Verb::Ok:
+  case Verb::Cancel:
+    return true;
+  default:
+    return false;
+  }
+}
+
+std::string JoinClasses(const std::vector<std::string>& classes) {
+  std::string joined;
+  for (const std::string& name : classes)
+    joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
+/// The platform's JSON laid out two spaces a level, so that transcripts compare line by line.
+std::string LaidOut(const std::string& json) {
+  nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+  if (parsed.is_discarded()) return json;
+  return parsed.dump(2);
+}
+
+} // namespace
+
+const std::string& LoadModuleOnce() {
+  static const std::string failure = [] {
+    qor::ModuleLoadResult result = qor::LoadModule("Zundrel");
+    return result.ok ? std::string() : "cannot load the module Zundrel: " + result.message;
+  }();
+  return failure;
+}
+
+JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript)
+    : _file(std::move(file)), _transcript(transcript) {}
+
+JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
+  SettingsRestorer restorer;
+  qor::ClearFacts();
+  _causedFrom = 0;
+  JournalStatus status = JournalStatus::Passed;
+  for (const JournalCommand& command : journal.commands) {
+    const bool isExpectation = command.verb == Verb::Expect;
+    // A new model ends the session before it: what the closing causes belongs to that session.
+    if (command.verb == Verb::Model) CloseSession();
+    if (!isExpectation) _causedFrom = qor::FactCount();
+    _details.clear();
+    _transcript.Command(command.text);
+    const std::string error = Execute(command);
+    if (!isExpectation) _transcript.Facts(qor::FactsSince(_causedFrom));
+    for (const std::string& detail : _details)
+      _transcript.Detail(detail);
+    if (!error.empty()) {
+      _transcript.Error(Location(command.line) + ": " + error);
+      status = JournalStatus::NotRun;
+      break;
+    }
+  }
+  CloseSession();
+  if (status == JournalStatus::Passed && _failed) status = JournalStatus::Failed;
+  return status;
+}
+
+std::string JournalRunner::Execute(const JournalCommand& command) {
+  const std::vector<std::string>& words = command.arguments;
+  if (IsUserEvent(command.verb)) return MakeUserEvent(command);
+  switch (command.verb) {
+  case Verb::Model:
+    return OpenSession(words[0], command.line);
+  case Verb::Locale:
+    qor::Settings().locale = words[0];
+    return "";
+  case Verb::Set: {
+    const bool on = words[1] == "on";
+    (words[0] == "displayBO" ? qor::Settings().displayBO : qor::Settings().parameterReorder) = on;
+    return "";
+  }
+  case Verb::Save:
+    return Save(words[0]);
+  case Verb::Show:
+    return Show(words[0]);
+  case Verb::Select:
+    return Select(words);
+  case Verb::Edit:
+    return Edit();
+  case Verb::Publish:
+    return CreateAndStart("QORPLMParmPublishSynchroCmd");
+  case Verb::Create:
+    return CreateAndStart(words[0]);
+  case Verb::ReorderValidate:
+    ReorderValidate();
+    return "";
+  case Verb::ReorderAuto:
+  case Verb::ReorderOrder:
+    ReorderApply(command);
+    return "";
+  case Verb::Expect:
+    Expect(command);
+    return "";
+  default:
+    return "cannot be run here";
+  }
+}
+
+std::string JournalRunner::OpenSession(const std::string& model, int line) {
+  if (const std::string& failure = LoadModuleOnce(); !failure.empty()) return failure;
+  std::string error;
+  _session = Session::Open(Resolve(model), error);
+  if (!_session) return error;
+  _sessionLine = line;
+  _reorder.reset();
+  return "";
+}
+
+void JournalRunner::CloseSession() {
+  if (!_session) return;
+  const std::size_t closedFrom = qor::FactCount();
+  const std::vector<std::string> left = _session->Close();
+  _session.reset();
+  const std::vector<qor::Fact> facts = qor::FactsSince(closedFrom);
+  if (!facts.empty()) {
+    _transcript.Note("(session closed)");
+    _transcript.Facts(facts);
+  }
+  if (left.empty()) return;
+  _failed = true;
+  _transcript.Failure(Location(_sessionLine), "the session opened here left " + std::to_string(left.size()) +
+                                                  " platform objects alive: " + JoinClasses(left));
+}
+
+std::string JournalRunner::Save(const std::string& file) {
+  std::string error;
+  if (!_session->Product().Save(Resolve(file), error)) return "cannot save: " + error;
+  return "";
+}
+
+std::string JournalRunner::Show(const std::string& path) {
+  if (!_session->Product().Find(path)) return "nothing at '" + path + "' to show";
+  _details.push_back(LaidOut(_session->Product().ShowParameter(path)));
+  return "";
+}
+
+std::string JournalRunner::Select(const std::vector<std::string>& paths) {
+  QORCSO& selection = _session->Selection();
+  selection.Empty();
+  for (const std::string& path : paths) {
+    std::vector<QORBaseUnknown_var> chain = _session->Product().Chain(path);
+    if (chain.empty()) return "nothing at '" + path + "' to select";
+    QORHandle<QORPathElement> element = QORHandle<QORPathElement>::Adopt(new QORPathElement(chain));
+    selection.AddElement(element.get());
+  }
+  return "";
+}
+
+std::string JournalRunner::Edit() {
+  QORCSO& selection = _session->Selection();
+  QORPathElement* path =
+      QORSysDynamicCast<QORPathElement>(QORPathElement::MetaObject(), selection.GetElement(1), "QORPathElement");
+  if (!path) return "nothing is selected to edit";
+  path->InitToLeafElement();
+  QORBaseUnknown* leaf = path->NextFatherElement();
+  const std::string leafPath = QuoteWord(_session->Product().PathOf(leaf));
+
+  QORCommand* command = nullptr;
+  qor::RunEvent([&] {
+    QORIEdit_var edit(leaf);
+    if (!edit) {
+      _details.push_back("no edit extension on " + leafPath);
+      return;
+    }
+    command = edit->Activate(path);
+    if (!command) _details.push_back("no command to edit " + leafPath);
+  });
+  if (command) QORDialogEngine::Start(command, _session->Father());
+  return "";
+}
+
+std::string JournalRunner::CreateAndStart(const std::string& className) {
+  QORBaseUnknown* made = nullptr;
+  qor::RunEvent([&] { made = qor::CreateByName(className.c_str()); });
+  if (!made) return "no command can be created under the name '" + className + "'";
+  QORCommand* command = QORSysDynamicCast<QORCommand>(QORCommand::MetaObject(), made, "QORCommand");
+  if (!command) {
+    made->Release();
+    return "'" + className + "' is not a command";
+  }
+  QORDialogEngine::Start(command, _session->Father());
+  return "";
+}
+
+void JournalRunner::ReorderValidate() {
+  qor::ReorderValidation validation;
+  qor::RunEvent([&] { validation = qor::ReorderValidate(_session->Selection()); });
+  ReorderAnswer answer;
+  if (validation.reorderable) {
+    answer.path = _session->Product().PathOf(validation.reorderable.get());
+    answer.type = validation.type;
+    _details.push_back("reorderable: " + QuoteWord(answer.path) + " " + std::to_string(answer.type));
+  } else {
+    _details.push_back("not reorderable" + (validation.message.empty() ? "" : ": " + validation.message));
+  }
+  _reorder = answer;
+}
+
+void JournalRunner::ReorderApply(const JournalCommand& command) {
+  const std::vector<std::string>& words = command.arguments;
+  qor::ReorderOutcome outcome;
+  qor::RunEvent([&] {
+    if (command.verb == Verb::ReorderAuto) {
+      const QORUnicodeString option(words.size() > 1 ? words[1] : std::string());
+      outcome = qor::ReorderAutomatic(_session->Selection(), QORUnicodeString(words[0]), option);
+    } else {
+      outcome = qor::ReorderByIds(_session->Selection(), words);
+    }
+  });
+  if (outcome.applied) {
+    _details.push_back("reorder applied");
+    return;
+  }
+  _details.push_back("reorder refused" + (outcome.message.empty() ? "" : ": " + outcome.message));
+}
+
+void JournalRunner::Expect(const JournalCommand& command) {
+  const std::vector<qor::Fact> caused = qor::FactsSince(_causedFrom);
+  const ExpectationContext context{*_session, caused, _reorder};
+  const Verdict verdict = Evaluate(command.expectation, context);
+  if (verdict.holds) return;
+  _failed = true;
+  _transcript.Failure(Location(command.line), command.text, verdict);
+}
+
+std::string JournalRunner::Location(int line) const {
+  return _file.string() + ":" + std::to_string(line);
+}
+
+std::filesystem::path JournalRunner::Resolve(const std::string& relative) const {
+  return _file.parent_path() / relative;
+}
+
+} // namespace zundrel

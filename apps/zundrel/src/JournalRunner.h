@@ -1,0 +1,63 @@
+// Replays one journal: runs its commands in sessions, writes the transcript and decides its status.
+#pragma once
+
+#include "Expectations.h"
+#include "JournalSyntax.h"
+#include "Session.h"
+#include "Transcript.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zundrel {
+
+/// A journal's exit status.
+enum class JournalStatus { Passed = 0, Failed = 1, NotRun = 2 };
+
+class JournalRunner {
+public:
+  /// `file` names the journal in messages, and its folder is where model and save paths start.
+  JournalRunner(std::filesystem::path file, Transcript& transcript);
+
+  /// Runs every command of `journal` from a fresh state: locale and model switches as the process
+  /// set them, no facts, no session. Stops at the first command that cannot be run.
+  JournalStatus Run(const ParsedJournal& journal);
+
+private:
+  /// "" when the command ran (its expectation may have failed), else why it could not be run.
+  std::string Execute(const JournalCommand& command);
+  std::string OpenSession(const std::string& model, int line);
+  /// Closes the open session, if any, and reports the platform objects it left alive.
+  void CloseSession();
+  std::string Save(const std::string& file);
+  std::string Show(const std::string& path);
+  std::string Select(const std::vector<std::string>& paths);
+  std::string Edit();
+  std::string CreateAndStart(const std::string& className);
+  void ReorderValidate();
+  void ReorderApply(const JournalCommand& command);
+  void Expect(const JournalCommand& command);
+
+  std::string Location(int line) const;
+  std::filesystem::path Resolve(const std::string& relative) const;
+
+  std::filesystem::path _file;
+  Transcript& _transcript;
+  std::unique_ptr<Session> _session;
+  int _sessionLine = 0;
+  /// Where the facts of the previous non-expect command start.
+  std::size_t _causedFrom = 0;
+  /// Lines the runner writes under the current command, after its facts.
+  std::vector<std::string> _details;
+  std::optional<ReorderAnswer> _reorder;
+  bool _failed = false;
+};
+
+/// Loads the module "Zundrel" the first time it is asked, once per process. "" when it is loaded,
+/// else why it is not.
+const std::string& LoadModuleOnce();
+
+} // namespace zundrel

@@ -1,0 +1,134 @@
+// zundrel: replays journals against the platform and the module, and shows or checks model files.
+#include "JournalRunner.h"
+#include "JournalSyntax.h"
+#include "Transcript.h"
+
+#include "Platform/ProductModel.h"
+#include "Platform/Settings.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCannotRun = 2;
+
+struct Options {
+  std::string locale;
+  std::string modulePath;
+  std::string resources;
+  bool quiet = false;
+  std::vector<std::string> journals;
+  std::string model;
+  std::string path;
+};
+
+void ApplySettings(const Options& options) {
+  qor::PlatformSettings& settings = qor::Settings();
+  settings.locale = qor::ResolveLocale(options.locale);
+  settings.resourceDir =
+      options.resources.empty() ? qor::DefaultResourceDir() : std::filesystem::path(options.resources);
+  settings.modulePath =
+      options.modulePath.empty() ? qor::DefaultModulePath() : std::filesystem::path(options.modulePath);
+}
+
+/// Each journal in a fresh session; the worst status of all is the program's.
+int Replay(const Options& options) {
+  zundrel::Transcript transcript(std::cout, std::cerr, options.quiet);
+  const bool several = options.journals.size() > 1;
+  int passed = 0;
+  int failed = 0;
+  int status = 0;
+  for (const std::string& file : options.journals) {
+    if (several) transcript.Note("== " + file);
+    zundrel::ParsedJournal journal = zundrel::ReadJournal(file);
+    zundrel::JournalStatus outcome = zundrel::JournalStatus::NotRun;
+    if (journal.Ok()) {
+      zundrel::JournalRunner runner(file, transcript);
+      outcome = runner.Run(journal);
+    } else {
+      transcript.Error(journal.error);
+    }
+    const int code = static_cast<int>(outcome);
+    (code == 0 ? passed : failed) += 1;
+    status = std::max(status, code);
+    if (several) transcript.Note(file + (code == 0 ? ": passed" : code == 1 ? ": failed" : ": not run"));
+  }
+  transcript.Summary(passed, failed);
+  return status;
+}
+
+/// Prints the whole model, or one parameter's state, as JSON.
+int Show(const Options& options) {
+  std::string error;
+  std::unique_ptr<qor::Product> product = qor::Product::Load(options.model, error);
+  if (!product) {
+    std::cerr << error << '\n';
+    return kCannotRun;
+  }
+  qor::Product::SetCurrent(product.get());
+  int status = 0;
+  if (options.path.empty()) {
+    std::cout << product->ToText();
+  } else if (!product->Find(options.path)) {
+    std::cerr << options.model << ": nothing at '" << options.path << "'\n";
+    status = kCannotRun;
+  } else {
+    nlohmann::json shown = nlohmann::json::parse(product->ShowParameter(options.path), nullptr, false);
+    std::cout << (shown.is_discarded() ? product->ShowParameter(options.path) : shown.dump(2)) << '\n';
+  }
+  qor::Product::SetCurrent(nullptr);
+  return status;
+}
+
+int Check(const Options& options) {
+  std::string error;
+  if (!qor::Product::Load(options.model, error)) {
+    std::cerr << error << '\n';
+    return kCannotRun;
+  }
+  std::cout << options.model << ": ok\n";
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app("Replays Zundrel journals headlessly, and shows or checks model files.", "zundrel");
+  app.set_version_flag("--version", "zundrel " ZUNDREL_VERSION);
+  app.add_option("--locale", options.locale, "Catalog locale: en, fr or keys (default: from LANG, else en)")
+      ->check(CLI::IsMember({"en", "fr", "keys"}));
+  app.add_option("--module-path", options.modulePath, "Folder holding the module library libZundrel.so");
+  app.add_option("--resources", options.resources, "Folder holding catalogs/ and styles/");
+  app.add_flag("--quiet", options.quiet, "Print only failures, errors and the summary");
+  app.require_subcommand(1);
+
+  CLI::App* replay = app.add_subcommand("replay", "Run journals; exit 0 when every expectation held, 1 when one "
+                                                  "did not, 2 when a journal or its model cannot be run");
+  replay->add_option("journals", options.journals, "Journal files (.zjl)")->required();
+  replay->fallthrough();
+  CLI::App* show = app.add_subcommand("show", "Print a model, or one parameter's state, as JSON");
+  show->add_option("model", options.model, "Model file (.zmodel.json)")->required();
+  show->add_option("path", options.path, "Path of a parameter, such as Bracket/Length");
+  show->fallthrough();
+  CLI::App* check = app.add_subcommand("check", "Validate a model file");
+  check->add_option("model", options.model, "Model file (.zmodel.json)")->required();
+  check->fallthrough();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);
+    return code == 0 ? 0 : kCannotRun;
+  }
+
+  ApplySettings(options);
+  if (*replay) return Replay(options);
+  if (*show) return Show(options);
+  return Check(options);
+}

@@ -1,0 +1,176 @@
+// Number texts and units of the knowledge services at their edges: rounding, "-0", exponents,
+// spaces, unknown units and units of another magnitude.
+#include "ParameterTestSupport.h"
+
+#include "Parameters/QORParameterServices.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+using qor::testing::ModelWith;
+
+struct FormatCase {
+  const char* name;
+  double value;
+  int decimals;
+  const char* text;
+};
+
+class DoubleToUStringTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DoubleToUStringTest, RoundsAsPrintfAndDropsTrailingZeros) {
+  const FormatCase& c = GetParam();
+  EXPECT_EQ(QORCkeNumbersDisplay::DoubleToUString(c.value, c.decimals, 0, false).Utf8(), c.text);
+  char* narrow = QORCkeNumbersDisplay::DoubleToString(c.value, c.decimals, 0, false);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_STREQ(narrow, c.text);
+  std::free(narrow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, DoubleToUStringTest,
+    ::testing::Values(
+        FormatCase{"WholeNumber", 2, 3, "2"}, FormatCase{"HalfWithNineDecimals", 2.5, 9, "2.5"},
+        FormatCase{"Third", 1.0 / 3.0, 3, "0.333"}, FormatCase{"TinyNegativeIsZero", -0.0001, 3, "0"},
+        FormatCase{"NegativeZero", -0.0, 2, "0"}, FormatCase{"TieOnExactBinaryGoesToEven", 0.125, 2, "0.12"},
+        FormatCase{"TieRoundsUpToEven", 0.375, 2, "0.38"}, FormatCase{"NearTieBelowStaysBelow", 2.675, 2, "2.67"},
+        FormatCase{"HalfToEvenWithoutDecimals", 2.5, 0, "2"}, FormatCase{"NegativeHalfToEven", -1.5, 0, "-2"},
+        FormatCase{"NegativeDecimalsAreZero", 123.456, -1, "123"},
+        FormatCase{"LargeNumberWithoutExponent", 1e21, 0, "1000000000000000000000"},
+        FormatCase{"SumOfTenthsRounded", 0.1 + 0.2, 9, "0.3"}, FormatCase{"NegativeBelowLastDecimal", -1e-10, 9, "0"},
+        FormatCase{"NotANumber", NAN, 3, "nan"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NumericalCase {
+  const char* name;
+  const char* text;
+  bool numerical;
+  double mks;
+};
+
+class IsNumericalTest : public ::testing::TestWithParam<NumericalCase> {};
+
+TEST_P(IsNumericalTest, ReadsCNumbersWithAnOptionalUnitIntoMKS) {
+  const NumericalCase& c = GetParam();
+  double value = 12345.0; // must be overwritten in every case
+  EXPECT_EQ(QORCkeValueServices::IsNumerical(c.text, value), c.numerical);
+  EXPECT_DOUBLE_EQ(value, c.mks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IsNumericalTest,
+    ::testing::Values(
+        NumericalCase{"Millimetres", "12.5mm", true, 0.0125},
+        NumericalCase{"SpacesAround", "  12.5 mm  ", true, 0.0125}, NumericalCase{"WithoutUnitAsIs", "42", true, 42},
+        NumericalCase{"Exponent", "1e3", true, 1000}, NumericalCase{"ExponentAndUnit", "1E-3m", true, 0.001},
+        NumericalCase{"PlusSignInches", "+2in", true, 0.0508}, NumericalCase{"LeadingPoint", "-.5", true, -0.5},
+        NumericalCase{"TrailingPoint", "5.", true, 5}, NumericalCase{"Degrees", "90deg", true, std::numbers::pi / 2},
+        NumericalCase{"Minutes", "2 min", true, 120}, NumericalCase{"Pounds", "1lb", true, 0.45359237},
+        NumericalCase{"UnitCaseMatters", "12MM", false, 0}, NumericalCase{"UnknownUnit", "12 furlongs", false, 0},
+        NumericalCase{"Empty", "", false, 0}, NumericalCase{"OnlySpaces", "   ", false, 0},
+        NumericalCase{"ExponentWithoutDigits", "1e", false, 0},
+        NumericalCase{"ExponentSignWithoutDigits", "1e+", false, 0}, NumericalCase{"NaNText", "nan", false, 0},
+        NumericalCase{"InfinityText", "inf", false, 0}, NumericalCase{"Overflow", "1e400", false, 0},
+        NumericalCase{"OverflowThroughUnit", "1e308km", false, 0}, NumericalCase{"Hexadecimal", "0x10", false, 0},
+        NumericalCase{"DecimalComma", "1,5", false, 0}, NumericalCase{"UnitTwice", "12mm mm", false, 0},
+        NumericalCase{"UnitAlone", "mm", false, 0}, NumericalCase{"TwoPoints", "1.2.3", false, 0},
+        NumericalCase{"SpaceAfterSign", "- 1", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IsNumerical, DoesNotFollowTheUserLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = previous ? previous : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  double value = 0.0;
+  EXPECT_TRUE(QORCkeValueServices::IsNumerical("1.5mm", value));
+  EXPECT_DOUBLE_EQ(value, 0.0015);
+  EXPECT_EQ(QORCkeNumbersDisplay::DoubleToUString(1.25, 2).Utf8(), "1.25");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(AddUnitExtension, AppendsTheSymbolUnlessTheTextAlreadyEndsWithAUnit) {
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("10", "mm").Utf8(), "10mm");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("10", "").Utf8(), "10");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("1in", "mm").Utf8(), "1in");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("12 mm", "mm").Utf8(), "12 mm");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("2min", "s").Utf8(), "2min");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("", "mm").Utf8(), "mm");
+}
+
+QORICkeMagnitude_var Magnitude(const char* name) {
+  return QORICkeMagnitude_var(QORCkeGlobalFunctions::GetParmDictionary()->FindTypeByName(name));
+}
+
+TEST(MKSToUnitGivenBySymbol, DividesByTheUnitFactorAndKeepsTheValueForUnknownSymbols) {
+  double out = 0.0;
+  EXPECT_EQ(QORCkeValueServices::MKSToUnitGivenBySymbol(0.0125, "mm", out, Magnitude("Length")), S_OK);
+  EXPECT_DOUBLE_EQ(out, 12.5);
+  EXPECT_EQ(QORCkeValueServices::MKSToUnitGivenBySymbol(0.0508, "in", out, Magnitude("Length")), S_OK);
+  EXPECT_DOUBLE_EQ(out, 2.0);
+  EXPECT_EQ(QORCkeValueServices::MKSToUnitGivenBySymbol(std::numbers::pi, "deg", out, Magnitude("Angle")), S_OK);
+  EXPECT_DOUBLE_EQ(out, 180.0);
+  // An empty symbol is the magnitude's default unit.
+  EXPECT_EQ(QORCkeValueServices::MKSToUnitGivenBySymbol(0.003, "", out, Magnitude("Length")), S_OK);
+  EXPECT_DOUBLE_EQ(out, 3.0);
+  // A unit of another magnitude is unknown to this one.
+  out = 0.0;
+  EXPECT_LT(QORCkeValueServices::MKSToUnitGivenBySymbol(7.0, "deg", out, Magnitude("Length")), 0);
+  EXPECT_EQ(out, 7.0);
+  out = 0.0;
+  EXPECT_LT(QORCkeValueServices::MKSToUnitGivenBySymbol(7.0, "parsec", out, Magnitude("Length")), 0);
+  EXPECT_EQ(out, 7.0);
+}
+
+TEST(Magnitudes, ListTheirUnitsInTableOrderFromAListTheyKeep) {
+  struct Expected {
+    const char* magnitude;
+    std::vector<std::pair<std::string, std::string>> units; // symbol, name
+  };
+  const std::vector<Expected> table{
+      {"Length",
+       {{"mm", "millimetre"},
+        {"m", "metre"},
+        {"cm", "centimetre"},
+        {"km", "kilometre"},
+        {"in", "inch"},
+        {"ft", "foot"}}},
+      {"Angle", {{"deg", "degree"}, {"rad", "radian"}, {"grad", "gradian"}}},
+      {"Mass", {{"kg", "kilogram"}, {"g", "gram"}, {"t", "tonne"}, {"lb", "pound"}}},
+      {"Time", {{"s", "second"}, {"ms", "millisecond"}, {"min", "minute"}, {"h", "hour"}}},
+  };
+  for (const Expected& expected : table) {
+    SCOPED_TRACE(expected.magnitude);
+    QORICkeMagnitude_var magnitude = Magnitude(expected.magnitude);
+    ASSERT_TRUE(magnitude);
+    QORListValQORBaseUnknown_var* units = magnitude->ListUnits();
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units, magnitude->ListUnits()) << "the magnitude keeps one list for the session";
+    ASSERT_EQ(units->Size(), static_cast<int>(expected.units.size()));
+    for (int i = 1; i <= units->Size(); ++i) {
+      QORICkeUnit_var unit((*units)[i]);
+      ASSERT_TRUE(unit);
+      EXPECT_EQ(unit->GetSymbol().Utf8(), expected.units[static_cast<std::size_t>(i - 1)].first);
+      EXPECT_EQ(unit->GetName().Utf8(), expected.units[static_cast<std::size_t>(i - 1)].second);
+    }
+    EXPECT_EQ(magnitude->GetDefaultUnit()->GetSymbol().Utf8(), expected.units.front().first);
+  }
+}
+
+class ReadWriteDecimals : public qor::testing::SessionFixture {};
+
+TEST_F(ReadWriteDecimals, AreThreeUnlessTheModelSaysOtherwise) {
+  EXPECT_EQ(QORCkeNumbersDisplay::GetRWDecimalsNbProperty(Magnitude("Length")), 3);
+  UseModel(ModelWith("", R"({"decimals": {"Angle": 1, "length": 5}})"));
+  EXPECT_EQ(QORCkeNumbersDisplay::GetRWDecimalsNbProperty(Magnitude("Length")), 5);
+  EXPECT_EQ(QORCkeNumbersDisplay::GetRWDecimalsNbProperty(Magnitude("Angle")), 1);
+  EXPECT_EQ(QORCkeNumbersDisplay::GetRWDecimalsNbProperty(Magnitude("Mass")), 3);
+  EXPECT_EQ(QORCkeNumbersDisplay::GetRWDecimalsNbProperty(nullptr), 3);
+}
+
+} // namespace
