@@ -78,7 +78,7 @@ int Show(const Options& options) {
     std::cerr << options.model << ": nothing at '" << options.path << "'\n";
     status = kCannotRun;
   } else {
-    nlohmann::json shown = nlohmann::json::parse(product->ShowParameter(options.path), nullptr, false);
+    nlohmann::ordered_json shown = nlohmann::ordered_json::parse(product->ShowParameter(options.path), nullptr, false);
     std::cout << (shown.is_discarded() ? product->ShowParameter(options.path) : shown.dump(2)) << '\n';
   }
   qor::Product::SetCurrent(nullptr);

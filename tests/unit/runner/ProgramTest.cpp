@@ -57,6 +57,8 @@ struct UnrunnableCase {
   const char* name;
   const char* journal;
   const char* message; // on the error stream, after "<journal path>:"
+  // Test listings show the case by its name.
+  friend void PrintTo(const UnrunnableCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UnrunnableJournalTest : public testing::TestWithParam<UnrunnableCase> {};
