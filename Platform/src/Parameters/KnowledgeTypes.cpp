@@ -11,6 +11,10 @@ std::shared_ptr<const CompiledFormat> CompiledFormat::Make(std::string name, std
   format->name = std::move(name);
   format->defaultValue = std::move(defaultValue);
   format->pattern = std::move(pattern);
+  if (format->pattern.size() > kMaxPatternLength) {
+    error = "pattern is longer than " + std::to_string(kMaxPatternLength) + " characters";
+    return nullptr;
+  }
   if (!format->pattern.empty()) {
     try {
       format->regex.emplace(format->pattern, std::regex::ECMAScript);
@@ -24,6 +28,7 @@ std::shared_ptr<const CompiledFormat> CompiledFormat::Make(std::string name, std
 
 bool CompiledFormat::Accepts(std::string_view text) const {
   if (!regex) return true;
+  if (text.size() > kMaxMatchedLength) return false;
   try {
     return std::regex_match(text.begin(), text.end(), *regex);
   } catch (const std::regex_error&) {
