@@ -1,6 +1,7 @@
 // The fixed table of magnitudes and their units: symbols, English names and MKS factors.
 #pragma once
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -14,8 +15,16 @@ struct UnitSpec {
   double scale;
   double divisor;
 
-  double ToMKS(double value) const { return value * scale / divisor; }
-  double FromMKS(double value) const { return value * divisor / scale; }
+  /// Both conversions are finite whenever the converted number is: a product that overflows
+  /// midway is taken in the other order.
+  double ToMKS(double value) const { return Convert(value, scale, divisor); }
+  double FromMKS(double value) const { return Convert(value, divisor, scale); }
+
+private:
+  static double Convert(double value, double times, double by) {
+    const double product = value * times;
+    return std::isfinite(product) ? product / by : value / by * times;
+  }
 };
 
 /// A magnitude with its units, the default unit first.
