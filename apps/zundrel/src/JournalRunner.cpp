@@ -168,8 +168,8 @@ void JournalRunner::CloseSession() {
   }
   if (left.empty()) return;
   _failed = true;
-  _transcript.Failure(Location(_sessionLine), "the session opened here left " + std::to_string(left.size()) +
-                                                  " platform objects alive: " + JoinClasses(left));
+  const std::string count = left.size() == 1 ? "1 platform object" : std::to_string(left.size()) + " platform objects";
+  _transcript.Failure(Location(_sessionLine), "the session opened here left " + count + " alive: " + JoinClasses(left));
 }
 
 std::string JournalRunner::Save(const std::string& file) {

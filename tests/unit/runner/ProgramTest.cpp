@@ -142,6 +142,7 @@ TEST(ProgramTest, ChecksAndShowsModels) {
 TEST(ProgramTest, UsageErrorsAreStatusTwo) {
   EXPECT_EQ(RunProgram({"replay"}).status, 2);
   EXPECT_EQ(RunProgram({"--locale", "de", "check", "x"}).status, 2);
+  EXPECT_EQ(RunProgram({"--resources", "/no/such/folder", "replay", Journal("holding.zjl")}).status, 2);
   EXPECT_EQ(RunProgram({"--help"}).status, 0);
   const ProgramRun version = RunProgram({"--version"});
   EXPECT_EQ(version.status, 0);
