@@ -1,5 +1,6 @@
-// Writes what a person does in the studio as a journal that `zundrel replay` runs to the same
-// final model: the model, the selections, the commands and the user events on the panels.
+// Writes what a person does in the studio as a journal.
+// `zundrel replay` runs it to the same final model: the model, the selections, the commands and
+// the user events on the panels.
 #pragma once
 
 #include "UserEvent.h"
@@ -23,8 +24,8 @@ public:
 
   /// `model FILE`, relative to the journal's folder when it can be; the next command selects again.
   void RecordModel(const std::filesystem::path& modelFile);
-  /// Writes `modelText` into a model file beside the journal and records it as the model: for a
-  /// product that has unsaved changes or was restored by undo.
+  /// Writes `modelText` into a model file beside the journal (<journal>.N.zmodel.json) and
+  /// records it as the model.
   bool RecordModelText(const std::string& modelText, std::string& error);
   void RecordLocale(const std::string& locale);
   void RecordSetting(const std::string& name, bool on);

@@ -5,6 +5,8 @@
 
 #include "Platform/Settings.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace studio {
@@ -47,6 +49,15 @@ QString StudioController::Subject() const {
 
 // ---- Files ----
 
+void StudioController::RecordModel() {
+  if (!_recorder.IsRecording()) return;
+  // The journal starts from a copy of the model as it is now, beside the journal: the user's own
+  // file may be saved over later, and a replay must start from what this session started from.
+  std::string error;
+  if (!_recorder.RecordModelText(_session.ModelText(), error)) Report(ToQt(error));
+  _recorder.RecordSelection(_session.GetSelection());
+}
+
 bool StudioController::Open(const QString& file, QString& error) {
   std::string message;
   if (!_session.Open(file.toStdString(), message)) {
@@ -54,10 +65,10 @@ bool StudioController::Open(const QString& file, QString& error) {
     return false;
   }
   _history.Clear();
-  _recorder.RecordModel(_session.GetFile());
+  RecordModel();
   emit productReplaced();
   emit stateChanged();
-  Report(tr("Opened %1.").arg(file));
+  Report(tr("Opened %1.").arg(QFileInfo(file).fileName()));
   return true;
 }
 
@@ -76,7 +87,7 @@ bool StudioController::SaveAs(const QString& file, QString& error) {
     return false;
   }
   emit stateChanged();
-  Report(tr("Saved %1.").arg(file));
+  Report(tr("Saved %1.").arg(QFileInfo(file).fileName()));
   return true;
 }
 
@@ -88,12 +99,12 @@ void StudioController::Select(const std::vector<std::string>& paths) {
   emit stateChanged();
 }
 
-StartOutcome StudioController::StartCommand(StartOutcome (StudioSession::*start)(),
+StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>& start,
                                             const std::vector<std::string>& words, const QString& label) {
   bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
   if (runnable) _recorder.RecordCommand(words);
   _runningLabel = label;
-  StartOutcome outcome = (_session.*start)();
+  StartOutcome outcome = start();
   if (outcome.result != StartResult::Started) {
     Report(DescribeStartFailure(outcome));
     emit stateChanged();
@@ -109,25 +120,16 @@ StartOutcome StudioController::Edit() {
     Report(tr("Select a parameter to edit."));
     return StartOutcome{StartResult::NothingSelected, {}};
   }
-  return StartCommand(&StudioSession::StartEdit, {"edit"}, tr("Edit %1").arg(Subject()));
+  return StartCommand([this] { return _session.StartEdit(); }, {"edit"}, tr("Edit %1").arg(Subject()));
 }
 
 StartOutcome StudioController::Publish() {
-  return StartCommand(&StudioSession::StartPublish, {"publish"}, tr("Publish %1").arg(Subject()));
+  return StartCommand([this] { return _session.StartPublish(); }, {"publish"}, tr("Publish %1").arg(Subject()));
 }
 
 StartOutcome StudioController::Create(const std::string& className) {
-  bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
-  if (runnable) _recorder.RecordCommand({"create", className});
-  _runningLabel = ToQt(className);
-  StartOutcome outcome = _session.StartCreated(className);
-  if (outcome.result != StartResult::Started) {
-    Report(DescribeStartFailure(outcome));
-    emit stateChanged();
-    return outcome;
-  }
-  FollowCommand();
-  return outcome;
+  return StartCommand([this, &className] { return _session.StartCreated(className); }, {"create", className},
+                      ToQt(className));
 }
 
 QString StudioController::DescribeStartFailure(const StartOutcome& outcome) const {
@@ -178,7 +180,7 @@ QString StudioController::DescribeEnded(const EndedCommand& ended) const {
   if (notification && notification->operation == "ZundrelCancelNotification") return tr("%1: cancelled.").arg(label);
   int writes = CountFacts(ended.facts, qor::FactKind::Write);
   if (notification && notification->operation == "ZundrelOKNotification") {
-    return tr("%1: applied (%n parameter write(s)).", nullptr, writes).arg(label);
+    return tr("%1: applied; parameter writes: %2.").arg(label).arg(writes);
   }
   if (const qor::Fact* box = LastFact(ended.facts, qor::FactKind::MessageBox)) {
     return tr("%1 ended: %2").arg(label, ToQt(box->title.empty() ? box->text : box->title + ": " + box->text));
@@ -285,9 +287,7 @@ bool StudioController::RestoreSnapshot(const ModelSnapshot* snapshot, const QStr
     return false;
   }
   // A journal cannot say "undo": it goes on from the restored model instead.
-  std::string recordError;
-  if (!_recorder.RecordModelText(snapshot->modelText, recordError)) Report(ToQt(recordError));
-  _recorder.RecordSelection(_session.GetSelection());
+  RecordModel();
   emit productReplaced();
   emit stateChanged();
   Report(doneText);
@@ -323,19 +323,14 @@ bool StudioController::StartRecording(const QString& journal, QString& error) {
   _recorder.RecordLocale(qor::Settings().locale);
   if (qor::Settings().displayBO) _recorder.RecordSetting("displayBO", *qor::Settings().displayBO);
   if (qor::Settings().parameterReorder) _recorder.RecordSetting("parameterReorder", *qor::Settings().parameterReorder);
-  if (_session.HasProduct()) {
-    bool savedAsIs = !_session.GetFile().empty() && !_session.IsModified();
-    if (savedAsIs) {
-      _recorder.RecordModel(_session.GetFile());
-    } else if (!_recorder.RecordModelText(_session.ModelText(), message)) {
-      error = ToQt(message);
-      _recorder.Stop();
-      return false;
-    }
+  if (_session.HasProduct() && !_recorder.RecordModelText(_session.ModelText(), message)) {
+    error = ToQt(message);
+    _recorder.Stop();
+    return false;
   }
   _recorder.RecordSelection(_session.GetSelection());
   emit stateChanged();
-  Report(tr("Recording the journal %1.").arg(journal));
+  Report(tr("Recording the journal %1.").arg(QFileInfo(journal).fileName()));
   return true;
 }
 
@@ -344,7 +339,7 @@ void StudioController::StopRecording() {
   QString file = ToQt(_recorder.GetFile().string());
   _recorder.Stop();
   emit stateChanged();
-  Report(tr("Journal %1 written.").arg(file));
+  Report(tr("Journal %1 written.").arg(QFileInfo(file).fileName()));
 }
 
 } // namespace studio

@@ -9,6 +9,7 @@
 #include "Platform/UiModel.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTest>
 
@@ -16,11 +17,24 @@
 
 namespace studio::test {
 
+namespace {
+
+QtMessageHandler g_testLogHandler = nullptr;
+
+// The offscreen platform says, for every window, what it cannot do; that is no news in a test.
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (g_testLogHandler) g_testLogHandler(type, context, message);
+}
+
+} // namespace
+
 bool PreparePlatform(QString& error) {
   static bool prepared = false;
   static QString failure;
   if (!prepared) {
     prepared = true;
+    g_testLogHandler = qInstallMessageHandler(QuietMessages);
     qor::PlatformSettings& settings = qor::Settings();
     settings.resourceDir = qor::DefaultResourceDir();
     settings.modulePath = qor::DefaultModulePath();
@@ -32,18 +46,23 @@ bool PreparePlatform(QString& error) {
   return failure.isEmpty();
 }
 
-QString DataFile(const QString& name) { return QStringLiteral(ZUNDREL_STUDIO_TEST_DATA "/") + name; }
+QString DataFile(const QString& name) {
+  return QStringLiteral(ZUNDREL_STUDIO_TEST_DATA "/") + name;
+}
 
 StudioHarness::StudioHarness(const QString& model) {
-  _modelFile = _folder.filePath(model);
-  QFile::copy(DataFile(model), _modelFile);
+  QString source = QFileInfo(model).isAbsolute() ? model : DataFile(model);
+  _modelFile = _folder.filePath(QFileInfo(model).fileName());
+  QFile::copy(source, _modelFile);
   QFile::setPermissions(_modelFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   _window = std::make_unique<MainWindow>(_controller, _presenter);
   _window->show();
   _window->OpenFile(_modelFile);
 }
 
-StudioHarness::~StudioHarness() { _window.reset(); }
+StudioHarness::~StudioHarness() {
+  _window.reset();
+}
 
 void StudioHarness::SelectParameter(const std::string& path) {
   _window->ShowSelection(OwnerPath(path), {});
@@ -51,7 +70,8 @@ void StudioHarness::SelectParameter(const std::string& path) {
   int row = _window->TableModel().RowOf(path);
   if (row < 0) return;
   table.setFocus();
-  table.selectRow(row);
+  table.selectionModel()->setCurrentIndex(table.model()->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QWidget* StudioHarness::PanelWidget(const std::string& name) const {
@@ -61,7 +81,9 @@ QWidget* StudioHarness::PanelWidget(const std::string& name) const {
   return control ? _window->View().WidgetFor(*control) : nullptr;
 }
 
-QDialog* StudioHarness::FrontDialog() const { return _window->View().FrontDialog(); }
+QDialog* StudioHarness::FrontDialog() const {
+  return _window->View().FrontDialog();
+}
 
 std::string StudioHarness::ParameterField(const std::string& path, const std::string& field) const {
   const qor::Product* product = _controller.Session().GetProduct();

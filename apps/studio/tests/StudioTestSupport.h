@@ -1,5 +1,6 @@
-// What the studio's tests share: the platform set up once with the module, and a harness holding
-// a main window on a copy of the test product, whose messages are recorded instead of shown.
+// What the studio's tests share.
+// The platform set up once with the module, and a harness holding a main window on a copy of the
+// test product, whose messages are recorded instead of shown.
 #pragma once
 
 #include "MainWindow.h"
@@ -24,7 +25,8 @@ QString DataFile(const QString& name);
 
 class StudioHarness {
 public:
-  /// A window on a fresh copy of `model` (a file of the test data folder), in a temporary folder.
+  /// A window on a fresh copy of `model` (a file of the test data folder, or an absolute path), in a
+  /// temporary folder.
   explicit StudioHarness(const QString& model = QStringLiteral("bracket.zmodel.json"));
   ~StudioHarness();
 
@@ -60,9 +62,8 @@ private:
 } // namespace studio::test
 
 /// Initialises the platform in a test's initTestCase, skipping the test when the module is missing.
-#define STUDIO_REQUIRE_PLATFORM()                                                                  \
-  do {                                                                                             \
-    QString studioPlatformError;                                                                   \
-    if (!studio::test::PreparePlatform(studioPlatformError))                                       \
-      QSKIP(qPrintable(studioPlatformError));                                                      \
+#define STUDIO_REQUIRE_PLATFORM()                                                                                      \
+  do {                                                                                                                 \
+    QString studioPlatformError;                                                                                       \
+    if (!studio::test::PreparePlatform(studioPlatformError)) QSKIP(qPrintable(studioPlatformError));                   \
   } while (false)
