@@ -47,8 +47,22 @@ std::string Child(const std::string& pointer, std::size_t index) {
   return pointer + "/" + std::to_string(index);
 }
 
+/// At most `limit` bytes of `text`, cut at a character boundary and marked when cut, so that a
+/// message stays readable whatever size the file's texts are.
+std::string Abridged(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t cut = 0;
+  while (cut + utf8::CharacterSize(text, cut) <= limit)
+    cut += utf8::CharacterSize(text, cut);
+  return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string Quoted(const std::string& text) {
-  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+  constexpr std::size_t kShownBytes = 80;
+  if (text.size() <= kShownBytes) return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::string head = Abridged(text, kShownBytes);
+  const std::size_t mark = head.rfind("... (");
+  return json(head.substr(0, mark)).dump(-1, ' ', false, json::error_handler_t::replace) + head.substr(mark);
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -420,7 +434,7 @@ void ModelReader::ResolveNavigations() {
     while (const auto* instance = dynamic_cast<const NavigationInstance*>(node)) {
       if (endsAtParameter.count(instance)) break;
       if (!walked.insert(instance).second) {
-        Fail(pending.pointer, "navigation cycle: " + pending.instance->Path() + " leads back to itself");
+        Fail(pending.pointer, "navigation cycle: " + Abridged(pending.instance->Path(), 200) + " leads back to itself");
       }
       node = instance->Target();
     }
@@ -489,12 +503,16 @@ public:
   }
 
   std::size_t Position() const { return _position; }
-  /// The library's message without its "[json.exception...]" and "parse error at ..." prefixes.
+  /// The library's message without its "[json.exception...]" and "parse error at ..." prefixes,
+  /// cut to a readable length and with the file's bad bytes escaped.
   std::string Reason() const {
     std::size_t detail = _reason.find("syntax error");
-    if (detail != std::string::npos) return WellFormed(_reason.substr(detail));
     std::size_t prefix = _reason.find("] ");
-    return WellFormed(prefix == std::string::npos ? _reason : _reason.substr(prefix + 2));
+    std::string reason = detail != std::string::npos   ? _reason.substr(detail)
+                         : prefix != std::string::npos ? _reason.substr(prefix + 2)
+                                                       : _reason;
+    // The library quotes what it read last, which may be a whole string of the file.
+    return WellFormed(Abridged(reason, 300));
   }
 
 private:
@@ -514,7 +532,8 @@ std::unique_ptr<ProductData> ReadModelText(const std::string& text, const std::s
   try {
     return ModelReader().Read(document);
   } catch (const ModelFileError& failure) {
-    error = origin + ": " + (failure.pointer.empty() ? std::string("/") : failure.pointer) + ": " + failure.what;
+    error = origin + ": " + (failure.pointer.empty() ? std::string("/") : Abridged(failure.pointer, 200)) + ": " +
+            failure.what;
     return nullptr;
   }
 }
