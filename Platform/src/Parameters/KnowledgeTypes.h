@@ -21,6 +21,8 @@ enum class ValueKind { None, Boolean, String, Integer, Real, Magnitude };
 struct CompiledFormat {
   static constexpr std::size_t kMaxPatternLength = 1000;
   static constexpr std::size_t kMaxMatchedLength = 1000;
+  /// The largest repetition count ("{n}") and back-reference number a pattern may hold.
+  static constexpr std::size_t kMaxRepetition = 1000;
 
   std::string name;
   std::string defaultValue;
@@ -28,8 +30,8 @@ struct CompiledFormat {
   std::string pattern;
   std::optional<std::regex> regex;
 
-  /// Compiles `pattern`; `error` says why when it is no valid ECMAScript expression or is longer
-  /// than kMaxPatternLength.
+  /// Compiles `pattern`; `error` says why when it is no valid ECMAScript expression, is longer
+  /// than kMaxPatternLength or holds a number above kMaxRepetition.
   static std::shared_ptr<const CompiledFormat> Make(std::string name, std::string defaultValue, std::string pattern,
                                                     std::string& error);
   /// True when the whole text matches the pattern (always, without a pattern). A text longer than
