@@ -6,9 +6,11 @@
 class QOR_PLATFORM_API QORMsgCatalog {
 public:
   /// The text of `key` in `catalog` for the session's locale; `defaultMessage` when the catalog or
-  /// the key is missing. Parameters, when given, replace "/p1", "/p2", ... in the text.
-  static QORUnicodeString BuildMessage(const char* catalog, const char* key, const QORUnicodeString* parameters = nullptr,
-                                       int parameterCount = 0,
+  /// the key is missing. Parameters, when given, replace "/p1", "/p2", ... in the text. In the
+  /// locale "keys" the text of every key of the en catalog is "<catalog>/<key>". A catalog name
+  /// holding a path separator or ".." is refused (reported; the default is answered).
+  static QORUnicodeString BuildMessage(const char* catalog, const char* key,
+                                       const QORUnicodeString* parameters = nullptr, int parameterCount = 0,
                                        const QORUnicodeString& defaultMessage = QORUnicodeString(),
                                        const char* source = nullptr);
 };

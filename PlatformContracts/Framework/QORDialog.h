@@ -118,7 +118,10 @@ private:
 ///   taken at once when its state has no agents;
 /// - when several output-set transitions hold, the one whose agent was accepted first is taken;
 /// - an agent's output accepted before its state is entered is kept until that state is entered;
-/// - a transition to no state ends the command.
+/// - a transition to no state ends the command;
+/// - out of a state with agents, a transition without condition waits until one of them is accepted;
+/// - the outputs an agent transition tested are cleared when it is taken, before its action runs;
+/// - a graph that takes 10000 transitions in one run without waiting is stopped and reported.
 class QOR_PLATFORM_API QORStateCommand : public QORDialogAgent {
   QOR_DECLARE_CLASS(QORStateCommand)
 

@@ -10,7 +10,8 @@
 class QOR_PLATFORM_API QORPathElement : public virtual QORBaseUnknown {
   QOR_DECLARE_CLASS(QORPathElement)
 
-  /// `objects` from the top down; the path keeps a reference on each.
+  /// `objects` from the top down; the path keeps a reference on each. The cursor starts below the
+  /// leaf, as after InitToLeafElement.
   explicit QORPathElement(const std::vector<QORBaseUnknown_var>& objects);
 
   int GetSize() const { return static_cast<int>(_objects.size()); }
@@ -28,6 +29,8 @@ class QOR_PLATFORM_API QORPathElement : public virtual QORBaseUnknown {
 
   /// The first element, from the leaf up, that is of class `name` or offers the interface `name`;
   /// borrowed (an interface found through an extension lives with its object). Null when none.
+  /// For an interface the element itself is answered: converting it to the interface's handle gives
+  /// the interface. Interfaces are known by name when the contracts declare them.
   QORBaseUnknown* SearchObject(const char* name) const;
 
 protected:

@@ -23,12 +23,15 @@ struct ReorderOutcome {
   std::string message;
 };
 
+/// Each request records one Reorder fact saying what it did or why it was refused; an error raised
+/// by the extension is caught at the event boundary and refuses the request.
+
 /// Asks the extension of the selection's first leaf to validate the selection.
 QOR_PLATFORM_API ReorderValidation ReorderValidate(QORCSO& selection);
 /// An automatic reorder request; the order found is applied (only the children that take part
 /// move, within the positions they hold). A refused request changes nothing.
 QOR_PLATFORM_API ReorderOutcome ReorderAutomatic(QORCSO& selection, const QORUnicodeString& attribute,
-                                                  const QORUnicodeString& option);
+                                                 const QORUnicodeString& option);
 /// The user's own order of the children that take part, by id; applied.
 QOR_PLATFORM_API ReorderOutcome ReorderByIds(QORCSO& selection, const std::vector<std::string>& ids);
 

@@ -87,8 +87,9 @@ struct UserEventResult {
 };
 
 /// User events, as a view hands them to the model. Each checks that the widget is visible and
-/// enabled (with its parents), applies the change, raises the event through the event boundary,
-/// then lets the dialog engine run and destroys what was scheduled for destruction.
+/// enabled (with its parents) inside a shown frame, applies the change, raises the event through
+/// the event boundary, then lets the dialog engine run and destroys what was scheduled for
+/// destruction. A refused event changes nothing and runs no handler.
 /// `type` replaces the text character by character through the validator and the maximum length,
 /// then raises one "text edited" event.
 QOR_PLATFORM_API UserEventResult UserType(QORVidCtlLineEditor& editor, const QORUnicodeString& text);
@@ -99,8 +100,11 @@ QOR_PLATFORM_API UserEventResult UserFinish(QORVidCtlLineEditor& editor);
 QOR_PLATFORM_API UserEventResult UserClick(QORVidCtlButton& button);
 /// Refused when the box is already in that state.
 QOR_PLATFORM_API UserEventResult UserSetCheck(QORVidCtlButton& box, bool ticked);
+/// Refused for a line that the combo does not have.
 QOR_PLATFORM_API UserEventResult UserChoose(QORVidCtlBaseCombo& combo, int line);
+/// Refused without an enabled OK button.
 QOR_PLATFORM_API UserEventResult UserAccept(QORVidFraDialog& dialog);
+/// Refused without a Cancel or Close button or an escape button (a disabled one refuses too).
 QOR_PLATFORM_API UserEventResult UserReject(QORVidFraDialog& dialog);
 
 /// Runs `work` as one event: a QORNullHandleError or other exception it raises is caught, recorded

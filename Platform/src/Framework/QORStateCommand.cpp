@@ -116,6 +116,7 @@ QORDialogTransition* QORStateCommand::AddTransition(QORDialogState* from, QORDia
   return _graph->transitions.back().get();
 }
 
+// Conditions and actions made here belong to the command once AddTransition takes them.
 QORCondition* QORStateCommand::IsOutputSetCondition(QORDialogAgent* agent) {
   return new OutputSetCondition(agent);
 }

@@ -34,6 +34,7 @@ QORVidCtl* ControlOfAdapter(const QORSYPIntrospectableAdapter* adapter) {
 
 } // namespace qor::framework
 
+// The adapter belongs to the control: its destructor deletes it.
 QORVidCtl::QORVidCtl() : _introspection(new QORSYPIntrospectableAdapter(this)) {
   QORUiModelInternals::SetKind(*this, qor::WidgetKind::Control);
   qor::framework::RegisterAdapter(_introspection, this);

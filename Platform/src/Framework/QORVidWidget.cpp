@@ -39,6 +39,7 @@ QORHandle<QORVidWidget> QORUiModelInternals::DetachFromParent(QORVidWidget& chil
   return reference;
 }
 
+// The extras belong to the widget: its destructor deletes them.
 QORVidWidget::QORVidWidget() : _extras(new QORWidgetExtras) {
   qor::framework::QueueCreated(*this);
 }

@@ -22,15 +22,19 @@ ModelParameter* NavigationInstance::ResolvedParameter() const {
 }
 
 HRESULT NavigationInstance::GetReference(QORBaseUnknown_var& reference) {
+  reference = nullptr;
   ModelParameter* parameter = ResolvedParameter();
+  if (!parameter) return E_FAIL;
   reference = static_cast<QORIPLMParameter*>(parameter);
-  return parameter ? S_OK : E_FAIL;
+  return S_OK;
 }
 
 HRESULT NavigationInstance::GetSelectedParm(QORICkeParm_var& parameter) {
+  parameter = nullptr;
   ModelParameter* resolved = ResolvedParameter();
+  if (!resolved) return E_FAIL;
   parameter = static_cast<QORICkeParm*>(resolved);
-  return resolved ? S_OK : E_FAIL;
+  return S_OK;
 }
 
 void NavigationInstance::Detach() {

@@ -25,8 +25,10 @@ HRESULT ParameterPort::GetPublicationName(QORUnicodeString& name) {
 }
 
 HRESULT ParameterPort::GetPublishedObject(QORBaseUnknown_var& target) {
+  target = nullptr;
+  if (!_target) return E_FAIL;
   target = static_cast<QORIPLMParameter*>(_target.get());
-  return _target ? S_OK : E_FAIL;
+  return S_OK;
 }
 
 HRESULT ParameterPort::GetPointedParameter(QORBaseUnknown_var& parameter) {

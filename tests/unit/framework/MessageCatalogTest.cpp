@@ -64,7 +64,7 @@ TEST_F(MessageCatalogTest, MalformedLinesAreReportedOnceWithFileAndLineAndTheRes
   const auto reports = FactTexts(qor::FactKind::CheckFailure);
   ASSERT_EQ(reports.size(), 3u);
   const std::vector<std::pair<int, std::string>> expected = {
-      {3, "expected \"key = text\""}, {4, "key \"Good\" is given twice"}, {5, "expected \"key = text\""}};
+      {4, "expected \"key = text\""}, {5, "key \"Good\" is given twice"}, {6, "expected \"key = text\""}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_NE(reports[i].find(expected[i].second), std::string::npos) << reports[i];
     EXPECT_NE(reports[i].find("ZTestBroken.zcat, line " + std::to_string(expected[i].first) + ")"), std::string::npos)
