@@ -498,6 +498,8 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
   if (!entries.hasValue) {
     WriteWithoutValue(parameter, entries, numbers);
   } else if (QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean")) {
+    // The chosen line decides, not a comparison of the locale's literals: where both literals
+    // read the same (a catalog without them), false must still be written as false.
     parameter.SetBooleanValue(entries.selectedBooleanLine != kFalseLine);
   } else {
     ResetValueLists(parameter);

@@ -12,8 +12,15 @@
 namespace zundrel {
 namespace {
 
+/// What an expectation asks for, as the transcript shows it.
+std::string Expected(const Expectation& expectation) {
+  if (expectation.kind == ExpectKind::ControlState) return expectation.field;
+  return JoinWords(expectation.values);
+}
+
+/// A failed expectation whose subject (a control, a path) is not there.
 Verdict Missing(const Expectation& expectation, std::string why) {
-  return Verdict{false, JoinWords(expectation.values), std::move(why)};
+  return Verdict{false, Expected(expectation), std::move(why)};
 }
 
 /// The facts of one kind, each projected to the words an expectation compares.

@@ -60,7 +60,7 @@ std::string JoinClasses(const std::vector<std::string>& classes) {
 
 /// The platform's JSON laid out two spaces a level, so that transcripts compare line by line.
 std::string LaidOut(const std::string& json) {
-  nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+  nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(json, nullptr, false);
   if (parsed.is_discarded()) return json;
   return parsed.dump(2);
 }
@@ -168,8 +168,8 @@ void JournalRunner::CloseSession() {
   }
   if (left.empty()) return;
   _failed = true;
-  _transcript.Failure(Location(_sessionLine), "the session opened here left " + std::to_string(left.size()) +
-                                                  " platform objects alive: " + JoinClasses(left));
+  const std::string count = left.size() == 1 ? "1 platform object" : std::to_string(left.size()) + " platform objects";
+  _transcript.Failure(Location(_sessionLine), "the session opened here left " + count + " alive: " + JoinClasses(left));
 }
 
 std::string JournalRunner::Save(const std::string& file) {
@@ -232,6 +232,8 @@ std::string JournalRunner::CreateAndStart(const std::string& className) {
   return "";
 }
 
+// The platform's reorder command records what it answered and applied; the runner keeps the
+// validation's answer for `expect reorderable`.
 void JournalRunner::ReorderValidate() {
   qor::ReorderValidation validation;
   qor::RunEvent([&] { validation = qor::ReorderValidate(_session->Selection()); });
@@ -239,29 +241,20 @@ void JournalRunner::ReorderValidate() {
   if (validation.reorderable) {
     answer.path = _session->Product().PathOf(validation.reorderable.get());
     answer.type = validation.type;
-    _details.push_back("reorderable: " + QuoteWord(answer.path) + " " + std::to_string(answer.type));
-  } else {
-    _details.push_back("not reorderable" + (validation.message.empty() ? "" : ": " + validation.message));
   }
   _reorder = answer;
 }
 
 void JournalRunner::ReorderApply(const JournalCommand& command) {
   const std::vector<std::string>& words = command.arguments;
-  qor::ReorderOutcome outcome;
   qor::RunEvent([&] {
     if (command.verb == Verb::ReorderAuto) {
       const QORUnicodeString option(words.size() > 1 ? words[1] : std::string());
-      outcome = qor::ReorderAutomatic(_session->Selection(), QORUnicodeString(words[0]), option);
-    } else {
-      outcome = qor::ReorderByIds(_session->Selection(), words);
+      qor::ReorderAutomatic(_session->Selection(), QORUnicodeString(words[0]), option);
+      return;
     }
+    qor::ReorderByIds(_session->Selection(), words);
   });
-  if (outcome.applied) {
-    _details.push_back("reorder applied");
-    return;
-  }
-  _details.push_back("reorder refused" + (outcome.message.empty() ? "" : ": " + outcome.message));
 }
 
 void JournalRunner::Expect(const JournalCommand& command) {

@@ -78,7 +78,7 @@ int Show(const Options& options) {
     std::cerr << options.model << ": nothing at '" << options.path << "'\n";
     status = kCannotRun;
   } else {
-    nlohmann::json shown = nlohmann::json::parse(product->ShowParameter(options.path), nullptr, false);
+    nlohmann::ordered_json shown = nlohmann::ordered_json::parse(product->ShowParameter(options.path), nullptr, false);
     std::cout << (shown.is_discarded() ? product->ShowParameter(options.path) : shown.dump(2)) << '\n';
   }
   qor::Product::SetCurrent(nullptr);
@@ -103,8 +103,10 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "zundrel " ZUNDREL_VERSION);
   app.add_option("--locale", options.locale, "Catalog locale: en, fr or keys (default: from LANG, else en)")
       ->check(CLI::IsMember({"en", "fr", "keys"}));
-  app.add_option("--module-path", options.modulePath, "Folder holding the module library libZundrel.so");
-  app.add_option("--resources", options.resources, "Folder holding catalogs/ and styles/");
+  app.add_option("--module-path", options.modulePath, "Folder holding the module library libZundrel.so")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--resources", options.resources, "Folder holding catalogs/ and styles/")
+      ->check(CLI::ExistingDirectory);
   app.add_flag("--quiet", options.quiet, "Print only failures, errors and the summary");
   app.require_subcommand(1);
 

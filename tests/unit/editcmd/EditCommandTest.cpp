@@ -1,5 +1,6 @@
-// The edit command where a journal cannot reach it: a parameter that refuses its limits, an event
-// that comes after the command is gone, paths without a parameter, and the command's identity.
+// The edit command where a journal cannot reach it: a parameter that refuses its limits, resources
+// without the Boolean literals, an event after the command is gone, paths without a parameter, and
+// the command's identity.
 #include "CommandFramework.h"
 #include "ParameterModel.h"
 #include "Platform/ClassDictionary.h"
@@ -11,7 +12,9 @@
 #include "Platform/UiModel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +30,8 @@ constexpr const char* kModel = R"({
     "parameters": [
       { "id": "Ratio", "type": "RealParameter", "title": "Ratio", "value": 0.5, "authorized": [0.25, 0.5],
         "min": { "value": 0, "mode": 1 } },
-      { "id": "Holes", "type": "RealParameter", "title": "Holes", "valueMode": 2, "multiple": [2, 4] }
+      { "id": "Holes", "type": "RealParameter", "title": "Holes", "valueMode": 2, "multiple": [2, 4] },
+      { "id": "Visible", "type": "BooleanParameter", "title": "Visible", "value": true }
     ]
   }
 })";
@@ -86,6 +90,28 @@ protected:
 private:
   QORIPLMParameter_var _inner;
   int _limitCalls = 0;
+};
+
+/// A copy of the shipped resources without the catalog of the Boolean literals, in use while it lives.
+class ResourcesWithoutLiterals {
+public:
+  ResourcesWithoutLiterals()
+      : _folder(std::filesystem::temp_directory_path() / ("zundrel-editcmd-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(_folder);
+    std::filesystem::copy(qor::DefaultResourceDir(), _folder, std::filesystem::copy_options::recursive);
+    for (const char* locale : {"en", "fr"})
+      std::filesystem::remove(_folder / "catalogs" / locale / "LiteralsNLS.zcat");
+    qor::Settings().resourceDir = _folder;
+  }
+  ~ResourcesWithoutLiterals() {
+    qor::Settings().resourceDir = qor::DefaultResourceDir();
+    std::filesystem::remove_all(_folder);
+  }
+  ResourcesWithoutLiterals(const ResourcesWithoutLiterals&) = delete;
+  ResourcesWithoutLiterals& operator=(const ResourcesWithoutLiterals&) = delete;
+
+private:
+  std::filesystem::path _folder;
 };
 
 std::vector<std::string> OperationsSince(std::size_t first, qor::FactKind kind) {
@@ -175,6 +201,24 @@ TEST_F(EditCommand, RefusedEnteredLimitsSkipTheListsButNotTheRestAndTheCommandSt
               std::vector<std::string>{"ZundrelOKNotification"});
     EXPECT_TRUE(QORDialogEngine::Running().empty());
   }
+}
+
+TEST_F(EditCommand, TheFalseLineIsWrittenFalseEvenWhereBothLiteralsReadTheSame) {
+  const ResourcesWithoutLiterals resources;
+  ASSERT_TRUE(StartEditing(Find("Bracket/Visible")));
+  QORVidFraDialog* dialog = qor::FrontDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* combo = QORSysDynamicCast<QORVidCtlBaseCombo>(QORVidCtlBaseCombo::MetaObject(),
+                                                      qor::FindWidget(*dialog, "BooleanCombo"), "QORVidCtlBaseCombo");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(qor::UserChoose(*combo, 1).done);
+
+  const std::size_t beforeOk = qor::FactCount();
+  ASSERT_TRUE(qor::UserAccept(*dialog).done);
+  std::vector<std::vector<std::string>> written;
+  for (const qor::Fact& fact : qor::FactsSince(beforeOk))
+    if (fact.kind == qor::FactKind::Write && fact.operation == "SetBooleanValue") written.push_back(fact.arguments);
+  EXPECT_EQ(written, (std::vector<std::vector<std::string>>{{"false"}}));
 }
 
 TEST_F(EditCommand, AnAcceptAfterTheCommandIsGoneCallsNothing) {

@@ -57,8 +57,22 @@ struct ExpectedMetaClass {
   std::vector<std::string> types;
 };
 
-TEST_F(ModuleRegistration, CreatesTheExtensionMetaClassesInTheModulesFramework) {
+/// Asks, through the platform only, for what makes the module's other meta-classes: an edit
+/// command made by name builds both notifications, and each control's handler creator checks the
+/// class of the object it is given.
+void MakeTheLazyMetaClasses() {
+  QORBaseUnknown_var::Adopt(qor::CreateByName("QORPLMParmEditCmd"));
+  auto notAControl = QORHandle<QORSYPEventArgs>::Adopt(new QORSYPEventArgs(nullptr));
+  for (const char* control : {"QORPLMParmEditPanel", "QORPLMParmSynchroChooserCtl"}) {
+    const QORSYPMetaClass* introspection = qor::IntrospectionMetaClass(control);
+    if (introspection && introspection->GetEventHandlerCount() > 0)
+      introspection->GetEventHandler(1).creator(notAControl.get());
+  }
+}
+
+TEST_F(ModuleRegistration, DescribesItsSixClassesInTheModulesFramework) {
   ASSERT_TRUE(firstLoad.ok) << firstLoad.message;
+  MakeTheLazyMetaClasses();
   const ExpectedMetaClass expected[] = {
       {"QORECmdReorderPlmParameter", 2, "QORICmdReorder", {"Reorder_PlmParameter"}},
       {"QORPLMParmEdit",
@@ -66,6 +80,10 @@ TEST_F(ModuleRegistration, CreatesTheExtensionMetaClassesInTheModulesFramework) 
        "QORIEdit",
        {"PCCMemParameterUsage", "PCCMemParameterAggregation", "PCCMemPlmParameter", "PCCMemComputedParameter",
         "PCCMemParameterPort"}},
+      {"ZundrelCancelNotification", 1, "QORNotification", {"QORNull"}},
+      {"ZundrelOKNotification", 1, "QORNotification", {"QORNull"}},
+      {"QORPLMParmEditPanel", 1, "QORVidCtl", {"QORNULL"}},
+      {"QORPLMParmSynchroChooserCtl", 1, "QORVidCtl", {"QORNULL"}},
   };
   for (const ExpectedMetaClass& meta : expected) {
     SCOPED_TRACE(meta.className);
@@ -75,7 +93,10 @@ TEST_F(ModuleRegistration, CreatesTheExtensionMetaClassesInTheModulesFramework) 
     ASSERT_NE(found->GetBaseMetaClass(), nullptr);
     EXPECT_STREQ(found->GetBaseMetaClass()->GetClassName(), meta.base);
     EXPECT_STREQ(found->GetFramework(), "Zundrelkit");
-    EXPECT_EQ(found->GetExtendedTypes(), meta.types);
+    if (meta.kind == 1)
+      EXPECT_STREQ(found->GetType(), meta.types.front().c_str());
+    else
+      EXPECT_EQ(found->GetExtendedTypes(), meta.types);
   }
 }
 

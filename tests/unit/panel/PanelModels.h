@@ -1,7 +1,8 @@
 // The small models the panel tests open.
 #pragma once
 
-/// A length with limits and tolerances, a length among authorized values and a Boolean.
+/// A length with limits and tolerances, a length among authorized values, a Boolean, and a
+/// publication of the length on the root.
 inline constexpr const char* PanelTestModel = R"({
   "format": "zundrel-model",
   "version": 1,
@@ -18,6 +19,6 @@ inline constexpr const char* PanelTestModel = R"({
       { "id": "Visible", "type": "BooleanParameter", "title": "Visible", "value": true }
     ],
     "children": [],
-    "publications": []
+    "publications": [{ "name": "PublishedLength", "target": "Part/Length" }]
   }
 })";

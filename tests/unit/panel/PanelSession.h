@@ -51,12 +51,13 @@ public:
     }
     qor::Product::SetCurrent(_product.get());
     _father = QORHandle<QORSessionCommand>::Adopt(new QORSessionCommand());
-    QORIEdit_var edit(_product->Find(path));
+    const std::vector<QORBaseUnknown_var> chain = SelectedChain(path);
+    QORIEdit_var edit(chain.empty() ? nullptr : chain.back().get());
     if (!edit) {
       ADD_FAILURE() << path << " has no edit extension";
       return;
     }
-    auto selected = QORHandle<QORPathElement>::Adopt(new QORPathElement(_product->Chain(path)));
+    auto selected = QORHandle<QORPathElement>::Adopt(new QORPathElement(chain));
     QORCommand* command = edit->Activate(selected.get());
     if (!command) {
       ADD_FAILURE() << "no edit command for " << path;
@@ -117,6 +118,24 @@ public:
   }
 
 private:
+  /// The objects from the root down to `path`; "<root>#<name>" is the root's publication `name`,
+  /// which is no path element of the model.
+  std::vector<QORBaseUnknown_var> SelectedChain(const std::string& path) const {
+    const std::size_t mark = path.find('#');
+    if (mark == std::string::npos) return _product->Chain(path);
+    QORBaseUnknown* root = _product->GetRoot();
+    PLMIPublications_var holder(root);
+    if (!holder) return {};
+    for (int position = 1; position <= holder->GetPublicationCount(); ++position) {
+      PLMIPublication_var publication;
+      QORUnicodeString name;
+      if (FAILED(holder->GetPublication(position, publication)) || FAILED(publication->GetPublicationName(name)))
+        continue;
+      if (name.Utf8() == path.substr(mark + 1)) return {QORBaseUnknown_var(root), QORBaseUnknown_var(publication)};
+    }
+    return {};
+  }
+
   template <class Control> Control& Required(const std::string& name) const {
     Control* control = Find<Control>(name);
     if (!control) throw std::runtime_error("the panel has no control " + name);

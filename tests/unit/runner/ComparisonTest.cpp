@@ -40,6 +40,8 @@ struct MatchCase {
   FoundValue found;
   std::vector<std::string> words;
   bool holds;
+  // Test listings show the case by its name.
+  friend void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FoundValueTest : public testing::TestWithParam<MatchCase> {};

@@ -13,6 +13,8 @@ struct SplitCase {
   const char* name;
   const char* line;
   std::vector<std::string> words;
+  // Test listings show the case by its name.
+  friend void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SplitWordsTest : public testing::TestWithParam<SplitCase> {};
@@ -41,6 +43,8 @@ struct BadSplitCase {
   const char* name;
   const char* line;
   const char* because;
+  // Test listings show the case by its name.
+  friend void PrintTo(const BadSplitCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BadQuotingTest : public testing::TestWithParam<BadSplitCase> {};
@@ -151,6 +155,8 @@ struct MalformedCase {
   const char* name;
   const char* text;
   const char* message; // the whole message begins with "j.zjl:LINE: "
+  // Test listings show the case by its name.
+  friend void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MalformedJournalTest : public testing::TestWithParam<MalformedCase> {};

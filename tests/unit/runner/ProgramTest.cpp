@@ -57,6 +57,8 @@ struct UnrunnableCase {
   const char* name;
   const char* journal;
   const char* message; // on the error stream, after "<journal path>:"
+  // Test listings show the case by its name.
+  friend void PrintTo(const UnrunnableCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UnrunnableJournalTest : public testing::TestWithParam<UnrunnableCase> {};
@@ -140,6 +142,7 @@ TEST(ProgramTest, ChecksAndShowsModels) {
 TEST(ProgramTest, UsageErrorsAreStatusTwo) {
   EXPECT_EQ(RunProgram({"replay"}).status, 2);
   EXPECT_EQ(RunProgram({"--locale", "de", "check", "x"}).status, 2);
+  EXPECT_EQ(RunProgram({"--resources", "/no/such/folder", "replay", Journal("holding.zjl")}).status, 2);
   EXPECT_EQ(RunProgram({"--help"}).status, 0);
   const ProgramRun version = RunProgram({"--version"});
   EXPECT_EQ(version.status, 0);
