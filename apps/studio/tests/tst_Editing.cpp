@@ -1,0 +1,185 @@
+// Editing a parameter in the studio through the real Qt widgets of the module's edit panel: what
+// a person types and presses ends in the model, and refused entries leave the panel open.
+#include "ParameterTableModel.h"
+#include "StudioTestSupport.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace studio;
+using namespace studio::test;
+
+class Editing : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase();
+  void typedLengthEndsInTheModel_data();
+  void typedLengthEndsInTheModel();
+  void refusedEntryWarnsAndKeepsThePanelOpen();
+  void cancelAndEscapeChangeNothing_data();
+  void cancelAndEscapeChangeNothing();
+  void editStartsFromTheKeyboardAndTheMenu_data();
+  void editStartsFromTheKeyboardAndTheMenu();
+  void tableFollowsAnAppliedEdit();
+  void nameValidatorRefusesCharactersAsTheModelDoes();
+
+private:
+  static void OpenEditPanel(StudioHarness& harness, const std::string& path);
+  static void TypeInto(QLineEdit& editor, const QString& text);
+};
+
+void Editing::initTestCase() {
+  STUDIO_REQUIRE_PLATFORM();
+}
+
+void Editing::OpenEditPanel(StudioHarness& harness, const std::string& path) {
+  harness.SelectParameter(path);
+  harness.Window().findChild<QAction*>("actionEdit")->trigger();
+  QVERIFY(harness.FrontDialog());
+  QVERIFY(harness.FrontDialog()->isVisible());
+}
+
+void Editing::TypeInto(QLineEdit& editor, const QString& text) {
+  editor.setFocus();
+  editor.selectAll();
+  QTest::keyClick(&editor, Qt::Key_Backspace);
+  QTest::keyClicks(&editor, text);
+}
+
+void Editing::typedLengthEndsInTheModel_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("pressEnter");
+  QTest::addColumn<double>("metres");
+  QTest::newRow("millimetres, Enter") << "150" << true << 0.15;
+  QTest::newRow("millimetres, OK button") << "75.5" << false << 0.0755;
+  QTest::newRow("with its own unit") << "20cm" << true << 0.2;
+}
+
+void Editing::typedLengthEndsInTheModel() {
+  QFETCH(QString, typed);
+  QFETCH(bool, pressEnter);
+  QFETCH(double, metres);
+  StudioHarness harness;
+  OpenEditPanel(harness, "Bracket/Length");
+  QLineEdit* value = harness.PanelEditor("PlmParamValueEditor");
+  QVERIFY(value);
+  QCOMPARE(value->text(), QString("120"));
+
+  TypeInto(*value, typed);
+  if (pressEnter) {
+    QTest::keyClick(value, Qt::Key_Return);
+  } else {
+    QTest::keyClick(value, Qt::Key_Tab); // leaving the field finishes the editing
+    auto* buttons = harness.FrontDialog()->findChild<QDialogButtonBox*>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  }
+
+  QVERIFY2(harness.Warnings().isEmpty(), qPrintable(harness.Warnings().join("; ")));
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), metres);
+  QVERIFY(harness.Window().isWindowModified());
+}
+
+void Editing::refusedEntryWarnsAndKeepsThePanelOpen() {
+  StudioHarness harness;
+  OpenEditPanel(harness, "Bracket/Length");
+  QLineEdit* value = harness.PanelEditor("PlmParamValueEditor");
+  QVERIFY(value);
+  TypeInto(*value, "400"); // above the upper limit of 250 mm
+  auto* buttons = harness.FrontDialog()->findChild<QDialogButtonBox*>();
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+
+  QCOMPARE(harness.Warnings().size(), 1);
+  QVERIFY(harness.Controller().Session().IsCommandRunning());
+  QVERIFY(harness.FrontDialog() && harness.FrontDialog()->isVisible());
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+
+  // The panel is still usable: a good value goes through.
+  TypeInto(*harness.PanelEditor("PlmParamValueEditor"), "200");
+  QTest::keyClick(harness.PanelEditor("PlmParamValueEditor"), Qt::Key_Return);
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.2);
+}
+
+void Editing::cancelAndEscapeChangeNothing_data() {
+  QTest::addColumn<bool>("escape");
+  QTest::newRow("Cancel button") << false;
+  QTest::newRow("Escape key") << true;
+}
+
+void Editing::cancelAndEscapeChangeNothing() {
+  QFETCH(bool, escape);
+  StudioHarness harness;
+  OpenEditPanel(harness, "Bracket/Length");
+  QLineEdit* value = harness.PanelEditor("PlmParamValueEditor");
+  TypeInto(*value, "90");
+  if (escape) {
+    QTest::keyClick(value, Qt::Key_Escape);
+  } else {
+    auto* buttons = harness.FrontDialog()->findChild<QDialogButtonBox*>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+  }
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+  QCOMPARE(harness.Controller().Session().LastNotification(), std::string("ZundrelCancelNotification"));
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+  QVERIFY(!harness.Window().isWindowModified());
+  QVERIFY(!harness.Controller().CanUndo());
+}
+
+void Editing::editStartsFromTheKeyboardAndTheMenu_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Enter in the table") << "enter";
+  QTest::newRow("double-click") << "double-click";
+}
+
+void Editing::editStartsFromTheKeyboardAndTheMenu() {
+  QFETCH(QString, how);
+  StudioHarness harness;
+  harness.SelectParameter("Bracket/Width");
+  QTableView& table = harness.Window().Table();
+  QModelIndex cell = table.model()->index(table.currentIndex().row(), 1);
+  if (how == "enter") {
+    QTest::keyClick(&table, Qt::Key_Return);
+  } else {
+    QPoint centre = table.visualRect(cell).center();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+  }
+  QVERIFY(harness.Controller().Session().IsCommandRunning());
+  QLineEdit* title = harness.PanelEditor("PlmParamTitleEditor");
+  QVERIFY(title);
+  QCOMPARE(title->text(), QString("Width"));
+}
+
+void Editing::tableFollowsAnAppliedEdit() {
+  StudioHarness harness;
+  OpenEditPanel(harness, "Bracket/Width");
+  QLineEdit* title = harness.PanelEditor("PlmParamTitleEditor");
+  TypeInto(*title, "Plate width");
+  QTest::keyClick(title, Qt::Key_Return);
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+  QTableView& table = harness.Window().Table();
+  int row = harness.Window().TableModel().RowOf("Bracket/Width");
+  QCOMPARE(table.model()->index(row, 1).data().toString(), QString("Plate width"));
+  QVERIFY(harness.Controller().GetStatus().contains("Width"));
+}
+
+void Editing::nameValidatorRefusesCharactersAsTheModelDoes() {
+  StudioHarness harness;
+  harness.SelectParameter("Bracket/Width");
+  harness.Window().findChild<QAction*>("actionPublish")->trigger();
+  QLineEdit* name = harness.PanelEditor("ParamEditor");
+  QVERIFY(name);
+  TypeInto(*name, "a!b:c<d>e");
+  QCOMPARE(name->text(), QString("abcde"));
+  TypeInto(*name, QString(120, 'x'));
+  QCOMPARE(name->text().size(), 100);
+}
+
+QTEST_MAIN(Editing)
+#include "tst_Editing.moc"

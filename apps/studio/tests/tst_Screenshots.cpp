@@ -1,0 +1,54 @@
+// Pictures of the studio for the project's documentation: the main window on the sample product
+// and the edit panel of a length with limits, written into docs/.
+#include "StudioTestSupport.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+
+using namespace studio;
+using namespace studio::test;
+
+class Screenshots : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase();
+  void mainWindowAndLengthPanel();
+
+private:
+  static void Save(QWidget& widget, const QString& name);
+};
+
+void Screenshots::initTestCase() {
+  STUDIO_REQUIRE_PLATFORM();
+}
+
+void Screenshots::Save(QWidget& widget, const QString& name) {
+  QString file = QDir(QStringLiteral(ZUNDREL_SOURCE_DIR "/docs")).filePath(name);
+  QPixmap picture = widget.grab();
+  QVERIFY(!picture.isNull());
+  QVERIFY2(picture.save(file, "PNG"), qPrintable(file));
+}
+
+void Screenshots::mainWindowAndLengthPanel() {
+  StudioHarness harness(QStringLiteral(ZUNDREL_SOURCE_DIR "/samples/bracket.zmodel.json"));
+  QVERIFY(harness.IsOpen());
+  MainWindow& window = harness.Window();
+  window.resize(1180, 620);
+  harness.SelectParameter("Bracket/Length");
+  QTest::qWait(50);
+  Save(window, "studio-main.png");
+
+  window.findChild<QAction*>("actionEdit")->trigger();
+  QDialog* panel = harness.FrontDialog();
+  QVERIFY(panel);
+  panel->adjustSize();
+  QTest::qWait(50);
+  Save(*panel, "studio-edit-length.png");
+}
+
+QTEST_MAIN(Screenshots)
+#include "tst_Screenshots.moc"
