@@ -20,7 +20,7 @@ struct StringFormat {
 struct ModelSettings {
   bool displayBO = false;
   bool parameterReorder = false;
-  std::map<std::string, int> decimals;         // magnitude name -> read/write decimals (3 when absent)
+  std::map<std::string, int> decimals;        // magnitude name -> read/write decimals (3 when absent)
   std::map<std::string, StringFormat> formats; // format name -> format
 };
 
@@ -68,7 +68,7 @@ public:
   static void SetCurrent(Product* product);
 
   /// The product's contents, for the platform's own services (their type is internal).
-  ProductData& Data() const { return *_data; }
+  ProductData& Data() const;
 
 private:
   Product();

@@ -1,5 +1,4 @@
-// Writes a whole file atomically: a crash or a failure leaves the old file or the new one, never a
-// mix.
+// Writes a whole file atomically, so that a failed save leaves the old file whole.
 #pragma once
 
 #include <filesystem>

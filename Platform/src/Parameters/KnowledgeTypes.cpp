@@ -1,9 +1,14 @@
 // The knowledge types of the parameter dictionary.
 #include "Parameters/KnowledgeTypes.h"
 
+#include "ObjectModel/QORClassDefinition.h"
 #include <utility>
 
 namespace qor {
+
+QOR_DEFINE_CLASS(KnowledgeType, QORICkeType, QORClassKindImplementation)
+QOR_DEFINE_CLASS(KnowledgeUnit, QORICkeUnit, QORClassKindImplementation)
+QOR_DEFINE_CLASS(KnowledgeMagnitude, QORICkeMagnitude, QORClassKindImplementation)
 
 std::shared_ptr<const CompiledFormat> CompiledFormat::Make(std::string name, std::string defaultValue,
                                                            std::string pattern, std::string& error) {
@@ -32,7 +37,7 @@ bool CompiledFormat::Accepts(std::string_view text) const {
   }
 }
 
-TypeNode::TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeSpec* magnitude,
+TypeNode::TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeDefinition* magnitude,
                    std::shared_ptr<const CompiledFormat> format)
     : _name(std::move(name)), _base(base), _kind(kind), _magnitude(magnitude), _format(std::move(format)) {}
 
@@ -54,8 +59,8 @@ const TypeNode* TypeNode::Of(QORIType* type) {
   return dynamic_cast<const TypeNode*>(type->GetImpl());
 }
 
-KnowledgeType::KnowledgeType(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeSpec* magnitude,
-                             std::shared_ptr<const CompiledFormat> format)
+KnowledgeType::KnowledgeType(std::string name, const TypeNode* base, ValueKind kind,
+                             const MagnitudeDefinition* magnitude, std::shared_ptr<const CompiledFormat> format)
     : TypeNode(std::move(name), base, kind, magnitude, std::move(format)) {}
 
 KnowledgeType::~KnowledgeType() = default;
@@ -72,23 +77,22 @@ QORCke::Boolean KnowledgeType::IsaKindOfType(QORIType* type) {
   return IsKindOf(TypeNode::Of(type));
 }
 
-KnowledgeUnit::KnowledgeUnit(const UnitSpec& spec) : _spec(spec) {}
+KnowledgeUnit::KnowledgeUnit(const UnitDefinition& definition) : _definition(definition) {}
 
 KnowledgeUnit::~KnowledgeUnit() = default;
 
 QORUnicodeString KnowledgeUnit::GetName() {
-  return QORUnicodeString(_spec.name);
+  return QORUnicodeString(_definition.name);
 }
 
 QORUnicodeString KnowledgeUnit::GetSymbol() {
-  return QORUnicodeString(_spec.symbol);
+  return QORUnicodeString(_definition.symbol);
 }
 
-KnowledgeMagnitude::KnowledgeMagnitude(const MagnitudeSpec& spec, const TypeNode* base)
-    : TypeNode(std::string(spec.name), base, ValueKind::Magnitude, &spec, nullptr) {
-  for (const UnitSpec& unit : spec.units) {
+KnowledgeMagnitude::KnowledgeMagnitude(const MagnitudeDefinition& definition, const TypeNode* base)
+    : TypeNode(std::string(definition.name), base, ValueKind::Magnitude, &definition, nullptr) {
+  for (const UnitDefinition& unit : definition.units) {
     auto created = QORHandle<KnowledgeUnit>::Adopt(new KnowledgeUnit(unit));
-    QORMarkPermanent(created.get());
     _units.Append(QORBaseUnknown_var(created.get()));
   }
 }

@@ -1,5 +1,4 @@
-// The knowledge types of the parameter dictionary: plain types, magnitudes with their units, and
-// the string formats of formatted-string types.
+// The knowledge types of the parameter dictionary: types, magnitudes, units and string formats.
 #pragma once
 
 #include "Parameters/QORKnowledgeTypes.h"
@@ -35,7 +34,7 @@ struct CompiledFormat {
 /// are. Bases are process-wide types, so the raw base pointer never dangles.
 class TypeNode {
 public:
-  TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeSpec* magnitude,
+  TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeDefinition* magnitude,
            std::shared_ptr<const CompiledFormat> format);
   virtual ~TypeNode();
   TypeNode(const TypeNode&) = delete;
@@ -45,7 +44,7 @@ public:
   const TypeNode* Base() const { return _base; }
   ValueKind Kind() const { return _kind; }
   /// The magnitude of a magnitude kind, else null.
-  const MagnitudeSpec* Magnitude() const { return _magnitude; }
+  const MagnitudeDefinition* Magnitude() const { return _magnitude; }
   /// The string format of a formatted-string type, else null.
   const CompiledFormat* Format() const { return _format.get(); }
 
@@ -61,17 +60,17 @@ private:
   std::string _name;
   const TypeNode* _base;
   ValueKind _kind;
-  const MagnitudeSpec* _magnitude;
+  const MagnitudeDefinition* _magnitude;
   std::shared_ptr<const CompiledFormat> _format;
 };
 
 /// A type without units.
-class KnowledgeType final : public QORICkeType, public TypeNode {
-public:
-  KnowledgeType(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeSpec* magnitude = nullptr,
+class QOR_PLATFORM_API KnowledgeType final : public QORICkeType, public TypeNode {
+  QOR_DECLARE_CLASS(KnowledgeType)
+
+  KnowledgeType(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeDefinition* magnitude = nullptr,
                 std::shared_ptr<const CompiledFormat> format = nullptr);
 
-  const char* IsA() const override { return "QORCkeType"; }
   QORUnicodeString GetName() override;
   QORCke::Boolean IsaKindOfName(const char* name) override;
   QORCke::Boolean IsaKindOfType(QORIType* type) override;
@@ -81,28 +80,28 @@ protected:
 };
 
 /// A unit of a magnitude; it describes an entry of the unit table.
-class KnowledgeUnit final : public QORICkeUnit {
-public:
-  explicit KnowledgeUnit(const UnitSpec& spec);
+class QOR_PLATFORM_API KnowledgeUnit final : public QORICkeUnit {
+  QOR_DECLARE_CLASS(KnowledgeUnit)
 
-  const char* IsA() const override { return "QORCkeUnit"; }
+  explicit KnowledgeUnit(const UnitDefinition& definition);
+
   QORUnicodeString GetName() override;
   QORUnicodeString GetSymbol() override;
-  const UnitSpec& Spec() const { return _spec; }
+  const UnitDefinition& Definition() const { return _definition; }
 
 protected:
   ~KnowledgeUnit() override;
 
 private:
-  const UnitSpec& _spec;
+  const UnitDefinition& _definition;
 };
 
 /// A magnitude of the dictionary (Length, Angle, Mass, Time) with its units.
-class KnowledgeMagnitude final : public QORICkeMagnitude, public TypeNode {
-public:
-  KnowledgeMagnitude(const MagnitudeSpec& spec, const TypeNode* base);
+class QOR_PLATFORM_API KnowledgeMagnitude final : public QORICkeMagnitude, public TypeNode {
+  QOR_DECLARE_CLASS(KnowledgeMagnitude)
 
-  const char* IsA() const override { return "QORCkeMagnitude"; }
+  KnowledgeMagnitude(const MagnitudeDefinition& definition, const TypeNode* base);
+
   QORUnicodeString GetName() override;
   QORCke::Boolean IsaKindOfName(const char* name) override;
   QORCke::Boolean IsaKindOfType(QORIType* type) override;

@@ -1,11 +1,15 @@
 // Value objects and list parameters.
 #include "Parameters/KnowledgeValue.h"
 
+#include "ObjectModel/QORClassDefinition.h"
 #include "Parameters/NumberText.h"
 
 #include <utility>
 
 namespace qor {
+
+QOR_DEFINE_CLASS(KnowledgeValue, QORIValue, QORClassKindImplementation)
+QOR_DEFINE_CLASS(KnowledgeList, QORIList, QORClassKindImplementation)
 
 KnowledgeValue::KnowledgeValue(std::string name, StoredValue value, ValueRule rule)
     : _name(std::move(name)), _value(std::move(value)), _rule(rule) {}

@@ -1,5 +1,4 @@
-// Value objects and list parameters: the values that parameters hand out and the volatile lists
-// and strings that the volatile factory makes.
+// Value objects and list parameters, as parameters and the volatile factory hand them out.
 #pragma once
 
 #include "Parameters/ValueText.h"
@@ -11,11 +10,11 @@ namespace qor {
 
 /// A value: a parameter's value, an item of a parameter's list, or a volatile string. It is a
 /// snapshot: changing it never changes a parameter.
-class KnowledgeValue final : public QORIValue {
-public:
+class QOR_PLATFORM_API KnowledgeValue final : public QORIValue {
+  QOR_DECLARE_CLASS(KnowledgeValue)
+
   KnowledgeValue(std::string name, StoredValue value, ValueRule rule);
 
-  const char* IsA() const override { return "QORCkeValue"; }
   /// The stored text: ItemText of the value. Never fails.
   HRESULT GetText(QORUnicodeString& text) override;
   /// Numbers as they are; texts read with IsNumerical (a failure and 0 when they hold none);
@@ -40,11 +39,11 @@ private:
 };
 
 /// A list parameter: values counted from 1.
-class KnowledgeList final : public QORIList {
-public:
+class QOR_PLATFORM_API KnowledgeList final : public QORIList {
+  QOR_DECLARE_CLASS(KnowledgeList)
+
   explicit KnowledgeList(std::string name);
 
-  const char* IsA() const override { return "QORCkeList"; }
   int Size() override;
   HRESULT GetItem(int position, QORIValue_var& item) override;
   /// E_INVALIDARG for a null value or a position beyond Size() + 1.

@@ -178,7 +178,7 @@ void ModelReader::ReadSettings(const Fields& settings) {
   if (settings.Has("decimals")) {
     Fields decimals(settings.At("decimals"), settings.PointerOf("decimals"));
     for (const auto& [name, count] : settings.At("decimals").items()) {
-      if (!FindMagnitudeSpec(name)) {
+      if (!FindMagnitudeDefinition(name)) {
         Fail(decimals.PointerOf(name), "unknown magnitude " + Quoted(name) + " (known: Length, Angle, Mass, Time)");
       }
       model.decimals[name] = decimals.Integer(name, 3, 0, 17);
@@ -348,7 +348,7 @@ QORHandle<ModelParameter> ModelReader::ReadParameter(const Fields& entry, const 
   if (entry.Has("value")) state.value = ReadValue(entry.At("value"), entry.PointerOf("value"), typeNode);
   state.displayUnit = entry.String("displayUnit", "");
   if (!state.displayUnit.empty()) {
-    const MagnitudeSpec* magnitude = typeNode.Magnitude();
+    const MagnitudeDefinition* magnitude = typeNode.Magnitude();
     if (!magnitude) Fail(entry.PointerOf("displayUnit"), typeNode.Name() + " has no units");
     if (!magnitude->FindUnit(state.displayUnit)) {
       Fail(entry.PointerOf("displayUnit"),

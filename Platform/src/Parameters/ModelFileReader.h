@@ -1,5 +1,6 @@
-// Reads a model file (format zundrel-model, version 1) into a product's contents, checking it
-// whole: a bad file gives a message naming the file, the JSON path or line, and what is wrong.
+// Reads a model file into a product's contents, refusing a bad file with a message.
+//
+// The file is checked whole: the message names the file, the JSON path or line, and what is wrong.
 #pragma once
 
 #include "Parameters/ProductData.h"

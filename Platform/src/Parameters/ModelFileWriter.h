@@ -1,5 +1,6 @@
-// Writes a product's contents as a model file (format zundrel-model, version 1) and a parameter's
-// state as JSON. Saved texts read back to the same model.
+// Writes a product's contents as a model file, and a parameter's state as JSON.
+//
+// Saved texts read back to the same model.
 #pragma once
 
 #include "Parameters/ProductData.h"

@@ -135,7 +135,7 @@ HRESULT ModelParameter::SetDescription(const QORUnicodeString& description) {
 }
 
 HRESULT ModelParameter::SetDisplayUnitSymbol(const QORUnicodeString& symbol) {
-  const MagnitudeSpec* magnitude = _typeNode->Magnitude();
+  const MagnitudeDefinition* magnitude = _typeNode->Magnitude();
   bool known = symbol.IsEmpty() || (magnitude && magnitude->FindUnit(symbol.Utf8()));
   if (known) _state.displayUnit = symbol.Utf8();
   return Recorded("SetDisplayUnitSymbol", {symbol.Utf8()}, known ? S_OK : E_INVALIDARG);

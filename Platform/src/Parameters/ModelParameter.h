@@ -1,6 +1,7 @@
-// A parameter of a product (classes PCCMemPlmParameter, PCCMemParameterUsage,
-// PCCMemParameterAggregation, PCCMemComputedParameter): its typed state, its readers, and its
-// writers, each of which is applied for real and recorded as a Write fact.
+// A parameter of a product: its typed state, its readers, and its recorded writers.
+//
+// Its classes are PCCMemPlmParameter, PCCMemParameterUsage, PCCMemParameterAggregation and
+// PCCMemComputedParameter. Each writer is applied for real and recorded as a Write fact.
 #pragma once
 
 #include "Parameters/KnowledgeTypes.h"

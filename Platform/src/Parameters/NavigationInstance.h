@@ -1,5 +1,6 @@
-// A navigation instance: a child entry of an object that stands for a parameter elsewhere in the
-// product. It is no parameter itself.
+// A navigation instance: an entry of an object that stands for a parameter elsewhere.
+//
+// It is no parameter itself.
 #pragma once
 
 #include "Parameters/ModelParameter.h"

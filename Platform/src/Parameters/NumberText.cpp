@@ -1,5 +1,6 @@
-// Number texts of the knowledge services, written with from_chars/to_chars so that the decimal
-// point never follows the user's locale.
+// Number texts of the knowledge services, read and written without the user's locale.
+//
+// from_chars and to_chars never take the decimal point from the locale, unlike strtod and printf.
 #include "Parameters/NumberText.h"
 
 #include <charconv>
@@ -124,8 +125,8 @@ std::string FormatShortest(double value) {
 
 bool EndsWithUnitSymbol(std::string_view text) {
   text = TrimSpaces(text);
-  for (const MagnitudeSpec& magnitude : MagnitudeTable()) {
-    for (const UnitSpec& unit : magnitude.units) {
+  for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
+    for (const UnitDefinition& unit : magnitude.units) {
       if (text.size() < unit.symbol.size() || !text.ends_with(unit.symbol)) continue;
       std::size_t before = text.size() - unit.symbol.size();
       if (before == 0 || !IsLetter(text[before - 1])) return true;

@@ -1,5 +1,6 @@
-// Number texts of the knowledge services: C-notation numbers with an optional unit, fixed and
-// shortest formatting. Nothing here depends on the user's locale.
+// Number texts of the knowledge services: C numbers with an optional unit, and their formatting.
+//
+// Nothing here depends on the user's locale.
 #pragma once
 
 #include "Parameters/UnitTable.h"
@@ -13,8 +14,8 @@ namespace qor {
 /// A number read from a text, with the unit written after it (null when there was none).
 struct NumberWithUnit {
   double number = 0.0;
-  const UnitSpec* unit = nullptr;
-  const MagnitudeSpec* magnitude = nullptr;
+  const UnitDefinition* unit = nullptr;
+  const MagnitudeDefinition* magnitude = nullptr;
 
   /// The number in MKS units (the number itself without a unit).
   double MKS() const { return unit ? unit->ToMKS(number) : number; }

@@ -1,5 +1,6 @@
-// The identities of the parameter model's interfaces and classes, and the meta-classes of the
-// product's node classes, known as soon as the platform library is loaded.
+// The identities of the parameter model's interfaces, classes and node meta-classes.
+//
+// The node meta-classes are known as soon as the platform library is loaded.
 #include "Parameters/ParameterClasses.h"
 
 #include "ObjectModel/QORClassDefinition.h"

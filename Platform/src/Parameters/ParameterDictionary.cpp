@@ -1,12 +1,15 @@
 // The process-wide parameter dictionary and the contract's entry points to it.
 #include "Parameters/ParameterDictionary.h"
 
+#include "ObjectModel/QORClassDefinition.h"
 #include "Parameters/ProductData.h"
 #include "Parameters/QORParameterServices.h"
 #include "Parameters/VolatileFactory.h"
 #include "Platform/ProductModel.h"
 
 namespace qor {
+
+QOR_DEFINE_CLASS(ParameterDictionary, QORIParmDictionary, QORClassKindImplementation)
 
 namespace {
 const TypeNode* NodeOf(QORICkeType* type) {
@@ -24,6 +27,7 @@ ParameterDictionary& ParameterDictionary::Instance() {
   return *dictionary;
 }
 
+// Every type made here is handed to Add, which keeps its creation reference.
 ParameterDictionary::ParameterDictionary() {
   _real = AddType("Real", nullptr, ValueKind::Real);
   _integer = AddType("Integer", _real, ValueKind::Integer);
@@ -36,10 +40,10 @@ ParameterDictionary::ParameterDictionary() {
   AddType("StringParameter", _string, ValueKind::String, true);
   AddType("IntegerParameter", _integer, ValueKind::Integer, true);
   AddType("RealParameter", _real, ValueKind::Real, true);
-  for (const MagnitudeSpec& spec : MagnitudeTable()) {
-    QORICkeType* magnitude = Add(new KnowledgeMagnitude(spec, NodeOf(_real)));
-    auto* parameterType =
-        new KnowledgeType(std::string(spec.name) + "Parameter", NodeOf(magnitude), ValueKind::Magnitude, &spec);
+  for (const MagnitudeDefinition& definition : MagnitudeTable()) {
+    QORICkeType* magnitude = Add(new KnowledgeMagnitude(definition, NodeOf(_real)));
+    auto* parameterType = new KnowledgeType(std::string(definition.name) + "Parameter", NodeOf(magnitude),
+                                            ValueKind::Magnitude, &definition);
     Add(parameterType, true);
   }
 }
@@ -51,6 +55,11 @@ ParameterDictionary::~ParameterDictionary() {
 
 QORICkeType* ParameterDictionary::Add(QORICkeType* type, bool parameterType) {
   QORMarkPermanent(type);
+  if (auto* magnitude = dynamic_cast<QORICkeMagnitude*>(type)) {
+    QORListValQORBaseUnknown_var* units = magnitude->ListUnits();
+    for (int position = 1; units && position <= units->Size(); ++position)
+      QORMarkPermanent((*units)[position].get());
+  }
   _types.push_back(type);
   if (parameterType) _parameterTypes.push_back(type);
   return type;
@@ -58,7 +67,7 @@ QORICkeType* ParameterDictionary::Add(QORICkeType* type, bool parameterType) {
 
 QORICkeType* ParameterDictionary::AddType(std::string name, QORICkeType* base, ValueKind kind, bool parameterType) {
   const TypeNode* baseNode = NodeOf(base);
-  const MagnitudeSpec* magnitude = baseNode ? baseNode->Magnitude() : nullptr;
+  const MagnitudeDefinition* magnitude = baseNode ? baseNode->Magnitude() : nullptr;
   return Add(new KnowledgeType(std::move(name), baseNode, kind, magnitude), parameterType);
 }
 

@@ -1,6 +1,6 @@
-// The process-wide parameter dictionary: the basic types, the magnitudes, the parameter types of
-// model files and the port type. Formatted-string types belong to a product and are found through
-// the current one.
+// The process-wide parameter dictionary of types, magnitudes and parameter types.
+//
+// Formatted-string types belong to a product and are found through the current one.
 #pragma once
 
 #include "Parameters/KnowledgeTypes.h"
@@ -11,11 +11,11 @@
 namespace qor {
 
 class ParameterDictionary final : public QORIParmDictionary {
-public:
+  QOR_DECLARE_CLASS(ParameterDictionary)
+
   /// The dictionary, created on first use and kept (marked permanent) for the process.
   static ParameterDictionary& Instance();
 
-  const char* IsA() const override { return "QORParmDictionary"; }
   /// A process-wide type or a formatted-string type of the current product, by name (case
   /// ignored); null for an unknown or null name.
   QORIType_var FindTypeByName(const char* name) override;
@@ -42,6 +42,7 @@ protected:
 
 private:
   ParameterDictionary();
+  /// Takes over the creation reference of `type` (and so owns it) and marks it permanent.
   QORICkeType* Add(QORICkeType* type, bool parameterType = false);
   QORICkeType* AddType(std::string name, QORICkeType* base, ValueKind kind, bool parameterType = false);
 

@@ -1,5 +1,6 @@
-// A publication: a parameter port on the product's root that points at a parameter. Its reads
-// are those of the pointed parameter; its writes are refused (and recorded all the same).
+// A publication: a parameter port on the product's root that points at a parameter.
+//
+// Its reads are those of the pointed parameter; its writes are refused (and recorded all the same).
 #pragma once
 
 #include "Parameters/ModelParameter.h"

@@ -26,6 +26,11 @@ Product::~Product() {
 }
 
 std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::string& error) {
+  std::error_code status;
+  if (std::filesystem::is_directory(file, status)) {
+    error = file.string() + ": cannot read (a folder, not a model file)";
+    return nullptr;
+  }
   std::ifstream stream(file, std::ios::binary);
   if (!stream) {
     error = file.string() + ": cannot read (" + std::strerror(errno) + ")";
@@ -58,6 +63,10 @@ std::string Product::ToText() const {
 
 const ModelSettings& Product::GetSettings() const {
   return _data->settings;
+}
+
+ProductData& Product::Data() const {
+  return *_data;
 }
 
 QORBaseUnknown* Product::GetRoot() const {

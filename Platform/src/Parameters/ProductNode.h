@@ -1,6 +1,6 @@
-// The common part of everything a product holds in its tree: objects, parameters, navigation
-// instances and publications. A node knows its owner (borrowed: the owner holds the node) and
-// holds its child parameters.
+// The common part of the nodes of a product's tree: objects, parameters, instances, ports.
+//
+// A node knows its owner (borrowed: the owner holds the node) and holds its child parameters.
 #pragma once
 
 #include "Framework/QORExtensions.h"

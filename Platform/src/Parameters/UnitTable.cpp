@@ -5,15 +5,15 @@
 
 namespace qor {
 
-const UnitSpec* MagnitudeSpec::FindUnit(std::string_view symbol) const {
-  for (const UnitSpec& unit : units) {
+const UnitDefinition* MagnitudeDefinition::FindUnit(std::string_view symbol) const {
+  for (const UnitDefinition& unit : units) {
     if (unit.symbol == symbol) return &unit;
   }
   return nullptr;
 }
 
-const std::vector<MagnitudeSpec>& MagnitudeTable() {
-  static const std::vector<MagnitudeSpec> table{
+const std::vector<MagnitudeDefinition>& MagnitudeTable() {
+  static const std::vector<MagnitudeDefinition> table{
       {"Length",
        "m",
        {{"mm", "millimetre", 1, 1000},
@@ -47,16 +47,16 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-const MagnitudeSpec* FindMagnitudeSpec(std::string_view name) {
-  for (const MagnitudeSpec& magnitude : MagnitudeTable()) {
+const MagnitudeDefinition* FindMagnitudeDefinition(std::string_view name) {
+  for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
     if (EqualsIgnoringCase(magnitude.name, name)) return &magnitude;
   }
   return nullptr;
 }
 
-const UnitSpec* FindAnyUnit(std::string_view symbol, const MagnitudeSpec** magnitude) {
-  for (const MagnitudeSpec& candidate : MagnitudeTable()) {
-    if (const UnitSpec* unit = candidate.FindUnit(symbol)) {
+const UnitDefinition* FindAnyUnit(std::string_view symbol, const MagnitudeDefinition** magnitude) {
+  for (const MagnitudeDefinition& candidate : MagnitudeTable()) {
+    if (const UnitDefinition* unit = candidate.FindUnit(symbol)) {
       if (magnitude) *magnitude = &candidate;
       return unit;
     }

@@ -1,6 +1,8 @@
 // The fixed table of magnitudes and their units: symbols, English names and MKS factors.
 #pragma once
 
+#include "Framework/QORTypes.h"
+
 #include <string_view>
 #include <vector>
 
@@ -8,7 +10,7 @@ namespace qor {
 
 /// One unit: `symbol` x (scale / divisor) gives the MKS number. Keeping the factor as a fraction
 /// lets decimal units (mm = 1/1000) convert with a single correctly rounded division.
-struct UnitSpec {
+struct UnitDefinition {
   std::string_view symbol;
   std::string_view name;
   double scale;
@@ -19,25 +21,25 @@ struct UnitSpec {
 };
 
 /// A magnitude with its units, the default unit first.
-struct MagnitudeSpec {
+struct MagnitudeDefinition {
   std::string_view name;
   std::string_view mksSymbol;
-  std::vector<UnitSpec> units;
+  std::vector<UnitDefinition> units;
 
-  const UnitSpec& DefaultUnit() const { return units.front(); }
+  const UnitDefinition& DefaultUnit() const { return units.front(); }
   /// The unit of this magnitude with that symbol (case matters), or null.
-  const UnitSpec* FindUnit(std::string_view symbol) const;
+  const UnitDefinition* FindUnit(std::string_view symbol) const;
 };
 
 /// Length, Angle, Mass and Time, in that order; the table never changes.
-const std::vector<MagnitudeSpec>& MagnitudeTable();
+QOR_PLATFORM_API const std::vector<MagnitudeDefinition>& MagnitudeTable();
 
 /// The magnitude named `name` (case ignored), or null.
-const MagnitudeSpec* FindMagnitudeSpec(std::string_view name);
+const MagnitudeDefinition* FindMagnitudeDefinition(std::string_view name);
 
 /// The unit with that symbol in any magnitude (symbols are unique across the table), or null;
 /// `magnitude` receives its magnitude when given.
-const UnitSpec* FindAnyUnit(std::string_view symbol, const MagnitudeSpec** magnitude = nullptr);
+const UnitDefinition* FindAnyUnit(std::string_view symbol, const MagnitudeDefinition** magnitude = nullptr);
 
 /// ASCII case-insensitive equality, for type and magnitude names.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const qor::MagnitudeSpec* MagnitudeOf(const QORICkeMagnitude_var& magnitude) {
+const qor::MagnitudeDefinition* MagnitudeOf(const QORICkeMagnitude_var& magnitude) {
   const qor::TypeNode* node = qor::TypeNode::Of(magnitude.get());
   return node ? node->Magnitude() : nullptr;
 }
@@ -39,12 +39,12 @@ QORUnicodeString QORCkeValueServices::AddUnitExtension(const QORUnicodeString& t
 HRESULT QORCkeValueServices::MKSToUnitGivenBySymbol(double value, const QORUnicodeString& symbol, double& result,
                                                     const QORICkeMagnitude_var& magnitude) {
   result = value;
-  const qor::MagnitudeSpec* spec = MagnitudeOf(magnitude);
-  const qor::UnitSpec* unit = nullptr;
+  const qor::MagnitudeDefinition* definition = MagnitudeOf(magnitude);
+  const qor::UnitDefinition* unit = nullptr;
   if (symbol.IsEmpty()) {
-    unit = spec ? &spec->DefaultUnit() : nullptr;
+    unit = definition ? &definition->DefaultUnit() : nullptr;
   } else {
-    unit = spec ? spec->FindUnit(symbol.Utf8()) : qor::FindAnyUnit(symbol.Utf8());
+    unit = definition ? definition->FindUnit(symbol.Utf8()) : qor::FindAnyUnit(symbol.Utf8());
   }
   if (!unit) return E_FAIL;
   result = unit->FromMKS(value);
@@ -58,11 +58,11 @@ QORCke::Boolean QORCkeValueServices::TypeIsCompliant(QORIType* type, const QORUn
 
 int QORCkeNumbersDisplay::GetRWDecimalsNbProperty(const QORICkeMagnitude_var& magnitude) {
   constexpr int defaultDecimals = 3;
-  const qor::MagnitudeSpec* spec = MagnitudeOf(magnitude);
+  const qor::MagnitudeDefinition* definition = MagnitudeOf(magnitude);
   qor::Product* product = qor::Product::Current();
-  if (!spec || !product) return defaultDecimals;
+  if (!definition || !product) return defaultDecimals;
   for (const auto& [name, decimals] : product->GetSettings().decimals) {
-    if (qor::EqualsIgnoringCase(name, spec->name)) return decimals;
+    if (qor::EqualsIgnoringCase(name, definition->name)) return decimals;
   }
   return defaultDecimals;
 }

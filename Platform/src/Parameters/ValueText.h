@@ -16,7 +16,7 @@ using StoredValue = std::variant<bool, double, std::string>;
 /// How a value is written for a type: its kind and, for magnitudes, the magnitude.
 struct ValueRule {
   ValueKind kind = ValueKind::String;
-  const MagnitudeSpec* magnitude = nullptr;
+  const MagnitudeDefinition* magnitude = nullptr;
 
   static ValueRule Of(const TypeNode& type) { return {type.Kind(), type.Magnitude()}; }
 };

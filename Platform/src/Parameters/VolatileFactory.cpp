@@ -1,9 +1,12 @@
 // The volatile factory.
 #include "Parameters/VolatileFactory.h"
 
+#include "ObjectModel/QORClassDefinition.h"
 #include "Parameters/KnowledgeValue.h"
 
 namespace qor {
+
+QOR_DEFINE_CLASS(VolatileFactory, QORIVolatileFactory, QORClassKindImplementation)
 
 VolatileFactory& VolatileFactory::Instance() {
   // Never released: process-wide services outlive every product and module.

@@ -6,11 +6,11 @@
 namespace qor {
 
 class VolatileFactory final : public QORIVolatileFactory {
-public:
+  QOR_DECLARE_CLASS(VolatileFactory)
+
   /// The factory, created on first use and kept (marked permanent) for the process.
   static VolatileFactory& Instance();
 
-  const char* IsA() const override { return "QORCkeVolatileFactory"; }
   /// A new empty KnowledgeList; its owner is the caller.
   QORBaseUnknown_var CreateList(const QORUnicodeString& name) override;
   /// A new string value (read as a number by GetReal when it holds one); its owner is the caller.

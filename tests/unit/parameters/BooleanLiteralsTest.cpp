@@ -1,5 +1,6 @@
-// Everything that depends on the Boolean literals of the catalog "LiteralsNLS" in the session's
-// locale: value texts, TypeIsCompliant and the writers that read Boolean texts.
+// Everything that depends on the Boolean literals of the catalog "LiteralsNLS".
+//
+// Value texts, TypeIsCompliant and the writers that read Boolean texts, in the session's locale.
 #include "ParameterTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"

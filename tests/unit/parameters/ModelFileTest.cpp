@@ -1,5 +1,4 @@
-// Model files: the sample's round trip, the refusal of bad files with a message that names the
-// file, the JSON path or line and the fault, and atomic saves that leave the old file whole.
+// Model files: round trip, refusal of bad files with their message, and atomic saves.
 #include "ParameterTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"
@@ -8,6 +7,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -75,6 +75,68 @@ TEST_F(ModelFiles, TheSampleSavesAndLoadsBackToTheSameModel) {
   EXPECT_EQ(reloaded->ObjectPaths(), loaded->ObjectPaths());
   EXPECT_EQ(States(*reloaded), States(*loaded));
   EXPECT_EQ(nlohmann::json::parse(reloaded->ToText()), nlohmann::json::parse(ReadFile(saved)));
+}
+
+/// The cases of the sample, named as the edit panel tells them apart.
+std::set<std::string> CasesOf(const nlohmann::json& entries) {
+  std::set<std::string> cases;
+  int siblingsWithRoles = 0;
+  for (const nlohmann::json& entry : entries) {
+    std::string type = entry.value("type", "");
+    auto has = [&](const char* field) { return entry.contains(field); };
+    if (has("navigationOf")) cases.insert("navigation instance");
+    if (entry.value("class", "") == "PCCMemParameterAggregation") cases.insert("aggregation");
+    if (type == "BooleanParameter") cases.insert(has("value") ? "Boolean with value" : "Boolean without value");
+    if (type == "StringParameter" && has("min")) cases.insert("String with a lower limit");
+    if (type.ends_with("FormattedStringParameter")) cases.insert("formatted string");
+    if (type == "IntegerParameter" && has("tolerances")) cases.insert("Integer with tolerances");
+    if (type == "RealParameter") cases.insert("Real without magnitude");
+    if (type == "AngleParameter") cases.insert("angle");
+    if (type == "LengthParameter") cases.insert("length in " + entry.value("displayUnit", std::string("?")));
+    for (const char* limit : {"min", "max"}) {
+      if (has(limit)) cases.insert(entry[limit]["mode"] == 2 ? "limit excluded" : "limit included");
+    }
+    if (has("tolerances"))
+      cases.insert(entry["tolerances"]["percent"] ? "tolerances in percent" : "absolute tolerances");
+    if (has("authorized")) cases.insert("authorized values");
+    if (has("multiple")) cases.insert("multiple values");
+    if (!entry.value("role", "").empty()) ++siblingsWithRoles;
+    if (has("parameters")) cases.merge(CasesOf(entry["parameters"]));
+  }
+  if (siblingsWithRoles >= 2) cases.insert("siblings with roles");
+  return cases;
+}
+
+TEST_F(ModelFiles, TheSampleHoldsEveryCaseTheEditPanelDistinguishes) {
+  nlohmann::json sample = nlohmann::json::parse(ReadFile(kSample));
+  const nlohmann::json& root = sample["root"];
+  std::set<std::string> cases = CasesOf(root["parameters"]);
+  for (const nlohmann::json& child : root["children"])
+    cases.merge(CasesOf(child["parameters"]));
+  if (!root["publications"].empty()) cases.insert("published parameter");
+  if (root["children"][0]["id"] == "Arm.1") cases.insert("arm instance");
+  for (const char* expected : {"Boolean with value",
+                               "Boolean without value",
+                               "String with a lower limit",
+                               "formatted string",
+                               "Integer with tolerances",
+                               "Real without magnitude",
+                               "length in mm",
+                               "length in in",
+                               "limit included",
+                               "limit excluded",
+                               "tolerances in percent",
+                               "absolute tolerances",
+                               "authorized values",
+                               "multiple values",
+                               "angle",
+                               "published parameter",
+                               "navigation instance",
+                               "aggregation",
+                               "siblings with roles",
+                               "arm instance"}) {
+    EXPECT_TRUE(cases.count(expected)) << expected;
+  }
 }
 
 TEST_F(ModelFiles, WritesMadeInASessionAreSaved) {
@@ -262,10 +324,12 @@ TEST(ModelFileOnDisk, ABadFileIsNamedWithItsLine) {
   EXPECT_EQ(error.rfind(file.string() + ":4:", 0), 0u) << error;
 }
 
-TEST(ModelFileOnDisk, AMissingFileIsNamed) {
+TEST(ModelFileOnDisk, AMissingFileOrAFolderIsNamed) {
   std::string error;
   EXPECT_EQ(Product::Load(kData / "no-such.zmodel.json", error), nullptr);
   EXPECT_NE(error.find("no-such.zmodel.json: cannot read"), std::string::npos) << error;
+  EXPECT_EQ(Product::Load(kData, error), nullptr);
+  EXPECT_EQ(error.rfind(kData.string() + ": cannot read", 0), 0u) << error;
 }
 
 class AtomicSave : public qor::testing::SessionFixture {

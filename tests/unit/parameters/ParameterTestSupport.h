@@ -1,5 +1,4 @@
-// What the parameter model's tests share: a session pinned to a locale, a product loaded from a
-// text and made current, and the Write facts recorded since the test began.
+// What the parameter model's tests share: a pinned session, a current product, its writes.
 #pragma once
 
 #include "Platform/Facts.h"

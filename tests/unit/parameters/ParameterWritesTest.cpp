@@ -1,6 +1,6 @@
-// Every writer of a parameter: recorded as one Write fact (path, operation, arguments, result)
-// whether it succeeds or not, and applied for real, so that a read afterwards holds what was
-// written (or, for a refused write, what was there before).
+// Every writer of a parameter: recorded once as a Write fact and applied for real.
+//
+// A read afterwards holds what was written, or for a refused write what was there before.
 #include "ParameterTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"

@@ -1,5 +1,4 @@
-// What the product's objects offer and the services around them: interfaces by kind of node,
-// meta-classes and extension lookup, links, publications, utilities and lifetimes.
+// What the product's objects offer, and the links, publications and utilities around them.
 #include "ParameterTestSupport.h"
 
 #include "Framework/QORDiagnostics.h"

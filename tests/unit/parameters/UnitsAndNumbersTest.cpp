@@ -1,5 +1,6 @@
-// Number texts and units of the knowledge services at their edges: rounding, "-0", exponents,
-// spaces, unknown units and units of another magnitude.
+// Number texts and units of the knowledge services at their edges.
+//
+// Rounding, "-0", exponents, spaces, unknown units and units of another magnitude.
 #include "ParameterTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"
