@@ -1,7 +1,7 @@
-// Runs a journal in the studio's window, line by line.
+// Runs a journal in the studio's window, command by command.
 #include "JournalPlayer.h"
 
-#include "JournalWords.h"
+#include "Comparison.h"
 #include "ParameterSummary.h"
 
 #include "Platform/Settings.h"
@@ -10,89 +10,27 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
-#include <fstream>
 
 namespace studio {
 
 namespace {
 
+using zundrel::ExpectKind;
+using zundrel::FoundValue;
+using zundrel::Verb;
+using zundrel::Verdict;
 using Words = std::vector<std::string>;
 
-std::string Joined(const Words& words) {
-  std::string text;
-  for (const std::string& word : words)
-    text += (text.empty() ? "" : " ") + QuoteJournalWord(word, Quoting::Always);
-  return text.empty() ? "none" : text;
+Verdict Holds() {
+  return Verdict{};
 }
 
-std::string Mismatch(const std::string& expected, const std::string& found) {
-  return "expected " + expected + ", found " + found;
+Verdict Fails(std::string expected, std::string found) {
+  return Verdict{false, std::move(expected), std::move(found)};
 }
 
-/// An expectation's verdict: nothing when it held, else what was expected and found.
-using Verdict = std::optional<std::string>;
-
-Verdict CompareWords(const Words& expected, const Words& found) {
-  if (expected == found) return std::nullopt;
-  return Mismatch(Joined(expected), Joined(found));
-}
-
-bool ParseNumber(const std::string& word, double& number) {
-  if (word.empty()) return false;
-  char* end = nullptr;
-  number = std::strtod(word.c_str(), &end);
-  return end == word.c_str() + word.size();
-}
-
-bool NearlyEqual(double a, double b) {
-  double scale = std::max(std::fabs(a), std::fabs(b));
-  return std::fabs(a - b) <= 1e-9 * scale || std::fabs(a - b) < 1e-300;
-}
-
-// A word of `expect param` against the stored JSON: numbers with a relative tolerance of 1e-9,
-// booleans as true/false, texts exactly, "none" for what the parameter does not have.
-bool WordMatches(const std::string& word, const nlohmann::json* stored) {
-  if (!stored || stored->is_null()) return word == "none";
-  if (stored->is_boolean()) return word == (stored->get<bool>() ? "true" : "false");
-  if (stored->is_number()) {
-    double number = 0.0;
-    return ParseNumber(word, number) && NearlyEqual(number, stored->get<double>());
-  }
-  if (stored->is_string()) return word == stored->get<std::string>();
-  return false;
-}
-
-std::string Shown(const nlohmann::json* stored) {
-  if (!stored || stored->is_null()) return "none";
-  if (stored->is_string()) return QuoteJournalWord(stored->get<std::string>(), Quoting::Always);
-  return stored->dump();
-}
-
-const nlohmann::json* Member(const nlohmann::json& object, const char* name) {
-  if (!object.is_object()) return nullptr;
-  auto found = object.find(name);
-  return found == object.end() ? nullptr : &*found;
-}
-
-const nlohmann::json* Nested(const nlohmann::json& object, const char* outer, const char* inner) {
-  const nlohmann::json* first = Member(object, outer);
-  return first ? Member(*first, inner) : nullptr;
-}
-
-std::string IconName(int icon) {
-  static const char* const names[] = {"None", "Information", "Question", "Warning", "Error"};
-  return icon >= 0 && icon <= 4 ? names[icon] : std::to_string(icon);
-}
-
-bool IconMatches(const std::string& word, int icon) {
-  if (word == std::to_string(icon)) return true;
-  std::string name = IconName(icon);
-  return std::equal(word.begin(), word.end(), name.begin(), name.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
+Verdict CompareWord(const std::string& expected, const std::string& found) {
+  return expected == found ? Holds() : Fails(expected, found);
 }
 
 Words FactTexts(const std::vector<qor::Fact>& facts, qor::FactKind kind, std::string qor::Fact::*field) {
@@ -103,35 +41,87 @@ Words FactTexts(const std::vector<qor::Fact>& facts, qor::FactKind kind, std::st
   return texts;
 }
 
+FoundValue::Item ItemOf(const nlohmann::json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+FoundValue ScalarOf(const nlohmann::json* value) {
+  if (!value || value->is_null()) return FoundValue::None();
+  if (value->is_number()) return FoundValue::Number(value->get<double>());
+  if (value->is_boolean()) return FoundValue::Boolean(value->get<bool>());
+  if (value->is_string()) return FoundValue::Text(value->get<std::string>());
+  return FoundValue::Text(value->dump());
+}
+
+const nlohmann::json* Member(const nlohmann::json& object, const std::string& name) {
+  if (!object.is_object()) return nullptr;
+  auto found = object.find(name);
+  return found == object.end() ? nullptr : &*found;
+}
+
+// A field of `expect param`, read from the parameter's state as the platform shows it: what a
+// model file leaves out takes its default, and what the parameter does not have is none.
+FoundValue ParameterField(const nlohmann::json& state, const std::string& field) {
+  if (field == "hasValue") {
+    const nlohmann::json* value = Member(state, "value");
+    return FoundValue::Boolean(value && !value->is_null());
+  }
+  if (field == "valueMode") {
+    const nlohmann::json* mode = Member(state, "valueMode");
+    return mode ? ScalarOf(mode) : FoundValue::Number(1);
+  }
+  if (field == "value") return ScalarOf(Member(state, "value"));
+  if (field == "title" || field == "role" || field == "description" || field == "displayUnit") {
+    const nlohmann::json* text = Member(state, field);
+    return text ? ScalarOf(text) : FoundValue::Text("");
+  }
+  if (field == "authorized" || field == "multiple") {
+    std::vector<FoundValue::Item> items;
+    if (const nlohmann::json* list = Member(state, field); list && list->is_array()) {
+      for (const nlohmann::json& item : *list)
+        items.push_back(ItemOf(item));
+    }
+    return FoundValue::List(std::move(items));
+  }
+  bool isMode = field == "minMode" || field == "maxMode";
+  if (isMode || field == "min" || field == "max") {
+    const nlohmann::json* limit = Member(state, field.substr(0, 3));
+    const nlohmann::json* mode = limit ? Member(*limit, "mode") : nullptr;
+    if (isMode) return mode ? ScalarOf(mode) : FoundValue::Number(0);
+    const nlohmann::json* value = limit ? Member(*limit, "value") : nullptr;
+    FoundValue found = value ? ScalarOf(value) : FoundValue::Number(0);
+    // A limit whose mode is 0 keeps a value all the same: "none" describes it too.
+    bool unset = !mode || (mode->is_number() && mode->get<int>() == 0);
+    return unset ? found.OrNone() : found;
+  }
+  // tolMin, tolMax, tolPercent, precMin, precMax, precPercent
+  bool tolerance = field.rfind("tol", 0) == 0;
+  const nlohmann::json* pair = Member(state, tolerance ? "tolerances" : "precisions");
+  std::string part = field.substr(tolerance ? 3 : 4);
+  part[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(part[0])));
+  return ScalarOf(pair ? Member(*pair, part) : nullptr);
+}
+
 } // namespace
 
 JournalPlayer::JournalPlayer(StudioController& controller) : _controller(controller) {}
 
 bool JournalPlayer::Load(const std::filesystem::path& journal, std::string& error) {
-  std::ifstream in(journal, std::ios::binary);
-  if (!in) {
-    error = journal.string() + ": cannot be read";
+  zundrel::ParsedJournal parsed = zundrel::ReadJournal(journal);
+  if (!parsed.Ok()) {
+    error = parsed.error;
     return false;
   }
-  _lines.clear();
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    _lines.push_back(line);
-  }
+  _commands = std::move(parsed.commands);
   _folder = journal.parent_path();
   _next = 0;
   _failed = 0;
   _stopped = false;
   _validation.reset();
   _commandFactsBegin = _commandFactsEnd = qor::FactCount();
-  return true;
-}
-
-bool JournalPlayer::AtEnd() const {
-  if (_stopped) return true;
-  for (std::size_t index = _next; index < _lines.size(); ++index) {
-    if (!SplitJournalLine(_lines[index]).words.empty() || !SplitJournalLine(_lines[index]).error.empty()) return false;
-  }
   return true;
 }
 
@@ -144,184 +134,174 @@ std::vector<JournalStep> JournalPlayer::RunAll() {
 
 JournalStep JournalPlayer::Step() {
   JournalStep step;
-  while (!_stopped && _next < _lines.size()) {
-    std::size_t index = _next++;
-    JournalLine parsed = SplitJournalLine(_lines[index]);
-    if (parsed.words.empty() && parsed.error.empty()) continue;
-    step.lineNumber = static_cast<int>(index + 1);
-    step.line = _lines[index];
-    if (!parsed.error.empty()) {
-      step.status = StepStatus::Stopped;
-      step.report.push_back("line " + std::to_string(step.lineNumber) + ": " + parsed.error);
-      _stopped = true;
-      return step;
+  if (AtEnd()) return step;
+  const zundrel::JournalCommand& command = _commands[_next++];
+  step.lineNumber = command.line;
+  step.line = command.text;
+  if (command.verb == Verb::Expect) {
+    Verdict verdict = Check(command.expectation);
+    if (!verdict.holds) {
+      ++_failed;
+      step.status = StepStatus::ExpectationFailed;
+      step.report.push_back("expected: " + verdict.expected);
+      step.report.push_back("found:    " + verdict.found);
     }
-    const Words& words = parsed.words;
-    const std::string& verb = words.front();
-    if (verb == "expect") {
-      RunExpectation(words, step);
-    } else {
-      _commandFactsBegin = qor::FactCount();
-      if (verb == "model" || verb == "locale" || verb == "set" || verb == "save" || verb == "show") {
-        RunSession(words, step);
-      } else if (verb == "select" || verb == "edit" || verb == "publish" || verb == "create") {
-        RunCommand(words, step);
-      } else if (verb == "reorder") {
-        RunReorder(words, step);
-      } else {
-        RunEvent(words, step);
-      }
-      _commandFactsEnd = qor::FactCount();
-      for (const qor::Fact& fact : LastCommandFacts())
-        step.report.push_back(qor::DescribeFact(fact));
-    }
-    if (step.status == StepStatus::ExpectationFailed) ++_failed;
-    if (step.status == StepStatus::Stopped) _stopped = true;
     return step;
   }
-  return step;
-}
 
-std::filesystem::path JournalPlayer::Resolve(const std::string& file) const {
-  return _folder / file;
+  _commandFactsBegin = qor::FactCount();
+  switch (command.verb) {
+  case Verb::Model:
+  case Verb::Locale:
+  case Verb::Set:
+  case Verb::Save:
+  case Verb::Show:
+    RunSession(command, step);
+    break;
+  case Verb::Select:
+  case Verb::Edit:
+  case Verb::Publish:
+  case Verb::Create:
+    RunCommand(command, step);
+    break;
+  case Verb::ReorderValidate:
+  case Verb::ReorderAuto:
+  case Verb::ReorderOrder:
+    RunReorder(command, step);
+    break;
+  default:
+    RunEvent(command, step);
+    break;
+  }
+  _commandFactsEnd = qor::FactCount();
+  std::vector<std::string> facts;
+  for (const qor::Fact& fact : LastCommandFacts())
+    facts.push_back(qor::DescribeFact(fact));
+  step.report.insert(step.report.begin(), facts.begin(), facts.end());
+  if (step.status == StepStatus::Stopped) _stopped = true;
+  return step;
 }
 
 std::vector<qor::Fact> JournalPlayer::LastCommandFacts() const {
   std::vector<qor::Fact> facts = qor::FactsSince(_commandFactsBegin);
-  std::size_t count = std::min(facts.size(), _commandFactsEnd - _commandFactsBegin);
-  facts.resize(count);
+  facts.resize(std::min(facts.size(), _commandFactsEnd - _commandFactsBegin));
   return facts;
 }
 
 // ---- Session lines ----
 
-void JournalPlayer::RunSession(const Words& words, JournalStep& step) {
+void JournalPlayer::RunSession(const zundrel::JournalCommand& command, JournalStep& step) {
   auto stop = [&step](const std::string& why) {
     step.status = StepStatus::Stopped;
     step.report.push_back(why);
   };
-  const std::string& verb = words.front();
-  if (words.size() < 2) return stop(verb + " needs an argument");
-  if (verb == "model") {
+  const Words& arguments = command.arguments;
+  switch (command.verb) {
+  case Verb::Model: {
     QString error;
-    if (!_controller.Open(QString::fromStdString(Resolve(words[1]).string()), error)) stop(error.toStdString());
+    if (!_controller.Open(QString::fromStdString(Resolve(arguments[0]).string()), error)) stop(error.toStdString());
     return;
   }
-  if (verb == "locale") {
-    if (words[1] != "en" && words[1] != "fr" && words[1] != "keys") return stop("unknown locale " + words[1]);
-    _controller.SetLocale(words[1]);
+  case Verb::Locale:
+    _controller.SetLocale(arguments[0]);
+    return;
+  case Verb::Set: {
+    bool on = arguments[1] == "on";
+    (arguments[0] == "displayBO" ? qor::Settings().displayBO : qor::Settings().parameterReorder) = on;
     return;
   }
-  if (verb == "set") {
-    if (words.size() != 3 || (words[2] != "on" && words[2] != "off")) return stop("set NAME on|off");
-    bool on = words[2] == "on";
-    if (words[1] == "displayBO") {
-      qor::Settings().displayBO = on;
-    } else if (words[1] == "parameterReorder") {
-      qor::Settings().parameterReorder = on;
-    } else {
-      stop("unknown setting " + words[1]);
-    }
-    return;
-  }
-  const qor::Product* product = _controller.Session().GetProduct();
-  if (!product) return stop("no model is loaded");
-  if (verb == "save") {
+  case Verb::Save: {
     std::string error;
-    if (!product->Save(Resolve(words[1]), error)) stop(error);
+    if (!_controller.Session().GetProduct()->Save(Resolve(arguments[0]), error)) stop(error);
     return;
   }
-  step.report.push_back(product->ShowParameter(words[1]));
+  default:
+    step.report.push_back(_controller.Session().GetProduct()->ShowParameter(arguments[0]));
+    return;
+  }
 }
 
 // ---- Selection and commands ----
 
-void JournalPlayer::RunCommand(const Words& words, JournalStep& step) {
-  const std::string& verb = words.front();
-  if (!_controller.Session().HasProduct()) {
-    step.status = StepStatus::Stopped;
-    step.report.push_back("no model is loaded");
-    return;
-  }
-  if (verb == "select") {
-    Words paths(words.begin() + 1, words.end());
-    _controller.Select(paths);
-    for (const std::string& path : paths) {
-      const Words& kept = _controller.Session().GetSelection();
+void JournalPlayer::RunCommand(const zundrel::JournalCommand& command, JournalStep& step) {
+  if (command.verb == Verb::Select) {
+    _controller.Select(command.arguments);
+    const Words& kept = _controller.Session().GetSelection();
+    for (const std::string& path : command.arguments) {
       if (std::find(kept.begin(), kept.end(), path) == kept.end()) step.report.push_back(path + " names nothing");
     }
     return;
   }
   StartOutcome outcome;
-  if (verb == "edit") {
+  if (command.verb == Verb::Edit) {
     outcome = _controller.Edit();
-  } else if (verb == "publish") {
+  } else if (command.verb == Verb::Publish) {
     outcome = _controller.Publish();
-  } else if (words.size() < 2) {
-    step.status = StepStatus::Stopped;
-    step.report.push_back("create needs a factory name");
-    return;
   } else {
-    outcome = _controller.Create(words[1]);
+    outcome = _controller.Create(command.arguments[0]);
   }
   if (outcome.result != StartResult::Started) step.report.push_back(_controller.GetStatus().toStdString());
 }
 
 // ---- User events ----
 
-QORVidWidget* JournalPlayer::FrontControl(const std::string& name, std::string& why) const {
+QORVidWidget* JournalPlayer::FrontControl(const std::string& name, std::string& why) {
   QORVidFraDialog* front = qor::FrontDialog();
   QORVidWidget* content = front ? front->GetApplicativeWidget() : nullptr;
   QORVidWidget* control = content ? qor::FindWidget(*content, name) : nullptr;
-  if (!control) why = "no control " + name + " in the front-most dialog";
+  if (!control) why = front ? "no control " + name + " in the front-most dialog" : "no dialog is open";
   return control;
 }
 
-void JournalPlayer::RunEvent(const Words& words, JournalStep& step) {
+void JournalPlayer::RunEvent(const zundrel::JournalCommand& command, JournalStep& step) {
   auto stop = [&step](const std::string& why) {
     step.status = StepStatus::Stopped;
     step.report.push_back(why);
   };
-  const std::string& verb = words.front();
   UserEvent event;
   qor::UserEventResult result;
-  if (verb == "ok" || verb == "cancel") {
+  if (command.verb == Verb::Ok || command.verb == Verb::Cancel) {
     QORVidFraDialog* front = qor::FrontDialog();
     if (!front) return stop("no dialog is open");
-    event.kind = verb == "ok" ? UserEventKind::Accept : UserEventKind::Reject;
-    result = verb == "ok" ? qor::UserAccept(*front) : qor::UserReject(*front);
+    bool ok = command.verb == Verb::Ok;
+    event.kind = ok ? UserEventKind::Accept : UserEventKind::Reject;
+    result = ok ? qor::UserAccept(*front) : qor::UserReject(*front);
   } else {
-    static const Words known{"type", "finish", "click", "tick", "untick", "choose"};
-    if (std::find(known.begin(), known.end(), verb) == known.end()) return stop("unknown command " + verb);
-    if (words.size() < 2) return stop(verb + " needs a control");
     std::string why;
-    QORVidWidget* control = FrontControl(words[1], why);
+    QORVidWidget* control = FrontControl(command.arguments[0], why);
     if (!control) return stop(why);
-    event.control = words[1];
-    if (verb == "type") {
-      auto* editor = dynamic_cast<QORVidCtlLineEditor*>(control);
-      if (!editor || words.size() != 3) return stop("type needs an editor and a text");
+    event.control = command.arguments[0];
+    qor::WidgetKind kind = qor::KindOf(*control);
+    bool editor = kind == qor::WidgetKind::LineEditor;
+    bool button = kind == qor::WidgetKind::Button || kind == qor::WidgetKind::CheckBox;
+    switch (command.verb) {
+    case Verb::Type:
+      if (!editor) return stop(event.control + " is no editor");
       event.kind = UserEventKind::Type;
-      event.text = words[2];
-      result = qor::UserType(*editor, QORUnicodeString(words[2]));
-    } else if (verb == "finish") {
-      auto* editor = dynamic_cast<QORVidCtlLineEditor*>(control);
-      if (!editor) return stop(words[1] + " is no editor");
+      event.text = command.arguments[1];
+      result = qor::UserType(static_cast<QORVidCtlLineEditor&>(*control), QORUnicodeString(event.text));
+      break;
+    case Verb::Finish:
+      if (!editor) return stop(event.control + " is no editor");
       event.kind = UserEventKind::Finish;
-      result = qor::UserFinish(*editor);
-    } else if (verb == "choose") {
-      auto* combo = dynamic_cast<QORVidCtlBaseCombo*>(control);
-      double line = 0;
-      if (!combo || words.size() != 3 || !ParseNumber(words[2], line)) return stop("choose needs a combo and a line");
+      result = qor::UserFinish(static_cast<QORVidCtlLineEditor&>(*control));
+      break;
+    case Verb::Choose:
+      if (kind != qor::WidgetKind::Combo) return stop(event.control + " is no combo");
       event.kind = UserEventKind::Choose;
-      event.line = static_cast<int>(line);
-      result = qor::UserChoose(*combo, event.line);
-    } else {
-      auto* button = dynamic_cast<QORVidCtlButton*>(control);
-      if (!button) return stop(words[1] + " is no button");
-      bool click = verb == "click";
-      event.kind = click ? UserEventKind::Click : (verb == "tick" ? UserEventKind::Tick : UserEventKind::Untick);
-      result = click ? qor::UserClick(*button) : qor::UserSetCheck(*button, verb == "tick");
+      event.line = static_cast<int>(zundrel::ParseNumber(command.arguments[1]).value_or(-1));
+      result = qor::UserChoose(static_cast<QORVidCtlBaseCombo&>(*control), event.line);
+      break;
+    case Verb::Click:
+      if (!button) return stop(event.control + " is no button");
+      event.kind = UserEventKind::Click;
+      result = qor::UserClick(static_cast<QORVidCtlButton&>(*control));
+      break;
+    default: // tick, untick
+      if (!button) return stop(event.control + " is no check box");
+      event.kind = command.verb == Verb::Tick ? UserEventKind::Tick : UserEventKind::Untick;
+      result = qor::UserSetCheck(static_cast<QORVidCtlButton&>(*control), command.verb == Verb::Tick);
+      break;
     }
   }
   if (!result.done) return stop(result.reason);
@@ -330,216 +310,130 @@ void JournalPlayer::RunEvent(const Words& words, JournalStep& step) {
 
 // ---- Reorder ----
 
-void JournalPlayer::RunReorder(const Words& words, JournalStep& step) {
-  if (words.size() < 2 || !_controller.Session().HasProduct()) {
-    step.status = StepStatus::Stopped;
-    step.report.push_back("reorder validate|auto|order on a loaded model");
-    return;
-  }
-  if (words[1] == "validate") {
+void JournalPlayer::RunReorder(const zundrel::JournalCommand& command, JournalStep& step) {
+  if (command.verb == Verb::ReorderValidate) {
     _validation = _controller.ValidateReorder();
     return;
   }
-  if (words[1] == "auto" && words.size() >= 3) {
-    ReorderResult result = _controller.ReorderAutomatic(words[2], words.size() > 3 ? words[3] : std::string());
-    step.report.push_back(result.outcome.message);
-    return;
-  }
-  if (words[1] == "order") {
-    ReorderResult result = _controller.ReorderByIds(Words(words.begin() + 2, words.end()));
-    step.report.push_back(result.outcome.message);
-    return;
-  }
-  step.status = StepStatus::Stopped;
-  step.report.push_back("unknown reorder request " + words[1]);
+  const Words& arguments = command.arguments;
+  ReorderResult result = command.verb == Verb::ReorderAuto
+                             ? _controller.ReorderAutomatic(arguments[0], arguments.size() > 1 ? arguments[1] : "")
+                             : _controller.ReorderByIds(arguments);
+  step.report.push_back(result.outcome.message);
 }
 
 // ---- Expectations ----
 
-void JournalPlayer::RunExpectation(const Words& words, JournalStep& step) {
-  if (words.size() < 2) {
-    step.status = StepStatus::Stopped;
-    step.report.push_back("expect needs a subject");
-    return;
-  }
-  static const Words factSubjects{"warnings", "messages", "writes", "notified", "log", "errors"};
-  static const Words modelSubjects{"command", "reorderable", "children", "published"};
-  const std::string& subject = words[1];
-  Verdict verdict;
-  if (std::find(factSubjects.begin(), factSubjects.end(), subject) != factSubjects.end()) {
-    verdict = CheckFacts(words);
-  } else if (std::find(modelSubjects.begin(), modelSubjects.end(), subject) != modelSubjects.end()) {
-    verdict = CheckModel(words);
-  } else if (subject == "param") {
-    verdict = CheckParameter(words);
-  } else {
-    verdict = CheckControl(words);
-  }
-  if (!verdict) return;
-  step.status = StepStatus::ExpectationFailed;
-  step.report.push_back("line " + std::to_string(step.lineNumber) + ": " + *verdict);
-}
-
-Verdict JournalPlayer::CheckFacts(const Words& words) const {
+Verdict JournalPlayer::Check(const zundrel::Expectation& expectation) const {
   std::vector<qor::Fact> facts = LastCommandFacts();
-  const std::string& subject = words[1];
-  Words expected(words.begin() + 2, words.end());
-  if (subject == "warnings") return CompareWords(expected, FactTexts(facts, qor::FactKind::Warning, &qor::Fact::text));
-  if (subject == "writes") return CompareWords(expected, FactTexts(facts, qor::FactKind::Write, &qor::Fact::operation));
-  if (subject == "log") return CompareWords(expected, FactTexts(facts, qor::FactKind::Log, &qor::Fact::text));
-  if (subject == "errors") return CompareWords(expected, FactTexts(facts, qor::FactKind::Error, &qor::Fact::text));
-  if (subject == "notified") {
+  const qor::Product* product = _controller.Session().GetProduct();
+  switch (expectation.kind) {
+  case ExpectKind::Warnings:
+    return zundrel::CompareTexts(expectation.values, FactTexts(facts, qor::FactKind::Warning, &qor::Fact::text));
+  case ExpectKind::Writes:
+    return zundrel::CompareTexts(expectation.values, FactTexts(facts, qor::FactKind::Write, &qor::Fact::operation));
+  case ExpectKind::Log:
+    return zundrel::CompareTexts(expectation.values, FactTexts(facts, qor::FactKind::Log, &qor::Fact::text));
+  case ExpectKind::Errors:
+    return zundrel::CompareTexts(expectation.values, FactTexts(facts, qor::FactKind::Error, &qor::Fact::text));
+  case ExpectKind::Notified: {
     Words notified = FactTexts(facts, qor::FactKind::Notification, &qor::Fact::operation);
-    std::string found = notified.empty() ? "none" : notified.back();
-    std::string wanted = expected.empty() ? "none" : expected.front();
-    return found == wanted ? Verdict() : Mismatch(wanted, found);
+    return CompareWord(expectation.values.front(), notified.empty() ? "none" : notified.back());
   }
-  // messages: ICON "TITLE" "TEXT" for each box.
-  std::vector<const qor::Fact*> boxes;
-  for (const qor::Fact& fact : facts) {
-    if (fact.kind == qor::FactKind::MessageBox) boxes.push_back(&fact);
+  case ExpectKind::Messages: {
+    Words expected;
+    Words found;
+    for (std::size_t word = 0; word < expectation.values.size(); ++word) {
+      // Icons may be named or numbered: compare them by their name.
+      bool icon = word % 3 == 0;
+      expected.push_back(icon ? zundrel::IconWord(zundrel::IconFromWord(expectation.values[word]))
+                              : expectation.values[word]);
+    }
+    for (const qor::Fact& fact : facts) {
+      if (fact.kind == qor::FactKind::MessageBox)
+        found.insert(found.end(), {zundrel::IconWord(fact.icon), fact.title, fact.text});
+    }
+    return zundrel::CompareTexts(expected, found);
   }
-  Words found;
-  for (const qor::Fact* box : boxes) {
-    found.insert(found.end(), {IconName(box->icon), box->title, box->text});
-  }
-  bool same = expected.size() == boxes.size() * 3;
-  for (std::size_t box = 0; same && box < boxes.size(); ++box) {
-    same = IconMatches(expected[box * 3], boxes[box]->icon) && expected[box * 3 + 1] == boxes[box]->title &&
-           expected[box * 3 + 2] == boxes[box]->text;
-  }
-  return same ? Verdict() : Mismatch(Joined(expected), Joined(found));
-}
-
-Verdict JournalPlayer::CheckModel(const Words& words) const {
-  const std::string& subject = words[1];
-  if (subject == "command") {
-    std::string found = _controller.Session().IsCommandRunning() ? "running" : "none";
-    std::string wanted = words.size() > 2 ? words[2] : "";
-    return found == wanted ? Verdict() : Mismatch(wanted, found);
-  }
-  if (subject == "reorderable") {
+  case ExpectKind::Command:
+    return CompareWord(expectation.field, _controller.Session().IsCommandRunning() ? "running" : "none");
+  case ExpectKind::Reorderable: {
     std::string found = "none";
-    const qor::Product* product = _controller.Session().GetProduct();
     if (_validation && SUCCEEDED(_validation->result) && _validation->reorderable && product) {
       found = product->PathOf(_validation->reorderable.get()) + " " + std::to_string(_validation->type);
     }
-    Words expected(words.begin() + 2, words.end());
-    std::string wanted = expected.size() == 2 ? expected[0] + " " + expected[1] : Joined(expected);
-    return found == wanted ? Verdict() : Mismatch(wanted, found);
+    std::string expected = expectation.subject.empty() ? "none" : expectation.subject + " " + expectation.values[0];
+    return CompareWord(expected, found);
   }
-  const qor::Product* product = _controller.Session().GetProduct();
-  if (!product || words.size() < 3) return std::string("no model, or no path");
-  if (subject == "children") {
-    return CompareWords(Words(words.begin() + 3, words.end()), product->ChildParameterIds(words[2]));
-  }
-  // published PATH NAME|none
-  Words names;
-  for (const PublicationSummary& publication : ListPublications(*product)) {
-    if (publication.targetPath == words[2]) names.push_back(publication.name);
-  }
-  std::string wanted = words.size() > 3 ? words[3] : "none";
-  if (wanted == "none") return names.empty() ? Verdict() : Mismatch("none", Joined(names));
-  return std::find(names.begin(), names.end(), wanted) != names.end() ? Verdict() : Mismatch(wanted, Joined(names));
-}
-
-Verdict JournalPlayer::CheckParameter(const Words& words) const {
-  const qor::Product* product = _controller.Session().GetProduct();
-  if (!product || words.size() < 4) return std::string("expect param PATH FIELD VALUE...");
-  nlohmann::json state = nlohmann::json::parse(product->ShowParameter(words[2]), nullptr, false);
-  if (state.is_discarded()) return "no parameter " + words[2];
-  const std::string& field = words[3];
-  Words expected(words.begin() + 4, words.end());
-
-  if (field == "authorized" || field == "multiple") {
-    const nlohmann::json* list = Member(state, field.c_str());
-    if (expected.size() == 1 && expected.front() == "none") expected.clear();
-    std::size_t count = list && list->is_array() ? list->size() : 0;
-    bool same = expected.size() == count;
-    Words found;
-    for (std::size_t item = 0; item < count; ++item) {
-      found.push_back(Shown(&(*list)[item]));
-      same = same && WordMatches(expected[item], &(*list)[item]);
+  case ExpectKind::Children:
+    return zundrel::CompareTexts(expectation.values,
+                                 product ? product->ChildParameterIds(expectation.subject) : Words());
+  case ExpectKind::Published: {
+    Words names;
+    if (product) {
+      for (const PublicationSummary& publication : ListPublications(*product)) {
+        if (publication.targetPath == expectation.subject) names.push_back(publication.name);
+      }
     }
-    return same ? Verdict() : Mismatch(Joined(expected), found.empty() ? "none" : Joined(found));
+    const std::string& wanted = expectation.values.front();
+    bool holds = wanted == "none" ? names.empty() : std::find(names.begin(), names.end(), wanted) != names.end();
+    return holds ? Holds() : Fails(wanted, names.empty() ? "none" : zundrel::JoinWords(names));
   }
-
-  const nlohmann::json* stored = nullptr;
-  nlohmann::json computed;
-  static const std::pair<const char*, const char*> nested[] = {
-      {"min", "value"},          {"max", "value"},   {"tolMin", "min"},  {"tolMax", "max"},
-      {"tolPercent", "percent"}, {"precMin", "min"}, {"precMax", "max"}, {"precPercent", "percent"}};
-  if (field == "hasValue") {
-    const nlohmann::json* value = Member(state, "value");
-    computed = value && !value->is_null();
-    stored = &computed;
-  } else if (field == "valueMode") {
-    stored = Member(state, "valueMode");
-    if (!stored) stored = &(computed = 1);
-  } else if (field == "minMode" || field == "maxMode") {
-    stored = Nested(state, field == "minMode" ? "min" : "max", "mode");
-    if (!stored) stored = &(computed = 0);
-  } else if (field == "value" || field == "title" || field == "role" || field == "description" ||
-             field == "displayUnit") {
-    stored = Member(state, field.c_str());
-    if (!stored && field != "value") stored = &(computed = "");
-  } else {
-    auto found = std::find_if(std::begin(nested), std::end(nested),
-                              [&field](const auto& entry) { return field == entry.first; });
-    if (found == std::end(nested)) return "unknown field " + field;
-    const char* outer =
-        field.rfind("tol", 0) == 0 ? "tolerances" : (field.rfind("prec", 0) == 0 ? "precisions" : field.c_str());
-    stored = Nested(state, outer, found->second);
-    if (!stored && (field == "min" || field == "max")) stored = &(computed = 0);
+  case ExpectKind::Param:
+    return CheckParameter(expectation);
+  default:
+    return CheckControl(expectation);
   }
-  if (expected.size() == 1 && WordMatches(expected.front(), stored)) return std::nullopt;
-  return Mismatch(Joined(expected), Shown(stored));
 }
 
-Verdict JournalPlayer::CheckControl(const Words& words) const {
+Verdict JournalPlayer::CheckParameter(const zundrel::Expectation& expectation) const {
+  const qor::Product* product = _controller.Session().GetProduct();
+  std::string shown = product ? product->ShowParameter(expectation.subject) : std::string();
+  nlohmann::json state = nlohmann::json::parse(shown, nullptr, false);
+  if (shown.empty() || state.is_discarded()) return Fails("a parameter at " + expectation.subject, "none");
+  return zundrel::CompareValue(expectation.values, ParameterField(state, expectation.field));
+}
+
+Verdict JournalPlayer::CheckControl(const zundrel::Expectation& expectation) const {
   std::string why;
-  QORVidWidget* control = FrontControl(words[1], why);
-  if (!control) return why;
-  if (words.size() < 3) return std::string("expect CONTROL needs a state");
-  const std::string& state = words[2];
-  auto flag = [&](bool held, const char* found) { return held ? Verdict() : Mismatch(state, found); };
-  if (state == "enabled") return flag(control->GetEnableFlag(), "disabled");
-  if (state == "disabled") return flag(!control->GetEnableFlag(), "enabled");
-  if (state == "visible") return flag(control->GetVisibleFlag(), "hidden");
-  if (state == "hidden") return flag(!control->GetVisibleFlag(), "visible");
-  if (state == "checked" || state == "unchecked") {
-    auto* button = dynamic_cast<QORVidCtlButton*>(control);
-    bool ticked = button && button->GetCheckState() != 0;
-    return state == "checked" ? flag(ticked, "unchecked") : flag(!ticked, "checked");
+  QORVidWidget* control = FrontControl(expectation.subject, why);
+  if (!control) return Fails(expectation.subject, why);
+  qor::WidgetKind kind = qor::KindOf(*control);
+  switch (expectation.kind) {
+  case ExpectKind::ControlState: {
+    const std::string& state = expectation.field;
+    auto ticked = [&] {
+      bool button = kind == qor::WidgetKind::Button || kind == qor::WidgetKind::CheckBox;
+      return button && static_cast<QORVidCtlButton*>(control)->GetCheckState() != 0;
+    };
+    std::string found;
+    if (state == "enabled" || state == "disabled") found = control->GetEnableFlag() ? "enabled" : "disabled";
+    if (state == "visible" || state == "hidden") found = control->GetVisibleFlag() ? "visible" : "hidden";
+    if (state == "checked" || state == "unchecked") found = ticked() ? "checked" : "unchecked";
+    return CompareWord(state, found);
   }
-  if (state == "text") {
+  case ExpectKind::ControlText: {
     std::string text;
-    if (auto* editor = dynamic_cast<QORVidCtlLineEditor*>(control)) {
-      text = editor->GetDisplayText().Utf8();
-    } else if (auto* label = dynamic_cast<QORVidGPLabel*>(control)) {
-      text = label->GetText().Utf8();
-    } else if (auto* button = dynamic_cast<QORVidCtlButton*>(control)) {
-      text = button->GetLabel().Utf8();
+    if (kind == qor::WidgetKind::LineEditor) text = static_cast<QORVidCtlLineEditor*>(control)->GetDisplayText().Utf8();
+    if (kind == qor::WidgetKind::Label) text = static_cast<QORVidGPLabel*>(control)->GetText().Utf8();
+    if (kind == qor::WidgetKind::Button || kind == qor::WidgetKind::CheckBox) {
+      text = static_cast<QORVidCtlButton*>(control)->GetLabel().Utf8();
     }
-    std::string wanted = words.size() > 3 ? words[3] : "";
-    return text == wanted
-               ? Verdict()
-               : Mismatch(QuoteJournalWord(wanted, Quoting::Always), QuoteJournalWord(text, Quoting::Always));
+    return zundrel::CompareTexts(expectation.values, {text});
   }
-  auto* combo = dynamic_cast<QORVidCtlBaseCombo*>(control);
-  if (!combo) return words[1] + " is no combo";
-  if (state == "lines") {
+  default:
+    break;
+  }
+  if (kind != qor::WidgetKind::Combo) return Fails("a combo " + expectation.subject, "another control");
+  auto* combo = static_cast<QORVidCtlBaseCombo*>(control);
+  if (expectation.kind == ExpectKind::ControlLines) {
     Words lines;
     for (const QORUnicodeString& line : combo->GetLines())
       lines.push_back(line.Utf8());
-    return CompareWords(Words(words.begin() + 3, words.end()), lines);
+    return zundrel::CompareTexts(expectation.values, lines);
   }
-  if (state == "selected") {
-    std::string found = std::to_string(combo->GetSelectedIndex());
-    std::string wanted = words.size() > 3 ? words[3] : "";
-    return found == wanted ? Verdict() : Mismatch(wanted, found);
-  }
-  return "unknown state " + state;
+  int selected = combo->GetSelectedIndex();
+  return CompareWord(expectation.values.front(), selected < 0 ? "none" : std::to_string(selected));
 }
 
 } // namespace studio

@@ -1,10 +1,14 @@
-// Runs a journal in the studio's window, line by line: session lines, selections, commands, user
-// events on the front-most panel, reorders and expectations, reporting what each line caused.
+// Runs a journal in the studio's window, command by command.
+// Session lines, selections, commands, user events on the front-most panel, reorders and
+// expectations, each reporting what it caused. The journal is read and checked whole first, by
+// the journal runner's own syntax library.
 #pragma once
 
 #include "StudioController.h"
 
+#include "Comparison.h"
 #include "Framework/QORVid.h"
+#include "JournalSyntax.h"
 #include "Platform/Facts.h"
 #include "Platform/Reorder.h"
 
@@ -18,14 +22,14 @@ namespace studio {
 enum class StepStatus {
   Done,
   ExpectationFailed, // an expectation did not hold; the journal goes on
-  Stopped,           // the journal cannot go on (bad line, refused event, missing file)
+  Stopped,           // the journal cannot go on (a refused event, a missing file or control)
 };
 
 struct JournalStep {
   int lineNumber = 0;
   std::string line;
   StepStatus status = StepStatus::Done;
-  /// What the line caused, one fact a line, and why it failed when it did.
+  /// What the command caused, one fact a line, and why it failed when it did.
   std::vector<std::string> report;
 };
 
@@ -33,13 +37,12 @@ class JournalPlayer {
 public:
   explicit JournalPlayer(StudioController& controller);
 
-  /// Reads the journal; on failure `error` names the file.
+  /// Reads and checks the journal; a malformed one runs nothing and `error` says where and why.
   bool Load(const std::filesystem::path& journal, std::string& error);
-  /// True when every line has run or the journal stopped.
-  bool AtEnd() const;
-  /// Runs the next line that is neither blank nor a comment.
+  /// True when every command has run or the journal stopped.
+  bool AtEnd() const { return _stopped || _next >= _commands.size(); }
+  /// Runs the next command.
   JournalStep Step();
-  /// Runs every remaining line.
   std::vector<JournalStep> RunAll();
 
   int FailedExpectations() const { return _failed; }
@@ -50,25 +53,23 @@ public:
 private:
   using Words = std::vector<std::string>;
 
-  void RunSession(const Words& words, JournalStep& step);
-  void RunCommand(const Words& words, JournalStep& step);
-  void RunEvent(const Words& words, JournalStep& step);
-  void RunReorder(const Words& words, JournalStep& step);
-  void RunExpectation(const Words& words, JournalStep& step);
+  void RunSession(const zundrel::JournalCommand& command, JournalStep& step);
+  void RunCommand(const zundrel::JournalCommand& command, JournalStep& step);
+  void RunEvent(const zundrel::JournalCommand& command, JournalStep& step);
+  void RunReorder(const zundrel::JournalCommand& command, JournalStep& step);
+  zundrel::Verdict Check(const zundrel::Expectation& expectation) const;
+  zundrel::Verdict CheckControl(const zundrel::Expectation& expectation) const;
+  zundrel::Verdict CheckParameter(const zundrel::Expectation& expectation) const;
 
   /// The named control of the front-most dialog's applicative widget, or null with `why` set.
-  QORVidWidget* FrontControl(const std::string& name, std::string& why) const;
-  std::filesystem::path Resolve(const std::string& file) const;
+  static QORVidWidget* FrontControl(const std::string& name, std::string& why);
+  std::filesystem::path Resolve(const std::string& file) const { return _folder / file; }
+  /// What the last command that was no expectation caused.
   std::vector<qor::Fact> LastCommandFacts() const;
-
-  std::optional<std::string> CheckControl(const Words& words) const;
-  std::optional<std::string> CheckFacts(const Words& words) const;
-  std::optional<std::string> CheckModel(const Words& words) const;
-  std::optional<std::string> CheckParameter(const Words& words) const;
 
   StudioController& _controller;
   std::filesystem::path _folder;
-  std::vector<std::string> _lines;
+  std::vector<zundrel::JournalCommand> _commands;
   std::size_t _next = 0;
   int _failed = 0;
   bool _stopped = false;

@@ -1,17 +1,17 @@
 // Writes what a person does in the studio as a journal.
 #include "JournalRecorder.h"
 
-#include "JournalWords.h"
+#include "Platform/Facts.h"
 
 namespace studio {
 
 namespace {
 
 std::string EventLine(const UserEvent& event) {
-  std::string control = QuoteJournalWord(event.control);
+  std::string control = qor::QuoteWord(event.control);
   switch (event.kind) {
   case UserEventKind::Type:
-    return "type " + control + " " + QuoteJournalWord(event.text, Quoting::Always);
+    return "type " + control + " " + qor::QuoteText(event.text);
   case UserEventKind::Finish:
     return "finish " + control;
   case UserEventKind::Click:
@@ -30,12 +30,11 @@ std::string EventLine(const UserEvent& event) {
   return std::string();
 }
 
-std::string JoinWords(const std::vector<std::string>& words) {
-  std::string line;
-  for (const std::string& word : words) {
-    if (!line.empty()) line += ' ';
-    line += line.empty() ? word : QuoteJournalWord(word);
-  }
+// The command word first, then its arguments, each quoted when it needs it.
+std::string CommandLine(const std::vector<std::string>& words) {
+  std::string line = words.front();
+  for (std::size_t index = 1; index < words.size(); ++index)
+    line += " " + qor::QuoteWord(words[index]);
   return line;
 }
 
@@ -82,7 +81,7 @@ void JournalRecorder::RecordModel(const std::filesystem::path& modelFile) {
   std::error_code failure;
   std::filesystem::path shown = std::filesystem::relative(modelFile, _file.parent_path(), failure);
   if (failure || shown.empty()) shown = std::filesystem::absolute(modelFile, failure);
-  WriteLine("model " + QuoteJournalWord(shown.generic_string()));
+  WriteLine("model " + qor::QuoteWord(shown.generic_string()));
   // A model line starts a new session, without a selection.
   _writtenSelection.reset();
 }
@@ -105,12 +104,12 @@ bool JournalRecorder::RecordModelText(const std::string& modelText, std::string&
 
 void JournalRecorder::RecordLocale(const std::string& locale) {
   FlushTyping();
-  WriteLine("locale " + QuoteJournalWord(locale));
+  WriteLine("locale " + qor::QuoteWord(locale));
 }
 
 void JournalRecorder::RecordSetting(const std::string& name, bool on) {
   FlushTyping();
-  WriteLine("set " + QuoteJournalWord(name) + (on ? " on" : " off"));
+  WriteLine("set " + qor::QuoteWord(name) + (on ? " on" : " off"));
 }
 
 void JournalRecorder::RecordSelection(const std::vector<std::string>& paths) {
@@ -123,10 +122,10 @@ void JournalRecorder::RecordCommand(const std::vector<std::string>& words) {
   if (!_writtenSelection || *_writtenSelection != _selection) {
     std::vector<std::string> select{"select"};
     select.insert(select.end(), _selection.begin(), _selection.end());
-    if (!_selection.empty()) WriteLine(JoinWords(select));
+    if (!_selection.empty()) WriteLine(CommandLine(select));
     _writtenSelection = _selection;
   }
-  WriteLine(JoinWords(words));
+  WriteLine(CommandLine(words));
 }
 
 void JournalRecorder::RecordEvent(const UserEvent& event) {

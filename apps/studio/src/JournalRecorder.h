@@ -1,5 +1,6 @@
-// Writes what a person does in the studio as a journal that `zundrel replay` runs to the same
-// final model: the model, the selections, the commands and the user events on the panels.
+// Writes what a person does in the studio as a journal.
+// `zundrel replay` runs it to the same final model: the model, the selections, the commands and
+// the user events on the panels.
 #pragma once
 
 #include "UserEvent.h"

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -175,7 +176,8 @@ void MainWindow::CreateActions() {
   _moveDownAction = make("actionMoveDown", style->standardIcon(QStyle::SP_ArrowDown));
   _moveDownAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
   connect(_moveDownAction, &QAction::triggered, this, [this] { _controller.Move(MoveDirection::Down); });
-  _sortAction = make("actionSortByTitle");
+  _sortAction = make("actionSortByTitle", QIcon::fromTheme(QStringLiteral("view-sort-ascending"),
+                                                           style->standardIcon(QStyle::SP_FileDialogListView)));
   _sortAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(_sortAction, &QAction::triggered, this, &MainWindow::SortByTitle);
 
@@ -271,14 +273,14 @@ void MainWindow::UpdateTitle() {
   setWindowModified(session.IsModified());
 }
 
-bool MainWindow::MaySelectParameter() const {
+bool MainWindow::HasSelectedParameter() const {
   return !_controller.Session().GetSelection().empty();
 }
 
 void MainWindow::UpdateActions() {
   const StudioSession& session = _controller.Session();
   bool idle = session.HasProduct() && !session.IsCommandRunning() && !IsReplaying();
-  bool parameter = idle && MaySelectParameter();
+  bool parameter = idle && HasSelectedParameter();
   _openAction->setEnabled(!session.IsCommandRunning() && !IsReplaying());
   _saveAction->setEnabled(idle);
   _saveAsAction->setEnabled(idle);
@@ -314,18 +316,19 @@ void MainWindow::RefreshModel() {
     std::vector<std::string> objects = product->ObjectPaths();
     objectPath = objects.empty() ? std::string() : objects.front();
   }
-  _followingSelection = true;
-  _treeModel->Rebuild(product);
-  _tree->expandAll();
-  _followingSelection = false;
+  {
+    QScopedValueRollback<bool> following(_followingSelection, true);
+    _treeModel->Rebuild(product);
+    _tree->expandAll();
+  }
   ShowSelection(objectPath, selection);
   for (int column = 0; column < ParameterTableModel::PublishedColumn; ++column)
     _table->resizeColumnToContents(column);
   UpdateActions();
 }
 
-void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
-  _followingSelection = true;
+void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
+  QScopedValueRollback<bool> following(_followingSelection, true);
   _tableModel->Show(_controller.Session().GetProduct(), objectPath);
   QItemSelection rows;
   for (const std::string& path : parameterPaths) {
@@ -335,8 +338,12 @@ void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<
   }
   _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
   if (!rows.isEmpty()) _table->setCurrentIndex(rows.first().topLeft());
+}
+
+void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
+  ShowTable(objectPath, parameterPaths);
+  QScopedValueRollback<bool> following(_followingSelection, true);
   SelectTreeNode(parameterPaths.empty() ? objectPath : parameterPaths.front());
-  _followingSelection = false;
 }
 
 void MainWindow::SelectTreeNode(const std::string& path) {
@@ -362,16 +369,7 @@ void MainWindow::OnTreeSelection() {
     objectPath = OwnerPath(path);
   }
   _controller.Select(parameters);
-  _followingSelection = true;
-  _tableModel->Show(_controller.Session().GetProduct(), objectPath);
-  QItemSelection rows;
-  for (const std::string& parameter : parameters) {
-    int row = _tableModel->RowOf(parameter);
-    if (row >= 0)
-      rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
-  }
-  _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-  _followingSelection = false;
+  ShowTable(objectPath, parameters);
   UpdateActions();
 }
 
@@ -390,9 +388,8 @@ void MainWindow::OnTableSelection() {
     if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
   }
   _controller.Select(paths);
-  _followingSelection = true;
+  QScopedValueRollback<bool> following(_followingSelection, true);
   SelectTreeNode(paths.empty() ? _tableModel->GetObjectPath() : paths.front());
-  _followingSelection = false;
   UpdateActions();
 }
 
@@ -405,6 +402,11 @@ void MainWindow::SortByTitle() {
 }
 
 // ---- Files ----
+
+void MainWindow::ReportModuleLoadFailure(const QString& message) {
+  ReportError(tr("Cannot load the module"), message);
+  statusBar()->showMessage(tr("The module is not loaded: parameters cannot be edited."));
+}
 
 void MainWindow::ReportError(const QString& title, const QString& text) {
   _presenter->ShowMessage(this, MessageIcon::Error, title, text);
@@ -473,7 +475,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::SetLanguage(const std::string& locale) {
   _controller.SetLocale(locale);
-  if (!_translations.Apply(locale)) statusBar()->showMessage(tr("No translation for %1.").arg(ToQt(locale)));
+  bool translated = _translations.Apply(locale);
+  // Qt tells the windows of the new language later, through posted events: the window's own
+  // texts change now.
+  Retranslate();
+  if (!translated) statusBar()->showMessage(tr("No translation for %1.").arg(ToQt(locale)));
   (locale == "fr" ? _frenchAction : _englishAction)->setChecked(true);
 }
 
@@ -514,6 +520,8 @@ bool MainWindow::StartReplay(const QString& journal, int interval) {
   auto player = std::make_unique<JournalPlayer>(_controller);
   std::string error;
   if (!player->Load(journal.toStdString(), error)) {
+    // A journal that cannot be read runs nothing, as with `zundrel replay`.
+    _lastReplayStatus = 2;
     ReportError(tr("Cannot replay the journal"), ToQt(error));
     return false;
   }
@@ -554,7 +562,7 @@ void MainWindow::FinishReplay() {
   } else if (!_player->AtEnd()) {
     summary = tr("Replay interrupted.");
   } else {
-    summary = tr("Replay done: %n expectation(s) failed.", nullptr, _player->FailedExpectations());
+    summary = tr("Replay done; failed expectations: %1.").arg(_player->FailedExpectations());
   }
   _player.reset();
   _view->SetPresenter(_presenter);

@@ -1,5 +1,6 @@
-// Zundrel Studio's main window: the product tree, the parameter table of the selected object,
-// the menus, tool bar and status bar that drive the module's commands on the selection.
+// Zundrel Studio's main window.
+// The product tree, the parameter table of the selected object, and the menus, tool bar and status
+// bar that drive the module's commands on the selection.
 #pragma once
 
 #include "JournalPlayer.h"
@@ -59,6 +60,8 @@ public:
   int LastReplayStatus() const { return _lastReplayStatus; }
 
   void SetLanguage(const std::string& locale);
+  /// Tells the user that the module could not be loaded (the window then only shows products).
+  void ReportModuleLoadFailure(const QString& message);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -74,8 +77,10 @@ private:
   void RefreshModel();
   void OnTreeSelection();
   void OnTableSelection();
+  /// The table shows the object's parameters with `parameterPaths` selected (the tree is left alone).
+  void ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths);
   void SelectTreeNode(const std::string& path);
-  bool MaySelectParameter() const;
+  bool HasSelectedParameter() const;
   /// Asks whether to save unsaved changes; false when the user cancels (or the save fails).
   bool MayDiscardChanges();
   void ReportError(const QString& title, const QString& text);

@@ -1,5 +1,5 @@
-// How the studio shows warnings, message boxes and questions: modal dialogs for a person, or a
-// record that never waits (journal replay in the window, tests).
+// How the studio shows warnings, message boxes and questions.
+// Modal dialogs for a person, or a record that never waits (journal replay in the window, tests).
 #pragma once
 
 #include <QString>

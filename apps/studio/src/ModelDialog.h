@@ -1,5 +1,6 @@
-// The Qt dialog that shows a frame of the UI model: it never closes itself, it only reports
-// Escape and the title bar's close button, so that the model decides when the frame goes.
+// The Qt dialog that shows a frame of the UI model.
+// It never closes itself: it only reports Escape and the title bar's close button, so that the
+// model decides when the frame goes.
 #pragma once
 
 #include <QDialog>

@@ -1,5 +1,5 @@
-// What the studio shows of a parameter in its table and tree: texts read through the parameter
-// model, values in their display unit.
+// What the studio shows of a parameter in its table and tree.
+// Texts read through the parameter model, values in their display unit.
 #pragma once
 
 #include "Platform/ProductModel.h"

@@ -1,5 +1,6 @@
-// The product tree of the main window: objects, their parameters and navigation instances in
-// order, sub-objects, and the publications of the root.
+// The product tree of the main window.
+// Objects, their parameters and navigation instances in order, sub-objects, and the publications
+// of the root.
 #pragma once
 
 #include "Platform/ProductModel.h"

@@ -348,7 +348,6 @@ ModelDialog* QtUiView::MakeDialog(QORVidFraWindow& frame) {
   dialog->setObjectName(QString::fromUtf8(frame.GetName()));
   dialog->setModal(true);
   auto* layout = new QVBoxLayout(dialog);
-  if (QORVidWidget* content = frame.GetApplicativeWidget()) layout->addWidget(Materialize(*content, dialog));
   if (KindOf(frame) == Kind::Dialog) {
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->setObjectName("FrameButtons");
@@ -446,6 +445,10 @@ void QtUiView::SyncButtons(QORVidFraDialog& frame, QDialogButtonBox& buttons) {
 }
 
 void QtUiView::SyncFrame(QORVidFraWindow& frame, ModelDialog& dialog) {
+  // An applicative widget given after the frame was first shown joins it above the buttons.
+  QORVidWidget* content = frame.GetApplicativeWidget();
+  auto* column = qobject_cast<QVBoxLayout*>(dialog.layout());
+  if (content && column && !WidgetFor(*content)) column->insertWidget(0, Materialize(*content, &dialog));
   dialog.setWindowTitle(ToQt(frame.GetTitle()));
   Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
   if (frame.GetCloseButtonFlag()) flags |= Qt::WindowCloseButtonHint;
@@ -512,9 +515,11 @@ void QtUiView::Forget(QORVidWidget& model) {
       adapter->Detach();
     }
   }
+  bool wasFrame = widget->isWindow() && widget->isVisible();
   widget->hide();
   // Deleted later: the widget may be the one whose signal is being handled.
   widget->deleteLater();
+  if (wasFrame) ReturnFocus();
 }
 
 // ---- The model's calls ----
@@ -552,6 +557,14 @@ void QtUiView::OnFrameShown(QORVidFraWindow& frame) {
 void QtUiView::OnFrameHidden(QORVidFraWindow& frame) {
   _shownFrames.erase(std::remove(_shownFrames.begin(), _shownFrames.end(), &frame), _shownFrames.end());
   if (QWidget* dialog = WidgetFor(frame)) dialog->hide();
+  ReturnFocus();
+}
+
+void QtUiView::ReturnFocus() {
+  // The keyboard goes back to the window the frames opened over, where the user was.
+  QWidget* front = FrontDialog();
+  if (!front) front = _dialogParent.data();
+  if (front && front->isVisible()) front->activateWindow();
 }
 
 void QtUiView::ShowWarning(const QORUnicodeString& message, const std::string&, const std::string&) {

@@ -1,5 +1,6 @@
-// The Qt view of the platform's UI model: each frame a dialog, each control the matching Qt
-// widget, laid out by the style's groups and rows, kept in step with the model both ways.
+// The Qt view of the platform's UI model.
+// Each frame a dialog, each control the matching Qt widget, laid out by the style's groups and
+// rows, kept in step with the model both ways.
 #pragma once
 
 #include "MessagePresenter.h"
@@ -93,6 +94,7 @@ private:
   void DeliverFrameAnswer(QORVidFraWindow& frame, int button);
   bool IsBound(const QORVidWidget* model) const { return _bindings.count(model) != 0; }
   QWidget* MessageParent() const;
+  void ReturnFocus();
 
   QPointer<QWidget> _dialogParent;
   MessagePresenter* _presenter;

@@ -5,6 +5,8 @@
 
 #include "Platform/Settings.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace studio {
@@ -57,7 +59,7 @@ bool StudioController::Open(const QString& file, QString& error) {
   _recorder.RecordModel(_session.GetFile());
   emit productReplaced();
   emit stateChanged();
-  Report(tr("Opened %1.").arg(file));
+  Report(tr("Opened %1.").arg(QFileInfo(file).fileName()));
   return true;
 }
 
@@ -76,7 +78,7 @@ bool StudioController::SaveAs(const QString& file, QString& error) {
     return false;
   }
   emit stateChanged();
-  Report(tr("Saved %1.").arg(file));
+  Report(tr("Saved %1.").arg(QFileInfo(file).fileName()));
   return true;
 }
 
@@ -88,12 +90,12 @@ void StudioController::Select(const std::vector<std::string>& paths) {
   emit stateChanged();
 }
 
-StartOutcome StudioController::StartCommand(StartOutcome (StudioSession::*start)(),
+StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>& start,
                                             const std::vector<std::string>& words, const QString& label) {
   bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
   if (runnable) _recorder.RecordCommand(words);
   _runningLabel = label;
-  StartOutcome outcome = (_session.*start)();
+  StartOutcome outcome = start();
   if (outcome.result != StartResult::Started) {
     Report(DescribeStartFailure(outcome));
     emit stateChanged();
@@ -109,25 +111,16 @@ StartOutcome StudioController::Edit() {
     Report(tr("Select a parameter to edit."));
     return StartOutcome{StartResult::NothingSelected, {}};
   }
-  return StartCommand(&StudioSession::StartEdit, {"edit"}, tr("Edit %1").arg(Subject()));
+  return StartCommand([this] { return _session.StartEdit(); }, {"edit"}, tr("Edit %1").arg(Subject()));
 }
 
 StartOutcome StudioController::Publish() {
-  return StartCommand(&StudioSession::StartPublish, {"publish"}, tr("Publish %1").arg(Subject()));
+  return StartCommand([this] { return _session.StartPublish(); }, {"publish"}, tr("Publish %1").arg(Subject()));
 }
 
 StartOutcome StudioController::Create(const std::string& className) {
-  bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
-  if (runnable) _recorder.RecordCommand({"create", className});
-  _runningLabel = ToQt(className);
-  StartOutcome outcome = _session.StartCreated(className);
-  if (outcome.result != StartResult::Started) {
-    Report(DescribeStartFailure(outcome));
-    emit stateChanged();
-    return outcome;
-  }
-  FollowCommand();
-  return outcome;
+  return StartCommand([this, &className] { return _session.StartCreated(className); }, {"create", className},
+                      ToQt(className));
 }
 
 QString StudioController::DescribeStartFailure(const StartOutcome& outcome) const {
@@ -178,7 +171,7 @@ QString StudioController::DescribeEnded(const EndedCommand& ended) const {
   if (notification && notification->operation == "ZundrelCancelNotification") return tr("%1: cancelled.").arg(label);
   int writes = CountFacts(ended.facts, qor::FactKind::Write);
   if (notification && notification->operation == "ZundrelOKNotification") {
-    return tr("%1: applied (%n parameter write(s)).", nullptr, writes).arg(label);
+    return tr("%1: applied; parameter writes: %2.").arg(label).arg(writes);
   }
   if (const qor::Fact* box = LastFact(ended.facts, qor::FactKind::MessageBox)) {
     return tr("%1 ended: %2").arg(label, ToQt(box->title.empty() ? box->text : box->title + ": " + box->text));
@@ -335,7 +328,7 @@ bool StudioController::StartRecording(const QString& journal, QString& error) {
   }
   _recorder.RecordSelection(_session.GetSelection());
   emit stateChanged();
-  Report(tr("Recording the journal %1.").arg(journal));
+  Report(tr("Recording the journal %1.").arg(QFileInfo(journal).fileName()));
   return true;
 }
 
@@ -344,7 +337,7 @@ void StudioController::StopRecording() {
   QString file = ToQt(_recorder.GetFile().string());
   _recorder.Stop();
   emit stateChanged();
-  Report(tr("Journal %1 written.").arg(file));
+  Report(tr("Journal %1 written.").arg(QFileInfo(file).fileName()));
 }
 
 } // namespace studio

@@ -1,5 +1,6 @@
-// What the studio's window asks for, in one place: files, selection, the module's commands,
-// reorders, undo and redo, and the journal being recorded. It tells the window what changed.
+// What the studio's window asks for, in one place.
+// Files, selection, the module's commands, reorders, undo and redo, and the journal being
+// recorded; it tells the window what changed.
 #pragma once
 
 #include "JournalRecorder.h"
@@ -9,6 +10,8 @@
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace studio {
 
@@ -73,7 +76,8 @@ signals:
   void statusChanged(const QString& status);
 
 private:
-  StartOutcome StartCommand(StartOutcome (StudioSession::*start)(), const std::vector<std::string>& words,
+  /// Records the command's journal line, starts it and follows it.
+  StartOutcome StartCommand(const std::function<StartOutcome()>& start, const std::vector<std::string>& words,
                             const QString& label);
   void Report(const QString& status);
   QString Subject() const;

@@ -1,5 +1,6 @@
-// The studio's session on the platform: the open product, its editor and selection, and the
-// module commands and reorders started on them. It knows nothing of Qt.
+// The studio's session on the platform.
+// The open product, its editor and selection, and the module commands and reorders started on
+// them. It knows nothing of Qt.
 #pragma once
 
 #include "UndoHistory.h"

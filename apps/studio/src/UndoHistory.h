@@ -1,5 +1,5 @@
-// The studio's undo and redo steps: model texts before and after each command that changed the
-// model, with the selection to restore.
+// The studio's undo and redo steps.
+// Model texts before and after each command that changed the model, with the selection to restore.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// A QValidator that asks a line editor's validator of the UI model, so that the Qt editor lets
-// through exactly what the model's editor would let a person type.
+// A QValidator that asks a line editor's validator of the UI model.
+// The Qt editor then lets through exactly what the model's editor would let a person type.
 #pragma once
 
 #include "Framework/QORVid.h"

@@ -1,5 +1,4 @@
-// Zundrel Studio: opens a product and lets a person edit, publish and reorder its parameters
-// through the Zundrel module.
+// Zundrel Studio: a person edits, publishes and reorders a product's parameters through the module.
 #include "MainWindow.h"
 #include "MessagePresenter.h"
 #include "StudioController.h"
@@ -21,15 +20,19 @@ int main(int argc, char** argv) {
   parser.addVersionOption();
   QCommandLineOption resources(QStringLiteral("resources"), QStringLiteral("Resource folder (catalogs, styles)."),
                                QStringLiteral("DIR"));
+  QCommandLineOption modulePath(QStringLiteral("module-path"),
+                                QStringLiteral("Folders of module libraries, separated by ':'."),
+                                QStringLiteral("DIR"));
   QCommandLineOption locale(QStringLiteral("locale"), QStringLiteral("Language: en or fr."), QStringLiteral("NAME"));
-  parser.addOptions({resources, locale});
+  parser.addOptions({resources, modulePath, locale});
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The model file to open (.zmodel.json)."));
   parser.process(application);
 
   qor::PlatformSettings& settings = qor::Settings();
   settings.resourceDir = parser.isSet(resources) ? std::filesystem::path(parser.value(resources).toStdString())
                                                  : qor::DefaultResourceDir();
-  settings.modulePath = qor::DefaultModulePath();
+  settings.modulePath = parser.isSet(modulePath) ? std::filesystem::path(parser.value(modulePath).toStdString())
+                                                 : qor::DefaultModulePath();
   settings.locale = qor::ResolveLocale(parser.value(locale).toStdString());
 
   studio::DialogPresenter presenter;
@@ -39,10 +42,7 @@ int main(int argc, char** argv) {
   window.show();
 
   qor::ModuleLoadResult module = qor::LoadModule("Zundrel");
-  if (!module.ok) {
-    presenter.ShowMessage(&window, studio::MessageIcon::Error, QObject::tr("Cannot load the module"),
-                          QString::fromStdString(module.message));
-  }
+  if (!module.ok) window.ReportModuleLoadFailure(QString::fromStdString(module.message));
 
   QStringList files = parser.positionalArguments();
   QString file = files.isEmpty()

@@ -70,7 +70,8 @@ void StudioHarness::SelectParameter(const std::string& path) {
   int row = _window->TableModel().RowOf(path);
   if (row < 0) return;
   table.setFocus();
-  table.selectRow(row);
+  table.selectionModel()->setCurrentIndex(table.model()->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 QWidget* StudioHarness::PanelWidget(const std::string& name) const {

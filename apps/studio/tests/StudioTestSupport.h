@@ -1,5 +1,6 @@
-// What the studio's tests share: the platform set up once with the module, and a harness holding
-// a main window on a copy of the test product, whose messages are recorded instead of shown.
+// What the studio's tests share.
+// The platform set up once with the module, and a harness holding a main window on a copy of the
+// test product, whose messages are recorded instead of shown.
 #pragma once
 
 #include "MainWindow.h"

@@ -1,5 +1,6 @@
-// Publishing and reordering from the studio: the module's publish command through its dialog,
-// the platform's reorder command by hand and by title, and the window following each change.
+// Publishing and reordering from the studio.
+// The module's publish command through its dialog, the platform's reorder command by hand and by
+// title, and the window following each change.
 #include "ParameterSummary.h"
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"

@@ -1,9 +1,11 @@
-// Editing a parameter in the studio through the real Qt widgets of the module's edit panel: what
-// a person types and presses ends in the model, and refused entries leave the panel open.
+// Editing a parameter in the studio through the real Qt widgets of the module's edit panel.
+// What a person types and presses ends in the model, and refused entries leave the panel open.
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -25,6 +27,7 @@ private slots:
   void cancelAndEscapeChangeNothing();
   void editStartsFromTheKeyboardAndTheMenu_data();
   void editStartsFromTheKeyboardAndTheMenu();
+  void checkBoxesAndCombosStayInStep();
   void tableFollowsAnAppliedEdit();
   void nameValidatorRefusesCharactersAsTheModelDoes();
 
@@ -135,6 +138,7 @@ void Editing::editStartsFromTheKeyboardAndTheMenu_data() {
   QTest::addColumn<QString>("how");
   QTest::newRow("Enter in the table") << "enter";
   QTest::newRow("double-click") << "double-click";
+  QTest::newRow("F2 shortcut") << "f2";
 }
 
 void Editing::editStartsFromTheKeyboardAndTheMenu() {
@@ -145,6 +149,10 @@ void Editing::editStartsFromTheKeyboardAndTheMenu() {
   QModelIndex cell = table.model()->index(table.currentIndex().row(), 1);
   if (how == "enter") {
     QTest::keyClick(&table, Qt::Key_Return);
+  } else if (how == "f2") {
+    // Through the window system, as a person's key press goes: shortcuts are looked up there.
+    QVERIFY(QTest::qWaitForWindowActive(&harness.Window()));
+    QTest::keyClick(harness.Window().windowHandle(), Qt::Key_F2);
   } else {
     QPoint centre = table.visualRect(cell).center();
     QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
@@ -154,6 +162,36 @@ void Editing::editStartsFromTheKeyboardAndTheMenu() {
   QLineEdit* title = harness.PanelEditor("PlmParamTitleEditor");
   QVERIFY(title);
   QCOMPARE(title->text(), QString("Width"));
+}
+
+void Editing::checkBoxesAndCombosStayInStep() {
+  StudioHarness harness;
+  OpenEditPanel(harness, "Bracket/Length");
+  auto* lowerLimit = qobject_cast<QCheckBox*>(harness.PanelWidget("MinimalValueChkBox"));
+  auto* units = qobject_cast<QComboBox*>(harness.PanelWidget("DisplayUnitCombo"));
+  QVERIFY(lowerLimit && units);
+  QVERIFY(lowerLimit->isChecked());
+  QVERIFY(harness.PanelWidget("PlmParamMinimalValueEditor")->isEnabled());
+  QCOMPARE(units->count(), 6); // the length units
+  QCOMPARE(units->currentIndex(), 0);
+  QVERIFY(!harness.PanelWidget("BooleanCombo")->isVisibleTo(harness.FrontDialog()));
+
+  // The user's click reaches the panel, and the panel's answer reaches the other widgets.
+  QTest::mouseClick(lowerLimit, Qt::LeftButton);
+  QVERIFY(!lowerLimit->isChecked());
+  QVERIFY(!harness.PanelWidget("PlmParamMinimalValueEditor")->isEnabled());
+  QVERIFY(harness.PanelEditor("PlmParamMinimalValueEditor")->text().isEmpty());
+
+  units->setFocus();
+  QTest::keyClick(units, Qt::Key_Down); // metres, after millimetres
+  QCOMPARE(units->currentIndex(), 1);
+  QTest::keyClick(harness.PanelEditor("PlmParamValueEditor"), Qt::Key_Return);
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+  QCOMPARE(harness.ParameterField("Bracket/Length", "displayUnit"), std::string("\"m\""));
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+  QVERIFY(!harness.ParameterField("Bracket/Length", "max").empty());
+  std::string lower = harness.ParameterField("Bracket/Length", "min");
+  QVERIFY2(lower.empty() || lower.find("\"mode\":0") != std::string::npos, lower.c_str());
 }
 
 void Editing::tableFollowsAnAppliedEdit() {

@@ -1,5 +1,5 @@
-// Pictures of the studio for the project's documentation: the main window on the sample product
-// and the edit panel of a length with limits, written into docs/.
+// Pictures of the studio for the project's documentation, written into docs/.
+// The main window on the sample product and the edit panel of a length with limits.
 #include "StudioTestSupport.h"
 
 #include <QAction>

@@ -1,0 +1,73 @@
+// The studio's language.
+// The window's own texts from its translation, and the module's panels from the catalogs of the
+// chosen locale, for panels opened after the choice.
+#include "StudioTestSupport.h"
+
+#include "Platform/Settings.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace studio;
+using namespace studio::test;
+
+class Language : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase();
+  void cleanup();
+  void chosenLanguage_data();
+  void chosenLanguage();
+};
+
+void Language::initTestCase() {
+  STUDIO_REQUIRE_PLATFORM();
+}
+
+void Language::cleanup() {
+  qor::Settings().locale = "en";
+}
+
+void Language::chosenLanguage_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("fileMenu");
+  QTest::addColumn<QString>("panelTitle");
+  QTest::addColumn<QString>("titleLabel");
+  QTest::newRow("French") << "actionFrench"
+                          << "fr" << QString::fromUtf8("&Fichier") << QString::fromUtf8("Modifier le paramètre")
+                          << "Titre";
+  QTest::newRow("back to English") << "actionEnglish"
+                                   << "en"
+                                   << "&File"
+                                   << "Edit Parameter"
+                                   << "Title";
+}
+
+void Language::chosenLanguage() {
+  QFETCH(QString, action);
+  QFETCH(QString, locale);
+  QFETCH(QString, fileMenu);
+  QFETCH(QString, panelTitle);
+  QFETCH(QString, titleLabel);
+  StudioHarness harness;
+  harness.Window().findChild<QAction*>("actionFrench")->trigger(); // start from the other language
+  harness.Window().findChild<QAction*>(action)->trigger();
+
+  QCOMPARE(QString::fromStdString(qor::Settings().locale), locale);
+  QCOMPARE(harness.Window().menuBar()->actions().front()->text(), fileMenu);
+  harness.SelectParameter("Bracket/Length");
+  harness.Window().findChild<QAction*>("actionEdit")->trigger();
+  QVERIFY(harness.FrontDialog());
+  QCOMPARE(harness.FrontDialog()->windowTitle(), panelTitle);
+  auto* label = qobject_cast<QLabel*>(harness.PanelWidget("PlmParamTitle"));
+  QVERIFY(label);
+  QCOMPARE(label->text(), titleLabel);
+}
+
+QTEST_MAIN(Language)
+#include "tst_Language.moc"

@@ -1,0 +1,192 @@
+// Journals and the studio.
+// What a person does in the window is recorded as a journal that `zundrel replay` and the studio's
+// own player run to the same final model; the player checks a journal's expectations as the
+// runner does.
+#include "StudioTestSupport.h"
+
+#include "Platform/ProductModel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+using namespace studio;
+using namespace studio::test;
+
+class Replay : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase();
+  void recordedJournalReplaysToTheSameModel();
+  void playerChecksExpectations_data();
+  void playerChecksExpectations();
+
+private:
+  static void Trigger(StudioHarness& harness, const char* action);
+  static void TypeAndEnter(StudioHarness& harness, const std::string& editor, const QString& text);
+  static void RecordASession(StudioHarness& harness, const QString& journal);
+  static void ReplayInWindow(const QString& journal, std::string& model, int& status);
+  static std::string Normalised(const std::string& modelText);
+};
+
+void Replay::initTestCase() {
+  STUDIO_REQUIRE_PLATFORM();
+}
+
+void Replay::Trigger(StudioHarness& harness, const char* action) {
+  QAction* found = harness.Window().findChild<QAction*>(action);
+  QVERIFY2(found && found->isEnabled(), action);
+  found->trigger();
+}
+
+void Replay::TypeAndEnter(StudioHarness& harness, const std::string& editor, const QString& text) {
+  QLineEdit* edit = harness.PanelEditor(editor);
+  QVERIFY2(edit, editor.c_str());
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Edits (one refused first), a cancelled edit, a publication, moves, a sort and an undo.
+void Replay::RecordASession(StudioHarness& harness, const QString& journal) {
+  QVERIFY(harness.Window().StartRecording(journal));
+  harness.SelectParameter("Bracket/Length");
+  Trigger(harness, "actionEdit");
+  TypeAndEnter(harness, "PlmParamValueEditor", "400"); // refused: above the upper limit
+  QVERIFY(harness.Controller().Session().IsCommandRunning());
+  TypeAndEnter(harness, "PlmParamValueEditor", "150");
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+
+  harness.SelectParameter("Bracket/Width");
+  Trigger(harness, "actionEdit");
+  TypeAndEnter(harness, "PlmParamTitleEditor", "Plate \"width\"");
+  harness.SelectParameter("Bracket/Holes");
+  Trigger(harness, "actionEdit");
+  QTest::keyClick(harness.PanelEditor("PlmParamValueEditor"), Qt::Key_Escape);
+
+  harness.SelectParameter("Bracket/Width");
+  Trigger(harness, "actionPublish");
+  TypeAndEnter(harness, "ParamEditor", "PlateWidth");
+  Trigger(harness, "actionMoveDown");
+  harness.SelectParameter("Bracket/Painted");
+  Trigger(harness, "actionMoveUp");
+  Trigger(harness, "actionSortByTitle");
+  Trigger(harness, "actionUndo"); // takes the sort back
+  harness.SelectParameter("Bracket/Arm.1/Thickness");
+  Trigger(harness, "actionEdit");
+  TypeAndEnter(harness, "PlmParamValueEditor", "4");
+  harness.Window().StopRecording();
+  QVERIFY(harness.Controller().CanUndo());
+}
+
+void Replay::ReplayInWindow(const QString& journal, std::string& model, int& status) {
+  StudioHarness harness;
+  QVERIFY(harness.Window().StartReplay(journal, 0));
+  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
+  status = harness.Window().LastReplayStatus();
+  model = harness.Controller().Session().ModelText();
+}
+
+std::string Replay::Normalised(const std::string& modelText) {
+  std::string error;
+  auto product = qor::Product::LoadFromText(modelText, "model", error);
+  return product ? product->ToText() : error;
+}
+
+void Replay::recordedJournalReplaysToTheSameModel() {
+  StudioHarness harness;
+  QString journal = QDir(harness.Folder()).filePath("session.zjl");
+  RecordASession(harness, journal);
+  std::string studioModel = harness.Controller().Session().ModelText();
+
+  std::string replayedInWindow;
+  int status = -1;
+  ReplayInWindow(journal, replayedInWindow, status);
+  QCOMPARE(status, 0);
+  QCOMPARE(replayedInWindow, studioModel);
+
+  if (!QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM)) QSKIP("the zundrel runner is not built");
+  QFile file(journal);
+  QVERIFY(file.open(QIODevice::Append));
+  file.write("save replayed.zmodel.json\n");
+  file.close();
+  QProcess runner;
+  runner.start(ZUNDREL_RUNNER_PROGRAM, {"replay", journal});
+  QVERIFY(runner.waitForFinished(30000));
+  QVERIFY2(runner.exitCode() == 0, runner.readAllStandardOutput().constData());
+  QFile replayed(QDir(harness.Folder()).filePath("replayed.zmodel.json"));
+  QVERIFY(replayed.open(QIODevice::ReadOnly));
+  QCOMPARE(Normalised(replayed.readAll().toStdString()), Normalised(studioModel));
+}
+
+void Replay::playerChecksExpectations_data() {
+  QTest::addColumn<QString>("journal");
+  QTest::addColumn<int>("status");
+  const QString edit = "model bracket.zmodel.json\n"
+                       "select Bracket/Length\n"
+                       "edit\n"
+                       "expect command running\n"
+                       "expect PlmParamValueEditor text \"120\"\n"
+                       "expect DisplayUnitCombo selected 0\n"
+                       "type PlmParamValueEditor \"400\"\n"
+                       "finish PlmParamValueEditor\n"
+                       "ok\n"
+                       "expect command running\n"
+                       "expect param Bracket/Length value 0.12\n"
+                       "type PlmParamValueEditor \"150\"\n"
+                       "ok\n"
+                       "expect notified ZundrelOKNotification\n"
+                       "expect command none\n"
+                       "expect param Bracket/Length value 0.15\n"
+                       "expect param Bracket/Length minMode 1\n"
+                       "expect param Bracket/Length tolPercent false\n"
+                       "expect param Bracket/Width authorized\n";
+  QTest::newRow("expectations that hold")
+      << edit + "select Bracket/Width\npublish\nok\n"
+                "expect published Bracket/Width Width\n"
+                "reorder order Width Length Angle Material Holes Painted\n"
+                "expect children Bracket Width Length Angle Material Holes Painted\n"
+      << 0;
+  QTest::newRow("a value that differs") << edit + "expect param Bracket/Length value 0.2\n" << 1;
+  QTest::newRow("warnings that differ") << edit + "select Bracket/Length\nedit\ntype PlmParamValueEditor \"400\"\nok\n"
+                                                  "expect warnings \"no such warning\"\ncancel\n"
+                                        << 1;
+  QTest::newRow("a control the panel lacks") << "model bracket.zmodel.json\nselect Bracket/Length\nedit\n"
+                                                "click NoSuchButton\n"
+                                             << 2;
+  QTest::newRow("a line the journal does not know") << "model bracket.zmodel.json\nfrobnicate\n" << 2;
+}
+
+void Replay::playerChecksExpectations() {
+  QFETCH(QString, journal);
+  QFETCH(int, status);
+  StudioHarness harness;
+  QString file = QDir(harness.Folder()).filePath("expectations.zjl");
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(journal.toUtf8());
+  out.close();
+  if (harness.Window().StartReplay(file, 0)) {
+    QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
+    // Warnings and message boxes never waited: the window's own presenter saw none of them.
+    QVERIFY(harness.Presenter().GetShown().empty());
+  } else {
+    QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1)); // why it cannot run
+  }
+  QCOMPARE(harness.Window().LastReplayStatus(), status);
+
+  if (!QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM)) return;
+  QProcess runner;
+  runner.start(ZUNDREL_RUNNER_PROGRAM, {"replay", "--quiet", file});
+  QVERIFY(runner.waitForFinished(30000));
+  QCOMPARE(runner.exitCode(), status); // the runner agrees
+}
+
+QTEST_MAIN(Replay)
+#include "tst_Replay.moc"
