@@ -14,8 +14,9 @@ foreach(program zundrel zundrel-studio)
 endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/catalogs ${PROJECT_SOURCE_DIR}/resources/styles
-        DESTINATION ${ZUNDREL_INSTALL_DATADIR} COMPONENT runtime)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${ZUNDREL_INSTALL_DATADIR}/samples COMPONENT runtime)
+        DESTINATION ${ZUNDREL_INSTALL_DATADIR} COMPONENT runtime PATTERN .gitkeep EXCLUDE)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${ZUNDREL_INSTALL_DATADIR}/samples COMPONENT runtime
+        PATTERN .gitkeep EXCLUDE)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zundrel-studio.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
