@@ -1,5 +1,5 @@
-// A counting operator new: every allocation adds its usable size, every delete takes it off, so
-// that a benchmark can tell what an open panel holds.
+// A counting operator new: while a count is on, every allocation adds its usable size and every
+// delete takes it off, so that a benchmark can tell what an open panel holds.
 #include "AllocationCounter.h"
 
 #include <malloc.h>
@@ -10,12 +10,18 @@
 
 namespace {
 
-std::atomic<std::size_t> g_liveBytes{0};
+std::atomic<bool> g_counting{false};
+std::atomic<long long> g_heldBytes{0};
+
+void Count(void* memory, long long sign) {
+  if (!g_counting.load(std::memory_order_relaxed)) return;
+  g_heldBytes.fetch_add(sign * static_cast<long long>(malloc_usable_size(memory)), std::memory_order_relaxed);
+}
 
 void* Allocate(std::size_t size) {
   void* memory = std::malloc(size == 0 ? 1 : size);
   if (!memory) throw std::bad_alloc();
-  g_liveBytes.fetch_add(malloc_usable_size(memory), std::memory_order_relaxed);
+  Count(memory, 1);
   return memory;
 }
 
@@ -25,13 +31,13 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
   const std::size_t rounded = (size + align - 1) / align * align;
   void* memory = std::aligned_alloc(align, rounded == 0 ? align : rounded);
   if (!memory) throw std::bad_alloc();
-  g_liveBytes.fetch_add(malloc_usable_size(memory), std::memory_order_relaxed);
+  Count(memory, 1);
   return memory;
 }
 
 void Release(void* memory) noexcept {
   if (!memory) return;
-  g_liveBytes.fetch_sub(malloc_usable_size(memory), std::memory_order_relaxed);
+  Count(memory, -1);
   std::free(memory);
 }
 
@@ -39,8 +45,17 @@ void Release(void* memory) noexcept {
 
 namespace bench {
 
-std::size_t LiveHeapBytes() {
-  return g_liveBytes.load(std::memory_order_relaxed);
+HeapCount::HeapCount() {
+  g_heldBytes.store(0, std::memory_order_relaxed);
+  g_counting.store(true, std::memory_order_relaxed);
+}
+
+HeapCount::~HeapCount() {
+  g_counting.store(false, std::memory_order_relaxed);
+}
+
+long long HeapCount::HeldBytes() const {
+  return g_heldBytes.load(std::memory_order_relaxed);
 }
 
 } // namespace bench

@@ -112,7 +112,7 @@ std::string ProductWithParameters(int count) {
     }
     if (!children.empty()) children += ',';
     children += R"({"id":")" + objectId + R"(","title":"Part )" + std::to_string(object) + R"(","parameters":[)" +
-                parameters + R"(],"children":[],"publications":[]})";
+                parameters + R"(],"children":[]})";
     if (object % 10 == 0) {
       if (!publications.empty()) publications += ',';
       publications += R"({"name":"Published)" + std::to_string(object) + R"(","target":"Bracket/)" + objectId + "/P" +

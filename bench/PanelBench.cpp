@@ -21,6 +21,17 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+/// What the open panel of the length holds on the heap: counted on one opening outside the timed
+/// runs, so that counting slows no timed run.
+double HeldBytesOfOpenPanel(bench::BenchProduct& product) {
+  bench::HeapCount count;
+  if (!product.OpenPanel(bench::kLengthPath)) return -1.0;
+  const auto held = static_cast<double>(count.HeldBytes());
+  product.EndCommands();
+  qor::ClearFacts();
+  return held;
+}
+
 /// Opens the panel of the length of `modelText` in every iteration and times the opening alone;
 /// reports what the open panel holds on the heap per list entry.
 void MeasureOpening(benchmark::State& state, const std::string& modelText) {
@@ -28,19 +39,17 @@ void MeasureOpening(benchmark::State& state, const std::string& modelText) {
     return state.SkipWithError(failure.c_str());
   bench::BenchProduct product(modelText);
   if (!product.Ok()) return state.SkipWithError(product.Error().c_str());
-  const auto entries = static_cast<double>(state.range(0));
-  double heldBytes = 0.0;
+  const double heldBytes = HeldBytesOfOpenPanel(product);
+  if (heldBytes < 0.0) return state.SkipWithError("the panel did not open");
   for (auto _ : state) {
-    const std::size_t before = bench::LiveHeapBytes();
     const Clock::time_point start = Clock::now();
     QORVidCtl* panel = product.OpenPanel(bench::kLengthPath);
     state.SetIterationTime(SecondsSince(start));
-    heldBytes = static_cast<double>(bench::LiveHeapBytes()) - static_cast<double>(before);
     if (!panel) return state.SkipWithError("the panel did not open");
     product.EndCommands();
     qor::ClearFacts();
   }
-  state.counters["bytes_per_entry"] = heldBytes / entries;
+  state.counters["bytes_per_entry"] = heldBytes / static_cast<double>(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

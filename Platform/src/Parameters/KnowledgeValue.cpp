@@ -16,6 +16,13 @@ KnowledgeValue::KnowledgeValue(std::string name, StoredValue value, ValueRule ru
 
 KnowledgeValue::~KnowledgeValue() = default;
 
+HRESULT KnowledgeValue::QueryInterface(const QORIID& iid, void** out) {
+  if (!out || !(iid == QORIValue::IID())) return QORIValue::QueryInterface(iid, out);
+  AddRef();
+  *out = static_cast<QORIValue*>(this);
+  return S_OK;
+}
+
 HRESULT KnowledgeValue::GetText(QORUnicodeString& text) {
   text = QORUnicodeString(ItemText(_value));
   return S_OK;
@@ -54,6 +61,13 @@ double KnowledgeValue::ValueAsReal() {
 KnowledgeList::KnowledgeList(std::string name) : _name(std::move(name)) {}
 
 KnowledgeList::~KnowledgeList() = default;
+
+HRESULT KnowledgeList::QueryInterface(const QORIID& iid, void** out) {
+  if (!out || !(iid == QORIList::IID())) return QORIList::QueryInterface(iid, out);
+  AddRef();
+  *out = static_cast<QORIList*>(this);
+  return S_OK;
+}
 
 int KnowledgeList::Size() {
   return static_cast<int>(_items.size());

@@ -15,6 +15,9 @@ class QOR_PLATFORM_API KnowledgeValue final : public QORIValue {
 
   KnowledgeValue(std::string name, StoredValue value, ValueRule rule);
 
+  /// Answers QORIValue without a cast: lists of many values ask it for every item.
+  HRESULT QueryInterface(const QORIID& iid, void** out) override;
+
   /// The stored text: ItemText of the value. Never fails.
   HRESULT GetText(QORUnicodeString& text) override;
   /// Numbers as they are; texts read with IsNumerical (a failure and 0 when they hold none);
@@ -43,6 +46,9 @@ class QOR_PLATFORM_API KnowledgeList final : public QORIList {
   QOR_DECLARE_CLASS(KnowledgeList)
 
   explicit KnowledgeList(std::string name);
+
+  /// Answers QORIList without a cast.
+  HRESULT QueryInterface(const QORIID& iid, void** out) override;
 
   int Size() override;
   HRESULT GetItem(int position, QORIValue_var& item) override;

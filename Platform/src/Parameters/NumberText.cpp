@@ -125,9 +125,12 @@ std::string FormatShortest(double value) {
 
 bool EndsWithUnitSymbol(std::string_view text) {
   text = TrimSpaces(text);
+  if (text.empty()) return false;
   for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
     for (const UnitDefinition& unit : magnitude.units) {
-      if (text.size() < unit.symbol.size() || !text.ends_with(unit.symbol)) continue;
+      // The last character rules out most symbols before any comparison of the whole symbol.
+      if (text.size() < unit.symbol.size() || text.back() != unit.symbol.back()) continue;
+      if (!text.ends_with(unit.symbol)) continue;
       std::size_t before = text.size() - unit.symbol.size();
       if (before == 0 || !IsLetter(text[before - 1])) return true;
     }

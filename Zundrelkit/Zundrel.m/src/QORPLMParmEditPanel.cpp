@@ -112,9 +112,30 @@ HRESULT CheckSpreadText(const QORUnicodeString& text, bool percent, const Spread
   return S_OK;
 }
 
+QORIValue_var CreateListValue(QORIVolatileFactory& factory, const char* name, const QORUnicodeString& text) {
+  return QORIValue_var(factory.CreateString(name, text));
+}
+
 QORIValue_var CreateListValue(const char* name, const QORUnicodeString& text) {
   QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  return QORIValue_var(factory->CreateString(name, text));
+  return CreateListValue(*factory, name, text);
+}
+
+/// Appends `text` to a list's three copies: value object, combo line, text, in that order. A
+/// caller appending many entries obtains the factory and the list's interface once.
+void AppendEntry(QORIVolatileFactory& factory, QORVidCtlSimpleCombo& combo, QORListValQORUnicodeString& texts,
+                 QORIList& values, const char* valueName, const QORUnicodeString& text) {
+  QORIValue_var value = CreateListValue(factory, valueName, text);
+  AddComboLine(combo, text);
+  texts.Append(text);
+  values.AddValue(0, value);
+}
+
+/// `value` (MKS) in the unit `symbol` of `magnitude`; `value` itself for an unknown unit.
+double InUnit(double value, const QORUnicodeString& symbol, const QORICkeMagnitude_var& magnitude) {
+  double result = value;
+  QORCkeValueServices::MKSToUnitGivenBySymbol(value, symbol, result, magnitude);
+  return result;
 }
 
 } // namespace
@@ -317,9 +338,7 @@ QORUnicodeString QORPLMParmEditPanel::TypingUnitSymbol() {
 }
 
 double QORPLMParmEditPanel::ToUnit(double value, const QORUnicodeString& symbol) const {
-  double result = value;
-  QORCkeValueServices::MKSToUnitGivenBySymbol(value, symbol, result, GetMagnitude());
-  return result;
+  return InUnit(value, symbol, GetMagnitude());
 }
 
 // A typed number is in the shown unit unless it names its own: "25" and "25mm" both stay 25 in mm,
@@ -856,10 +875,10 @@ void QORPLMParmEditPanel::FillBooleanCombo() {
 void QORPLMParmEditPanel::LoadValueList(const QORRawColldouble& values) {
   QORListValQORUnicodeString texts;
   QORUnicodeString symbol;
-  const bool magnitude = HasMagnitude();
+  const QORICkeMagnitude_var magnitude = GetMagnitude();
   if (magnitude) Parameter->GetDisplayUnitSymbol(symbol);
   for (int position = 1; position <= values.Size(); ++position) {
-    const double value = magnitude ? ToUnit(values[position], symbol) : values[position];
+    const double value = magnitude ? InUnit(values[position], symbol, magnitude) : values[position];
     texts.Append(FormatNumber(value, ShownDecimals));
   }
   LoadValueList(texts);
@@ -869,9 +888,11 @@ void QORPLMParmEditPanel::LoadValueList(const QORListValQORUnicodeString& texts)
   if (!AllPresent(AuthValuesCombo, MutliValuesCombo)) return;
   const bool authorized = ValueMode == SingleValueMode;
   const ValueList target = authorized ? AuthorizedValues() : MultipleValues();
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  QORIList_var values(target.values);
   int currentLine = 0;
   for (int position = 1; position <= texts.Size(); ++position) {
-    AppendListEntry(target, texts[position]);
+    AppendEntry(*factory, *target.combo, target.texts, *values, target.valueName, texts[position]);
     if (authorized && CurrentAuthValueText == texts[position]) currentLine = position - 1;
   }
   if (!authorized) {
@@ -1214,10 +1235,8 @@ QORPLMParmEditPanel::ValueList QORPLMParmEditPanel::AuthorizedValues() {
 }
 
 void QORPLMParmEditPanel::AppendListEntry(const ValueList& list, const QORUnicodeString& text) {
-  QORIValue_var value = CreateListValue(list.valueName, text);
-  AddComboLine(*list.combo, text);
-  list.texts.Append(text);
-  QORIList_var(list.values)->AddValue(0, value);
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  AppendEntry(*factory, *list.combo, list.texts, *QORIList_var(list.values), list.valueName, text);
 }
 
 void QORPLMParmEditPanel::UpdateValueListControls(bool multipleValues) {
