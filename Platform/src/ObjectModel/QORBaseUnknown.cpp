@@ -4,6 +4,7 @@
 #include "Framework/QORDiagnostics.h"
 #include "ObjectModel/ObjectModelInternals.h"
 #include "ObjectModel/QORClassDefinition.h"
+#include "ObjectModel/SpinLock.h"
 
 #include <algorithm>
 #include <mutex>
@@ -13,7 +14,7 @@ class QORLiveObjectAccount {
 public:
   static void Enter(QORBaseUnknown* object) {
     QORLiveObjectAccount& account = Instance();
-    std::lock_guard lock(account._mutex);
+    std::lock_guard lock(account._lock);
     object->_nextLive = account._newest;
     if (account._newest) account._newest->_previousLive = object;
     account._newest = object;
@@ -21,7 +22,7 @@ public:
 
   static void Leave(QORBaseUnknown* object) {
     QORLiveObjectAccount& account = Instance();
-    std::lock_guard lock(account._mutex);
+    std::lock_guard lock(account._lock);
     if (object->_previousLive) {
       object->_previousLive->_nextLive = object->_nextLive;
     } else if (account._newest == object) {
@@ -34,7 +35,7 @@ public:
   /// Calls `visit` with every object alive that is not permanent, under the account's lock.
   template <class Visit> static void ForEachCounted(Visit visit) {
     QORLiveObjectAccount& account = Instance();
-    std::lock_guard lock(account._mutex);
+    std::lock_guard lock(account._lock);
     for (const QORBaseUnknown* object = account._newest; object; object = object->_nextLive) {
       if (!object->_permanent) visit(*object);
     }
@@ -42,20 +43,20 @@ public:
 
   static void SetPermanent(QORBaseUnknown& object, bool permanent) {
     QORLiveObjectAccount& account = Instance();
-    std::lock_guard lock(account._mutex);
+    std::lock_guard lock(account._lock);
     object._permanent = permanent;
   }
 
   static bool IsPermanent(const QORBaseUnknown& object) {
     QORLiveObjectAccount& account = Instance();
-    std::lock_guard lock(account._mutex);
+    std::lock_guard lock(account._lock);
     return object._permanent;
   }
 
 private:
   static QORLiveObjectAccount& Instance() { return qor::objectmodel::ProcessLived<QORLiveObjectAccount>(); }
 
-  std::mutex _mutex;
+  qor::objectmodel::SpinLock _lock;
   QORBaseUnknown* _newest = nullptr;
 };
 
@@ -75,7 +76,8 @@ QORBaseUnknown::QORBaseUnknown() {
 }
 
 QORBaseUnknown::~QORBaseUnknown() {
-  QORObjectModelInternals::DetachDependents(*this);
+  // Most objects have no extras: nothing to detach.
+  if (_extras) QORObjectModelInternals::DetachDependents(*this);
   delete _extras;
   _extras = nullptr;
   QORLiveObjectAccount::Leave(this);
@@ -92,7 +94,7 @@ ULONG QORBaseUnknown::Release() {
   }
   if (--_references != 0) return QORObjectModelInternals::IsDestroying(*this) ? 0 : _references;
   _references = QORObjectModelInternals::kDestroying;
-  QORObjectModelInternals::DetachDependents(*this);
+  if (_extras) QORObjectModelInternals::DetachDependents(*this);
   delete this;
   return 0;
 }

@@ -1,6 +1,8 @@
 // The knowledge types of the parameter dictionary.
 #include "Parameters/KnowledgeTypes.h"
 
+#include "ObjectModel/SpinLock.h"
+
 #include "ObjectModel/QORClassDefinition.h"
 #include <mutex>
 #include <unordered_map>
@@ -21,21 +23,21 @@ public:
   }
 
   void Enter(const QORBaseUnknown* object, const TypeNode* node) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(_lock);
     _nodes[object] = node;
   }
   void Leave(const QORBaseUnknown* object) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(_lock);
     _nodes.erase(object);
   }
   const TypeNode* Find(const QORBaseUnknown* object) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(_lock);
     auto found = _nodes.find(object);
     return found == _nodes.end() ? nullptr : found->second;
   }
 
 private:
-  std::mutex _mutex;
+  objectmodel::SpinLock _lock;
   std::unordered_map<const QORBaseUnknown*, const TypeNode*> _nodes;
 };
 

@@ -63,7 +63,9 @@ bool IsTicked(const QORVidCtlButton* box) {
   return box && box->GetCheckState() == 1;
 }
 void AddComboLine(QORVidCtlSimpleCombo& combo, const QORUnicodeString& text) {
-  combo.SetLine(text, nullptr, -1, 0, "", "", "");
+  // Made once: a list of many lines adds them one by one.
+  static const QORString noResource("");
+  combo.SetLine(text, nullptr, -1, 0, noResource, noResource, noResource);
 }
 
 template <class... Controls> bool AllPresent(const Controls*... controls) {
@@ -112,19 +114,20 @@ HRESULT CheckSpreadText(const QORUnicodeString& text, bool percent, const Spread
   return S_OK;
 }
 
-QORIValue_var CreateListValue(QORIVolatileFactory& factory, const char* name, const QORUnicodeString& text) {
+QORIValue_var CreateListValue(QORIVolatileFactory& factory, const QORUnicodeString& name,
+                              const QORUnicodeString& text) {
   return QORIValue_var(factory.CreateString(name, text));
 }
 
 QORIValue_var CreateListValue(const char* name, const QORUnicodeString& text) {
   QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  return CreateListValue(*factory, name, text);
+  return CreateListValue(*factory, QORUnicodeString(name), text);
 }
 
 /// Appends `text` to a list's three copies: value object, combo line, text, in that order. A
-/// caller appending many entries obtains the factory and the list's interface once.
+/// caller appending many entries obtains the factory, the list's interface and the name once.
 void AppendEntry(QORIVolatileFactory& factory, QORVidCtlSimpleCombo& combo, QORListValQORUnicodeString& texts,
-                 QORIList& values, const char* valueName, const QORUnicodeString& text) {
+                 QORIList& values, const QORUnicodeString& valueName, const QORUnicodeString& text) {
   QORIValue_var value = CreateListValue(factory, valueName, text);
   AddComboLine(combo, text);
   texts.Append(text);
@@ -873,27 +876,33 @@ void QORPLMParmEditPanel::FillBooleanCombo() {
 // Loaded numbers are shown in the parameter's display unit with enough decimals to give the stored
 // number back.
 void QORPLMParmEditPanel::LoadValueList(const QORRawColldouble& values) {
-  QORListValQORUnicodeString texts;
   QORUnicodeString symbol;
   const QORICkeMagnitude_var magnitude = GetMagnitude();
   if (magnitude) Parameter->GetDisplayUnitSymbol(symbol);
-  for (int position = 1; position <= values.Size(); ++position) {
+  LoadValueEntries(values.Size(), [&](int position) {
     const double value = magnitude ? InUnit(values[position], symbol, magnitude) : values[position];
-    texts.Append(FormatNumber(value, ShownDecimals));
-  }
-  LoadValueList(texts);
+    return FormatNumber(value, ShownDecimals);
+  });
 }
 
 void QORPLMParmEditPanel::LoadValueList(const QORListValQORUnicodeString& texts) {
+  LoadValueEntries(texts.Size(), [&texts](int position) { return texts[position]; });
+}
+
+// Each text is made and appended in one pass: a list of 100,000 numbers needs no second copy of
+// its texts.
+template <class TextAt> void QORPLMParmEditPanel::LoadValueEntries(int count, TextAt textAt) {
   if (!AllPresent(AuthValuesCombo, MutliValuesCombo)) return;
   const bool authorized = ValueMode == SingleValueMode;
   const ValueList target = authorized ? AuthorizedValues() : MultipleValues();
   QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
   QORIList_var values(target.values);
+  const QORUnicodeString valueName(target.valueName);
   int currentLine = 0;
-  for (int position = 1; position <= texts.Size(); ++position) {
-    AppendEntry(*factory, *target.combo, target.texts, *values, target.valueName, texts[position]);
-    if (authorized && CurrentAuthValueText == texts[position]) currentLine = position - 1;
+  for (int position = 1; position <= count; ++position) {
+    const QORUnicodeString text = textAt(position);
+    AppendEntry(*factory, *target.combo, target.texts, *values, valueName, text);
+    if (authorized && CurrentAuthValueText == text) currentLine = position - 1;
   }
   if (!authorized) {
     MutliValuesCombo->SetSelectedIndex(0);
@@ -1236,7 +1245,7 @@ QORPLMParmEditPanel::ValueList QORPLMParmEditPanel::AuthorizedValues() {
 
 void QORPLMParmEditPanel::AppendListEntry(const ValueList& list, const QORUnicodeString& text) {
   QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  AppendEntry(*factory, *list.combo, list.texts, *QORIList_var(list.values), list.valueName, text);
+  AppendEntry(*factory, *list.combo, list.texts, *QORIList_var(list.values), QORUnicodeString(list.valueName), text);
 }
 
 void QORPLMParmEditPanel::UpdateValueListControls(bool multipleValues) {
