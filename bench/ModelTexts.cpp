@@ -91,6 +91,12 @@ std::string LengthWithAuthorizedValues(int count) {
   return Product(Length(R"("value":)" + Number(1.25 * kMillimetre) + R"(,"authorized":)" + MetreList(count)));
 }
 
+std::string LengthWithAuthorizedValuesWithinLimits(int count) {
+  return Product(Length(R"("value":)" + Number(1.25 * kMillimetre) +
+                        R"(,"min":{"value":0,"mode":1},"max":{"value":1000,"mode":1},"authorized":)" +
+                        MetreList(count)));
+}
+
 std::string LengthWithMultipleValues(int count) {
   return Product(Length(R"("valueMode":2,"multiple":)" + MetreList(count)));
 }

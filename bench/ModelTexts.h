@@ -16,6 +16,8 @@ std::vector<std::string> TypedNumbers(int count);
 
 /// A length shown in mm whose value is the first of `count` authorized values.
 std::string LengthWithAuthorizedValues(int count);
+/// The same between limits of 0 and 1 km that every value keeps, so that OK checks each of them.
+std::string LengthWithAuthorizedValuesWithinLimits(int count);
 /// A length shown in mm with `count` multiple values.
 std::string LengthWithMultipleValues(int count);
 /// A length shown in mm with a value and nothing else.

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,25 +101,46 @@ void BM_AddAuthorizedValues(benchmark::State& state) {
 }
 BENCHMARK(BM_AddAuthorizedValues)->Apply(bench::ListSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-/// OK on the panel of a length with N authorized values: the checks, the rebuilt list, the
-/// writes, and the end of the command.
-void BM_OkAuthorizedValues(benchmark::State& state) {
+/// True when the facts since `firstFact` hold a successful write of `count` authorized values.
+bool WroteAuthorizedValues(std::size_t firstFact, std::int64_t count) {
+  for (const qor::Fact& fact : qor::FactsSince(firstFact)) {
+    const bool listWrite = fact.kind == qor::FactKind::Write && fact.operation == "SetAuthorizedValues";
+    if (listWrite && fact.result >= 0 && static_cast<std::int64_t>(fact.arguments.size()) == count) return true;
+  }
+  return false;
+}
+
+/// OK on the panel of the length of `modelText`: the checks, the rebuilt list, the writes, and
+/// the end of the command.
+void MeasureOk(benchmark::State& state, const std::string& modelText) {
   if (const std::string& failure = bench::PreparePlatform(); !failure.empty())
     return state.SkipWithError(failure.c_str());
-  bench::BenchProduct product(bench::LengthWithAuthorizedValues(static_cast<int>(state.range(0))));
+  bench::BenchProduct product(modelText);
   if (!product.Ok()) return state.SkipWithError(product.Error().c_str());
   for (auto _ : state) {
     if (!product.OpenPanel(bench::kLengthPath)) return state.SkipWithError("the panel did not open");
     QORVidFraDialog* frame = qor::FrontDialog();
+    const std::size_t firstFact = qor::FactCount();
     const Clock::time_point start = Clock::now();
     const qor::UserEventResult accepted = qor::UserAccept(*frame);
     state.SetIterationTime(SecondsSince(start));
     if (!accepted.done) return state.SkipWithError(accepted.reason.c_str());
     if (!QORDialogEngine::Running().empty()) return state.SkipWithError("OK left the command running");
+    if (!WroteAuthorizedValues(firstFact, state.range(0))) return state.SkipWithError("OK wrote no authorized values");
     qor::ClearFacts();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_OkAuthorizedValues(benchmark::State& state) {
+  MeasureOk(state, bench::LengthWithAuthorizedValues(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_OkAuthorizedValues)->Apply(bench::ListSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// The same between limits, so that the checks compare every value with them.
+void BM_OkAuthorizedValuesWithinLimits(benchmark::State& state) {
+  MeasureOk(state, bench::LengthWithAuthorizedValuesWithinLimits(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_OkAuthorizedValuesWithinLimits)->Apply(bench::ListSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
