@@ -72,6 +72,9 @@ def print_measures(results):
         rows.append((f"add authorized value, N = {size:,} (per add)", per_add, "us", None))
     for size in SIZES:
         rows.append((f"OK, {size:,} authorized values", results.milliseconds("BM_OkAuthorizedValues", size), "ms", None))
+    for size in SIZES:
+        rows.append((f"OK, {size:,} authorized values within limits",
+                     results.milliseconds("BM_OkAuthorizedValuesWithinLimits", size), "ms", None))
     replay = results.counter("BM_ReplayJournal", None, "events_per_second")
     rows.append(("journal of 10,000 user events", None if replay is None else replay / 1e3, "k events/s", None))
     rows.append(("load a model of 10,000 parameters", results.milliseconds("BM_LoadModel"), "ms", None))
@@ -82,7 +85,7 @@ def print_measures(results):
     for label, value, unit, bytes_per_entry in rows:
         shown = "not measured" if value is None else f"{value:10.3f} {unit}"
         extra = "" if bytes_per_entry is None else f"   {bytes_per_entry:6.1f} bytes per entry held"
-        print(f"  {label:<48} {shown}{extra}")
+        print(f"  {label:<52} {shown}{extra}")
     print()
 
 
@@ -135,6 +138,7 @@ def plot(results, output):
         ("open panel, N authorized values", "BM_OpenPanelAuthorizedValues", "s-"),
         ("open panel, N multiple values", "BM_OpenPanelMultipleValues", "d-"),
         ("OK, N authorized values", "BM_OkAuthorizedValues", "v-"),
+        ("OK, N authorized values within limits", "BM_OkAuthorizedValuesWithinLimits", "v--"),
         ("N adds of an authorized value", "BM_AddAuthorizedValues", "^-"),
     ]
     figure, (total_axes, entry_axes) = pyplot.subplots(1, 2, figsize=(12, 5))
