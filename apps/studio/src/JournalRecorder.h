@@ -24,8 +24,8 @@ public:
 
   /// `model FILE`, relative to the journal's folder when it can be; the next command selects again.
   void RecordModel(const std::filesystem::path& modelFile);
-  /// Writes `modelText` into a model file beside the journal and records it as the model: for a
-  /// product that has unsaved changes or was restored by undo.
+  /// Writes `modelText` into a model file beside the journal (<journal>.N.zmodel.json) and
+  /// records it as the model.
   bool RecordModelText(const std::string& modelText, std::string& error);
   void RecordLocale(const std::string& locale);
   void RecordSetting(const std::string& name, bool on);

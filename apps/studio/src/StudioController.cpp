@@ -49,6 +49,15 @@ QString StudioController::Subject() const {
 
 // ---- Files ----
 
+void StudioController::RecordModel() {
+  if (!_recorder.IsRecording()) return;
+  // The journal starts from a copy of the model as it is now, beside the journal: the user's own
+  // file may be saved over later, and a replay must start from what this session started from.
+  std::string error;
+  if (!_recorder.RecordModelText(_session.ModelText(), error)) Report(ToQt(error));
+  _recorder.RecordSelection(_session.GetSelection());
+}
+
 bool StudioController::Open(const QString& file, QString& error) {
   std::string message;
   if (!_session.Open(file.toStdString(), message)) {
@@ -56,7 +65,7 @@ bool StudioController::Open(const QString& file, QString& error) {
     return false;
   }
   _history.Clear();
-  _recorder.RecordModel(_session.GetFile());
+  RecordModel();
   emit productReplaced();
   emit stateChanged();
   Report(tr("Opened %1.").arg(QFileInfo(file).fileName()));
@@ -278,9 +287,7 @@ bool StudioController::RestoreSnapshot(const ModelSnapshot* snapshot, const QStr
     return false;
   }
   // A journal cannot say "undo": it goes on from the restored model instead.
-  std::string recordError;
-  if (!_recorder.RecordModelText(snapshot->modelText, recordError)) Report(ToQt(recordError));
-  _recorder.RecordSelection(_session.GetSelection());
+  RecordModel();
   emit productReplaced();
   emit stateChanged();
   Report(doneText);
@@ -316,15 +323,10 @@ bool StudioController::StartRecording(const QString& journal, QString& error) {
   _recorder.RecordLocale(qor::Settings().locale);
   if (qor::Settings().displayBO) _recorder.RecordSetting("displayBO", *qor::Settings().displayBO);
   if (qor::Settings().parameterReorder) _recorder.RecordSetting("parameterReorder", *qor::Settings().parameterReorder);
-  if (_session.HasProduct()) {
-    bool savedAsIs = !_session.GetFile().empty() && !_session.IsModified();
-    if (savedAsIs) {
-      _recorder.RecordModel(_session.GetFile());
-    } else if (!_recorder.RecordModelText(_session.ModelText(), message)) {
-      error = ToQt(message);
-      _recorder.Stop();
-      return false;
-    }
+  if (_session.HasProduct() && !_recorder.RecordModelText(_session.ModelText(), message)) {
+    error = ToQt(message);
+    _recorder.Stop();
+    return false;
   }
   _recorder.RecordSelection(_session.GetSelection());
   emit stateChanged();

@@ -84,6 +84,8 @@ private:
   QString DescribeStartFailure(const StartOutcome& outcome) const;
   QString DescribeEnded(const EndedCommand& ended) const;
   void FinishReorder(const ReorderResult& result, const QString& label);
+  /// Records the model as it is now as the journal's model.
+  void RecordModel();
   bool RestoreSnapshot(const ModelSnapshot* snapshot, const QString& doneText);
 
   StudioSession _session;

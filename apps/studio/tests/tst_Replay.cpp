@@ -53,7 +53,7 @@ void Replay::TypeAndEnter(StudioHarness& harness, const std::string& editor, con
   QTest::keyClick(edit, Qt::Key_Return);
 }
 
-// Edits (one refused first), a cancelled edit, a publication, moves, a sort and an undo.
+// Edits (one refused first), a cancelled edit, a publication, moves, a save, a sort and an undo.
 void Replay::RecordASession(StudioHarness& harness, const QString& journal) {
   QVERIFY(harness.Window().StartRecording(journal));
   harness.SelectParameter("Bracket/Length");
@@ -74,6 +74,7 @@ void Replay::RecordASession(StudioHarness& harness, const QString& journal) {
   Trigger(harness, "actionPublish");
   TypeAndEnter(harness, "ParamEditor", "PlateWidth");
   Trigger(harness, "actionMoveDown");
+  QVERIFY(harness.Window().SaveFile()); // saving over the model file changes nothing in the journal
   harness.SelectParameter("Bracket/Painted");
   Trigger(harness, "actionMoveUp");
   Trigger(harness, "actionSortByTitle");
