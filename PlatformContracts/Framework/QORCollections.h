@@ -34,8 +34,8 @@ private:
   std::size_t HomeSlot(const QORUnicodeString& text) const;
 
   std::vector<QORUnicodeString> _items;
-  /// Open addressing with linear probing: each slot holds the position (from 1) of an entry whose
-  /// text hashes there or before, or 0. Its size is a power of two, at least twice the entries.
+  /// Open addressing with linear probing: each slot holds 0 or the position (from 1) of an entry,
+  /// found at the slot its text hashes to or after it. A power of two, at least twice the entries.
   mutable std::vector<int> _slots;
   mutable bool _indexValid = false;
 };
@@ -57,7 +57,8 @@ private:
 };
 
 /// A growable collection of numbers.
-template <class T> class QORRawColl {
+template <class T>
+class QORRawColl {
 public:
   int Size() const { return static_cast<int>(_items.size()); }
   void Append(T value) { _items.push_back(value); }
@@ -72,7 +73,8 @@ private:
 };
 
 #include <algorithm>
-template <class T> void QORRawColl<T>::QuickSort() {
+template <class T>
+void QORRawColl<T>::QuickSort() {
   std::sort(_items.begin(), _items.end());
 }
 

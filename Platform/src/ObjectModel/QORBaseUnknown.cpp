@@ -154,12 +154,8 @@ std::size_t QORLiveObjectCount() {
 }
 
 std::vector<std::string> QORLiveObjectClasses() {
-  std::vector<const QORBaseUnknown*> objects;
-  QORLiveObjectAccount::ForEachCounted([&objects](const QORBaseUnknown& object) { objects.push_back(&object); });
   std::vector<std::string> names;
-  names.reserve(objects.size());
-  for (const QORBaseUnknown* object : objects)
-    names.emplace_back(object->IsA());
+  QORLiveObjectAccount::ForEachCounted([&names](const QORBaseUnknown& object) { names.emplace_back(object.IsA()); });
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -13,8 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <utility>
 
 namespace {
 
@@ -35,11 +33,7 @@ QORCke::Boolean QORCkeValueServices::IsNumerical(const QORUnicodeString& text, d
 
 QORUnicodeString QORCkeValueServices::AddUnitExtension(const QORUnicodeString& text, const QORUnicodeString& symbol) {
   if (symbol.IsEmpty() || qor::EndsWithUnitSymbol(text.Utf8())) return text;
-  // Made once at its length: every list item is extended on OK.
-  std::string extended;
-  extended.reserve(text.Utf8().size() + symbol.Utf8().size());
-  extended.append(text.Utf8()).append(symbol.Utf8());
-  return QORUnicodeString(std::move(extended));
+  return text + symbol;
 }
 
 HRESULT QORCkeValueServices::MKSToUnitGivenBySymbol(double value, const QORUnicodeString& symbol, double& result,
