@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,10 @@ double SecondsSince(Clock::time_point start) {
 }
 
 /// What the open panel of the length holds on the heap: counted on one opening outside the timed
-/// runs, so that counting slows no timed run.
-double HeldBytesOfOpenPanel(bench::BenchProduct& product) {
+/// runs, so that counting slows no timed run. Nothing when the panel does not open.
+std::optional<double> HeldBytesOfOpenPanel(bench::BenchProduct& product) {
   bench::HeapCount count;
-  if (!product.OpenPanel(bench::kLengthPath)) return -1.0;
+  if (!product.OpenPanel(bench::kLengthPath)) return std::nullopt;
   const auto held = static_cast<double>(count.HeldBytes());
   product.EndCommands();
   qor::ClearFacts();
@@ -40,8 +41,8 @@ void MeasureOpening(benchmark::State& state, const std::string& modelText) {
     return state.SkipWithError(failure.c_str());
   bench::BenchProduct product(modelText);
   if (!product.Ok()) return state.SkipWithError(product.Error().c_str());
-  const double heldBytes = HeldBytesOfOpenPanel(product);
-  if (heldBytes < 0.0) return state.SkipWithError("the panel did not open");
+  const std::optional<double> heldBytes = HeldBytesOfOpenPanel(product);
+  if (!heldBytes) return state.SkipWithError("the panel did not open");
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     QORVidCtl* panel = product.OpenPanel(bench::kLengthPath);
@@ -50,7 +51,7 @@ void MeasureOpening(benchmark::State& state, const std::string& modelText) {
     product.EndCommands();
     qor::ClearFacts();
   }
-  state.counters["bytes_per_entry"] = heldBytes / static_cast<double>(state.range(0));
+  state.counters["bytes_per_entry"] = *heldBytes / static_cast<double>(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
