@@ -65,6 +65,8 @@ public:
     const std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed.front() == '#') return true;
     const std::vector<std::string> words = SplitWords(trimmed);
+    // White space that the trimming keeps (form feeds, vertical tabs) still makes a blank line.
+    if (words.empty()) return true;
     const std::string& statement = words.front();
     if (!_sawStyle) return ReadStyleLine(words);
     if (statement == "style") return Fail("the style line is given twice");

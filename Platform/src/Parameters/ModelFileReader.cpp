@@ -1,6 +1,7 @@
 // Reads and checks a model file.
 #include "Parameters/ModelFileReader.h"
 
+#include "ObjectModel/Utf8.h"
 #include "Parameters/ModelParameter.h"
 #include "Parameters/NavigationInstance.h"
 #include "Parameters/ParameterClasses.h"
@@ -46,8 +47,22 @@ std::string Child(const std::string& pointer, std::size_t index) {
   return pointer + "/" + std::to_string(index);
 }
 
+/// At most `limit` bytes of `text`, cut at a character boundary and marked when cut, so that a
+/// message stays readable whatever size the file's texts are.
+std::string Abridged(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t cut = 0;
+  while (cut + utf8::CharacterSize(text, cut) <= limit)
+    cut += utf8::CharacterSize(text, cut);
+  return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string Quoted(const std::string& text) {
-  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+  constexpr std::size_t kShownBytes = 80;
+  if (text.size() <= kShownBytes) return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::string head = Abridged(text, kShownBytes);
+  const std::size_t mark = head.rfind("... (");
+  return json(head.substr(0, mark)).dump(-1, ' ', false, json::error_handler_t::replace) + head.substr(mark);
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -119,11 +134,32 @@ private:
   std::string _pointer;
 };
 
+/// How deep objects and aggregations may nest. Reading, saving and releasing a product walk its
+/// tree recursively, so a hostile file must not be able to exhaust the stack.
+constexpr int kMaxNesting = 100;
+
 class ModelReader {
 public:
   std::unique_ptr<ProductData> Read(const json& document);
 
 private:
+  /// Counts one level of nesting for as long as it lives; too deep a level refuses the file.
+  class NestingLevel {
+  public:
+    NestingLevel(int& depth, const std::string& pointer) : _depth(depth) {
+      if (_depth >= kMaxNesting) {
+        Fail(pointer, "nested deeper than " + std::to_string(kMaxNesting) + " objects and aggregations");
+      }
+      ++_depth;
+    }
+    ~NestingLevel() { --_depth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+  private:
+    int& _depth;
+  };
+
   struct PendingNavigation {
     NavigationInstance* instance;
     std::string path;
@@ -154,6 +190,7 @@ private:
   std::unique_ptr<ProductData> _data;
   std::vector<PendingNavigation> _navigations;
   std::vector<PendingPublication> _publications;
+  int _depth = 0;
 };
 
 std::unique_ptr<ProductData> ModelReader::Read(const json& document) {
@@ -208,6 +245,7 @@ std::string ModelReader::ReadId(const Fields& fields, std::set<std::string>& sib
 }
 
 QORHandle<ModelObject> ModelReader::ReadObject(const json& value, const std::string& pointer, bool isRoot) {
+  NestingLevel level(_depth, pointer);
   Fields fields(value, pointer);
   std::set<std::string> ownId;
   std::string id = ReadId(fields, ownId);
@@ -371,6 +409,7 @@ QORHandle<ModelParameter> ModelReader::ReadParameter(const Fields& entry, const 
     if (className != kAggregationClass) {
       Fail(entry.PointerOf("parameters"), std::string("only a ") + kAggregationClass + " holds parameters");
     }
+    NestingLevel level(_depth, entry.PointerOf("parameters"));
     std::set<std::string> siblingIds;
     ReadParameterEntries(entry.Array("parameters"), entry.PointerOf("parameters"), *parameter, siblingIds);
   }
@@ -386,10 +425,20 @@ void ModelReader::ResolveNavigations() {
     }
     pending.instance->SetTarget(target);
   }
+  // Each chain is walked once: a walk stops at an instance already known to end at a parameter, so
+  // that long chains load in linear time.
+  std::set<const ProductNode*> endsAtParameter;
   for (const PendingNavigation& pending : _navigations) {
-    if (!pending.instance->ResolvedParameter()) {
-      Fail(pending.pointer, "navigation cycle: " + pending.instance->Path() + " leads back to itself");
+    std::set<const ProductNode*> walked;
+    const ProductNode* node = pending.instance;
+    while (const auto* instance = dynamic_cast<const NavigationInstance*>(node)) {
+      if (endsAtParameter.count(instance)) break;
+      if (!walked.insert(instance).second) {
+        Fail(pending.pointer, "navigation cycle: " + Abridged(pending.instance->Path(), 200) + " leads back to itself");
+      }
+      node = instance->Target();
     }
+    endsAtParameter.insert(walked.begin(), walked.end());
   }
 }
 
@@ -421,25 +470,70 @@ std::string LineAndColumn(const std::string& text, std::size_t position) {
   return std::to_string(line) + ":" + std::to_string(column);
 }
 
+/// `text` with each byte that starts no well-formed UTF-8 character written as \xNN, so that a
+/// message quoting a file's bad bytes is itself valid text.
+std::string WellFormed(const std::string& text) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string written;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t size = utf8::CharacterSize(text, i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (size == 1 && byte >= 0x80) {
+      written += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+    } else {
+      written.append(text, i, size);
+    }
+    i += size;
+  }
+  return written;
+}
+
+/// Builds the document as the library's own parser does, but keeps the place and the reason of a
+/// refusal instead of throwing: a number too large for a double is refused with its line like a
+/// syntax error, where the plain parser would raise an exception of another kind.
+class DocumentBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+  explicit DocumentBuilder(json& document) : json_sax_dom_parser(document, false) {}
+
+  template <class Exception> bool parse_error(std::size_t position, const std::string&, const Exception& failure) {
+    // The position the parser reports is the one after the fault (1 past it at the end of the text).
+    _position = position > 0 ? position - 1 : 0;
+    _reason = failure.what();
+    return false;
+  }
+
+  std::size_t Position() const { return _position; }
+  /// The library's message without its "[json.exception...]" and "parse error at ..." prefixes,
+  /// cut to a readable length and with the file's bad bytes escaped.
+  std::string Reason() const {
+    std::size_t detail = _reason.find("syntax error");
+    std::size_t prefix = _reason.find("] ");
+    std::string reason = detail != std::string::npos   ? _reason.substr(detail)
+                         : prefix != std::string::npos ? _reason.substr(prefix + 2)
+                                                       : _reason;
+    // The library quotes what it read last, which may be a whole string of the file.
+    return WellFormed(Abridged(reason, 300));
+  }
+
+private:
+  std::size_t _position = 0;
+  std::string _reason;
+};
+
 } // namespace
 
 std::unique_ptr<ProductData> ReadModelText(const std::string& text, const std::string& origin, std::string& error) {
   json document;
-  try {
-    document = json::parse(text);
-  } catch (const json::parse_error& failure) {
-    // The byte nlohmann reports is the one after the fault (1 past it at the end of the text).
-    std::size_t position = failure.byte > 0 ? failure.byte - 1 : 0;
-    std::string message = failure.what();
-    std::size_t detail = message.find("syntax error");
-    error = origin + ":" + LineAndColumn(text, position) + ": not valid JSON (" +
-            (detail == std::string::npos ? message : message.substr(detail)) + ")";
+  DocumentBuilder builder(document);
+  if (!json::sax_parse(text, &builder)) {
+    error = origin + ":" + LineAndColumn(text, builder.Position()) + ": not valid JSON (" + builder.Reason() + ")";
     return nullptr;
   }
   try {
     return ModelReader().Read(document);
   } catch (const ModelFileError& failure) {
-    error = origin + ": " + (failure.pointer.empty() ? std::string("/") : failure.pointer) + ": " + failure.what;
+    error = origin + ": " + (failure.pointer.empty() ? std::string("/") : Abridged(failure.pointer, 200)) + ": " +
+            failure.what;
     return nullptr;
   }
 }

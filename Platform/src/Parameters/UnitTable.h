@@ -3,6 +3,7 @@
 
 #include "Framework/QORTypes.h"
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +17,16 @@ struct UnitDefinition {
   double scale;
   double divisor;
 
-  double ToMKS(double value) const { return value * scale / divisor; }
-  double FromMKS(double value) const { return value * divisor / scale; }
+  /// Both conversions are finite whenever the converted number is: a product that overflows
+  /// midway is taken in the other order.
+  double ToMKS(double value) const { return Convert(value, scale, divisor); }
+  double FromMKS(double value) const { return Convert(value, divisor, scale); }
+
+private:
+  static double Convert(double value, double times, double by) {
+    const double product = value * times;
+    return std::isfinite(product) ? product / by : value / by * times;
+  }
 };
 
 /// A magnitude with its units, the default unit first.

@@ -23,7 +23,36 @@ VolatileFactory::~VolatileFactory() = default;
 
 QORBaseUnknown_var VolatileFactory::CreateList(const QORUnicodeString& name) {
   auto list = QORHandle<KnowledgeList>::Adopt(new KnowledgeList(name.Utf8()));
+  ForgetGoneLists();
+  _lists.emplace_back(static_cast<QORIList*>(list.get()));
   return QORBaseUnknown_var(list.get());
+}
+
+void VolatileFactory::ForgetGoneLists() {
+  std::erase_if(_lists, [](const QORBaseUnknown_WR& list) { return list.IsGone(); });
+}
+
+std::vector<VolatileListView> VolatileFactory::LiveLists() {
+  ForgetGoneLists();
+  std::vector<VolatileListView> views;
+  for (const QORBaseUnknown_WR& weak : _lists) {
+    QORBaseUnknown_var held = weak.Get();
+    auto* list = dynamic_cast<KnowledgeList*>(held.get());
+    if (!list) continue;
+    VolatileListView view{list->Name(), {}};
+    for (int position = 1; position <= list->Size(); ++position) {
+      QORIValue_var item;
+      QORUnicodeString text;
+      if (SUCCEEDED(list->GetItem(position, item)) && item) item->GetText(text);
+      view.items.push_back(text.Utf8());
+    }
+    views.push_back(std::move(view));
+  }
+  return views;
+}
+
+std::vector<VolatileListView> LiveVolatileLists() {
+  return VolatileFactory::Instance().LiveLists();
 }
 
 QORBaseUnknown_var VolatileFactory::CreateString(const QORUnicodeString& name, const QORUnicodeString& text) {

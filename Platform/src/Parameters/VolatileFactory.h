@@ -2,6 +2,9 @@
 #pragma once
 
 #include "Parameters/QORKnowledgeTypes.h"
+#include "Platform/VolatileLists.h"
+
+#include <vector>
 
 namespace qor {
 
@@ -11,16 +14,24 @@ class VolatileFactory final : public QORIVolatileFactory {
   /// The factory, created on first use and kept (marked permanent) for the process.
   static VolatileFactory& Instance();
 
-  /// A new empty KnowledgeList; its owner is the caller.
+  /// A new empty KnowledgeList; its owner is the caller. The factory keeps a weak reference on it
+  /// for LiveVolatileLists.
   QORBaseUnknown_var CreateList(const QORUnicodeString& name) override;
   /// A new string value (read as a number by GetReal when it holds one); its owner is the caller.
   QORBaseUnknown_var CreateString(const QORUnicodeString& name, const QORUnicodeString& text) override;
+
+  /// The lists made that are alive now, the oldest first.
+  std::vector<VolatileListView> LiveLists();
 
 protected:
   ~VolatileFactory() override;
 
 private:
   VolatileFactory();
+  /// Forgets the lists that are gone.
+  void ForgetGoneLists();
+
+  std::vector<QORBaseUnknown_WR> _lists;
 };
 
 } // namespace qor

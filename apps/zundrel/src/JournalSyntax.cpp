@@ -374,7 +374,9 @@ ParsedJournal ParseJournal(std::string_view text, const std::string& origin) {
 
 ParsedJournal ReadJournal(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  // A folder opens like a file and reads as empty: it would pass as a journal without commands.
+  std::error_code notAFolder;
+  if (!in || std::filesystem::is_directory(file, notAFolder)) {
     ParsedJournal journal;
     journal.error = file.string() + ": cannot be read";
     return journal;

@@ -2,6 +2,29 @@
 #include "Transcript.h"
 
 namespace zundrel {
+namespace {
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+/// A message that quotes a huge word of a journal keeps its head and its tail, so that it still
+/// says where and what, and stays readable.
+std::string Abridged(const std::string& message) {
+  constexpr std::size_t kLimit = 1000;
+  constexpr std::size_t kHead = 600;
+  constexpr std::size_t kTail = 200;
+  if (message.size() <= kLimit) return message;
+  std::size_t head = kHead;
+  while (head > 0 && IsContinuationByte(message[head]))
+    --head;
+  std::size_t tail = message.size() - kTail;
+  while (tail < message.size() && IsContinuationByte(message[tail]))
+    ++tail;
+  return message.substr(0, head) + " [... " + std::to_string(tail - head) + " bytes ...] " + message.substr(tail);
+}
+
+} // namespace
 
 Transcript::Transcript(std::ostream& out, std::ostream& errors, bool quiet)
     : _out(out), _errors(errors), _quiet(quiet) {}
@@ -42,7 +65,7 @@ void Transcript::Failure(const std::string& location, const std::string& what) {
 
 void Transcript::Error(const std::string& message) {
   _out.flush();
-  _errors << message << '\n';
+  _errors << Abridged(message) << '\n';
   _errors.flush();
 }
 

@@ -27,7 +27,8 @@ public:
   void Failure(const std::string& location, const std::string& what, const Verdict& verdict);
   /// A failure without the two sides (objects left by a session).
   void Failure(const std::string& location, const std::string& what);
-  /// An error that stops a journal or a program, always written to the error stream.
+  /// An error that stops a journal or a program, always written to the error stream; past 1000
+  /// bytes (a journal's huge word quoted in it) only its head and tail are written.
   void Error(const std::string& message);
   /// A line of the transcript outside any command (a journal's outcome).
   void Note(const std::string& line);

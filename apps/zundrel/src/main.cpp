@@ -1,6 +1,7 @@
 // zundrel: replays journals against the platform and the module, and shows or checks model files.
 #include "JournalRunner.h"
 #include "JournalSyntax.h"
+#include "Monkey.h"
 #include "Transcript.h"
 
 #include "Platform/ProductModel.h"
@@ -25,6 +26,7 @@ struct Options {
   std::vector<std::string> journals;
   std::string model;
   std::string path;
+  zundrel::MonkeyOptions monkey;
 };
 
 void ApplySettings(const Options& options) {
@@ -121,6 +123,15 @@ int main(int argc, char** argv) {
   CLI::App* check = app.add_subcommand("check", "Validate a model file");
   check->add_option("model", options.model, "Model file (.zmodel.json)")->required();
   check->fallthrough();
+  CLI::App* monkey = app.add_subcommand("monkey", "Make random user events on the edit panel of every parameter "
+                                                  "and check the session after each; exit 1 with the shortest "
+                                                  "failing journal when a check fails");
+  monkey->add_option("--seed", options.monkey.seed, "Seed of the random events")->capture_default_str();
+  monkey->add_option("--events", options.monkey.events, "Number of user events")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  monkey->add_option("model", options.monkey.model, "Model file (default: the bracket sample)");
+  monkey->fallthrough();
 
   try {
     app.parse(argc, argv);
@@ -132,5 +143,6 @@ int main(int argc, char** argv) {
   ApplySettings(options);
   if (*replay) return Replay(options);
   if (*show) return Show(options);
+  if (*monkey) return zundrel::RunMonkey(options.monkey, std::cout, std::cerr);
   return Check(options);
 }
