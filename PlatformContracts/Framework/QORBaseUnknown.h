@@ -100,8 +100,15 @@ private:
   friend class QORBaseUnknown_WR;
   friend struct QORObjectExtras;
   friend class QORObjectModelInternals;
+  friend class QORLiveObjectAccount;
   ULONG _references = 1;
+  /// Left out of leak reports (QORMarkPermanent).
+  bool _permanent = false;
   QORObjectExtras* _extras = nullptr;
+  /// The live-object account links every object alive, so that entering and leaving it costs no
+  /// allocation and no lookup.
+  QORBaseUnknown* _previousLive = nullptr;
+  QORBaseUnknown* _nextLive = nullptr;
 };
 
 /// A counted handle on an interface or class T. Conversion from a handle or pointer of another type

@@ -5,11 +5,11 @@
 #include "Framework/QORStrings.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-/// A list of texts. `Locate` answers from an index, so it costs no scan of the list; a removal
-/// before the last entry makes the next Locate rebuild the index once. One thread at a time.
+/// A list of texts. `Locate` answers from an index, so it costs no scan of the list: the first
+/// Locate builds the index, Append and the removal of the last entry keep it, and any other removal
+/// makes the next Locate build it again once. One thread at a time.
 class QOR_PLATFORM_API QORListValQORUnicodeString {
 public:
   int Size() const { return static_cast<int>(_items.size()); }
@@ -26,10 +26,18 @@ public:
 
 private:
   void RebuildIndex() const;
+  /// Places `position` in the index, growing it first when it would get too full.
+  void IndexPosition(int position) const;
+  void InsertSlot(int position) const;
+  /// Takes `position` out of the index, moving back the entries that probed past it.
+  void UnindexPosition(int position) const;
+  std::size_t HomeSlot(const QORUnicodeString& text) const;
 
   std::vector<QORUnicodeString> _items;
-  mutable std::unordered_map<std::string, std::vector<int>> _index; // text -> ascending positions
-  mutable bool _indexValid = true;
+  /// Open addressing with linear probing: each slot holds 0 or the position (from 1) of an entry,
+  /// found at the slot its text hashes to or after it. A power of two, at least twice the entries.
+  mutable std::vector<int> _slots;
+  mutable bool _indexValid = false;
 };
 
 /// A list of counted handles.

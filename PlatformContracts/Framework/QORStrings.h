@@ -50,7 +50,10 @@ public:
 
   QORUnicodeString& Append(const QORUnicodeString& other);
   QORUnicodeString& operator+=(const QORUnicodeString& other) { return Append(other); }
-  friend QORUnicodeString operator+(QORUnicodeString a, const QORUnicodeString& b) { return a.Append(b); }
+  friend QORUnicodeString operator+(QORUnicodeString a, const QORUnicodeString& b) {
+    a.Append(b);
+    return a; // moved out, not copied from the reference Append answers
+  }
 
   friend bool operator==(const QORUnicodeString& a, const QORUnicodeString& b) { return a._text == b._text; }
   friend bool operator!=(const QORUnicodeString& a, const QORUnicodeString& b) { return a._text != b._text; }

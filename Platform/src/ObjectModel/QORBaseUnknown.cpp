@@ -4,36 +4,61 @@
 #include "Framework/QORDiagnostics.h"
 #include "ObjectModel/ObjectModelInternals.h"
 #include "ObjectModel/QORClassDefinition.h"
+#include "ObjectModel/SpinLock.h"
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_map>
 
-namespace {
+/// Every platform object alive, linked through the objects themselves (newest first).
+class QORLiveObjectAccount {
+public:
+  static void Enter(QORBaseUnknown* object) {
+    QORLiveObjectAccount& account = Instance();
+    std::lock_guard lock(account._lock);
+    object->_nextLive = account._newest;
+    if (account._newest) account._newest->_previousLive = object;
+    account._newest = object;
+  }
 
-/// Every platform object alive, with whether it is permanent.
-struct LiveObjects {
-  std::mutex mutex;
-  std::unordered_map<const QORBaseUnknown*, bool> objects;
+  static void Leave(QORBaseUnknown* object) {
+    QORLiveObjectAccount& account = Instance();
+    std::lock_guard lock(account._lock);
+    if (object->_previousLive) {
+      object->_previousLive->_nextLive = object->_nextLive;
+    } else if (account._newest == object) {
+      account._newest = object->_nextLive;
+    }
+    if (object->_nextLive) object->_nextLive->_previousLive = object->_previousLive;
+    object->_previousLive = object->_nextLive = nullptr;
+  }
+
+  /// Calls `visit` with every object alive that is not permanent, under the account's lock.
+  template <class Visit> static void ForEachCounted(Visit visit) {
+    QORLiveObjectAccount& account = Instance();
+    std::lock_guard lock(account._lock);
+    for (const QORBaseUnknown* object = account._newest; object; object = object->_nextLive) {
+      if (!object->_permanent) visit(*object);
+    }
+  }
+
+  static void SetPermanent(QORBaseUnknown& object, bool permanent) {
+    QORLiveObjectAccount& account = Instance();
+    std::lock_guard lock(account._lock);
+    object._permanent = permanent;
+  }
+
+  static bool IsPermanent(const QORBaseUnknown& object) {
+    QORLiveObjectAccount& account = Instance();
+    std::lock_guard lock(account._lock);
+    return object._permanent;
+  }
+
+private:
+  static QORLiveObjectAccount& Instance() { return qor::objectmodel::ProcessLived<QORLiveObjectAccount>(); }
+
+  qor::objectmodel::SpinLock _lock;
+  QORBaseUnknown* _newest = nullptr;
 };
-
-LiveObjects& Live() {
-  return qor::objectmodel::ProcessLived<LiveObjects>();
-}
-
-void Enter(const QORBaseUnknown* object) {
-  LiveObjects& live = Live();
-  std::lock_guard lock(live.mutex);
-  live.objects.emplace(object, false);
-}
-
-void Leave(const QORBaseUnknown* object) {
-  LiveObjects& live = Live();
-  std::lock_guard lock(live.mutex);
-  live.objects.erase(object);
-}
-
-} // namespace
 
 QORNullHandleError::QORNullHandleError(const std::string& operation)
     : std::logic_error(operation), _operation(operation) {}
@@ -47,14 +72,15 @@ QORMetaClass* QORBaseUnknown::MetaObject() {
     qor::objectmodel::KnowMetaClass("QORBaseUnknown", &QORBaseUnknown::MetaObject);
 
 QORBaseUnknown::QORBaseUnknown() {
-  Enter(this);
+  QORLiveObjectAccount::Enter(this);
 }
 
 QORBaseUnknown::~QORBaseUnknown() {
-  QORObjectModelInternals::DetachDependents(*this);
+  // Most objects have no extras: nothing to detach.
+  if (_extras) QORObjectModelInternals::DetachDependents(*this);
   delete _extras;
   _extras = nullptr;
-  Leave(this);
+  QORLiveObjectAccount::Leave(this);
 }
 
 ULONG QORBaseUnknown::AddRef() {
@@ -68,7 +94,7 @@ ULONG QORBaseUnknown::Release() {
   }
   if (--_references != 0) return QORObjectModelInternals::IsDestroying(*this) ? 0 : _references;
   _references = QORObjectModelInternals::kDestroying;
-  QORObjectModelInternals::DetachDependents(*this);
+  if (_extras) QORObjectModelInternals::DetachDependents(*this);
   delete this;
   return 0;
 }
@@ -122,21 +148,14 @@ void QORObjectModelInternals::DetachDependents(QORBaseUnknown& object) {
 }
 
 std::size_t QORLiveObjectCount() {
-  LiveObjects& live = Live();
-  std::lock_guard lock(live.mutex);
-  return static_cast<std::size_t>(
-      std::count_if(live.objects.begin(), live.objects.end(), [](const auto& entry) { return !entry.second; }));
+  std::size_t count = 0;
+  QORLiveObjectAccount::ForEachCounted([&count](const QORBaseUnknown&) { ++count; });
+  return count;
 }
 
 std::vector<std::string> QORLiveObjectClasses() {
   std::vector<std::string> names;
-  LiveObjects& live = Live();
-  {
-    std::lock_guard lock(live.mutex);
-    for (const auto& [object, permanent] : live.objects) {
-      if (!permanent) names.emplace_back(object->IsA());
-    }
-  }
+  QORLiveObjectAccount::ForEachCounted([&names](const QORBaseUnknown& object) { names.emplace_back(object.IsA()); });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -149,25 +168,16 @@ namespace qor::objectmodel {
 
 void SetPermanent(QORBaseUnknown* object, bool permanent) {
   if (!object) return;
-  LiveObjects& live = Live();
-  std::lock_guard lock(live.mutex);
-  auto mark = [&live, permanent](const QORBaseUnknown* marked) {
-    auto found = live.objects.find(marked);
-    if (found != live.objects.end()) found->second = permanent;
-  };
-  mark(object);
+  QORLiveObjectAccount::SetPermanent(*object, permanent);
   // Extensions live as long as their object: they share its standing in the account.
   if (const QORObjectExtras* extras = QORObjectModelInternals::ExtrasIfAny(*object)) {
     for (const auto& [meta, extension] : extras->extensions)
-      mark(extension);
+      QORLiveObjectAccount::SetPermanent(*extension, permanent);
   }
 }
 
 bool IsPermanent(const QORBaseUnknown* object) {
-  LiveObjects& live = Live();
-  std::lock_guard lock(live.mutex);
-  auto found = live.objects.find(object);
-  return found != live.objects.end() && found->second;
+  return object && QORLiveObjectAccount::IsPermanent(*object);
 }
 
 } // namespace qor::objectmodel

@@ -1,30 +1,46 @@
-// Lists of texts, with an index from text to positions so that Locate costs no scan.
+// Lists of texts, with an open-addressing index of positions so that Locate costs no scan.
 #include "Framework/QORCollections.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace {
+
+/// The index holds at most one entry for two slots, which keeps the probe sequences short.
+constexpr std::size_t kSlotsPerEntry = 2;
+constexpr std::size_t kSmallestIndex = 16;
+
+std::size_t HashOf(const QORUnicodeString& text) {
+  return std::hash<std::string_view>()(text.Utf8());
+}
+
+} // namespace
 
 void QORListValQORUnicodeString::Append(const QORUnicodeString& text) {
   _items.push_back(text);
-  if (_indexValid) _index[text.Utf8()].push_back(Size());
+  if (_indexValid) IndexPosition(Size());
 }
 
 int QORListValQORUnicodeString::Locate(const QORUnicodeString& text, int from) const {
   if (!_indexValid) RebuildIndex();
-  auto found = _index.find(text.Utf8());
-  if (found == _index.end()) return 0;
-  const std::vector<int>& positions = found->second;
-  auto at = std::lower_bound(positions.begin(), positions.end(), std::max(from, 1));
-  return at == positions.end() ? 0 : *at;
+  from = std::max(from, 1);
+  const std::size_t mask = _slots.size() - 1;
+  int found = 0;
+  // Equal texts share a probe sequence: every one of them lies before the next free slot.
+  for (std::size_t slot = HomeSlot(text);; slot = (slot + 1) & mask) {
+    const int position = _slots[slot];
+    if (position == 0) return found;
+    if (position < from || (found != 0 && position > found)) continue;
+    if (_items[static_cast<std::size_t>(position - 1)] == text) found = position;
+  }
 }
 
 void QORListValQORUnicodeString::RemovePosition(int position) {
   if (position < 1 || position > Size()) return;
-  const bool isLast = position == Size();
-  if (isLast && _indexValid) {
-    // Only the last position goes: the index stays exact without a rebuild.
-    auto entry = _index.find(_items.back().Utf8());
-    entry->second.pop_back();
-    if (entry->second.empty()) _index.erase(entry);
+  if (position == Size() && _indexValid) {
+    // Only the last position goes: the other entries keep theirs, and so the index stays exact.
+    UnindexPosition(position);
   } else {
     _indexValid = false;
   }
@@ -33,14 +49,54 @@ void QORListValQORUnicodeString::RemovePosition(int position) {
 
 void QORListValQORUnicodeString::RemoveAll(int) {
   _items.clear();
-  _index.clear();
-  _indexValid = true;
+  _slots.clear();
+  _indexValid = false;
+}
+
+std::size_t QORListValQORUnicodeString::HomeSlot(const QORUnicodeString& text) const {
+  return HashOf(text) & (_slots.size() - 1);
 }
 
 void QORListValQORUnicodeString::RebuildIndex() const {
-  _index.clear();
-  _index.reserve(_items.size());
+  std::size_t slots = kSmallestIndex;
+  while (slots < _items.size() * kSlotsPerEntry)
+    slots *= 2;
+  _slots.assign(slots, 0);
   for (int position = 1; position <= Size(); ++position)
-    _index[_items[static_cast<std::size_t>(position - 1)].Utf8()].push_back(position);
+    InsertSlot(position);
   _indexValid = true;
+}
+
+void QORListValQORUnicodeString::IndexPosition(int position) const {
+  if (static_cast<std::size_t>(position) * kSlotsPerEntry > _slots.size()) {
+    RebuildIndex();
+    return;
+  }
+  InsertSlot(position);
+}
+
+void QORListValQORUnicodeString::InsertSlot(int position) const {
+  const std::size_t mask = _slots.size() - 1;
+  std::size_t slot = HomeSlot(_items[static_cast<std::size_t>(position - 1)]);
+  while (_slots[slot] != 0)
+    slot = (slot + 1) & mask;
+  _slots[slot] = position;
+}
+
+void QORListValQORUnicodeString::UnindexPosition(int position) const {
+  const std::size_t mask = _slots.size() - 1;
+  std::size_t hole = HomeSlot(_items[static_cast<std::size_t>(position - 1)]);
+  while (_slots[hole] != position)
+    hole = (hole + 1) & mask;
+  _slots[hole] = 0;
+  // An entry after the hole moves into it when its home slot does not lie between the hole and it,
+  // so that no probe sequence is cut short by the free slot.
+  for (std::size_t slot = (hole + 1) & mask; _slots[slot] != 0; slot = (slot + 1) & mask) {
+    const std::size_t home = HomeSlot(_items[static_cast<std::size_t>(_slots[slot] - 1)]);
+    const bool homeAfterHole = ((slot - home) & mask) < ((slot - hole) & mask);
+    if (homeAfterHole) continue;
+    _slots[hole] = _slots[slot];
+    _slots[slot] = 0;
+    hole = slot;
+  }
 }

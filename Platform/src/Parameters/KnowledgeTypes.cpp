@@ -1,10 +1,47 @@
 // The knowledge types of the parameter dictionary.
 #include "Parameters/KnowledgeTypes.h"
 
+#include "ObjectModel/SpinLock.h"
+
 #include "ObjectModel/QORClassDefinition.h"
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace qor {
+
+namespace {
+
+/// The node of every knowledge type alive, by the object the services are handed: finding it
+/// costs one lookup instead of a cross cast, for every number that a service converts.
+class TypeNodeRegistry {
+public:
+  /// Never destroyed: types may be released during static destruction.
+  static TypeNodeRegistry& Instance() {
+    static auto* registry = new TypeNodeRegistry();
+    return *registry;
+  }
+
+  void Enter(const QORBaseUnknown* object, const TypeNode* node) {
+    std::lock_guard lock(_lock);
+    _nodes[object] = node;
+  }
+  void Leave(const QORBaseUnknown* object) {
+    std::lock_guard lock(_lock);
+    _nodes.erase(object);
+  }
+  const TypeNode* Find(const QORBaseUnknown* object) {
+    std::lock_guard lock(_lock);
+    auto found = _nodes.find(object);
+    return found == _nodes.end() ? nullptr : found->second;
+  }
+
+private:
+  objectmodel::SpinLock _lock;
+  std::unordered_map<const QORBaseUnknown*, const TypeNode*> _nodes;
+};
+
+} // namespace
 
 QOR_DEFINE_CLASS(KnowledgeType, QORICkeType, QORClassKindImplementation)
 QOR_DEFINE_CLASS(KnowledgeUnit, QORICkeUnit, QORClassKindImplementation)
@@ -99,14 +136,18 @@ bool TypeNode::IsKindOf(const TypeNode* other) const {
 
 const TypeNode* TypeNode::Of(QORIType* type) {
   if (!type) return nullptr;
-  return dynamic_cast<const TypeNode*>(type->GetImpl());
+  return TypeNodeRegistry::Instance().Find(type->GetImpl());
 }
 
 KnowledgeType::KnowledgeType(std::string name, const TypeNode* base, ValueKind kind,
                              const MagnitudeDefinition* magnitude, std::shared_ptr<const CompiledFormat> format)
-    : TypeNode(std::move(name), base, kind, magnitude, std::move(format)) {}
+    : TypeNode(std::move(name), base, kind, magnitude, std::move(format)) {
+  TypeNodeRegistry::Instance().Enter(this, this);
+}
 
-KnowledgeType::~KnowledgeType() = default;
+KnowledgeType::~KnowledgeType() {
+  TypeNodeRegistry::Instance().Leave(this);
+}
 
 QORUnicodeString KnowledgeType::GetName() {
   return QORUnicodeString(Name());
@@ -138,9 +179,12 @@ KnowledgeMagnitude::KnowledgeMagnitude(const MagnitudeDefinition& definition, co
     auto created = QORHandle<KnowledgeUnit>::Adopt(new KnowledgeUnit(unit));
     _units.Append(QORBaseUnknown_var(created.get()));
   }
+  TypeNodeRegistry::Instance().Enter(this, this);
 }
 
-KnowledgeMagnitude::~KnowledgeMagnitude() = default;
+KnowledgeMagnitude::~KnowledgeMagnitude() {
+  TypeNodeRegistry::Instance().Leave(this);
+}
 
 QORUnicodeString KnowledgeMagnitude::GetName() {
   return QORUnicodeString(Name());

@@ -15,6 +15,9 @@ class QOR_PLATFORM_API KnowledgeValue final : public QORIValue {
 
   KnowledgeValue(std::string name, StoredValue value, ValueRule rule);
 
+  /// Answers QORIValue without a cast: lists of many values ask it for every item.
+  HRESULT QueryInterface(const QORIID& iid, void** out) override;
+
   /// The stored text: ItemText of the value. Never fails.
   HRESULT GetText(QORUnicodeString& text) override;
   /// Numbers as they are; texts read with IsNumerical (a failure and 0 when they hold none);
@@ -43,6 +46,13 @@ class QOR_PLATFORM_API KnowledgeList final : public QORIList {
   QOR_DECLARE_CLASS(KnowledgeList)
 
   explicit KnowledgeList(std::string name);
+  /// A list of the stored values, as a parameter hands its lists out: GetItem makes a new value
+  /// object for the item asked for, so that reading a long list keeps no object per item. The
+  /// first change makes every item an object that the list keeps.
+  KnowledgeList(std::string name, std::vector<StoredValue> values, ValueRule rule);
+
+  /// Answers QORIList without a cast.
+  HRESULT QueryInterface(const QORIID& iid, void** out) override;
 
   int Size() override;
   HRESULT GetItem(int position, QORIValue_var& item) override;
@@ -57,11 +67,17 @@ protected:
   ~KnowledgeList() override;
 
 private:
+  /// Turns the stored values not yet asked for into value objects that the list keeps.
+  void KeepItems();
+
   std::string _name;
   std::vector<QORIValue_var> _items;
+  /// The values of a list handed out by a parameter, until it is changed (then empty).
+  std::vector<StoredValue> _stored;
+  ValueRule _rule;
 };
 
-/// A new list holding one value object per stored value.
+/// A new list of the stored values, each item read as a value object (see KnowledgeList).
 QORIList_var MakeValueList(const std::string& name, const std::vector<StoredValue>& values, const ValueRule& rule);
 
 } // namespace qor

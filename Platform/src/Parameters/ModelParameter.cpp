@@ -6,6 +6,7 @@
 #include "Parameters/QORParameterServices.h"
 #include "Parameters/WriteRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -191,15 +192,38 @@ HRESULT ModelParameter::RemoveValue() {
   return Recorded("RemoveValue", {}, S_OK);
 }
 
-HRESULT ModelParameter::ReadItems(const QORIList_var& list, std::optional<std::vector<StoredValue>>& target) {
-  if (!list) return E_INVALIDARG;
-  std::vector<StoredValue> values;
-  int size = list->Size();
+namespace {
+
+/// A list's item texts, read once for both the record of the write and the values written.
+struct ItemTexts {
+  /// One per item, as the record shows them: "" for an item without a text.
+  std::vector<std::string> texts;
+  /// False when an item could not be had or gave no text: the list cannot be read.
+  bool complete = true;
+};
+
+ItemTexts ReadItemTexts(const QORIList_var& list) {
+  ItemTexts read;
+  const int size = list->Size();
+  read.texts.reserve(static_cast<std::size_t>(std::max(size, 0)));
   for (int position = 1; position <= size; ++position) {
     QORIValue_var item;
     QORUnicodeString text;
-    if (FAILED(list->GetItem(position, item)) || !item || FAILED(item->GetText(text))) return E_INVALIDARG;
-    std::optional<StoredValue> value = ReadValueText(text.Utf8(), Rule());
+    const bool found = SUCCEEDED(list->GetItem(position, item)) && item;
+    if (!found || FAILED(item->GetText(text))) read.complete = false;
+    read.texts.push_back(text.Utf8());
+  }
+  return read;
+}
+
+} // namespace
+
+HRESULT ModelParameter::ReadItems(const std::vector<std::string>& texts,
+                                  std::optional<std::vector<StoredValue>>& target) {
+  std::vector<StoredValue> values;
+  values.reserve(texts.size());
+  for (const std::string& text : texts) {
+    std::optional<StoredValue> value = ReadValueText(text, Rule());
     if (!value || !FitsKind(*value, _typeNode->Kind())) return E_INVALIDARG;
     values.push_back(std::move(*value));
   }
@@ -211,14 +235,20 @@ HRESULT ModelParameter::ReadItems(const QORIList_var& list, std::optional<std::v
   return S_OK;
 }
 
+HRESULT ModelParameter::WriteList(const char* operation, const QORIList_var& list,
+                                  std::optional<std::vector<StoredValue>>& target) {
+  if (!list) return Recorded(operation, {}, E_INVALIDARG);
+  ItemTexts read = ReadItemTexts(list);
+  const HRESULT result = read.complete ? ReadItems(read.texts, target) : E_INVALIDARG;
+  return Recorded(operation, std::move(read.texts), result);
+}
+
 HRESULT ModelParameter::SetMultipleValues(const QORIList_var& list) {
-  std::vector<std::string> arguments = ListArguments(list);
-  return Recorded("SetMultipleValues", std::move(arguments), ReadItems(list, _state.multiple));
+  return WriteList("SetMultipleValues", list, _state.multiple);
 }
 
 HRESULT ModelParameter::SetAuthorizedValues(const QORIList_var& list) {
-  std::vector<std::string> arguments = ListArguments(list);
-  return Recorded("SetAuthorizedValues", std::move(arguments), ReadItems(list, _state.authorized));
+  return WriteList("SetAuthorizedValues", list, _state.authorized);
 }
 
 HRESULT ModelParameter::StoreSpread(std::optional<SpreadState>& spread, Bound bound, double value, bool percent) {

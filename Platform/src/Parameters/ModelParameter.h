@@ -85,7 +85,10 @@ private:
   ValueRule Rule() const { return ValueRule::Of(*_typeNode); }
   HRESULT Recorded(const char* operation, std::vector<std::string> arguments, HRESULT result);
   HRESULT StoreValue(StoredValue value);
-  HRESULT ReadItems(const QORIList_var& list, std::optional<std::vector<StoredValue>>& target);
+  /// Reads every item text as a value of the type; one unreadable text fails and keeps `target`.
+  HRESULT ReadItems(const std::vector<std::string>& texts, std::optional<std::vector<StoredValue>>& target);
+  /// A list writer: reads the list's item texts once, records them and stores what they read as.
+  HRESULT WriteList(const char* operation, const QORIList_var& list, std::optional<std::vector<StoredValue>>& target);
   enum class Bound { Min, Max };
   static HRESULT StoreSpread(std::optional<SpreadState>& spread, Bound bound, double value, bool percent);
 

@@ -47,9 +47,38 @@ std::size_t ScanCNumber(std::string_view text) {
   return i;
 }
 
+/// The number of a text that ScanCNumber found whole; nothing when it is out of range.
+std::optional<double> ConvertScannedNumber(std::string_view text) {
+  // from_chars takes no leading '+'.
+  if (text.front() == '+') text.remove_prefix(1);
+  double value = 0.0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+/// True when every unit symbol of the table is made of letters only: a text then ends with a
+/// symbol that is not the tail of a longer word exactly when its last word is a symbol.
+bool SymbolsAreWords() {
+  static const bool words = [] {
+    for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
+      for (const UnitDefinition& unit : magnitude.units) {
+        if (unit.symbol.empty()) return false;
+        for (char c : unit.symbol) {
+          if (!IsLetter(c)) return false;
+        }
+      }
+    }
+    return true;
+  }();
+  return words;
+}
+
 } // namespace
 
 std::string_view TrimSpaces(std::string_view text) {
+  // Most texts have no space around them.
+  if (text.empty() || (!IsSpace(text.front()) && !IsSpace(text.back()))) return text;
   while (!text.empty() && IsSpace(text.front()))
     text.remove_prefix(1);
   while (!text.empty() && IsSpace(text.back()))
@@ -59,19 +88,14 @@ std::string_view TrimSpaces(std::string_view text) {
 
 std::optional<double> ParseCNumber(std::string_view text) {
   if (text.empty() || ScanCNumber(text) != text.size()) return std::nullopt;
-  // from_chars takes no leading '+'.
-  if (text.front() == '+') text.remove_prefix(1);
-  double value = 0.0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return ConvertScannedNumber(text);
 }
 
 std::optional<NumberWithUnit> ParseNumberWithUnit(std::string_view text) {
   text = TrimSpaces(text);
   std::size_t numberLength = ScanCNumber(text);
   if (numberLength == 0) return std::nullopt;
-  std::optional<double> number = ParseCNumber(text.substr(0, numberLength));
+  std::optional<double> number = ConvertScannedNumber(text.substr(0, numberLength));
   if (!number) return std::nullopt;
   NumberWithUnit result;
   result.number = *number;
@@ -103,14 +127,15 @@ std::string FormatFixed(double value, int decimals) {
   char buffer[1024];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (error != std::errc()) return "nan";
-  std::string text(buffer, end);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0')
-      text.pop_back();
-    if (text.back() == '.') text.pop_back();
+  // Trailing zeros and point go before the text is made, so that it is made once.
+  if (decimals > 0) {
+    while (end[-1] == '0')
+      --end;
+    if (end[-1] == '.') --end;
   }
-  if (text == "-0") text = "0";
-  return text;
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  if (text == "-0") return "0";
+  return std::string(text);
 }
 
 std::string FormatShortest(double value) {
@@ -125,9 +150,18 @@ std::string FormatShortest(double value) {
 
 bool EndsWithUnitSymbol(std::string_view text) {
   text = TrimSpaces(text);
+  if (text.empty()) return false;
+  if (SymbolsAreWords()) {
+    std::size_t wordStart = text.size();
+    while (wordStart > 0 && IsLetter(text[wordStart - 1]))
+      --wordStart;
+    return FindAnyUnit(text.substr(wordStart)) != nullptr;
+  }
   for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
     for (const UnitDefinition& unit : magnitude.units) {
-      if (text.size() < unit.symbol.size() || !text.ends_with(unit.symbol)) continue;
+      // The last character rules out most symbols before any comparison of the whole symbol.
+      if (text.size() < unit.symbol.size() || text.back() != unit.symbol.back()) continue;
+      if (!text.ends_with(unit.symbol)) continue;
       std::size_t before = text.size() - unit.symbol.size();
       if (before == 0 || !IsLetter(text[before - 1])) return true;
     }

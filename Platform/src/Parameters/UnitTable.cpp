@@ -1,6 +1,7 @@
 // The fixed table of magnitudes and their units.
 #include "Parameters/UnitTable.h"
 
+#include <array>
 #include <numbers>
 
 namespace qor {
@@ -54,7 +55,51 @@ const MagnitudeDefinition* FindMagnitudeDefinition(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+/// Every unit of the table with its magnitude, by the length of its symbol: a symbol is found
+/// among the few of its length, comparing first characters before whole symbols.
+struct IndexedUnit {
+  std::string_view symbol;
+  const UnitDefinition* unit;
+  const MagnitudeDefinition* magnitude;
+};
+
+constexpr std::size_t kLongestIndexedSymbol = 8;
+
+using UnitIndex = std::array<std::vector<IndexedUnit>, kLongestIndexedSymbol + 1>;
+
+const UnitIndex& UnitsBySymbolLength() {
+  static const UnitIndex index = [] {
+    UnitIndex units;
+    for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
+      for (const UnitDefinition& unit : magnitude.units) {
+        if (unit.symbol.empty() || unit.symbol.size() > kLongestIndexedSymbol) continue;
+        units[unit.symbol.size()].push_back({unit.symbol, &unit, &magnitude});
+      }
+    }
+    return units;
+  }();
+  return index;
+}
+
+const IndexedUnit* FindIndexedUnit(std::string_view symbol) {
+  if (symbol.empty() || symbol.size() > kLongestIndexedSymbol) return nullptr;
+  for (const IndexedUnit& candidate : UnitsBySymbolLength()[symbol.size()]) {
+    if (candidate.symbol.front() == symbol.front() && candidate.symbol == symbol) return &candidate;
+  }
+  return nullptr;
+}
+
+} // namespace
+
 const UnitDefinition* FindAnyUnit(std::string_view symbol, const MagnitudeDefinition** magnitude) {
+  if (const IndexedUnit* found = FindIndexedUnit(symbol)) {
+    if (magnitude) *magnitude = found->magnitude;
+    return found->unit;
+  }
+  // A symbol longer than the index holds: the table in order, as its symbols are unique.
+  if (symbol.size() <= kLongestIndexedSymbol) return nullptr;
   for (const MagnitudeDefinition& candidate : MagnitudeTable()) {
     if (const UnitDefinition* unit = candidate.FindUnit(symbol)) {
       if (magnitude) *magnitude = &candidate;

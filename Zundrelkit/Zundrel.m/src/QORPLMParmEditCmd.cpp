@@ -4,6 +4,7 @@
 #include "QORPLMParmEditPanel.h"
 #include "ZundrelEntryPoints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -154,15 +155,20 @@ QORRawColldouble ListNumbers(QORIList_var& list, const QORUnicodeString& unitSym
   return numbers;
 }
 
-/// The lowest and highest of a list's numbers; both 0 when the list is not sorted for the mode.
+/// The lowest and highest of a list's numbers; both 0 when the list is not looked at for the mode.
 struct Bounds {
   double lowest = 0.0;
   double highest = 0.0;
 };
 
-Bounds SortedBounds(QORRawColldouble& numbers) {
-  numbers.QuickSort();
-  return Bounds{numbers[1], numbers[numbers.Size()]};
+/// The bounds of a list that has numbers, found in one pass: only they are compared with limits.
+Bounds ListBounds(const QORRawColldouble& numbers) {
+  Bounds bounds{numbers[1], numbers[1]};
+  for (int position = 2; position <= numbers.Size(); ++position) {
+    bounds.lowest = std::min(bounds.lowest, numbers[position]);
+    bounds.highest = std::max(bounds.highest, numbers[position]);
+  }
+  return bounds;
 }
 
 /// A limit's mode decides whether a number equal to the limit passes: 1 included, 2 excluded.
@@ -180,17 +186,19 @@ bool ViolatesUpperLimit(double number, double limit, int mode) {
 }
 
 /// A new volatile value holding `text`, appended to `list`.
-void AppendVolatileValue(QORIVolatileFactory& factory, QORIList& list, const char* name, const QORUnicodeString& text) {
+void AppendVolatileValue(QORIVolatileFactory& factory, QORIList& list, const QORUnicodeString& name,
+                         const QORUnicodeString& text) {
   QORIValue_var value(factory.CreateString(name, text));
   list.AddValue(0, value);
 }
 
 /// The multiple values as the parameter is to get them: each text in the display unit.
 void RebuildMultipleValues(QORIVolatileFactory& factory, QORIList& rebuilt, const PanelEntries& entries, int size) {
+  const QORUnicodeString name("MulVal");
   for (int position = 1; position <= size; ++position) {
     QORUnicodeString text = ItemText(*entries.multipleValues, position);
     if (!entries.unitSymbol.IsEmpty()) ExtendWithUnit(text, entries.unitSymbol);
-    AppendVolatileValue(factory, rebuilt, "MulVal", text);
+    AppendVolatileValue(factory, rebuilt, name, text);
   }
 }
 
@@ -217,6 +225,7 @@ void ChooseTextualAuthorizedValue(SingleValue& single, const PanelEntries& entri
 /// the value.
 void RebuildAuthorizedValues(QORIVolatileFactory& factory, QORIList& rebuilt, SingleValue& single,
                              const PanelEntries& entries, const QORIType_var& type, int size) {
+  const QORUnicodeString name("AuthVal");
   for (int position = 1; position <= size; ++position) {
     QORUnicodeString text = ItemText(*entries.authorizedValues, position);
     if (!entries.unitSymbol.IsEmpty()) ExtendWithUnit(text, entries.unitSymbol);
@@ -224,7 +233,7 @@ void RebuildAuthorizedValues(QORIVolatileFactory& factory, QORIList& rebuilt, Si
       single.text = text;
       single.value = NumberOf(text) * AuthorizedValueScale(type);
     }
-    AppendVolatileValue(factory, rebuilt, "AuthVal", text);
+    AppendVolatileValue(factory, rebuilt, name, text);
   }
 }
 
@@ -529,6 +538,8 @@ HRESULT QORPLMParmEditCmd::CheckRanges(double value, double minimalValue, int mi
     return E_FAIL;
   }
   if (!_panel || !_panel->GetHasValue()) return S_OK;
+  // Without a limit nothing can be out of range: the lists need not be read.
+  if (!IsLimitMode(minimalLimitMode) && !IsLimitMode(maximalLimitMode)) return S_OK;
 
   QORRawColldouble authorizedNumbers = ListNumbers(authorizedValues, unitSymbol);
   QORRawColldouble multipleNumbers = ListNumbers(multipleValues, unitSymbol);
@@ -537,8 +548,8 @@ HRESULT QORPLMParmEditCmd::CheckRanges(double value, double minimalValue, int mi
   // A parameter without value mode 1 or 2 is checked as a multiple-valued one whose bounds are 0.
   Bounds authorized;
   Bounds multiple;
-  if (valueMode == 1 && hasAuthorized) authorized = SortedBounds(authorizedNumbers);
-  if (valueMode == 2 && hasMultiple) multiple = SortedBounds(multipleNumbers);
+  if (valueMode == 1 && hasAuthorized) authorized = ListBounds(authorizedNumbers);
+  if (valueMode == 2 && hasMultiple) multiple = ListBounds(multipleNumbers);
 
   if (IsLimitMode(minimalLimitMode)) {
     const auto violates = [&](double number) { return ViolatesLowerLimit(number, minimalValue, minimalLimitMode); };

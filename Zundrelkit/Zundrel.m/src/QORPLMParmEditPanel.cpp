@@ -63,7 +63,9 @@ bool IsTicked(const QORVidCtlButton* box) {
   return box && box->GetCheckState() == 1;
 }
 void AddComboLine(QORVidCtlSimpleCombo& combo, const QORUnicodeString& text) {
-  combo.SetLine(text, nullptr, -1, 0, "", "", "");
+  // Made once: a list of many lines adds them one by one.
+  static const QORString noResource("");
+  combo.SetLine(text, nullptr, -1, 0, noResource, noResource, noResource);
 }
 
 template <class... Controls> bool AllPresent(const Controls*... controls) {
@@ -112,9 +114,31 @@ HRESULT CheckSpreadText(const QORUnicodeString& text, bool percent, const Spread
   return S_OK;
 }
 
+QORIValue_var CreateListValue(QORIVolatileFactory& factory, const QORUnicodeString& name,
+                              const QORUnicodeString& text) {
+  return QORIValue_var(factory.CreateString(name, text));
+}
+
 QORIValue_var CreateListValue(const char* name, const QORUnicodeString& text) {
   QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  return QORIValue_var(factory->CreateString(name, text));
+  return CreateListValue(*factory, QORUnicodeString(name), text);
+}
+
+/// Appends `text` to a list's three copies: value object, combo line, text, in that order. A
+/// caller appending many entries obtains the factory, the list's interface and the name once.
+void AppendEntry(QORIVolatileFactory& factory, QORVidCtlSimpleCombo& combo, QORListValQORUnicodeString& texts,
+                 QORIList& values, const QORUnicodeString& valueName, const QORUnicodeString& text) {
+  QORIValue_var value = CreateListValue(factory, valueName, text);
+  AddComboLine(combo, text);
+  texts.Append(text);
+  values.AddValue(0, value);
+}
+
+/// `value` (MKS) in the unit `symbol` of `magnitude`; `value` itself for an unknown unit.
+double InUnit(double value, const QORUnicodeString& symbol, const QORICkeMagnitude_var& magnitude) {
+  double result = value;
+  QORCkeValueServices::MKSToUnitGivenBySymbol(value, symbol, result, magnitude);
+  return result;
 }
 
 } // namespace
@@ -317,9 +341,7 @@ QORUnicodeString QORPLMParmEditPanel::TypingUnitSymbol() {
 }
 
 double QORPLMParmEditPanel::ToUnit(double value, const QORUnicodeString& symbol) const {
-  double result = value;
-  QORCkeValueServices::MKSToUnitGivenBySymbol(value, symbol, result, GetMagnitude());
-  return result;
+  return InUnit(value, symbol, GetMagnitude());
 }
 
 // A typed number is in the shown unit unless it names its own: "25" and "25mm" both stay 25 in mm,
@@ -854,25 +876,33 @@ void QORPLMParmEditPanel::FillBooleanCombo() {
 // Loaded numbers are shown in the parameter's display unit with enough decimals to give the stored
 // number back.
 void QORPLMParmEditPanel::LoadValueList(const QORRawColldouble& values) {
-  QORListValQORUnicodeString texts;
   QORUnicodeString symbol;
-  const bool magnitude = HasMagnitude();
+  const QORICkeMagnitude_var magnitude = GetMagnitude();
   if (magnitude) Parameter->GetDisplayUnitSymbol(symbol);
-  for (int position = 1; position <= values.Size(); ++position) {
-    const double value = magnitude ? ToUnit(values[position], symbol) : values[position];
-    texts.Append(FormatNumber(value, ShownDecimals));
-  }
-  LoadValueList(texts);
+  LoadValueEntries(values.Size(), [&](int position) {
+    const double value = magnitude ? InUnit(values[position], symbol, magnitude) : values[position];
+    return FormatNumber(value, ShownDecimals);
+  });
 }
 
 void QORPLMParmEditPanel::LoadValueList(const QORListValQORUnicodeString& texts) {
+  LoadValueEntries(texts.Size(), [&texts](int position) { return texts[position]; });
+}
+
+// Each text is made and appended in one pass: a list of 100,000 numbers needs no second copy of
+// its texts.
+template <class TextAt> void QORPLMParmEditPanel::LoadValueEntries(int count, TextAt textAt) {
   if (!AllPresent(AuthValuesCombo, MutliValuesCombo)) return;
   const bool authorized = ValueMode == SingleValueMode;
   const ValueList target = authorized ? AuthorizedValues() : MultipleValues();
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  QORIList_var values(target.values);
+  const QORUnicodeString valueName(target.valueName);
   int currentLine = 0;
-  for (int position = 1; position <= texts.Size(); ++position) {
-    AppendListEntry(target, texts[position]);
-    if (authorized && CurrentAuthValueText == texts[position]) currentLine = position - 1;
+  for (int position = 1; position <= count; ++position) {
+    const QORUnicodeString text = textAt(position);
+    AppendEntry(*factory, *target.combo, target.texts, *values, valueName, text);
+    if (authorized && CurrentAuthValueText == text) currentLine = position - 1;
   }
   if (!authorized) {
     MutliValuesCombo->SetSelectedIndex(0);
@@ -1214,10 +1244,8 @@ QORPLMParmEditPanel::ValueList QORPLMParmEditPanel::AuthorizedValues() {
 }
 
 void QORPLMParmEditPanel::AppendListEntry(const ValueList& list, const QORUnicodeString& text) {
-  QORIValue_var value = CreateListValue(list.valueName, text);
-  AddComboLine(*list.combo, text);
-  list.texts.Append(text);
-  QORIList_var(list.values)->AddValue(0, value);
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  AppendEntry(*factory, *list.combo, list.texts, *QORIList_var(list.values), QORUnicodeString(list.valueName), text);
 }
 
 void QORPLMParmEditPanel::UpdateValueListControls(bool multipleValues) {

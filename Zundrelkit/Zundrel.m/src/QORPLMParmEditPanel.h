@@ -125,6 +125,9 @@ private:
   void FillBooleanCombo();
   void LoadValueList(const QORRawColldouble& values);
   void LoadValueList(const QORListValQORUnicodeString& texts);
+  /// Appends `textAt(1)` to `textAt(count)` to the list of the value mode and selects the line
+  /// to show (both LoadValueList).
+  template <class TextAt> void LoadValueEntries(int count, TextAt textAt);
   void FillDisplayUnitCombo();
 
   // Value lists.

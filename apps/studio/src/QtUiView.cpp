@@ -1,6 +1,7 @@
 // The Qt view of the platform's UI model.
 #include "QtUiView.h"
 
+#include "ComboLinesModel.h"
 #include "ModelDialog.h"
 #include "VidValidatorAdapter.h"
 
@@ -30,6 +31,10 @@ QString ToQt(const QORUnicodeString& text) {
 QORUnicodeString FromQt(const QString& text) {
   return QORUnicodeString(text.toStdString());
 }
+
+/// The width, in characters, that a combo asks for whatever its lines: measuring every line of a
+/// long list would cost more than showing it.
+constexpr int kComboContentsLength = 8;
 
 // Button labels come from catalogs: an '&' there is a character, not a mnemonic.
 QString ButtonText(const QORUnicodeString& label) {
@@ -253,6 +258,11 @@ QWidget* QtUiView::MakeButton(QORVidCtlButton& model, QWidget* parent) {
 
 QWidget* QtUiView::MakeCombo(QORVidCtlBaseCombo& model, QWidget* parent) {
   auto* combo = new QComboBox(parent);
+  // With this policy the combo never measures its lines (not even to look for icons), and it reads
+  // only the lines it draws from the model's own.
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(kComboContentsLength);
+  combo->setModel(new ComboLinesModel(&model, combo));
   QORVidCtlBaseCombo* target = &model;
   // `activated` comes only from the user's choice.
   connect(combo, &QComboBox::activated, this, [this, target](int line) {
@@ -414,17 +424,9 @@ void QtUiView::SyncLineEdit(QORVidCtlLineEditor& model, QLineEdit& edit) {
   edit.setValidator(validator ? new VidValidatorAdapter(validator, &edit) : nullptr);
 }
 
+// The lines come from the model's own through the combo's ComboLinesModel, refreshed when they
+// change (OnWidgetChanged): only the selection is copied here.
 void QtUiView::SyncCombo(QORVidCtlBaseCombo& model, QComboBox& combo) {
-  QStringList lines;
-  for (const QORUnicodeString& line : model.GetLines())
-    lines.append(ToQt(line));
-  QStringList shown;
-  for (int index = 0; index < combo.count(); ++index)
-    shown.append(combo.itemText(index));
-  if (lines != shown) {
-    combo.clear();
-    combo.addItems(lines);
-  }
   int selected = model.GetSelectedIndex();
   combo.setCurrentIndex(selected >= 0 && selected < combo.count() ? selected : -1);
 }
@@ -510,6 +512,9 @@ void QtUiView::Forget(QORVidWidget& model) {
   _bindings.erase(found);
   if (!widget) return;
   QObject::disconnect(widget, nullptr, this, nullptr);
+  if (auto* combo = qobject_cast<QComboBox*>(widget.data())) {
+    if (auto* lines = qobject_cast<ComboLinesModel*>(combo->model())) lines->Detach();
+  }
   if (auto* edit = qobject_cast<QLineEdit*>(widget.data())) {
     if (auto* adapter = qobject_cast<VidValidatorAdapter*>(const_cast<QValidator*>(edit->validator()))) {
       adapter->Detach();
@@ -525,11 +530,14 @@ void QtUiView::Forget(QORVidWidget& model) {
 // ---- The model's calls ----
 
 void QtUiView::OnWidgetChanged(QORVidWidget& widget, qor::WidgetChange change) {
-  if (change == qor::WidgetChange::Created) return;
   if (change == qor::WidgetChange::Destroyed) {
     Forget(widget);
     return;
   }
+  // Lines changed before the widget was announced are not told: its announcement refreshes them.
+  const bool linesMayHaveChanged = change == qor::WidgetChange::Lines || change == qor::WidgetChange::Created;
+  if (linesMayHaveChanged) RefreshComboLines(widget);
+  if (change == qor::WidgetChange::Created) return;
   if (auto caption = _captions.find(&widget); caption != _captions.end() && caption->second) {
     caption->second->setTitle(ToQt(static_cast<QORVidGPLabel&>(widget).GetText()));
   }
@@ -540,6 +548,18 @@ void QtUiView::OnWidgetChanged(QORVidWidget& widget, qor::WidgetChange change) {
     return;
   }
   Sync(widget, *binding);
+}
+
+void QtUiView::RefreshComboLines(QORVidWidget& widget) {
+  Binding* binding = Find(&widget);
+  if (!binding || binding->kind != Kind::Combo || !binding->widget) return;
+  auto* combo = static_cast<QComboBox*>(binding->widget.data());
+  auto* lines = qobject_cast<ComboLinesModel*>(combo->model());
+  if (!lines) return;
+  QSignalBlocker blocker(combo);
+  lines->Refresh();
+  // A reset model leaves the combo on its first line: the model's selection comes back.
+  SyncCombo(static_cast<QORVidCtlBaseCombo&>(widget), *combo);
 }
 
 void QtUiView::OnFrameShown(QORVidFraWindow& frame) {

@@ -85,6 +85,8 @@ private:
   void SyncLineEdit(QORVidCtlLineEditor& model, QLineEdit& edit);
   void SyncCombo(QORVidCtlBaseCombo& model, QComboBox& combo);
   void SyncFrame(QORVidFraWindow& frame, ModelDialog& dialog);
+  /// Tells a combo's view that the model's lines may have changed.
+  void RefreshComboLines(QORVidWidget& widget);
   void SyncButtons(QORVidFraDialog& frame, QDialogButtonBox& buttons);
   void Forget(QORVidWidget& model);
 
