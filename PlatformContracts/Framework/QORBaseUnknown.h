@@ -27,27 +27,28 @@ struct QORIID {
   friend bool operator==(const QORIID& a, const QORIID& b) { return std::strcmp(a.name, b.name) == 0; }
 };
 
-template <class T>
-void* QORInterfaceCast(QORBaseUnknown* object) {
+template <class T> void* QORInterfaceCast(QORBaseUnknown* object) {
   return static_cast<void*>(dynamic_cast<T*>(object));
 }
 
 /// Declares the static identity of an interface or a platform class: its name, its identifier
 /// and its meta-class (defined once, in the library that implements the class).
-#define QOR_DECLARE_IDENTITY(Class)                                                                \
-public:                                                                                            \
-  static const char* ClassName() { return #Class; }                                               \
-  static const QORIID& IID() {                                                                     \
-    static const QORIID id{#Class, &QORInterfaceCast<Class>};                                      \
-    return id;                                                                                     \
-  }                                                                                                \
+#define QOR_DECLARE_IDENTITY(Class)                                                                                    \
+public:                                                                                                                \
+  static const char* ClassName() {                                                                                     \
+    return #Class;                                                                                                     \
+  }                                                                                                                    \
+  static const QORIID& IID() {                                                                                         \
+    static const QORIID id{#Class, &QORInterfaceCast<Class>};                                                          \
+    return id;                                                                                                         \
+  }                                                                                                                    \
   static QORMetaClass* MetaObject();
 
 /// Declares the identity of a platform class that also answers IsA and friends through it.
-#define QOR_DECLARE_CLASS(Class)                                                                   \
-  QOR_DECLARE_IDENTITY(Class)                                                                      \
-  QORMetaClass* GetMetaObject() const override;                                                    \
-  const char* IsA() const override;                                                                \
+#define QOR_DECLARE_CLASS(Class)                                                                                       \
+  QOR_DECLARE_IDENTITY(Class)                                                                                          \
+  QORMetaClass* GetMetaObject() const override;                                                                        \
+  const char* IsA() const override;                                                                                    \
   int IsAKindOf(const char* name) const override;
 
 /// Thrown by a call through a null counted handle. The platform catches it at its event and
@@ -114,8 +115,7 @@ private:
 /// A counted handle on an interface or class T. Conversion from a handle or pointer of another type
 /// is a QueryInterface (null when the object lacks T). A call through a null handle raises
 /// QORNullHandleError.
-template <class T>
-class QORHandle {
+template <class T> class QORHandle {
 public:
   QORHandle() = default;
   QORHandle(std::nullptr_t) {}
@@ -124,14 +124,10 @@ public:
     if (_object) _object->AddRef();
   }
   /// Queries `object` for T.
-  template <class U, std::enable_if_t<!std::is_same_v<U, T>, int> = 0>
-  explicit QORHandle(U* object) {
-    Assign(object);
-  }
+  template <class U, std::enable_if_t<!std::is_same_v<U, T>, int> = 0> explicit QORHandle(U* object) { Assign(object); }
   QORHandle(const QORHandle& other) : QORHandle(other._object) {}
   QORHandle(QORHandle&& other) noexcept : _object(other._object) { other._object = nullptr; }
-  template <class U, std::enable_if_t<!std::is_same_v<U, T>, int> = 0>
-  QORHandle(const QORHandle<U>& other) {
+  template <class U, std::enable_if_t<!std::is_same_v<U, T>, int> = 0> QORHandle(const QORHandle<U>& other) {
     Assign(other.get());
   }
   ~QORHandle() { reset(); }
@@ -155,8 +151,7 @@ public:
     swap(copy);
     return *this;
   }
-  template <class U, std::enable_if_t<!std::is_same_v<U, T>, int> = 0>
-  QORHandle& operator=(const QORHandle<U>& other) {
+  template <class U, std::enable_if_t<!std::is_same_v<U, T>, int> = 0> QORHandle& operator=(const QORHandle<U>& other) {
     QORHandle converted(other);
     swap(converted);
     return *this;
@@ -196,8 +191,7 @@ public:
   void swap(QORHandle& other) noexcept { std::swap(_object, other._object); }
 
 private:
-  template <class U>
-  void Assign(U* object) {
+  template <class U> void Assign(U* object) {
     if (!object) return;
     if constexpr (std::is_convertible_v<U*, T*>) {
       _object = object;
@@ -238,8 +232,8 @@ private:
 /// A class's description in the object model: one per class name, for the life of the process.
 class QOR_PLATFORM_API QORMetaClass {
 public:
-  QORMetaClass(const char* className, int classKind, QORMetaClass* base, const char* type,
-               const char* framework, std::size_t size);
+  QORMetaClass(const char* className, int classKind, QORMetaClass* base, const char* type, const char* framework,
+               std::size_t size);
 
   const char* GetClassName() const { return _className.c_str(); }
   int GetClassKind() const { return _classKind; }
@@ -289,8 +283,7 @@ public:
 };
 
 /// `object` as a T when it is a kind of `className` (through its meta-class), else null.
-template <class T>
-T* QORSysDynamicCast(QORMetaClass* metaClass, QORBaseUnknown* object, const char* className) {
+template <class T> T* QORSysDynamicCast(QORMetaClass* metaClass, QORBaseUnknown* object, const char* className) {
   if (!object || !metaClass || !className) return nullptr;
   if (!object->IsAKindOf(className)) return nullptr;
   return dynamic_cast<T*>(object);

@@ -57,8 +57,7 @@ private:
 };
 
 /// A growable collection of numbers.
-template <class T>
-class QORRawColl {
+template <class T> class QORRawColl {
 public:
   int Size() const { return static_cast<int>(_items.size()); }
   void Append(T value) { _items.push_back(value); }
@@ -73,8 +72,7 @@ private:
 };
 
 #include <algorithm>
-template <class T>
-void QORRawColl<T>::QuickSort() {
+template <class T> void QORRawColl<T>::QuickSort() {
   std::sort(_items.begin(), _items.end());
 }
 

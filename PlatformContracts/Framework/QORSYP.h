@@ -27,13 +27,11 @@ private:
 };
 
 /// `object` as a T when its meta-class is a kind of `metaClass`, else null.
-template <class T>
-T* SYPDynamicCast(QORMetaClass* metaClass, QORBaseUnknown* object) {
+template <class T> T* SYPDynamicCast(QORMetaClass* metaClass, QORBaseUnknown* object) {
   if (!object || !metaClass) return nullptr;
   return QORSysDynamicCast<T>(metaClass, object, metaClass->GetClassName());
 }
-template <class T>
-T* SYPEventDynamicCast(QORMetaClass* metaClass, QORBaseUnknown* object) {
+template <class T> T* SYPEventDynamicCast(QORMetaClass* metaClass, QORBaseUnknown* object) {
   return SYPDynamicCast<T>(metaClass, object);
 }
 
@@ -54,8 +52,7 @@ protected:
 
 /// A handler that calls a member function of T through a weak reference: it never keeps its target
 /// alive, and an event arriving after the target is gone calls nothing.
-template <class T>
-class QORSYPWRefMethEventHandler : public QORSYPEventHandler {
+template <class T> class QORSYPWRefMethEventHandler : public QORSYPEventHandler {
 public:
   using Method = void (T::*)(QORBaseUnknown* sender, QORSYPEventArgs* arguments);
 

@@ -15,8 +15,12 @@ inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 
-constexpr bool SUCCEEDED(HRESULT rc) { return rc >= 0; }
-constexpr bool FAILED(HRESULT rc) { return rc < 0; }
+constexpr bool SUCCEEDED(HRESULT rc) {
+  return rc >= 0;
+}
+constexpr bool FAILED(HRESULT rc) {
+  return rc < 0;
+}
 
 namespace QORCke {
 /// Truth value answered by the knowledge services.

@@ -20,7 +20,7 @@ struct StringFormat {
 struct ModelSettings {
   bool displayBO = false;
   bool parameterReorder = false;
-  std::map<std::string, int> decimals;        // magnitude name -> read/write decimals (3 when absent)
+  std::map<std::string, int> decimals;         // magnitude name -> read/write decimals (3 when absent)
   std::map<std::string, StringFormat> formats; // format name -> format
 };
 
