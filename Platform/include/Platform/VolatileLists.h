@@ -4,12 +4,16 @@
 
 #include "Framework/QORTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qor {
 
 struct VolatileListView {
+  /// The order in which the factory made it, from 1: what tells apart the lists of a session from
+  /// those left by an earlier one.
+  std::uint64_t serial = 0;
   /// The name the list was made with ("List1", ...).
   std::string name;
   /// The text of each item (QORIValue::GetText), in order.

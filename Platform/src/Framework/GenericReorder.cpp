@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 namespace qor {
 namespace {
@@ -82,14 +83,6 @@ std::string Prepare(QORCSO& selection, ReorderContext& context) {
   return {};
 }
 
-int PositionIn(const QORListValQORBaseUnknown_var& list, QORBaseUnknown* object) {
-  for (int position = 1; position <= list.Size(); ++position) {
-    QORBaseUnknown* item = list[position].get();
-    if (item == object || (item && object && item->GetImpl() == object->GetImpl())) return position;
-  }
-  return 0;
-}
-
 /// Puts the kept children in `order` (old kept positions, from 1) into the places they hold among
 /// all the children; the other children keep theirs.
 std::string ApplyOrder(ReorderContext& context, const std::vector<int>& order) {
@@ -100,11 +93,18 @@ std::string ApplyOrder(ReorderContext& context, const std::vector<int>& order) {
     if (static_cast<int>(sorted.size()) != keptCount || sorted[static_cast<std::size_t>(i)] != i + 1)
       return "the order found is not an order of the " + std::to_string(keptCount) + " children that take part";
   }
+  // The children's positions by implementation object, found once: a reorder of many children
+  // stays linear in their number.
+  std::unordered_map<QORBaseUnknown*, int> positionOf;
+  for (int position = context.children.Size(); position >= 1; --position) {
+    if (QORBaseUnknown* child = context.children[position].get()) positionOf[child->GetImpl()] = position;
+  }
   std::vector<int> slots; // positions among all children held by the kept ones, in order
   for (int position = 1; position <= keptCount; ++position) {
-    const int slot = PositionIn(context.children, context.kept[position].get());
-    if (slot == 0) return "a child that takes part is not a child of the reorderable object";
-    slots.push_back(slot);
+    QORBaseUnknown* kept = context.kept[position].get();
+    const auto slot = kept ? positionOf.find(kept->GetImpl()) : positionOf.end();
+    if (slot == positionOf.end()) return "a child that takes part is not a child of the reorderable object";
+    slots.push_back(slot->second);
   }
   std::sort(slots.begin(), slots.end());
   std::vector<QORBaseUnknown*> arranged;

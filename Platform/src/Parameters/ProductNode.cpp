@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 namespace qor {
@@ -56,15 +57,18 @@ void ProductNode::AddChildParameter(const ProductNode_var& child) {
 
 bool ProductNode::ReorderChildParameters(const std::vector<ProductNode*>& order) {
   if (order.size() != _parameters.size()) return false;
+  // Each child's place found once, so that reordering many children stays linear.
+  std::unordered_map<ProductNode*, std::size_t> placeOf;
+  for (std::size_t place = 0; place < _parameters.size(); ++place)
+    placeOf.emplace(_parameters[place].get(), place);
+  std::vector<bool> taken(_parameters.size(), false);
   std::vector<ProductNode_var> reordered;
   reordered.reserve(order.size());
   for (ProductNode* wanted : order) {
-    auto held = std::find_if(_parameters.begin(), _parameters.end(),
-                             [wanted](const ProductNode_var& child) { return child.get() == wanted; });
-    bool twice = std::any_of(reordered.begin(), reordered.end(),
-                             [wanted](const ProductNode_var& child) { return child.get() == wanted; });
-    if (held == _parameters.end() || twice) return false;
-    reordered.push_back(*held);
+    auto held = placeOf.find(wanted);
+    if (held == placeOf.end() || taken[held->second]) return false;
+    taken[held->second] = true;
+    reordered.push_back(_parameters[held->second]);
   }
   _parameters = std::move(reordered);
   return true;

@@ -24,22 +24,22 @@ VolatileFactory::~VolatileFactory() = default;
 QORBaseUnknown_var VolatileFactory::CreateList(const QORUnicodeString& name) {
   auto list = QORHandle<KnowledgeList>::Adopt(new KnowledgeList(name.Utf8()));
   ForgetGoneLists();
-  _lists.emplace_back(static_cast<QORIList*>(list.get()));
+  _lists.push_back({++_made, QORBaseUnknown_WR(static_cast<QORIList*>(list.get()))});
   return QORBaseUnknown_var(list.get());
 }
 
 void VolatileFactory::ForgetGoneLists() {
-  std::erase_if(_lists, [](const QORBaseUnknown_WR& list) { return list.IsGone(); });
+  std::erase_if(_lists, [](const MadeList& made) { return made.list.IsGone(); });
 }
 
 std::vector<VolatileListView> VolatileFactory::LiveLists() {
   ForgetGoneLists();
   std::vector<VolatileListView> views;
-  for (const QORBaseUnknown_WR& weak : _lists) {
-    QORBaseUnknown_var held = weak.Get();
+  for (const MadeList& made : _lists) {
+    QORBaseUnknown_var held = made.list.Get();
     auto* list = dynamic_cast<KnowledgeList*>(held.get());
     if (!list) continue;
-    VolatileListView view{list->Name(), {}};
+    VolatileListView view{made.serial, list->Name(), {}};
     for (int position = 1; position <= list->Size(); ++position) {
       QORIValue_var item;
       QORUnicodeString text;

@@ -31,7 +31,12 @@ private:
   /// Forgets the lists that are gone.
   void ForgetGoneLists();
 
-  std::vector<QORBaseUnknown_WR> _lists;
+  struct MadeList {
+    std::uint64_t serial;
+    QORBaseUnknown_WR list;
+  };
+  std::vector<MadeList> _lists;
+  std::uint64_t _made = 0;
 };
 
 } // namespace qor

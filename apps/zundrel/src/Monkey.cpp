@@ -202,7 +202,8 @@ int RunMonkey(const MonkeyOptions& options, std::ostream& out, std::ostream& err
 
   if (!run.failure) {
     out << "monkey: " << events << " events on " << generator.Panels() << " panels (" << generator.Accepted()
-        << " accepted, " << generator.Cancelled() << " cancelled), every check held" << std::endl;
+        << " accepted, " << generator.Cancelled()
+        << " cancelled), every check held\nmonkey: events made: " << generator.EventCounts() << std::endl;
     return 0;
   }
   out << "monkey: seed " << options.seed << ": the check '" << run.failure->check << "' failed at step "

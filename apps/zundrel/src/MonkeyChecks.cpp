@@ -4,7 +4,6 @@
 
 #include "Platform/ClassDictionary.h"
 #include "Platform/UiModel.h"
-#include "Platform/VolatileLists.h"
 
 #include <algorithm>
 
@@ -90,6 +89,17 @@ std::optional<MonkeyFailure> CompareEditorsWithProperties(QORVidWidget& panel) {
 
 } // namespace
 
+MonkeyChecks::MonkeyChecks(const qor::Product& product) : _product(product) {
+  for (const qor::VolatileListView& list : qor::LiveVolatileLists())
+    _listsBefore = std::max(_listsBefore, list.serial);
+}
+
+std::vector<qor::VolatileListView> MonkeyChecks::SessionLists() const {
+  std::vector<qor::VolatileListView> lists = qor::LiveVolatileLists();
+  std::erase_if(lists, [this](const qor::VolatileListView& list) { return list.serial <= _listsBefore; });
+  return lists;
+}
+
 void MonkeyChecks::BeforeEdit(const std::string& path) {
   _path = path;
   _modelBefore = _product.ToText();
@@ -144,19 +154,19 @@ std::optional<MonkeyFailure> MonkeyChecks::CheckCommandEnded(Verb verb) const {
                                          (verb == Verb::Cancel ? "Cancel" : "an accepted OK")};
 }
 
-std::optional<MonkeyFailure> CheckOpenPanel() {
+std::optional<MonkeyFailure> MonkeyChecks::CheckOpenPanel() const {
   QORVidFraDialog* dialog = qor::FrontDialog();
   QORVidWidget* panel = dialog ? dialog->GetApplicativeWidget() : nullptr;
   if (!panel) return std::nullopt;
-  const std::vector<qor::VolatileListView> lists = qor::LiveVolatileLists();
+  const std::vector<qor::VolatileListView> lists = SessionLists();
   if (auto failure = CompareComboWithList(*panel, kMultipleValuesCombo, lists, kMultipleValuesList)) return failure;
   if (auto failure = CompareComboWithList(*panel, kAuthorizedValuesCombo, lists, kAuthorizedValuesList)) return failure;
   return CompareEditorsWithProperties(*panel);
 }
 
-std::optional<MonkeyFailure> CheckNoListLeft() {
+std::optional<MonkeyFailure> MonkeyChecks::CheckNoListLeft() const {
   if (qor::FrontDialog()) return std::nullopt;
-  const std::vector<qor::VolatileListView> lists = qor::LiveVolatileLists();
+  const std::vector<qor::VolatileListView> lists = SessionLists();
   if (lists.empty()) return std::nullopt;
   std::vector<std::string> names;
   for (const qor::VolatileListView& list : lists)

@@ -6,6 +6,7 @@
 
 #include "Platform/UiModel.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zundrel {
@@ -94,12 +95,22 @@ void MonkeyGenerator::Played(const JournalCommand& command, bool panelOpen) {
     return;
   }
   ++_events;
+  ++_eventCounts[command.text.substr(0, command.text.find(' '))];
   if (command.verb == Verb::Type) _lastTyped = command.arguments[0];
   if (!wasOpen || panelOpen) {
     if (command.verb == Verb::Ok) ++_refusedOks;
     return;
   }
   (command.verb == Verb::Ok ? _accepted : _cancelled) += 1;
+}
+
+std::string MonkeyGenerator::EventCounts() const {
+  std::vector<std::pair<std::string, int>> counts(_eventCounts.begin(), _eventCounts.end());
+  std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::string listed;
+  for (const auto& [verb, count] : counts)
+    listed += (listed.empty() ? "" : ", ") + verb + " " + std::to_string(count);
+  return listed;
 }
 
 JournalCommand MonkeyGenerator::NextOnPanel() {
@@ -127,19 +138,21 @@ JournalCommand MonkeyGenerator::NextOnPanel() {
   for (QORVidWidget* widget : widgets) {
     const std::string name = widget->GetName();
     switch (qor::KindOf(*widget)) {
+    // Typing is what people do most; buttons and combos are few, and drawn more often each, so
+    // that the value lists are edited as often as the fields.
     case qor::WidgetKind::LineEditor:
-      // Typing is what people do most.
-      choices.insert(choices.end(), 3, Choice{Verb::Type, name});
+      choices.insert(choices.end(), 2, Choice{Verb::Type, name});
       choices.push_back({Verb::Finish, name});
       break;
     case qor::WidgetKind::CheckBox:
       choices.push_back({ControlAs<QORVidCtlButton>(widget)->GetCheckState() != 0 ? Verb::Untick : Verb::Tick, name});
       break;
     case qor::WidgetKind::Button:
-      choices.push_back({Verb::Click, name});
+      choices.insert(choices.end(), 4, Choice{Verb::Click, name});
       break;
     case qor::WidgetKind::Combo:
-      if (ControlAs<QORVidCtlBaseCombo>(widget)->GetLineCount() > 0) choices.push_back({Verb::Choose, name});
+      if (ControlAs<QORVidCtlBaseCombo>(widget)->GetLineCount() > 0)
+        choices.insert(choices.end(), 3, Choice{Verb::Choose, name});
       break;
     default:
       break;

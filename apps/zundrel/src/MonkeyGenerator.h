@@ -7,6 +7,7 @@
 
 #include "Platform/ProductModel.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
   int Panels() const { return _panels; }
   int Accepted() const { return _accepted; }
   int Cancelled() const { return _cancelled; }
+  /// The user events made so far, counted by kind ("type 812, click 301, ..."), most first.
+  std::string EventCounts() const;
 
 private:
   JournalCommand NextOnPanel();
@@ -50,6 +53,7 @@ private:
   int _panels = 0;
   int _accepted = 0;
   int _cancelled = 0;
+  std::map<std::string, int> _eventCounts;
 };
 
 } // namespace zundrel
