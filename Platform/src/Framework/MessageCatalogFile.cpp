@@ -2,6 +2,7 @@
 #include "Framework/MessageCatalogFile.h"
 
 #include "Framework/ResourceNames.h"
+#include "Framework/TextLines.h"
 
 #include <fstream>
 #include <sstream>
@@ -38,25 +39,19 @@ bool IsCommentOrBlank(std::string_view line) {
 CatalogFile ParseCatalogText(const std::string& text) {
   CatalogFile file;
   file.found = true;
-  std::string_view rest(text);
-  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
-  int lineNumber = 0;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    ++lineNumber;
-    if (IsCommentOrBlank(line)) continue;
+  VisitLines(text, [&file](int lineNumber, std::string_view line) {
+    if (IsCommentOrBlank(line)) return true;
     const std::size_t equal = line.find('=');
     const std::string_view key =
         equal == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(0, equal));
     if (key.empty()) {
       file.problems.push_back({lineNumber, "expected \"key = text\""});
-      continue;
+      return true;
     }
     const auto [where, added] = file.entries.emplace(std::string(key), Unescape(TrimBlanks(line.substr(equal + 1))));
     if (!added) file.problems.push_back({lineNumber, "key \"" + where->first + "\" is given twice"});
-  }
+    return true;
+  });
   return file;
 }
 

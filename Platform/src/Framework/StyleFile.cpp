@@ -2,6 +2,7 @@
 #include "Framework/StyleFile.h"
 
 #include "Framework/ResourceNames.h"
+#include "Framework/TextLines.h"
 
 #include <optional>
 #include <set>
@@ -216,16 +217,9 @@ bool ClassRaisesEvent(StyleControlClass controlClass, const std::string& event) 
 
 StyleParseResult ParseStyleText(const std::string& text, const std::string& expectedName) {
   StyleReader reader(expectedName);
-  std::string_view rest(text);
-  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
-  int lineNumber = 0;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (!reader.ReadLine(++lineNumber, line)) break;
-  }
-  return reader.Finish(lineNumber);
+  const int lastLine =
+      VisitLines(text, [&reader](int number, std::string_view line) { return reader.ReadLine(number, line); });
+  return reader.Finish(lastLine);
 }
 
 } // namespace qor::framework

@@ -185,15 +185,7 @@ std::string JournalRunner::Show(const std::string& path) {
 }
 
 std::string JournalRunner::Select(const std::vector<std::string>& paths) {
-  QORCSO& selection = _session->Selection();
-  selection.Empty();
-  for (const std::string& path : paths) {
-    std::vector<QORBaseUnknown_var> chain = _session->Product().Chain(path);
-    if (chain.empty()) return "nothing at '" + path + "' to select";
-    QORHandle<QORPathElement> element = QORHandle<QORPathElement>::Adopt(new QORPathElement(chain));
-    selection.AddElement(element.get());
-  }
-  return "";
+  return _session->Select(paths);
 }
 
 std::string JournalRunner::Edit() {

@@ -88,15 +88,7 @@ std::optional<MonkeyFailure> MonkeyPlayer::Close() {
 }
 
 std::string MonkeyPlayer::Select(const std::vector<std::string>& paths) {
-  QORCSO& selection = _session->Selection();
-  selection.Empty();
-  for (const std::string& path : paths) {
-    std::vector<QORBaseUnknown_var> chain = _session->Product().Chain(path);
-    if (chain.empty()) return "nothing at '" + path + "' to select";
-    QORHandle<QORPathElement> element = QORHandle<QORPathElement>::Adopt(new QORPathElement(chain));
-    selection.AddElement(element.get());
-  }
-  return "";
+  return _session->Select(paths);
 }
 
 std::string MonkeyPlayer::Edit() {

@@ -52,4 +52,16 @@ std::vector<std::string> ClassesLeft(const std::vector<std::string>& before, con
   return left;
 }
 
+std::string Session::Select(const std::vector<std::string>& paths) {
+  QORCSO& selection = Selection();
+  selection.Empty();
+  for (const std::string& path : paths) {
+    std::vector<QORBaseUnknown_var> chain = _product->Chain(path);
+    if (chain.empty()) return "nothing at '" + path + "' to select";
+    QORHandle<QORPathElement> element = QORHandle<QORPathElement>::Adopt(new QORPathElement(chain));
+    selection.AddElement(element.get());
+  }
+  return "";
+}
+
 } // namespace zundrel

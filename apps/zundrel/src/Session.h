@@ -36,6 +36,10 @@ public:
   QORCSO& Selection() const { return *_editor->GetCSO(); }
   QORSessionCommand* Father() const { return _father.get(); }
 
+  /// Makes `paths` the current selection, one path element each. Answers "" when done, else what
+  /// is wrong (a path that names nothing; the paths before it stay selected).
+  std::string Select(const std::vector<std::string>& paths);
+
 private:
   Session() = default;
 
