@@ -3,7 +3,7 @@
 // without the blanks around it.
 #include "FuzzCheck.h"
 
-#include "Framework/MessageCatalogFile.h"
+#include "Application/MessageCatalogFile.h"
 
 #include <algorithm>
 #include <string>

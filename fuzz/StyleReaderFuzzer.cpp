@@ -3,7 +3,7 @@
 // keeps no empty row, and binds only events the control's class raises.
 #include "FuzzCheck.h"
 
-#include "Framework/StyleFile.h"
+#include "Application/StyleFile.h"
 
 #include <algorithm>
 #include <set>

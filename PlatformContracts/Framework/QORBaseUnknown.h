@@ -119,8 +119,9 @@ template <class T> class QORHandle {
 public:
   QORHandle() = default;
   QORHandle(std::nullptr_t) {}
-  /// Adds a reference on `object`.
-  QORHandle(T* object) : _object(object) {
+  /// Adds a reference on `object`; the caller keeps its own. Spelled out at the call site (or as
+  /// `Share`), so that adding a reference never happens by a silent conversion.
+  explicit QORHandle(T* object) : _object(object) {
     if (_object) _object->AddRef();
   }
   /// Queries `object` for T.
@@ -146,16 +147,14 @@ public:
     reset();
     return *this;
   }
-  QORHandle& operator=(T* object) {
-    QORHandle copy(object);
-    swap(copy);
-    return *this;
-  }
   template <class U, std::enable_if_t<!std::is_same_v<U, T>, int> = 0> QORHandle& operator=(const QORHandle<U>& other) {
     QORHandle converted(other);
     swap(converted);
     return *this;
   }
+
+  /// A new reference on `object`, which the caller goes on holding (a borrowed pointer kept).
+  static QORHandle Share(T* object) { return QORHandle(object); }
 
   /// Takes over a reference that the caller already owns (a freshly created object).
   static QORHandle Adopt(T* object) {

@@ -14,7 +14,6 @@ class QOR_PLATFORM_API QORSessionCommand : public QORCommand {
   void ReceiveNotification(QORCommand* sender, QORNotification* notification) override;
   /// The class name of the last notification received, or "" when none since the last reset.
   const std::string& GetLastNotification() const { return _last; }
-  void ResetLastNotification() { _last.clear(); }
 
 protected:
   ~QORSessionCommand() override;
@@ -37,6 +36,4 @@ public:
   static void EndAll();
   /// The running commands (borrowed), the oldest first.
   static std::vector<QORCommand*> Running();
-  /// The running command that was being served when an event raised, or null.
-  static QORCommand* CurrentCommand();
 };

@@ -125,13 +125,6 @@ bool JournalPlayer::Load(const std::filesystem::path& journal, std::string& erro
   return true;
 }
 
-std::vector<JournalStep> JournalPlayer::RunAll() {
-  std::vector<JournalStep> steps;
-  while (!AtEnd())
-    steps.push_back(Step());
-  return steps;
-}
-
 JournalStep JournalPlayer::Step() {
   JournalStep step;
   if (AtEnd()) return step;

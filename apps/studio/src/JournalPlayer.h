@@ -43,7 +43,6 @@ public:
   bool AtEnd() const { return _stopped || _next >= _commands.size(); }
   /// Runs the next command.
   JournalStep Step();
-  std::vector<JournalStep> RunAll();
 
   int FailedExpectations() const { return _failed; }
   bool IsStopped() const { return _stopped; }

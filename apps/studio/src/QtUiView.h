@@ -40,7 +40,6 @@ public:
   void Detach();
 
   void SetPresenter(MessagePresenter* presenter) { _presenter = presenter; }
-  MessagePresenter* GetPresenter() const { return _presenter; }
   /// Told of each user event the model took, after it ran.
   void SetUserEventListener(std::function<void(const UserEvent&)> listener) { _eventListener = std::move(listener); }
   /// Told why the model refused a user event.

@@ -1,8 +1,8 @@
 // The parameter model's value, list, type and unit classes through the typed conformance suite.
 #include "ObjectConformance.h"
 
-#include "Parameters/KnowledgeTypes.h"
-#include "Parameters/KnowledgeValue.h"
+#include "Product/KnowledgeTypes.h"
+#include "Product/KnowledgeValue.h"
 
 namespace {
 

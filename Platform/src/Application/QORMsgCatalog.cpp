@@ -1,0 +1,98 @@
+// Message catalogs by locale, loaded on first use and kept until the locale or the resource folder
+// changes; warnings shown through the attached view.
+#include "Framework/QORCatalog.h"
+
+#include "Application/FactRecording.h"
+#include "Application/MessageCatalogFile.h"
+#include "Framework/QORDiagnostics.h"
+#include "Application/ResourceNames.h"
+#include "Platform/Settings.h"
+#include "Platform/UiModel.h"
+
+#include <map>
+#include <optional>
+
+namespace {
+
+/// The locale in which every text is "<Catalog>/<key>" for the keys of the en catalog.
+constexpr const char* kKeysLocale = "keys";
+constexpr const char* kReferenceLocale = "en";
+
+/// The catalogs read for one locale and resource folder.
+struct CatalogCache {
+  std::string locale;
+  std::filesystem::path resourceDir;
+  std::map<std::string, qor::framework::CatalogFile> catalogs;
+};
+
+CatalogCache& Cache() {
+  static CatalogCache cache;
+  return cache;
+}
+
+void ReportProblems(const std::string& path, const qor::framework::CatalogFile& file) {
+  for (const auto& problem : file.problems) {
+    CheckFailure__(("message catalog: " + problem.message).c_str(), path.c_str(), problem.line);
+  }
+}
+
+/// The catalog `name` of the locale whose files are read (the en files for `keys`).
+const qor::framework::CatalogFile& CatalogNamed(const std::string& name) {
+  CatalogCache& cache = Cache();
+  const qor::PlatformSettings& settings = qor::Settings();
+  if (cache.locale != settings.locale || cache.resourceDir != settings.resourceDir) {
+    cache = CatalogCache{settings.locale, settings.resourceDir, {}};
+  }
+  const auto found = cache.catalogs.find(name);
+  if (found != cache.catalogs.end()) return found->second;
+  const std::string fileLocale = settings.locale == kKeysLocale ? kReferenceLocale : settings.locale;
+  const std::string path = qor::framework::CatalogFilePath(fileLocale, name).string();
+  qor::framework::CatalogFile file = qor::framework::ReadCatalogFile(path);
+  ReportProblems(path, file);
+  return cache.catalogs.emplace(name, std::move(file)).first->second;
+}
+
+/// The text of `key` in `catalog` for the session's locale, or nothing when it is missing.
+std::optional<std::string> LookUp(const char* catalog, const char* key) {
+  if (!catalog || !key) return std::nullopt;
+  if (!qor::framework::IsPlainResourceName(catalog)) {
+    CheckFailure__((std::string("a message catalog is named, never given by path: \"") + catalog + "\"").c_str(),
+                   "QORMsgCatalog", __LINE__);
+    return std::nullopt;
+  }
+  const qor::framework::CatalogFile& file = CatalogNamed(catalog);
+  const auto entry = file.entries.find(key);
+  if (entry == file.entries.end()) return std::nullopt;
+  if (qor::Settings().locale == kKeysLocale) return std::string(catalog) + "/" + key;
+  return entry->second;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+} // namespace
+
+QORUnicodeString QORMsgCatalog::BuildMessage(const char* catalog, const char* key, const QORUnicodeString* parameters,
+                                             int parameterCount, const QORUnicodeString& defaultMessage, const char*) {
+  std::optional<std::string> text = LookUp(catalog, key);
+  if (!text) return defaultMessage;
+  // From the last parameter down, so that "/p1" does not take the start of "/p10".
+  for (int index = parameters ? parameterCount : 0; index >= 1; --index) {
+    ReplaceAll(*text, "/p" + std::to_string(index), parameters[index - 1].Utf8());
+  }
+  return QORUnicodeString(std::move(*text));
+}
+
+QORUnicodeString QORGetNlsString(const char* catalog, const char* key, const char* defaultText) {
+  std::optional<std::string> text = LookUp(catalog, key);
+  if (text) return QORUnicodeString(std::move(*text));
+  return QORUnicodeString(defaultText ? defaultText : "");
+}
+
+void QORShowWarning(const QORUnicodeString& message, const char* title, const char* style) {
+  qor::framework::Record(qor::FactKind::Warning, message.Utf8(), title ? title : "");
+  if (qor::UiView* view = qor::AttachedView()) view->ShowWarning(message, title ? title : "", style ? style : "");
+}

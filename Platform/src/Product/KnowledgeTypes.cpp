@@ -1,0 +1,210 @@
+// The knowledge types of the parameter dictionary.
+#include "Product/KnowledgeTypes.h"
+
+#include "ObjectModel/SpinLock.h"
+
+#include "ObjectModel/QORClassDefinition.h"
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace qor {
+
+namespace {
+
+/// The node of every knowledge type alive, by the object the services are handed: finding it
+/// costs one lookup instead of a cross cast, for every number that a service converts.
+class TypeNodeRegistry {
+public:
+  /// Never destroyed: types may be released during static destruction.
+  static TypeNodeRegistry& Instance() {
+    static auto* registry = new TypeNodeRegistry();
+    return *registry;
+  }
+
+  void Enter(const QORBaseUnknown* object, const TypeNode* node) {
+    std::lock_guard lock(_lock);
+    _nodes[object] = node;
+  }
+  void Leave(const QORBaseUnknown* object) {
+    std::lock_guard lock(_lock);
+    _nodes.erase(object);
+  }
+  const TypeNode* Find(const QORBaseUnknown* object) {
+    std::lock_guard lock(_lock);
+    auto found = _nodes.find(object);
+    return found == _nodes.end() ? nullptr : found->second;
+  }
+
+private:
+  objectmodel::SpinLock _lock;
+  std::unordered_map<const QORBaseUnknown*, const TypeNode*> _nodes;
+};
+
+} // namespace
+
+QOR_DEFINE_CLASS(KnowledgeType, QORICkeType, QORClassKindImplementation)
+QOR_DEFINE_CLASS(KnowledgeUnit, QORICkeUnit, QORClassKindImplementation)
+QOR_DEFINE_CLASS(KnowledgeMagnitude, QORICkeMagnitude, QORClassKindImplementation)
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+/// True when a repetition count ("{n}", "{n,m}") or a back-reference number of `pattern` is above
+/// `largest`. The standard library reads those numbers without an overflow check, so they are
+/// judged before it compiles the pattern.
+bool HasNumberAbove(std::string_view pattern, std::size_t largest) {
+  auto numberAbove = [&](std::size_t& i) {
+    std::size_t value = 0;
+    for (; i < pattern.size() && IsDigit(pattern[i]); ++i) {
+      value = value * 10 + static_cast<std::size_t>(pattern[i] - '0');
+      if (value > largest) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '\\') {
+      ++i;
+      if (numberAbove(i)) return true;
+      continue;
+    }
+    if (pattern[i] != '{') continue;
+    ++i;
+    if (numberAbove(i)) return true;
+    if (i < pattern.size() && pattern[i] == ',' && numberAbove(++i)) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+std::shared_ptr<const CompiledFormat> CompiledFormat::Make(std::string name, std::string defaultValue,
+                                                           std::string pattern, std::string& error) {
+  auto format = std::make_shared<CompiledFormat>();
+  format->name = std::move(name);
+  format->defaultValue = std::move(defaultValue);
+  format->pattern = std::move(pattern);
+  if (format->pattern.size() > kMaxPatternLength) {
+    error = "pattern is longer than " + std::to_string(kMaxPatternLength) + " characters";
+    return nullptr;
+  }
+  if (HasNumberAbove(format->pattern, kMaxRepetition)) {
+    error = "pattern repeats or refers back more than " + std::to_string(kMaxRepetition) + " times";
+    return nullptr;
+  }
+  if (!format->pattern.empty()) {
+    try {
+      format->regex.emplace(format->pattern, std::regex::ECMAScript);
+    } catch (const std::regex_error& failure) {
+      error = std::string("pattern is no valid ECMAScript regular expression (") + failure.what() + ")";
+      return nullptr;
+    }
+  }
+  return format;
+}
+
+bool CompiledFormat::Accepts(std::string_view text) const {
+  if (!regex) return true;
+  if (text.size() > kMaxMatchedLength) return false;
+  try {
+    return std::regex_match(text.begin(), text.end(), *regex);
+  } catch (const std::regex_error&) {
+    // A pattern too complex for this text: the text cannot be shown to match.
+    return false;
+  }
+}
+
+TypeNode::TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeDefinition* magnitude,
+                   std::shared_ptr<const CompiledFormat> format)
+    : _name(std::move(name)), _base(base), _kind(kind), _magnitude(magnitude), _format(std::move(format)) {}
+
+TypeNode::~TypeNode() = default;
+
+bool TypeNode::IsKindOfName(std::string_view name) const {
+  for (const TypeNode* type = this; type; type = type->_base) {
+    if (EqualsIgnoringCase(type->_name, name)) return true;
+  }
+  return false;
+}
+
+bool TypeNode::IsKindOf(const TypeNode* other) const {
+  return other && IsKindOfName(other->_name);
+}
+
+const TypeNode* TypeNode::Of(QORIType* type) {
+  if (!type) return nullptr;
+  return TypeNodeRegistry::Instance().Find(type->GetImpl());
+}
+
+KnowledgeType::KnowledgeType(std::string name, const TypeNode* base, ValueKind kind,
+                             const MagnitudeDefinition* magnitude, std::shared_ptr<const CompiledFormat> format)
+    : TypeNode(std::move(name), base, kind, magnitude, std::move(format)) {
+  TypeNodeRegistry::Instance().Enter(this, this);
+}
+
+KnowledgeType::~KnowledgeType() {
+  TypeNodeRegistry::Instance().Leave(this);
+}
+
+QORUnicodeString KnowledgeType::GetName() {
+  return QORUnicodeString(Name());
+}
+
+QORCke::Boolean KnowledgeType::IsaKindOfName(const char* name) {
+  return name && IsKindOfName(name);
+}
+
+QORCke::Boolean KnowledgeType::IsaKindOfType(QORIType* type) {
+  return IsKindOf(TypeNode::Of(type));
+}
+
+KnowledgeUnit::KnowledgeUnit(const UnitDefinition& definition) : _definition(definition) {}
+
+KnowledgeUnit::~KnowledgeUnit() = default;
+
+QORUnicodeString KnowledgeUnit::GetName() {
+  return QORUnicodeString(_definition.name);
+}
+
+QORUnicodeString KnowledgeUnit::GetSymbol() {
+  return QORUnicodeString(_definition.symbol);
+}
+
+KnowledgeMagnitude::KnowledgeMagnitude(const MagnitudeDefinition& definition, const TypeNode* base)
+    : TypeNode(std::string(definition.name), base, ValueKind::Magnitude, &definition, nullptr) {
+  for (const UnitDefinition& unit : definition.units) {
+    auto created = QORHandle<KnowledgeUnit>::Adopt(new KnowledgeUnit(unit));
+    _units.Append(QORBaseUnknown_var(created.get()));
+  }
+  TypeNodeRegistry::Instance().Enter(this, this);
+}
+
+KnowledgeMagnitude::~KnowledgeMagnitude() {
+  TypeNodeRegistry::Instance().Leave(this);
+}
+
+QORUnicodeString KnowledgeMagnitude::GetName() {
+  return QORUnicodeString(Name());
+}
+
+QORCke::Boolean KnowledgeMagnitude::IsaKindOfName(const char* name) {
+  return name && IsKindOfName(name);
+}
+
+QORCke::Boolean KnowledgeMagnitude::IsaKindOfType(QORIType* type) {
+  return IsKindOf(TypeNode::Of(type));
+}
+
+QORICkeUnit_var KnowledgeMagnitude::GetDefaultUnit() {
+  if (_units.Size() == 0) return nullptr;
+  return QORICkeUnit_var(_units[1]);
+}
+
+QORListValQORBaseUnknown_var* KnowledgeMagnitude::ListUnits() {
+  return &_units;
+}
+
+} // namespace qor

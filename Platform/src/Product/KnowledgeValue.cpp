@@ -1,0 +1,136 @@
+// Value objects and list parameters.
+#include "Product/KnowledgeValue.h"
+
+#include "ObjectModel/QORClassDefinition.h"
+#include "Product/NumberText.h"
+
+#include <utility>
+
+namespace qor {
+
+QOR_DEFINE_CLASS(KnowledgeValue, QORIValue, QORClassKindImplementation)
+QOR_DEFINE_CLASS(KnowledgeList, QORIList, QORClassKindImplementation)
+
+KnowledgeValue::KnowledgeValue(std::string name, StoredValue value, ValueRule rule)
+    : _name(std::move(name)), _value(std::move(value)), _rule(rule) {}
+
+KnowledgeValue::~KnowledgeValue() = default;
+
+HRESULT KnowledgeValue::QueryInterface(const QORIID& iid, void** out) {
+  if (!out || !(iid == QORIValue::IID())) return QORIValue::QueryInterface(iid, out);
+  AddRef();
+  *out = static_cast<QORIValue*>(this);
+  return S_OK;
+}
+
+HRESULT KnowledgeValue::GetText(QORUnicodeString& text) {
+  // A text is handed out with one copy; other values are written out first.
+  if (const std::string* stored = std::get_if<std::string>(&_value)) {
+    text = QORUnicodeString(std::string_view(*stored));
+    return S_OK;
+  }
+  text = QORUnicodeString(ItemText(_value));
+  return S_OK;
+}
+
+HRESULT KnowledgeValue::GetReal(double& value) {
+  value = 0.0;
+  if (const double* number = std::get_if<double>(&_value)) {
+    value = *number;
+    return S_OK;
+  }
+  if (const std::string* text = std::get_if<std::string>(&_value)) {
+    if (std::optional<NumberWithUnit> number = ParseNumberWithUnit(*text)) {
+      value = number->MKS();
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+HRESULT KnowledgeValue::GetValueText(QORUnicodeString& text) {
+  text = ValueAsText();
+  return S_OK;
+}
+
+QORUnicodeString KnowledgeValue::ValueAsText() {
+  return QORUnicodeString(qor::ValueAsText(_value, _rule));
+}
+
+double KnowledgeValue::ValueAsReal() {
+  if (const double* number = std::get_if<double>(&_value)) return *number;
+  if (const bool* flag = std::get_if<bool>(&_value)) return *flag ? 1.0 : 0.0;
+  return 0.0;
+}
+
+KnowledgeList::KnowledgeList(std::string name) : _name(std::move(name)) {}
+
+KnowledgeList::KnowledgeList(std::string name, std::vector<StoredValue> values, ValueRule rule)
+    : _name(std::move(name)), _stored(std::move(values)), _rule(rule) {}
+
+KnowledgeList::~KnowledgeList() = default;
+
+HRESULT KnowledgeList::QueryInterface(const QORIID& iid, void** out) {
+  if (!out || !(iid == QORIList::IID())) return QORIList::QueryInterface(iid, out);
+  AddRef();
+  *out = static_cast<QORIList*>(this);
+  return S_OK;
+}
+
+int KnowledgeList::Size() {
+  return static_cast<int>(_stored.empty() ? _items.size() : _stored.size());
+}
+
+HRESULT KnowledgeList::GetItem(int position, QORIValue_var& item) {
+  item = nullptr;
+  if (position < 1 || position > Size()) return E_INVALIDARG;
+  const auto index = static_cast<std::size_t>(position - 1);
+  if (_stored.empty()) {
+    item = _items[index];
+    return S_OK;
+  }
+  auto made = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, _stored[index], _rule));
+  item = QORIValue_var(made.get());
+  return S_OK;
+}
+
+void KnowledgeList::KeepItems() {
+  if (_stored.empty()) return;
+  _items.reserve(_stored.size());
+  for (const StoredValue& value : _stored) {
+    auto made = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, value, _rule));
+    _items.push_back(QORIValue_var(made.get()));
+  }
+  _stored.clear();
+}
+
+HRESULT KnowledgeList::AddValue(int position, const QORIValue_var& value) {
+  if (!value || position < 0 || position > Size() + 1) return E_INVALIDARG;
+  KeepItems();
+  if (position == 0) {
+    _items.push_back(value);
+    return S_OK;
+  }
+  _items.insert(_items.begin() + (position - 1), value);
+  return S_OK;
+}
+
+HRESULT KnowledgeList::RemoveAt(int position) {
+  if (position < 1 || position > Size()) return E_INVALIDARG;
+  KeepItems();
+  _items.erase(_items.begin() + (position - 1));
+  return S_OK;
+}
+
+HRESULT KnowledgeList::RemoveAll() {
+  _items.clear();
+  _stored.clear();
+  return S_OK;
+}
+
+QORIList_var MakeValueList(const std::string& name, const std::vector<StoredValue>& values, const ValueRule& rule) {
+  auto list = QORHandle<KnowledgeList>::Adopt(new KnowledgeList(name, values, rule));
+  return QORIList_var(list.get());
+}
+
+} // namespace qor

@@ -1,0 +1,293 @@
+// A parameter of a product: readers, and writers that apply and record every call.
+#include "Product/ModelParameter.h"
+
+#include "Product/KnowledgeValue.h"
+#include "Product/ParameterClasses.h"
+#include "Parameters/QORParameterServices.h"
+#include "Product/WriteRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace qor {
+
+ModelParameter::ModelParameter(std::string id, std::string className, QORHandle<QORICkeType> type, ParameterState state)
+    : ProductNode(std::move(id), std::move(className)), _type(std::move(type)), _typeNode(TypeNode::Of(_type.get())),
+      _state(std::move(state)) {}
+
+ModelParameter::~ModelParameter() = default;
+
+bool ModelParameter::HoldsParameters() const {
+  return ClassNameOfEntry() == kAggregationClass;
+}
+
+QORUnicodeString ModelParameter::GetFullName() {
+  std::string name = Path();
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return QORUnicodeString(name);
+}
+
+HRESULT ModelParameter::GetSelectedParm(QORICkeParm_var& parameter) {
+  parameter = QORICkeParm_var::Share(this);
+  return S_OK;
+}
+
+HRESULT ModelParameter::GetType(QORIType_var& type) {
+  type = QORIType_var(_type.get());
+  return S_OK;
+}
+
+HRESULT ModelParameter::GetValueMode(int& mode) {
+  mode = _state.valueMode;
+  return S_OK;
+}
+
+HRESULT ModelParameter::GetValue(QORIValue_var& value) {
+  value = nullptr;
+  if (!_state.value) return E_FAIL;
+  auto created = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(Id(), *_state.value, Rule()));
+  value = QORIValue_var(created.get());
+  return S_OK;
+}
+
+HRESULT ModelParameter::GetTitle(QORUnicodeString& title) {
+  title = QORUnicodeString(_state.title);
+  return S_OK;
+}
+
+HRESULT ModelParameter::GetDescription(QORUnicodeString& description) {
+  description = QORUnicodeString(_state.description);
+  return S_OK;
+}
+
+HRESULT ModelParameter::GetRole(QORUnicodeString& role) {
+  role = QORUnicodeString(_state.role);
+  return S_OK;
+}
+
+HRESULT ModelParameter::GetDisplayUnitSymbol(QORUnicodeString& symbol) {
+  symbol = QORUnicodeString(_state.displayUnit);
+  return S_OK;
+}
+
+HRESULT ModelParameter::GetLimits(double& min, int& minMode, double& max, int& maxMode) {
+  min = _state.min.value;
+  minMode = ReadLimitMode(_state.min.mode);
+  max = _state.max.value;
+  maxMode = ReadLimitMode(_state.max.mode);
+  return S_OK;
+}
+
+namespace {
+
+HRESULT ReadSpread(const std::optional<SpreadState>& spread, double& min, double& max, bool& percent) {
+  min = spread ? spread->min : 0.0;
+  max = spread ? spread->max : 0.0;
+  percent = spread ? spread->percent : false;
+  return spread ? S_OK : E_FAIL;
+}
+
+HRESULT HandOutList(const std::optional<std::vector<StoredValue>>& values, const std::string& name,
+                    const ValueRule& rule, QORIList_var& list) {
+  list = nullptr;
+  if (!values) return E_FAIL;
+  list = MakeValueList(name, *values, rule);
+  return S_OK;
+}
+
+} // namespace
+
+HRESULT ModelParameter::GetTolerances(double& min, double& max, bool& percent) {
+  return ReadSpread(_state.tolerances, min, max, percent);
+}
+
+HRESULT ModelParameter::GetPrecisions(double& min, double& max, bool& percent) {
+  return ReadSpread(_state.precisions, min, max, percent);
+}
+
+HRESULT ModelParameter::GetMultipleValues(QORIList_var& list) {
+  return HandOutList(_state.multiple, Id(), Rule(), list);
+}
+
+HRESULT ModelParameter::GetAuthorizedValues(QORIList_var& list) {
+  return HandOutList(_state.authorized, Id(), Rule(), list);
+}
+
+HRESULT ModelParameter::Recorded(const char* operation, std::vector<std::string> arguments, HRESULT result) {
+  return RecordWrite(Path(), operation, std::move(arguments), result);
+}
+
+HRESULT ModelParameter::SetTitle(const QORUnicodeString& title) {
+  _state.title = title.Utf8();
+  return Recorded("SetTitle", {title.Utf8()}, S_OK);
+}
+
+HRESULT ModelParameter::SetRole(const QORUnicodeString& role) {
+  _state.role = role.Utf8();
+  return Recorded("SetRole", {role.Utf8()}, S_OK);
+}
+
+HRESULT ModelParameter::SetDescription(const QORUnicodeString& description) {
+  _state.description = description.Utf8();
+  return Recorded("SetDescription", {description.Utf8()}, S_OK);
+}
+
+HRESULT ModelParameter::SetDisplayUnitSymbol(const QORUnicodeString& symbol) {
+  const MagnitudeDefinition* magnitude = _typeNode->Magnitude();
+  bool known = symbol.IsEmpty() || (magnitude && magnitude->FindUnit(symbol.Utf8()));
+  if (known) _state.displayUnit = symbol.Utf8();
+  return Recorded("SetDisplayUnitSymbol", {symbol.Utf8()}, known ? S_OK : E_INVALIDARG);
+}
+
+HRESULT ModelParameter::SetLimits(double min, int minMode, double max, int maxMode) {
+  HRESULT result = E_INVALIDARG;
+  if (QORPLMParameterPrivateServices::IsRangeConsistent(min, minMode, max, maxMode)) {
+    _state.min = {min, minMode};
+    _state.max = {max, maxMode};
+    result = S_OK;
+  }
+  return Recorded("SetLimits",
+                  {NumberArgument(min), std::to_string(minMode), NumberArgument(max), std::to_string(maxMode)}, result);
+}
+
+HRESULT ModelParameter::StoreValue(StoredValue value) {
+  if (!FitsKind(value, _typeNode->Kind())) {
+    bool numericType = _typeNode->Kind() == ValueKind::Integer || _typeNode->Kind() == ValueKind::Real ||
+                       _typeNode->Kind() == ValueKind::Magnitude;
+    // A number the type could hold but for its value is a bad argument; any other mismatch is a
+    // writer that does not apply to this type.
+    return numericType && std::holds_alternative<double>(value) ? E_INVALIDARG : E_FAIL;
+  }
+  _state.value = std::move(value);
+  return S_OK;
+}
+
+HRESULT ModelParameter::SetBooleanValue(bool value) {
+  return Recorded("SetBooleanValue", {FlagArgument(value)}, StoreValue(value));
+}
+
+HRESULT ModelParameter::SetStringValue(const QORUnicodeString& value) {
+  return Recorded("SetStringValue", {value.Utf8()}, StoreValue(value.Utf8()));
+}
+
+HRESULT ModelParameter::SetRealValue(double value) {
+  return Recorded("SetRealValue", {NumberArgument(value)}, StoreValue(value));
+}
+
+HRESULT ModelParameter::SetIntegerValue(int value) {
+  return Recorded("SetIntegerValue", {std::to_string(value)}, StoreValue(static_cast<double>(value)));
+}
+
+HRESULT ModelParameter::SetValueFromText(const QORUnicodeString& text) {
+  std::optional<StoredValue> value = ReadValueText(text.Utf8(), Rule());
+  HRESULT result = value ? StoreValue(std::move(*value)) : E_INVALIDARG;
+  return Recorded("SetValueFromText", {text.Utf8()}, result);
+}
+
+HRESULT ModelParameter::RemoveValue() {
+  _state.value.reset();
+  return Recorded("RemoveValue", {}, S_OK);
+}
+
+namespace {
+
+/// A list's item texts, read once for both the record of the write and the values written.
+struct ItemTexts {
+  /// One per item, as the record shows them: "" for an item without a text.
+  std::vector<std::string> texts;
+  /// False when an item could not be had or gave no text: the list cannot be read.
+  bool complete = true;
+};
+
+ItemTexts ReadItemTexts(const QORIList_var& list) {
+  ItemTexts read;
+  const int size = list->Size();
+  read.texts.reserve(static_cast<std::size_t>(std::max(size, 0)));
+  for (int position = 1; position <= size; ++position) {
+    QORIValue_var item;
+    QORUnicodeString text;
+    const bool found = SUCCEEDED(list->GetItem(position, item)) && item;
+    if (!found || FAILED(item->GetText(text))) read.complete = false;
+    read.texts.push_back(text.Utf8());
+  }
+  return read;
+}
+
+} // namespace
+
+HRESULT ModelParameter::ReadItems(const std::vector<std::string>& texts,
+                                  std::optional<std::vector<StoredValue>>& target) {
+  std::vector<StoredValue> values;
+  values.reserve(texts.size());
+  for (const std::string& text : texts) {
+    std::optional<StoredValue> value = ReadValueText(text, Rule());
+    if (!value || !FitsKind(*value, _typeNode->Kind())) return E_INVALIDARG;
+    values.push_back(std::move(*value));
+  }
+  if (values.empty()) {
+    target.reset();
+  } else {
+    target = std::move(values);
+  }
+  return S_OK;
+}
+
+HRESULT ModelParameter::WriteList(const char* operation, const QORIList_var& list,
+                                  std::optional<std::vector<StoredValue>>& target) {
+  if (!list) return Recorded(operation, {}, E_INVALIDARG);
+  ItemTexts read = ReadItemTexts(list);
+  const HRESULT result = read.complete ? ReadItems(read.texts, target) : E_INVALIDARG;
+  return Recorded(operation, std::move(read.texts), result);
+}
+
+HRESULT ModelParameter::SetMultipleValues(const QORIList_var& list) {
+  return WriteList("SetMultipleValues", list, _state.multiple);
+}
+
+HRESULT ModelParameter::SetAuthorizedValues(const QORIList_var& list) {
+  return WriteList("SetAuthorizedValues", list, _state.authorized);
+}
+
+HRESULT ModelParameter::StoreSpread(std::optional<SpreadState>& spread, Bound bound, double value, bool percent) {
+  if (!std::isfinite(value)) return E_INVALIDARG;
+  SpreadState updated = spread.value_or(SpreadState{});
+  (bound == Bound::Min ? updated.min : updated.max) = value;
+  updated.percent = percent;
+  spread = updated;
+  return S_OK;
+}
+
+HRESULT ModelParameter::SetToleranceMin(double value, bool percent) {
+  return Recorded("SetToleranceMin", {NumberArgument(value), FlagArgument(percent)},
+                  StoreSpread(_state.tolerances, Bound::Min, value, percent));
+}
+
+HRESULT ModelParameter::SetToleranceMax(double value, bool percent) {
+  return Recorded("SetToleranceMax", {NumberArgument(value), FlagArgument(percent)},
+                  StoreSpread(_state.tolerances, Bound::Max, value, percent));
+}
+
+HRESULT ModelParameter::RemoveTolerances() {
+  _state.tolerances.reset();
+  return Recorded("RemoveTolerances", {}, S_OK);
+}
+
+HRESULT ModelParameter::SetPrecisionMin(double value, bool percent) {
+  return Recorded("SetPrecisionMin", {NumberArgument(value), FlagArgument(percent)},
+                  StoreSpread(_state.precisions, Bound::Min, value, percent));
+}
+
+HRESULT ModelParameter::SetPrecisionMax(double value, bool percent) {
+  return Recorded("SetPrecisionMax", {NumberArgument(value), FlagArgument(percent)},
+                  StoreSpread(_state.precisions, Bound::Max, value, percent));
+}
+
+HRESULT ModelParameter::RemovePrecisions() {
+  _state.precisions.reset();
+  return Recorded("RemovePrecisions", {}, S_OK);
+}
+
+} // namespace qor

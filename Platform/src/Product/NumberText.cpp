@@ -1,0 +1,172 @@
+// Number texts of the knowledge services, read and written without the user's locale.
+//
+// from_chars and to_chars never take the decimal point from the locale, unlike strtod and printf.
+#include "Product/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace qor {
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// Length of the C number at the start of `text` (0 when there is none).
+std::size_t ScanCNumber(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t integerDigits = 0;
+  while (i < text.size() && IsDigit(text[i]))
+    ++i, ++integerDigits;
+  std::size_t fractionDigits = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i]))
+      ++i, ++fractionDigits;
+  }
+  if (integerDigits == 0 && fractionDigits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t exponent = i + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    std::size_t exponentDigits = 0;
+    while (exponent + exponentDigits < text.size() && IsDigit(text[exponent + exponentDigits]))
+      ++exponentDigits;
+    // An "e" without digits is no exponent; what follows is then judged as a unit (and refused).
+    if (exponentDigits > 0) i = exponent + exponentDigits;
+  }
+  return i;
+}
+
+/// The number of a text that ScanCNumber found whole; nothing when it is out of range.
+std::optional<double> ConvertScannedNumber(std::string_view text) {
+  // from_chars takes no leading '+'.
+  if (text.front() == '+') text.remove_prefix(1);
+  double value = 0.0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+/// True when every unit symbol of the table is made of letters only: a text then ends with a
+/// symbol that is not the tail of a longer word exactly when its last word is a symbol.
+bool SymbolsAreWords() {
+  static const bool words = [] {
+    for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
+      for (const UnitDefinition& unit : magnitude.units) {
+        if (unit.symbol.empty()) return false;
+        for (char c : unit.symbol) {
+          if (!IsLetter(c)) return false;
+        }
+      }
+    }
+    return true;
+  }();
+  return words;
+}
+
+} // namespace
+
+std::string_view TrimSpaces(std::string_view text) {
+  // Most texts have no space around them.
+  if (text.empty() || (!IsSpace(text.front()) && !IsSpace(text.back()))) return text;
+  while (!text.empty() && IsSpace(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::optional<double> ParseCNumber(std::string_view text) {
+  if (text.empty() || ScanCNumber(text) != text.size()) return std::nullopt;
+  return ConvertScannedNumber(text);
+}
+
+std::optional<NumberWithUnit> ParseNumberWithUnit(std::string_view text) {
+  text = TrimSpaces(text);
+  std::size_t numberLength = ScanCNumber(text);
+  if (numberLength == 0) return std::nullopt;
+  std::optional<double> number = ConvertScannedNumber(text.substr(0, numberLength));
+  if (!number) return std::nullopt;
+  NumberWithUnit result;
+  result.number = *number;
+  std::string_view symbol = TrimSpaces(text.substr(numberLength));
+  if (!symbol.empty()) {
+    result.unit = FindAnyUnit(symbol, &result.magnitude);
+    if (!result.unit) return std::nullopt;
+  }
+  if (!std::isfinite(result.MKS())) return std::nullopt;
+  return result;
+}
+
+bool IsIntegerText(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return false;
+  }
+  return true;
+}
+
+std::string FormatFixed(double value, int decimals) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (decimals < 0) decimals = 0;
+  // 400 integer digits cover the largest double; the precision is capped to fit the buffer.
+  if (decimals > 500) decimals = 500;
+  char buffer[1024];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return "nan";
+  // Trailing zeros and point go before the text is made, so that it is made once.
+  if (decimals > 0) {
+    while (end[-1] == '0')
+      --end;
+    if (end[-1] == '.') --end;
+  }
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  if (text == "-0") return "0";
+  return std::string(text);
+}
+
+std::string FormatShortest(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (value == 0.0) return "0";
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (error != std::errc()) return "nan";
+  return std::string(buffer, end);
+}
+
+bool EndsWithUnitSymbol(std::string_view text) {
+  text = TrimSpaces(text);
+  if (text.empty()) return false;
+  if (SymbolsAreWords()) {
+    std::size_t wordStart = text.size();
+    while (wordStart > 0 && IsLetter(text[wordStart - 1]))
+      --wordStart;
+    return FindAnyUnit(text.substr(wordStart)) != nullptr;
+  }
+  for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
+    for (const UnitDefinition& unit : magnitude.units) {
+      // The last character rules out most symbols before any comparison of the whole symbol.
+      if (text.size() < unit.symbol.size() || text.back() != unit.symbol.back()) continue;
+      if (!text.ends_with(unit.symbol)) continue;
+      std::size_t before = text.size() - unit.symbol.size();
+      if (before == 0 || !IsLetter(text[before - 1])) return true;
+    }
+  }
+  return false;
+}
+
+} // namespace qor

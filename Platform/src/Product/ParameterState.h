@@ -1,0 +1,50 @@
+// What a parameter holds, as plain data: the model file reads it into parameters and writes it out.
+#pragma once
+
+#include "Product/ValueText.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+/// A lower or upper limit: an MKS number and a mode (0 none, 1 included, 2 excluded, 3 included).
+struct LimitState {
+  double value = 0.0;
+  int mode = 0;
+  friend bool operator==(const LimitState&, const LimitState&) = default;
+};
+
+/// Tolerances or precisions: numbers as written, absolute or in percent of the value.
+struct SpreadState {
+  double min = 0.0;
+  double max = 0.0;
+  bool percent = false;
+  friend bool operator==(const SpreadState&, const SpreadState&) = default;
+};
+
+struct ParameterState {
+  std::string title;
+  std::string role;
+  std::string description;
+  std::string displayUnit;
+  /// 1 single value, 2 multiple values, 0 no value.
+  int valueMode = 1;
+  std::optional<StoredValue> value;
+  LimitState min;
+  LimitState max;
+  std::optional<SpreadState> tolerances;
+  std::optional<SpreadState> precisions;
+  /// Never an empty list: an empty list is stored as none.
+  std::optional<std::vector<StoredValue>> authorized;
+  std::optional<std::vector<StoredValue>> multiple;
+  friend bool operator==(const ParameterState&, const ParameterState&) = default;
+};
+
+/// The limit mode as readers see it: a stored 3 reads as 1 (included).
+inline int ReadLimitMode(int stored) {
+  return stored == 3 ? 1 : stored;
+}
+
+} // namespace qor

@@ -1,0 +1,41 @@
+// What a product holds: its settings, the string formats and their types, and its tree.
+#pragma once
+
+#include "Product/ProductRoot.h"
+#include "Platform/ProductModel.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class ProductData {
+public:
+  ProductData();
+  /// Cuts every node from the product (ProductNode::Detach), so that what the product made is
+  /// released with it even where a node is still referenced.
+  ~ProductData();
+  ProductData(const ProductData&) = delete;
+  ProductData& operator=(const ProductData&) = delete;
+
+  ModelSettings settings;
+  QORHandle<ProductRoot> root;
+
+  /// Adds the type of a string format of the settings.
+  void AddFormattedType(const std::string& formatName, QORHandle<QORICkeType> type);
+  /// The formatted-string type named "<Format>FormattedStringParameter" (case ignored), or null.
+  QORICkeType* FindFormattedType(std::string_view typeName) const;
+  /// The type of the format `formatName` (exact), or null.
+  QORICkeType* FormattedTypeOf(const std::string& formatName) const;
+
+  /// The node at `path` ("Bracket/Arm.1/Width"), or null when it names nothing.
+  ProductNode* Find(std::string_view path) const;
+  /// True when `node` is in this product's tree.
+  bool Holds(ProductNode* node) const;
+
+private:
+  std::map<std::string, QORHandle<QORICkeType>> _formattedTypes; // by format name
+};
+
+} // namespace qor

@@ -1,0 +1,43 @@
+// The root object of a product: the publication holder, which keeps the product's parameter ports.
+#pragma once
+
+#include "Product/ModelObject.h"
+#include "Product/ParameterPort.h"
+#include "Parameters/QORPublications.h"
+
+namespace qor {
+
+class ProductRoot final : public ModelObject, public PLMIPublications {
+public:
+  static const char* ClassName() { return "ProductRoot"; }
+
+  ProductRoot(std::string id, std::string title);
+
+  /// A new port named `name` pointing at the parameter behind `target` (a navigation instance
+  /// stands for its parameter). Refused with an error object (QORError::QORGetLastError) for an
+  /// empty name, a name already used here, a type that is not the port type, or a target that is
+  /// no parameter of this product.
+  HRESULT CreatePublication(int reserved, const QORIType_var& type, const QORUnicodeString& name,
+                            const QORILinkableObject_var& target, PLMIPublication_var& publication,
+                            void* reservedOut) override;
+  /// E_INVALIDARG when the publication is not one of this holder's.
+  HRESULT RemovePublication(const PLMIPublication_var& publication) override;
+  int GetPublicationCount() override;
+  HRESULT GetPublication(int position, PLMIPublication_var& publication) override;
+
+  const std::vector<QORHandle<ParameterPort>>& Ports() const { return _ports; }
+  /// The port of that name, or null.
+  ParameterPort* FindPort(const std::string& name) const;
+  /// Adds a port without any check (the model file reader has checked it).
+  ParameterPort* AddPort(const std::string& name, ModelParameter* target);
+
+  void Detach() override;
+
+protected:
+  ~ProductRoot() override;
+
+private:
+  std::vector<QORHandle<ParameterPort>> _ports;
+};
+
+} // namespace qor
