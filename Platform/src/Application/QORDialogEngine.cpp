@@ -4,8 +4,8 @@
 
 #include "Application/EventBoundary.h"
 #include "Application/FactRecording.h"
-#include "Framework/QORDiagnostics.h"
 #include "Application/StateGraph.h"
+#include "Framework/QORDiagnostics.h"
 #include "ObjectModel/QORClassDefinition.h"
 
 #include <algorithm>

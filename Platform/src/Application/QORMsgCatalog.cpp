@@ -4,8 +4,8 @@
 
 #include "Application/FactRecording.h"
 #include "Application/MessageCatalogFile.h"
-#include "Framework/QORDiagnostics.h"
 #include "Application/ResourceNames.h"
+#include "Framework/QORDiagnostics.h"
 #include "Platform/Settings.h"
 #include "Platform/UiModel.h"
 

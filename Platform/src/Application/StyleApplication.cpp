@@ -1,10 +1,10 @@
 // Applies a style resource to a styled control: checks every binding against the control's
 // introspection meta-class first, then builds the named controls and binds them.
-#include "Framework/QORCatalog.h"
-#include "Framework/QORDiagnostics.h"
 #include "Application/ResourceNames.h"
 #include "Application/StyleFile.h"
 #include "Application/UiInternals.h"
+#include "Framework/QORCatalog.h"
+#include "Framework/QORDiagnostics.h"
 #include "Platform/ClassDictionary.h"
 
 #include <fstream>

@@ -2,11 +2,11 @@
 #include "Product/ModelFileReader.h"
 
 #include "ObjectModel/Utf8.h"
+#include "Parameters/QORParameterServices.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ParameterClasses.h"
 #include "Product/ParameterDictionary.h"
-#include "Parameters/QORParameterServices.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,11 +4,11 @@
 #include "Product/ParameterClasses.h"
 
 #include "ObjectModel/QORClassDefinition.h"
+#include "Parameters/QORParameterServices.h"
+#include "Parameters/QORPublications.h"
 #include "Product/ModelObject.h"
 #include "Product/ModelParameter.h"
 #include "Product/ParameterPort.h"
-#include "Parameters/QORParameterServices.h"
-#include "Parameters/QORPublications.h"
 
 #include <array>
 

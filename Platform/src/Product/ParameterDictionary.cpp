@@ -2,10 +2,10 @@
 #include "Product/ParameterDictionary.h"
 
 #include "ObjectModel/QORClassDefinition.h"
-#include "Product/ProductData.h"
 #include "Parameters/QORParameterServices.h"
-#include "Product/VolatileFactory.h"
 #include "Platform/ProductModel.h"
+#include "Product/ProductData.h"
+#include "Product/VolatileFactory.h"
 
 namespace qor {
 

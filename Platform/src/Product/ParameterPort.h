@@ -3,8 +3,8 @@
 // Its reads are those of the pointed parameter; its writes are refused (and recorded all the same).
 #pragma once
 
-#include "Product/ModelParameter.h"
 #include "Parameters/QORPublications.h"
+#include "Product/ModelParameter.h"
 
 namespace qor {
 

@@ -1,9 +1,9 @@
 // The parameter layer's utilities and switches.
 #include "Parameters/QORParameterServices.h"
 
-#include "Product/ProductNode.h"
 #include "Platform/ProductModel.h"
 #include "Platform/Settings.h"
+#include "Product/ProductNode.h"
 
 namespace {
 

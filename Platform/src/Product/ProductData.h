@@ -1,8 +1,8 @@
 // What a product holds: its settings, the string formats and their types, and its tree.
 #pragma once
 
-#include "Product/ProductRoot.h"
 #include "Platform/ProductModel.h"
+#include "Product/ProductRoot.h"
 
 #include <map>
 #include <string>

@@ -79,7 +79,8 @@ int ProductRoot::GetPublicationCount() {
 HRESULT ProductRoot::GetPublication(int position, PLMIPublication_var& publication) {
   publication = nullptr;
   if (position < 1 || position > GetPublicationCount()) return E_INVALIDARG;
-  publication = PLMIPublication_var::Share(static_cast<PLMIPublication*>(_ports[static_cast<std::size_t>(position - 1)].get()));
+  publication =
+      PLMIPublication_var::Share(static_cast<PLMIPublication*>(_ports[static_cast<std::size_t>(position - 1)].get()));
   return S_OK;
 }
 

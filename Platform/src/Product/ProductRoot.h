@@ -1,9 +1,9 @@
 // The root object of a product: the publication holder, which keeps the product's parameter ports.
 #pragma once
 
+#include "Parameters/QORPublications.h"
 #include "Product/ModelObject.h"
 #include "Product/ParameterPort.h"
-#include "Parameters/QORPublications.h"
 
 namespace qor {
 

@@ -1,6 +1,7 @@
 // The knowledge services on numbers, units, type tests and string formats.
 #include "Parameters/QORParameterServices.h"
 
+#include "Platform/ProductModel.h"
 #include "Product/KnowledgeTypes.h"
 #include "Product/ModelParameter.h"
 #include "Product/NumberText.h"
@@ -8,7 +9,6 @@
 #include "Product/ParameterPort.h"
 #include "Product/ProductData.h"
 #include "Product/ValueText.h"
-#include "Platform/ProductModel.h"
 
 #include <cmath>
 #include <cstdlib>
