@@ -72,6 +72,8 @@ public:
 
 private:
   Product();
+  /// A product holding `data`; null for null.
+  static std::unique_ptr<Product> FromData(std::unique_ptr<ProductData> data);
   std::unique_ptr<ProductData> _data;
 };
 

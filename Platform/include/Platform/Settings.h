@@ -3,11 +3,16 @@
 
 #include "Framework/QORTypes.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace qor {
+
+/// The largest model file loaded unless the settings say otherwise: 2 GiB, some ten million
+/// parameters (a product of a million is about 160 MB).
+inline constexpr std::uint64_t kDefaultMaxModelBytes = std::uint64_t{2} << 30;
 
 struct PlatformSettings {
   /// "en", "fr" or "keys".
@@ -20,6 +25,8 @@ struct PlatformSettings {
   /// Overrides of the model's settings (journal `set` lines); unset: the model's own answer.
   std::optional<bool> displayBO;
   std::optional<bool> parameterReorder;
+  /// The largest model file `Product::Load` reads, in bytes; 0 for no limit.
+  std::uint64_t maxModelBytes = kDefaultMaxModelBytes;
 };
 
 /// The settings in force (one set per process; the interactive thread only).

@@ -1,17 +1,13 @@
 // The product open in a session: model files in and out, paths, and the current product.
 #include "Platform/ProductModel.h"
 
+#include "Platform/Settings.h"
 #include "Product/AtomicFile.h"
 #include "Product/ModelFileReader.h"
 #include "Product/ModelFileWriter.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace qor {
 
@@ -26,27 +22,14 @@ Product::~Product() {
 }
 
 std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::string& error) {
-  std::error_code status;
-  if (std::filesystem::is_directory(file, status)) {
-    error = file.string() + ": cannot read (a folder, not a model file)";
-    return nullptr;
-  }
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) {
-    error = file.string() + ": cannot read (" + std::strerror(errno) + ")";
-    return nullptr;
-  }
-  std::ostringstream text;
-  text << stream.rdbuf();
-  if (stream.bad()) {
-    error = file.string() + ": cannot read (" + std::strerror(errno) + ")";
-    return nullptr;
-  }
-  return LoadFromText(text.str(), file.string(), error);
+  return FromData(ReadModelFile(file, Settings().maxModelBytes, error));
 }
 
 std::unique_ptr<Product> Product::LoadFromText(const std::string& text, const std::string& origin, std::string& error) {
-  std::unique_ptr<ProductData> data = ReadModelText(text, origin, error);
+  return FromData(ReadModelText(text, origin, error));
+}
+
+std::unique_ptr<Product> Product::FromData(std::unique_ptr<ProductData> data) {
   if (!data) return nullptr;
   std::unique_ptr<Product> product(new Product());
   product->_data = std::move(data);
@@ -58,7 +41,7 @@ bool Product::Save(const std::filesystem::path& file, std::string& error) const 
 }
 
 std::string Product::ToText() const {
-  return DocumentText(WriteModel(*_data));
+  return ModelText(*_data);
 }
 
 const ModelSettings& Product::GetSettings() const {
@@ -130,9 +113,8 @@ std::string Product::ShowParameter(const std::string& path) const {
   if (entry.is_null()) return "";
   entry["path"] = node->Path();
   nlohmann::ordered_json published = nlohmann::ordered_json::array();
-  for (const QORHandle<ParameterPort>& port : _data->root->Ports()) {
-    if (port->Target() == node) published.push_back(port->Id());
-  }
+  for (const ParameterPort* port : _data->root->PortsPointingAt(node))
+    published.push_back(port->Id());
   entry["published"] = published;
   if (auto* instance = dynamic_cast<NavigationInstance*>(node)) {
     ModelParameter* reference = instance->ResolvedParameter();

@@ -1,15 +1,41 @@
 // The common part of the nodes of a product's tree.
 #include "Product/ProductNode.h"
 
-#include <algorithm>
-#include <cstring>
+#include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
+
 #include <unordered_map>
 #include <utility>
 
 namespace qor {
 
-ProductNode::ProductNode(std::string id, std::string className)
-    : _id(std::move(id)), _className(std::move(className)) {}
+namespace {
+
+const std::vector<ProductNode_var> kNoChildren;
+
+/// Children are looked up by id, the nodes hold their ids: the index holds the nodes alone.
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const { return absl::Hash<std::string_view>{}(id); }
+  std::size_t operator()(const ProductNode* node) const { return (*this)(std::string_view(node->Id())); }
+};
+struct SameId {
+  using is_transparent = void;
+  static std::string_view IdOf(const ProductNode* node) { return node->Id(); }
+  static std::string_view IdOf(std::string_view id) { return id; }
+  template <class A, class B> bool operator()(const A& a, const B& b) const { return IdOf(a) == IdOf(b); }
+};
+
+} // namespace
+
+struct ProductNode::Children {
+  std::vector<ProductNode_var> parameters;
+  std::vector<ProductNode_var> objects;
+  /// Parameters and objects together: their ids are unique among both.
+  absl::flat_hash_set<const ProductNode*, IdHash, SameId> byId;
+};
+
+ProductNode::ProductNode(std::string id, std::string_view className) : _id(std::move(id)), _className(className) {}
 
 ProductNode::~ProductNode() = default;
 
@@ -49,44 +75,70 @@ std::string ProductNode::Path() const {
   return _owner->Path() + "/" + _id;
 }
 
-void ProductNode::AddChildParameter(const ProductNode_var& child) {
-  if (!child) return;
-  child->SetOwner(this);
-  _parameters.push_back(child);
+const std::vector<ProductNode_var>& ProductNode::ChildParameters() const {
+  return _children ? _children->parameters : kNoChildren;
+}
+
+const std::vector<ProductNode_var>& ProductNode::ChildObjectList() const {
+  return _children ? _children->objects : kNoChildren;
+}
+
+ProductNode* ProductNode::AdoptChildren(std::vector<ProductNode_var>&& parameters,
+                                        std::vector<ProductNode_var>&& objects) {
+  if (parameters.empty() && objects.empty()) return nullptr;
+  auto children = std::make_unique<Children>();
+  children->byId.reserve(parameters.size() + objects.size());
+  for (const std::vector<ProductNode_var>* list : {&parameters, &objects}) {
+    for (const ProductNode_var& child : *list) {
+      if (!children->byId.insert(child.get()).second) return child.get();
+    }
+  }
+  for (const std::vector<ProductNode_var>* list : {&parameters, &objects}) {
+    for (const ProductNode_var& child : *list)
+      child->SetOwner(this);
+  }
+  children->parameters = std::move(parameters);
+  children->objects = std::move(objects);
+  _children = std::move(children);
+  return nullptr;
 }
 
 bool ProductNode::ReorderChildParameters(const std::vector<ProductNode*>& order) {
-  if (order.size() != _parameters.size()) return false;
+  const std::vector<ProductNode_var>& parameters = ChildParameters();
+  if (order.size() != parameters.size()) return false;
+  if (order.empty()) return true;
   // Each child's place found once, so that reordering many children stays linear.
   std::unordered_map<ProductNode*, std::size_t> placeOf;
-  for (std::size_t place = 0; place < _parameters.size(); ++place)
-    placeOf.emplace(_parameters[place].get(), place);
-  std::vector<bool> taken(_parameters.size(), false);
+  placeOf.reserve(parameters.size());
+  for (std::size_t place = 0; place < parameters.size(); ++place)
+    placeOf.emplace(parameters[place].get(), place);
+  std::vector<bool> taken(parameters.size(), false);
   std::vector<ProductNode_var> reordered;
   reordered.reserve(order.size());
   for (ProductNode* wanted : order) {
     auto held = placeOf.find(wanted);
     if (held == placeOf.end() || taken[held->second]) return false;
     taken[held->second] = true;
-    reordered.push_back(_parameters[held->second]);
+    reordered.push_back(parameters[held->second]);
   }
-  _parameters = std::move(reordered);
+  _children->parameters = std::move(reordered);
   return true;
 }
 
-ProductNode* ProductNode::FindChild(const std::string& id) const {
-  for (const ProductNode_var& child : _parameters) {
-    if (child->Id() == id) return child.get();
-  }
-  return nullptr;
+ProductNode* ProductNode::FindChild(std::string_view id) const {
+  if (!_children) return nullptr;
+  auto found = _children->byId.find(id);
+  return found == _children->byId.end() ? nullptr : const_cast<ProductNode*>(*found);
 }
 
 void ProductNode::Detach() {
-  std::vector<ProductNode_var> children = std::move(_parameters);
-  _parameters.clear();
-  for (const ProductNode_var& child : children) {
-    child->Detach();
-    child->SetOwner(nullptr);
+  std::unique_ptr<Children> children = std::move(_children);
+  if (!children) return;
+  for (const std::vector<ProductNode_var>* list : {&children->parameters, &children->objects}) {
+    for (const ProductNode_var& child : *list) {
+      child->Detach();
+      child->SetOwner(nullptr);
+    }
   }
 }
 

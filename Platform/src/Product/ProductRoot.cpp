@@ -6,6 +6,9 @@
 #include "Product/NavigationInstance.h"
 #include "Product/ParameterDictionary.h"
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -34,7 +37,16 @@ ModelParameter* PublishableParameter(QORBaseUnknown* target) {
 
 } // namespace
 
-ProductRoot::ProductRoot(std::string id, std::string title) : ModelObject(std::move(id), std::move(title)) {}
+// What the indexes hold is borrowed from what _ports and the tree hold. Most targets have one
+// port or instance, kept inline.
+struct ProductRoot::Indexes {
+  absl::flat_hash_map<std::string_view, ParameterPort*> portsByName;
+  absl::flat_hash_map<const ProductNode*, absl::InlinedVector<ParameterPort*, 1>> portsByTarget;
+  absl::flat_hash_map<const ProductNode*, absl::InlinedVector<NavigationInstance*, 1>> instancesByTarget;
+};
+
+ProductRoot::ProductRoot(std::string id, std::string title)
+    : ModelObject(std::move(id), std::move(title)), _indexes(std::make_unique<Indexes>()) {}
 
 ProductRoot::~ProductRoot() = default;
 
@@ -63,10 +75,16 @@ HRESULT ProductRoot::CreatePublication(int, const QORIType_var& type, const QORU
 
 HRESULT ProductRoot::RemovePublication(const PLMIPublication_var& publication) {
   ProductNode* node = NodeOf(publication.get());
+  if (!node || FindPort(node->Id()) != node) return E_INVALIDARG;
   auto held = std::find_if(_ports.begin(), _ports.end(),
                            [node](const QORHandle<ParameterPort>& port) { return port.get() == node; });
-  if (!node || held == _ports.end()) return E_INVALIDARG;
   QORHandle<ParameterPort> removed = *held;
+  _indexes->portsByName.erase(removed->Id());
+  if (auto pointing = _indexes->portsByTarget.find(removed->Target()); pointing != _indexes->portsByTarget.end()) {
+    auto& ports = pointing->second;
+    ports.erase(std::find(ports.begin(), ports.end(), removed.get()));
+    if (ports.empty()) _indexes->portsByTarget.erase(pointing);
+  }
   _ports.erase(held);
   removed->Detach();
   return S_OK;
@@ -84,20 +102,50 @@ HRESULT ProductRoot::GetPublication(int position, PLMIPublication_var& publicati
   return S_OK;
 }
 
-ParameterPort* ProductRoot::FindPort(const std::string& name) const {
-  for (const QORHandle<ParameterPort>& port : _ports) {
-    if (port->Id() == name) return port.get();
-  }
-  return nullptr;
+ParameterPort* ProductRoot::FindPort(std::string_view name) const {
+  auto found = _indexes->portsByName.find(name);
+  return found == _indexes->portsByName.end() ? nullptr : found->second;
 }
 
 ParameterPort* ProductRoot::AddPort(const std::string& name, ModelParameter* target) {
   auto port = QORHandle<ParameterPort>::Adopt(new ParameterPort(name, this, target));
   _ports.push_back(port);
+  _indexes->portsByName.emplace(port->Id(), port.get());
+  _indexes->portsByTarget[target].push_back(port.get());
   return port.get();
 }
 
+void ProductRoot::ReservePorts(std::size_t count) {
+  _ports.reserve(_ports.size() + count);
+  _indexes->portsByName.reserve(_indexes->portsByName.size() + count);
+  _indexes->portsByTarget.reserve(_indexes->portsByTarget.size() + count);
+}
+
+namespace {
+template <class Index> auto Listed(const Index& index, const ProductNode* target) {
+  using Item = typename Index::mapped_type::value_type;
+  auto found = index.find(target);
+  if (found == index.end()) return std::span<const Item>();
+  return std::span<const Item>(found->second.data(), found->second.size());
+}
+} // namespace
+
+std::span<ParameterPort* const> ProductRoot::PortsPointingAt(const ProductNode* target) const {
+  return Listed(_indexes->portsByTarget, target);
+}
+
+void ProductRoot::IndexNavigation(NavigationInstance& instance) {
+  if (instance.Target()) _indexes->instancesByTarget[instance.Target()].push_back(&instance);
+}
+
+std::span<NavigationInstance* const> ProductRoot::InstancesPointingAt(const ProductNode* target) const {
+  return Listed(_indexes->instancesByTarget, target);
+}
+
 void ProductRoot::Detach() {
+  _indexes->portsByName.clear();
+  _indexes->portsByTarget.clear();
+  _indexes->instancesByTarget.clear();
   std::vector<QORHandle<ParameterPort>> ports = std::move(_ports);
   _ports.clear();
   for (const QORHandle<ParameterPort>& port : ports)
