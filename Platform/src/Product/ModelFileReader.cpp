@@ -167,7 +167,7 @@ public:
       _stopOffset = _maxBytes;
       return false;
     }
-    if (const void* nul = std::memchr(piece.data(), 0, piece.size())) {
+    if (const void* nul = piece.empty() ? nullptr : std::memchr(piece.data(), 0, piece.size())) {
       _stop = Stop::NulByte;
       piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
       _stopOffset = _base + piece.size();
@@ -1661,8 +1661,8 @@ std::unique_ptr<ProductData> Read(TextSource& source, const std::string& origin,
                      "not valid JSON (a NUL byte at offset " + std::to_string(source.StopOffset()) + ")");
       return nullptr;
     case TextSource::Stop::TooLarge:
-      error = origin + ": too large to load (more than " + std::to_string(source.MaxBytes()) +
-              " bytes, the limit for a model file)";
+      error = origin + ": too large to load (a model file may hold at most " + std::to_string(source.MaxBytes()) +
+              " bytes)";
       return nullptr;
     case TextSource::Stop::ReadFailure:
       error = origin + ": cannot read (" + std::strerror(source.ReadError()) + ")";
@@ -1742,8 +1742,8 @@ std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, st
     return nullptr;
   }
   if (maxBytes != 0 && static_cast<std::uint64_t>(status.st_size) > maxBytes) {
-    error = origin + ": too large to load (" + std::to_string(status.st_size) + " bytes, more than the limit of " +
-            std::to_string(maxBytes) + " for a model file)";
+    error = origin + ": too large to load (" + std::to_string(status.st_size) +
+            " bytes; a model file may hold at most " + std::to_string(maxBytes) + " bytes)";
     return nullptr;
   }
   return Read(source, origin, error);

@@ -15,25 +15,29 @@ namespace {
 Product* currentProduct = nullptr; // the session's product (interactive thread only)
 } // namespace
 
-Product::Product() : _data(std::make_unique<ProductData>()) {}
+Product::Product(std::unique_ptr<ProductData> data) : _data(std::move(data)) {}
 
 Product::~Product() {
   if (currentProduct == this) currentProduct = nullptr;
 }
 
 std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::string& error) {
-  return FromData(ReadModelFile(file, Settings().maxModelBytes, error));
+  return FromData(ReadModelFile(file, Settings().maxModelBytes, error), file.string(), error);
 }
 
 std::unique_ptr<Product> Product::LoadFromText(const std::string& text, const std::string& origin, std::string& error) {
-  return FromData(ReadModelText(text, origin, error));
+  return FromData(ReadModelText(text, origin, error), origin, error);
 }
 
-std::unique_ptr<Product> Product::FromData(std::unique_ptr<ProductData> data) {
+std::unique_ptr<Product> Product::FromData(std::unique_ptr<ProductData> data, const std::string& origin,
+                                           std::string& error) {
   if (!data) return nullptr;
-  std::unique_ptr<Product> product(new Product());
-  product->_data = std::move(data);
-  return product;
+  try {
+    return std::unique_ptr<Product>(new Product(std::move(data)));
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to load " + origin;
+    return nullptr;
+  }
 }
 
 bool Product::Save(const std::filesystem::path& file, std::string& error) const {

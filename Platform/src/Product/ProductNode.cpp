@@ -1,9 +1,8 @@
 // The common part of the nodes of a product's tree.
 #include "Product/ProductNode.h"
 
-#include <absl/container/flat_hash_set.h>
-#include <absl/hash/hash.h>
-
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
@@ -13,26 +12,27 @@ namespace {
 
 const std::vector<ProductNode_var> kNoChildren;
 
-/// Children are looked up by id, the nodes hold their ids: the index holds the nodes alone.
-struct IdHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view id) const { return absl::Hash<std::string_view>{}(id); }
-  std::size_t operator()(const ProductNode* node) const { return (*this)(std::string_view(node->Id())); }
-};
-struct SameId {
-  using is_transparent = void;
-  static std::string_view IdOf(const ProductNode* node) { return node->Id(); }
-  static std::string_view IdOf(std::string_view id) { return id; }
-  template <class A, class B> bool operator()(const A& a, const B& b) const { return IdOf(a) == IdOf(b); }
-};
+bool IdBefore(const ProductNode* node, std::string_view id) {
+  return std::string_view(node->Id()) < id;
+}
+
+/// The first 8 bytes of an id as a number that sorts as the bytes do (missing bytes as 0), so that
+/// sorting many children seldom reaches into the nodes themselves.
+std::uint64_t IdPrefix(std::string_view id) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    prefix = prefix << 8 | (i < id.size() ? static_cast<unsigned char>(id[i]) : 0u);
+  return prefix;
+}
 
 } // namespace
 
 struct ProductNode::Children {
   std::vector<ProductNode_var> parameters;
   std::vector<ProductNode_var> objects;
-  /// Parameters and objects together: their ids are unique among both.
-  absl::flat_hash_set<const ProductNode*, IdHash, SameId> byId;
+  /// Parameters and objects together, sorted by id (unique among both): a lookup among a million
+  /// children takes some twenty comparisons and the index one pointer a child.
+  std::vector<const ProductNode*> byId;
 };
 
 ProductNode::ProductNode(std::string id, std::string_view className) : _id(std::move(id)), _className(className) {}
@@ -86,13 +86,36 @@ const std::vector<ProductNode_var>& ProductNode::ChildObjectList() const {
 ProductNode* ProductNode::AdoptChildren(std::vector<ProductNode_var>&& parameters,
                                         std::vector<ProductNode_var>&& objects) {
   if (parameters.empty() && objects.empty()) return nullptr;
-  auto children = std::make_unique<Children>();
-  children->byId.reserve(parameters.size() + objects.size());
+  struct Keyed {
+    std::uint64_t prefix;
+    std::size_t ordinal;
+    const ProductNode* node;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(parameters.size() + objects.size());
   for (const std::vector<ProductNode_var>* list : {&parameters, &objects}) {
-    for (const ProductNode_var& child : *list) {
-      if (!children->byId.insert(child.get()).second) return child.get();
-    }
+    for (const ProductNode_var& child : *list)
+      keyed.push_back({IdPrefix(child->Id()), keyed.size(), child.get()});
   }
+  // Stable, so that children of one id stay in the order they came; a merge sort, so that ids
+  // that sort badly for a quicksort (P1, P2, ... P1000000) cost no more than others.
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return a.node->Id() < b.node->Id();
+  });
+  // Of the children that repeat an earlier id, the one that came first.
+  const Keyed* duplicate = nullptr;
+  for (std::size_t i = 1; i < keyed.size(); ++i) {
+    const bool repeats = keyed[i].prefix == keyed[i - 1].prefix && keyed[i].node->Id() == keyed[i - 1].node->Id();
+    if (repeats && (!duplicate || keyed[i].ordinal < duplicate->ordinal)) duplicate = &keyed[i];
+  }
+  if (duplicate) return const_cast<ProductNode*>(duplicate->node);
+
+  auto children = std::make_unique<Children>();
+  children->byId.reserve(keyed.size());
+  for (const Keyed& child : keyed)
+    children->byId.push_back(child.node);
+  // Nothing below can fail: the children are taken whole or not at all.
   for (const std::vector<ProductNode_var>* list : {&parameters, &objects}) {
     for (const ProductNode_var& child : *list)
       child->SetOwner(this);
@@ -127,8 +150,9 @@ bool ProductNode::ReorderChildParameters(const std::vector<ProductNode*>& order)
 
 ProductNode* ProductNode::FindChild(std::string_view id) const {
   if (!_children) return nullptr;
-  auto found = _children->byId.find(id);
-  return found == _children->byId.end() ? nullptr : const_cast<ProductNode*>(*found);
+  const std::vector<const ProductNode*>& byId = _children->byId;
+  auto found = std::lower_bound(byId.begin(), byId.end(), id, IdBefore);
+  return found != byId.end() && (*found)->Id() == id ? const_cast<ProductNode*>(*found) : nullptr;
 }
 
 void ProductNode::Detach() {

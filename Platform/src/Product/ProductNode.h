@@ -60,8 +60,7 @@ public:
   /// same children.
   bool ReorderChildParameters(const std::vector<ProductNode*>& order);
 
-  /// The child parameter or child object with that id, or null, in constant time however many
-  /// children there are.
+  /// The child parameter or child object with that id, or null, in O(log n) of the children.
   ProductNode* FindChild(std::string_view id) const;
 
   /// The sub-objects (objects only; empty for the others).

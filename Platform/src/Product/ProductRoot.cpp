@@ -6,10 +6,8 @@
 #include "Product/NavigationInstance.h"
 #include "Product/ParameterDictionary.h"
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/inlined_vector.h>
-
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace qor {
@@ -37,12 +35,11 @@ ModelParameter* PublishableParameter(QORBaseUnknown* target) {
 
 } // namespace
 
-// What the indexes hold is borrowed from what _ports and the tree hold. Most targets have one
-// port or instance, kept inline.
+// What the indexes hold is borrowed from what _ports and the tree hold.
 struct ProductRoot::Indexes {
-  absl::flat_hash_map<std::string_view, ParameterPort*> portsByName;
-  absl::flat_hash_map<const ProductNode*, absl::InlinedVector<ParameterPort*, 1>> portsByTarget;
-  absl::flat_hash_map<const ProductNode*, absl::InlinedVector<NavigationInstance*, 1>> instancesByTarget;
+  std::unordered_map<std::string_view, ParameterPort*> portsByName;
+  std::unordered_map<const ProductNode*, std::vector<ParameterPort*>> portsByTarget;
+  std::unordered_map<const ProductNode*, std::vector<NavigationInstance*>> instancesByTarget;
 };
 
 ProductRoot::ProductRoot(std::string id, std::string title)
@@ -81,9 +78,8 @@ HRESULT ProductRoot::RemovePublication(const PLMIPublication_var& publication) {
   QORHandle<ParameterPort> removed = *held;
   _indexes->portsByName.erase(removed->Id());
   if (auto pointing = _indexes->portsByTarget.find(removed->Target()); pointing != _indexes->portsByTarget.end()) {
-    auto& ports = pointing->second;
-    ports.erase(std::find(ports.begin(), ports.end(), removed.get()));
-    if (ports.empty()) _indexes->portsByTarget.erase(pointing);
+    std::erase(pointing->second, removed.get());
+    if (pointing->second.empty()) _indexes->portsByTarget.erase(pointing);
   }
   _ports.erase(held);
   removed->Detach();
@@ -109,9 +105,21 @@ ParameterPort* ProductRoot::FindPort(std::string_view name) const {
 
 ParameterPort* ProductRoot::AddPort(const std::string& name, ModelParameter* target) {
   auto port = QORHandle<ParameterPort>::Adopt(new ParameterPort(name, this, target));
-  _ports.push_back(port);
-  _indexes->portsByName.emplace(port->Id(), port.get());
-  _indexes->portsByTarget[target].push_back(port.get());
+  // Indexed and kept all together or not at all, even when memory runs out half-way.
+  auto named = _indexes->portsByName.emplace(port->Id(), port.get()).first;
+  try {
+    _indexes->portsByTarget[target].push_back(port.get());
+    try {
+      _ports.push_back(port);
+    } catch (...) {
+      _indexes->portsByTarget[target].pop_back();
+      throw;
+    }
+  } catch (...) {
+    _indexes->portsByName.erase(named);
+    port->Detach();
+    throw;
+  }
   return port.get();
 }
 
@@ -125,8 +133,7 @@ namespace {
 template <class Index> auto Listed(const Index& index, const ProductNode* target) {
   using Item = typename Index::mapped_type::value_type;
   auto found = index.find(target);
-  if (found == index.end()) return std::span<const Item>();
-  return std::span<const Item>(found->second.data(), found->second.size());
+  return found == index.end() ? std::span<const Item>() : std::span<const Item>(found->second);
 }
 } // namespace
 
