@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 
 namespace qor {
@@ -130,20 +129,20 @@ bool ProductNode::ReorderChildParameters(const std::vector<ProductNode*>& order)
   const std::vector<ProductNode_var>& parameters = ChildParameters();
   if (order.size() != parameters.size()) return false;
   if (order.empty()) return true;
-  // Each child's place found once, so that reordering many children stays linear.
-  std::unordered_map<ProductNode*, std::size_t> placeOf;
-  placeOf.reserve(parameters.size());
-  for (std::size_t place = 0; place < parameters.size(); ++place)
-    placeOf.emplace(parameters[place].get(), place);
-  std::vector<bool> taken(parameters.size(), false);
+  // The same children, each once, when both lists sort to the same pointers: sorting keeps
+  // reordering many children at n log n, in memory read once in order.
+  std::vector<const ProductNode*> wanted(order.begin(), order.end());
+  std::vector<const ProductNode*> held;
+  held.reserve(parameters.size());
+  for (const ProductNode_var& child : parameters)
+    held.push_back(child.get());
+  std::sort(wanted.begin(), wanted.end());
+  std::sort(held.begin(), held.end());
+  if (wanted != held) return false;
   std::vector<ProductNode_var> reordered;
   reordered.reserve(order.size());
-  for (ProductNode* wanted : order) {
-    auto held = placeOf.find(wanted);
-    if (held == placeOf.end() || taken[held->second]) return false;
-    taken[held->second] = true;
-    reordered.push_back(parameters[held->second]);
-  }
+  for (ProductNode* child : order)
+    reordered.push_back(ProductNode_var::Share(child));
   _children->parameters = std::move(reordered);
   return true;
 }
