@@ -5,6 +5,8 @@
 #include "ParameterModel.h"
 
 #include <array>
+#include <optional>
+#include <vector>
 
 /// Shows one parameter and keeps its entries while the user edits them; it never writes to the
 /// parameter (the edit command applies the entries on OK). Controls come from the style
@@ -67,8 +69,22 @@ public:
   /// The selected line of BooleanCombo, -1 without the combo.
   int GetSelectedBooleanIndex() const;
   /// DisplayUnitSymbol, first brought up to date from DisplayUnitCombo ("" without a magnitude;
-  /// unchanged when no line, unit list or unit is there).
+  /// unchanged when no line, unit list or unit is there; the load's display unit until then).
   const QORUnicodeString& GetSelectedUnitSymbol();
+
+  /// The number texts that OK reads.
+  enum class NumberField { Value, MinimalValue, MaximalValue, ToleranceMin, ToleranceMax, PrecisionMin, PrecisionMax };
+  /// The stored number behind a number text while the text is still the one the panel made from
+  /// it (by the load or a unit switch); false once the text was typed or replaced. Values and
+  /// limits are MKS; tolerances and precisions are what the parameter is to store: a percentage,
+  /// or an absolute number in the unit GetSelectedUnitSymbol gives.
+  bool GetKeptNumber(NumberField field, double& number);
+  /// The same for entry `position` (from 1) of the multiple values or the authorized values (MKS).
+  bool GetKeptMultipleValue(int position, double& number) const;
+  bool GetKeptAuthorizedValue(int position, double& number) const;
+  /// Whether the user can change the tolerances and precisions: a type that takes them, a single
+  /// value typed in the value editor, and their editors there and enabled.
+  bool CanEditTolerancesAndPrecisions() const;
 
   // Event handlers, bound by the style through the introspection meta-class.
   void OnValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
@@ -125,9 +141,9 @@ private:
   void FillBooleanCombo();
   void LoadValueList(const QORRawColldouble& values);
   void LoadValueList(const QORListValQORUnicodeString& texts);
-  /// Appends `textAt(1)` to `textAt(count)` to the list of the value mode and selects the line
-  /// to show (both LoadValueList).
-  template <class TextAt> void LoadValueEntries(int count, TextAt textAt);
+  /// Appends `entryAt(1)` to `entryAt(count)` (each a text and the number it was made from, if
+  /// any) to the list of the value mode and selects the line to show (both LoadValueList).
+  template <class EntryAt> void LoadValueEntries(int count, EntryAt entryAt);
   void FillDisplayUnitCombo();
 
   // Value lists.
@@ -147,12 +163,20 @@ private:
     QORVidCtlSimpleCombo* combo;
     QORListValQORUnicodeString& texts;
     QORBaseUnknown_var& values;
+    /// The stored number behind each entry the load or a unit switch made, from 0.
+    std::vector<std::optional<double>>& kept;
     const char* valueName;
   };
   ValueList MultipleValues();
   ValueList AuthorizedValues();
-  /// Appends `text` to the three copies of `list`.
+  /// Appends `text`, an entry the user typed, to the three copies of `list`.
   void AppendListEntry(const ValueList& list, const QORUnicodeString& text);
+  /// Removes entry `position` (from 1) from the texts, the value objects and the kept numbers.
+  void RemoveListEntry(const ValueList& list, int position);
+  /// Empties the texts, the value objects and the kept numbers (the combo is the caller's).
+  void ClearListEntries(const ValueList& list);
+  /// ValueText shows the selected authorized value, with the number it stands for.
+  void ShowSelectedAuthorizedValue();
 
   /// One limit's controls, text, mode and operations.
   struct Limit {
@@ -203,7 +227,7 @@ private:
   QORUnicodeString LoadDisplaySymbol();
   QORIList_var LoadMultipleValues();
   QORIList_var LoadSingleValue(const QORUnicodeString& displaySymbol);
-  void ShowTypedValue(const QORIValue_var& value, QORUnicodeString text, const QORUnicodeString& displaySymbol);
+  void ShowTypedValue(const QORUnicodeString& text);
   void LoadListEntries(const QORIList_var& list);
   void LoadLimits(const QORUnicodeString& displaySymbol);
   QORUnicodeString DefaultTextOfType();
@@ -215,6 +239,8 @@ private:
   bool IsBooleanKind() const { return IsKindOf("Boolean"); }
   bool IsStringKind() const { return IsKindOf("String"); }
   bool IsFormattedString() const;
+  /// A kind whose values are numbers: a magnitude, Real or Integer.
+  bool IsNumberKind() const { return HasMagnitude() || IsKindOf("Real"); }
   QORICkeMagnitude_var GetMagnitude() const;
   bool HasMagnitude() const { return GetMagnitude() != nullptr; }
   bool TakesTolerancesAndPrecisions() const;
@@ -229,11 +255,30 @@ private:
   QORUnicodeString UnitForm(const QORUnicodeString& text);
   QORUnicodeString NarrowForm(const QORUnicodeString& text) const;
   QORUnicodeString ListTextOf(const QORUnicodeString& entry);
-  /// Rewrites `text`, a number shown in the unit `from`, into the unit `to`; false (and `text`
-  /// unchanged) when it reads as no number or the unit is unknown.
-  bool ConvertShownNumber(QORUnicodeString& text, const QORUnicodeString& from, const QORUnicodeString& to) const;
-  void ConvertShownText(const QORUnicodeString& text, TextSetter setText, const QORUnicodeString& from,
-                        const QORUnicodeString& to);
+  /// A stored number as the panel shows it: MKS numbers of a magnitude in the shown unit.
+  QORUnicodeString ShownText(double number, const QORUnicodeString& unitSymbol) const;
+  /// `value`, a number in the unit `from`, in the unit `to`.
+  double InOtherUnit(double value, const QORUnicodeString& from, const QORUnicodeString& to) const;
+
+  /// The stored number behind a number text, and how the text shows it.
+  struct KeptNumber {
+    bool kept = false;
+    /// Values and limits: MKS. Tolerances and precisions: as stored, in `unit` when absolute.
+    double number = 0.0;
+    QORUnicodeString unit;
+    /// The unit the text shows the number in.
+    QORUnicodeString shownUnit;
+    bool percent = false;
+  };
+  KeptNumber& KeptNumberOf(NumberField field) { return KeptNumbers[static_cast<std::size_t>(field)]; }
+  const QORUnicodeString& FieldText(NumberField field) const;
+  /// Sets the field's text and keeps the number it was made from (the setter forgets it first).
+  void ShowKeptNumber(NumberField field, const QORUnicodeString& text, const KeptNumber& kept);
+  /// Shows a loaded tolerance or precision and keeps it.
+  void ShowSpread(NumberField field, double number, bool percent);
+  // A unit switch rewrites a text from the number it stands for, never from its rounded digits.
+  void ConvertQuantity(NumberField field, const QORUnicodeString& from, const QORUnicodeString& to);
+  void ConvertSpread(NumberField field, const QORUnicodeString& from, const QORUnicodeString& to);
   void ConvertListEntries(const ValueList& list, const QORUnicodeString& from, const QORUnicodeString& to);
 
   QORUnicodeString TitleText;
@@ -322,4 +367,12 @@ private:
   /// The unit symbol the number texts are shown in now (the load's display symbol, then each unit
   /// the user chooses).
   QORUnicodeString ShownUnitSymbol;
+  /// By NumberField.
+  std::array<KeptNumber, 7> KeptNumbers;
+  std::vector<std::optional<double>> MultiValueKept;
+  std::vector<std::optional<double>> AuthValueKept;
+  /// The authorized value the load selected, for a style without AuthValuesCombo.
+  int LoadedAuthValueLine = -1;
+  /// The value's own number, to find it among its authorized values.
+  std::optional<double> CurrentValueNumber;
 };
