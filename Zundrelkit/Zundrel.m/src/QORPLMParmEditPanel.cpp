@@ -5,6 +5,8 @@
 #include "QORPLMParmNumberTexts.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -43,6 +45,11 @@ QORUnicodeString FormatNumber(double value, int decimals) {
 bool ReadNumber(const QORUnicodeString& text, double& value) {
   value = 0.0;
   return QORCkeValueServices::IsNumerical(text, value);
+}
+
+/// The same number bit for bit: 0 and -0 are two stored numbers.
+bool IsSameNumber(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 bool IsAbove100(const QORUnicodeString& text) {
@@ -1056,7 +1063,7 @@ template <class EntryAt> void QORPLMParmEditPanel::LoadValueEntries(int count, E
     const auto [text, number] = entryAt(position);
     AppendEntry(*factory, target.combo, target.texts, *values, target.kept, valueName, text, number);
     if (!authorized) continue;
-    if (number && CurrentValueNumber && *number == *CurrentValueNumber) lineOfNumber = position - 1;
+    if (number && CurrentValueNumber && IsSameNumber(*number, *CurrentValueNumber)) lineOfNumber = position - 1;
     if (CurrentAuthValueText == text) lineOfText = position - 1;
   }
   if (!authorized) {
