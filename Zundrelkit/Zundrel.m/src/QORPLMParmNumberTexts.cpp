@@ -16,6 +16,9 @@ constexpr int ShownDecimals = 9;
 constexpr int ShownSignificantDigits = 9;
 /// A shown text may move its number by at most this part of its size.
 constexpr double ShownRelativeError = 1e-6;
+/// From this size on, the digits of a number's fixed text go beyond the 17 that a double holds
+/// (1.7e305 would show 306 digits, most of them the binary expansion's, not the number's).
+constexpr double LongestFixed = 1e17;
 /// The power of ten by which a number beyond a double's range in its unit is brought back into it
 /// before its digits are taken.
 constexpr int RangeShift = 100;
@@ -41,6 +44,7 @@ QORUnicodeString SignificantDigits(double value) {
 }
 
 bool LosesTheNumber(const QORUnicodeString& fixed, double value) {
+  if (std::fabs(value) >= LongestFixed) return true;
   double shown = 0.0;
   if (!QORCkeValueServices::IsNumerical(fixed, shown) || shown == 0.0) return true;
   return std::fabs(shown - value) > ShownRelativeError * std::fabs(value);

@@ -10,7 +10,8 @@ class QORPLMParmNumberTexts {
 public:
   /// `value` with 9 decimals; with 9 significant digits instead (in exponent form where needed,
   /// "1.2345e-07") when 9 decimals would show 0 for a number that is not 0, or a number more than
-  /// a millionth of its size away. "0.001" and "25.4" stay as they are.
+  /// a millionth of its size away, or more digits than a double holds (1e17 and beyond).
+  /// "0.001" and "25.4" stay as they are.
   static QORUnicodeString Shown(double value);
   /// `mks` shown in the unit `symbol` of `magnitude` (its default unit when empty). A number too
   /// large or too small for a double in that unit is still shown, in exponent form: never "inf".
