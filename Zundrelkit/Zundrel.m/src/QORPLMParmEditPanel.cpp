@@ -491,14 +491,28 @@ const QORUnicodeString& QORPLMParmEditPanel::FieldText(NumberField field) const 
 }
 
 void QORPLMParmEditPanel::ShowKeptNumber(NumberField field, const QORUnicodeString& text, const KeptNumber& kept) {
-  static constexpr TextSetter setters[] = {
-      &QORPLMParmEditPanel::SetPlmParamValueEditor,        &QORPLMParmEditPanel::SetPlmParamMinimalValueEditor,
-      &QORPLMParmEditPanel::SetPlmParamMaximalValueEditor, &QORPLMParmEditPanel::SetPlmParamToleranceMinEditor,
-      &QORPLMParmEditPanel::SetPlmParamToleranceMaxEditor, &QORPLMParmEditPanel::SetPlmParamPrecisionMinEditor,
-      &QORPLMParmEditPanel::SetPlmParamPrecisionMaxEditor};
-  (this->*setters[static_cast<std::size_t>(field)])(text);
+  SetFieldText(field, text);
   KeptNumberOf(field) = kept;
   KeptNumberOf(field).kept = true;
+}
+
+void QORPLMParmEditPanel::SetFieldText(NumberField field, const QORUnicodeString& text) {
+  switch (field) {
+  case NumberField::Value:
+    return SetPlmParamValueEditor(text);
+  case NumberField::MinimalValue:
+    return SetPlmParamMinimalValueEditor(text);
+  case NumberField::MaximalValue:
+    return SetPlmParamMaximalValueEditor(text);
+  case NumberField::ToleranceMin:
+    return SetPlmParamToleranceMinEditor(text);
+  case NumberField::ToleranceMax:
+    return SetPlmParamToleranceMaxEditor(text);
+  case NumberField::PrecisionMin:
+    return SetPlmParamPrecisionMinEditor(text);
+  case NumberField::PrecisionMax:
+    return SetPlmParamPrecisionMaxEditor(text);
+  }
 }
 
 // Tolerances and precisions are stored in the parameter's display unit, or as percentages.

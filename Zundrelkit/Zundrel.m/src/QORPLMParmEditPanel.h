@@ -272,6 +272,8 @@ private:
   };
   KeptNumber& KeptNumberOf(NumberField field) { return KeptNumbers[static_cast<std::size_t>(field)]; }
   const QORUnicodeString& FieldText(NumberField field) const;
+  /// Through the field's setter, which forgets the kept number.
+  void SetFieldText(NumberField field, const QORUnicodeString& text);
   /// Sets the field's text and keeps the number it was made from (the setter forgets it first).
   void ShowKeptNumber(NumberField field, const QORUnicodeString& text, const KeptNumber& kept);
   /// Shows a loaded tolerance or precision and keeps it.

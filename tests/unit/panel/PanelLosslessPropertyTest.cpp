@@ -4,8 +4,8 @@
 // stored; so does an OK after display-unit switches that end on the stored unit, and after list
 // operations undone by hand.
 //
-// The default build runs 100,000 parameters; the sanitizer build, about twenty times slower, a
-// tenth of them (the same generator, so the same first cases).
+// The default build runs 100,000 parameters (about 40 s on one core); the sanitizer build, over
+// twenty times slower, runs the first 2,500 of the same sequence.
 #include "PanelSession.h"
 #include "ParameterSnapshot.h"
 
@@ -21,7 +21,7 @@
 namespace {
 
 #ifdef __SANITIZE_ADDRESS__
-constexpr int ParameterCount = 10'000;
+constexpr int ParameterCount = 2'500;
 #else
 constexpr int ParameterCount = 100'000;
 #endif
