@@ -239,14 +239,13 @@ using KeptEntryReader = bool (QORPLMParmEditPanel::*)(int position, double& numb
 QORUnicodeString WrittenEntryText(QORIList& list, int position, const QORPLMParmEditPanel& panel,
                                   KeptEntryReader keptEntry, const PanelEntries& entries,
                                   const QORICkeMagnitude_var& magnitude) {
-  double kept = 0.0;
-  if ((panel.*keptEntry)(position, kept)) {
-    if (magnitude) return QORPLMParmNumberTexts::ExactInUnit(kept, entries.unitSymbol, magnitude);
-    return QORPLMParmNumberTexts::Exact(kept);
-  }
   QORUnicodeString text = ItemText(list, position);
   if (!entries.unitSymbol.IsEmpty()) ExtendWithUnit(text, entries.unitSymbol);
-  return text;
+  double kept = 0.0;
+  // The shown entry in the display unit, as for a typed one, whenever it reads back exactly.
+  if (!(panel.*keptEntry)(position, kept) || QORPLMParmNumberTexts::ReadsBackAs(text, kept)) return text;
+  if (magnitude) return QORPLMParmNumberTexts::ExactInUnit(kept, entries.unitSymbol, magnitude);
+  return QORPLMParmNumberTexts::Exact(kept);
 }
 
 /// The multiple values as the parameter is to get them: each text in the display unit.

@@ -43,8 +43,14 @@ QORUnicodeString SignificantDigits(double value) {
   return Text(buffer, end);
 }
 
+/// From this size on 9 decimals round a number by less than a millionth of it (half of 1e-9 is
+/// less than a millionth of 1e-3): its fixed text need not be read back to know.
+constexpr double SmallestSafeFixed = 1e-3;
+
 bool LosesTheNumber(const QORUnicodeString& fixed, double value) {
-  if (std::fabs(value) >= LongestFixed) return true;
+  const double size = std::fabs(value);
+  if (size >= LongestFixed) return true;
+  if (size >= SmallestSafeFixed) return false;
   double shown = 0.0;
   if (!QORCkeValueServices::IsNumerical(fixed, shown) || shown == 0.0) return true;
   return std::fabs(shown - value) > ShownRelativeError * std::fabs(value);
