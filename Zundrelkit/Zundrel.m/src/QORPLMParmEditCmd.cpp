@@ -49,8 +49,8 @@ struct PanelEntries {
   QORUnicodeString precisionMaxText;
   bool tolerancePercent = false;
   bool precisionPercent = false;
-  int minimalLimitMode = 0;
-  int maximalLimitMode = 0;
+  LimitMode minimalLimitMode = LimitMode::None;
+  LimitMode maximalLimitMode = LimitMode::None;
   QORIList_var authorizedValues;
   QORIList_var multipleValues;
   int selectedAuthorizedLine = -1;
@@ -210,18 +210,23 @@ Bounds ListBounds(const QORRawColldouble& numbers) {
   return bounds;
 }
 
-/// A limit's mode decides whether a number equal to the limit passes: 1 included, 2 excluded.
-/// Any other mode imposes nothing.
-bool IsLimitMode(int mode) {
-  return mode == 1 || mode == 2;
+/// A limit's mode decides whether a number equal to the limit passes.
+bool IsLimit(LimitMode mode) {
+  return mode != LimitMode::None;
 }
 
-bool ViolatesLowerLimit(double number, double limit, int mode) {
-  return mode == 1 ? limit > number : limit >= number;
+bool ViolatesLowerLimit(double number, double limit, LimitMode mode) {
+  return mode == LimitMode::Included ? limit > number : limit >= number;
 }
 
-bool ViolatesUpperLimit(double number, double limit, int mode) {
-  return mode == 1 ? number > limit : number >= limit;
+bool ViolatesUpperLimit(double number, double limit, LimitMode mode) {
+  return mode == LimitMode::Included ? number > limit : number >= limit;
+}
+
+/// The parameter model's SetLimits, with the modes as it numbers them.
+HRESULT WriteLimits(QORIPLMParameter& parameter, double minimal, LimitMode minimalMode, double maximal,
+                    LimitMode maximalMode) {
+  return parameter.SetLimits(minimal, LimitModeNumber(minimalMode), maximal, LimitModeNumber(maximalMode));
 }
 
 /// A new volatile value holding `text`, appended to `list`.
@@ -302,18 +307,18 @@ bool FitsInteger(double value) {
 }
 
 /// The integer value that OK would write does not fit, and is refused like a failed check.
-bool IsUnwritableInteger(const PanelEntries& entries, const QORIType_var& type, int valueMode,
+bool IsUnwritableInteger(const PanelEntries& entries, const QORIType_var& type, ValueMode valueMode,
                          const SingleValue& single) {
-  if (!entries.hasValue || valueMode != 1 || IsTextual(type)) return false;
+  if (!entries.hasValue || valueMode != ValueMode::Single || IsTextual(type)) return false;
   if (!QORPLMParameterPrivateServices::IsaKindOf(type, "Integer")) return false;
   return !FitsInteger(single.value);
 }
 
 /// The value text of a magnitude that OK would write reads as no number (typed beyond what its
 /// unit can hold, and never finished): its writer would fail, so it is refused like a failed check.
-bool IsUnreadableValue(const PanelEntries& entries, const QORIType_var& type, bool hasMagnitude, int valueMode,
+bool IsUnreadableValue(const PanelEntries& entries, const QORIType_var& type, bool hasMagnitude, ValueMode valueMode,
                        const SingleValue& single) {
-  if (!entries.hasValue || valueMode != 1 || !hasMagnitude || IsTextual(type)) return false;
+  if (!entries.hasValue || valueMode != ValueMode::Single || !hasMagnitude || IsTextual(type)) return false;
   double number = 0.0;
   return !QORCkeValueServices::IsNumerical(single.text, number);
 }
@@ -335,16 +340,16 @@ void ResetValueLists(QORIPLMParameter& parameter) {
 
 void WriteWithoutValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers) {
   parameter.RemoveValue();
-  parameter.SetLimits(numbers.minimal, entries.minimalLimitMode, numbers.maximal, entries.maximalLimitMode);
+  WriteLimits(parameter, numbers.minimal, entries.minimalLimitMode, numbers.maximal, entries.maximalLimitMode);
 }
 
-void WriteTextualValue(QORIPLMParameter& parameter, const PanelEntries& entries, int valueMode,
+void WriteTextualValue(QORIPLMParameter& parameter, const PanelEntries& entries, ValueMode valueMode,
                        const SingleValue& single) {
-  if (valueMode == 2) {
+  if (valueMode == ValueMode::Multiple) {
     parameter.SetMultipleValues(entries.multipleValues);
     return;
   }
-  if (valueMode != 1) return;
+  if (valueMode != ValueMode::Single) return;
   parameter.SetStringValue(single.text);
   parameter.SetAuthorizedValues(entries.authorizedValues);
 }
@@ -371,16 +376,16 @@ struct RebuiltLists {
 
 // The rebuilt lists carry the entries' kept numbers exactly, also for a type without magnitude.
 void WriteOtherValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers,
-                     const QORIType_var& type, bool hasMagnitude, int valueMode, const SingleValue& single,
+                     const QORIType_var& type, bool hasMagnitude, ValueMode valueMode, const SingleValue& single,
                      const RebuiltLists& rebuilt) {
   parameter.SetLimits(0.0, 0, 0.0, 0);
-  if (valueMode == 1) WriteSingleValue(parameter, type, hasMagnitude, single);
-  if (FAILED(
-          parameter.SetLimits(numbers.minimal, entries.minimalLimitMode, numbers.maximal, entries.maximalLimitMode))) {
+  if (valueMode == ValueMode::Single) WriteSingleValue(parameter, type, hasMagnitude, single);
+  if (FAILED(WriteLimits(parameter, numbers.minimal, entries.minimalLimitMode, numbers.maximal,
+                         entries.maximalLimitMode))) {
     return;
   }
-  if (valueMode == 2) parameter.SetMultipleValues(rebuilt.multiple);
-  if (valueMode == 1) parameter.SetAuthorizedValues(rebuilt.authorized);
+  if (valueMode == ValueMode::Multiple) parameter.SetMultipleValues(rebuilt.multiple);
+  if (valueMode == ValueMode::Single) parameter.SetAuthorizedValues(rebuilt.authorized);
 }
 
 double InDisplayUnit(double mks, const PanelEntries& entries, const QORICkeMagnitude_var& magnitude) {
@@ -542,8 +547,9 @@ void QORPLMParmEditCmd::EndWith(QORNotification* notification) {
 }
 
 void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEventArgs* /*args*/) {
-  int valueMode = 0;
-  _parameter->GetValueMode(valueMode);
+  int valueModeNumber = 0;
+  _parameter->GetValueMode(valueModeNumber);
+  const ValueMode valueMode = ValueModeOf(valueModeNumber);
   QORIType_var type;
   _parameter->GetType(type);
   if (!_panel) return;
@@ -571,15 +577,17 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
   if (keptValue && hasMagnitude) {
     single.text = QORPLMParmNumberTexts::ExactInUnit(*keptValue, entries.unitSymbol, magnitude);
   }
-  if (valueMode == 2 && !textual) {
+  if (valueMode == ValueMode::Multiple && !textual) {
     RebuildMultipleValues(*factory, *rebuilt.multiple, entries, *_panel, magnitude, multipleCount);
   }
-  if (valueMode == 1 && textual) ChooseTextualAuthorizedValue(single, entries, authorizedCount);
-  if (valueMode == 1 && !textual) {
+  if (valueMode == ValueMode::Single && textual) ChooseTextualAuthorizedValue(single, entries, authorizedCount);
+  if (valueMode == ValueMode::Single && !textual) {
     RebuildAuthorizedValues(*factory, *rebuilt.authorized, single, entries, *_panel, magnitude, type, authorizedCount);
   }
-  QORIList_var& checkedMultiple = valueMode == 2 && !textual ? rebuilt.multiple : entries.multipleValues;
-  QORIList_var& checkedAuthorized = valueMode == 1 && !textual ? rebuilt.authorized : entries.authorizedValues;
+  QORIList_var& checkedMultiple =
+      valueMode == ValueMode::Multiple && !textual ? rebuilt.multiple : entries.multipleValues;
+  QORIList_var& checkedAuthorized =
+      valueMode == ValueMode::Single && !textual ? rebuilt.authorized : entries.authorizedValues;
 
   if (FAILED(CheckRanges(numbers.value, numbers.minimal, entries.minimalLimitMode, numbers.maximal,
                          entries.maximalLimitMode, checkedMultiple, checkedAuthorized))) {
@@ -624,17 +632,18 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
   EndWith(_okNotification.get());
 }
 
-HRESULT QORPLMParmEditCmd::CheckRanges(double value, double minimalValue, int minimalLimitMode, double maximalValue,
-                                       int maximalLimitMode, QORIList_var& multipleValues,
+HRESULT QORPLMParmEditCmd::CheckRanges(double value, double minimalValue, LimitMode minimalLimitMode,
+                                       double maximalValue, LimitMode maximalLimitMode, QORIList_var& multipleValues,
                                        QORIList_var& authorizedValues) {
-  int valueMode = 0;
-  _parameter->GetValueMode(valueMode);
+  int valueModeNumber = 0;
+  _parameter->GetValueMode(valueModeNumber);
+  const ValueMode valueMode = ValueModeOf(valueModeNumber);
   QORIType_var type;
   _parameter->GetType(type);
   const QORUnicodeString unitSymbol = _panel ? _panel->GetSelectedUnitSymbol() : QORUnicodeString();
   // Limits that contradict each other cannot be stored, whatever the kind.
-  if (!QORPLMParameterPrivateServices::IsRangeConsistent(minimalValue, minimalLimitMode, maximalValue,
-                                                         maximalLimitMode)) {
+  if (!QORPLMParameterPrivateServices::IsRangeConsistent(minimalValue, LimitModeNumber(minimalLimitMode), maximalValue,
+                                                         LimitModeNumber(maximalLimitMode))) {
     Warn(kLimitCatalog, "ErrorLimit");
     return E_FAIL;
   }
@@ -643,44 +652,45 @@ HRESULT QORPLMParmEditCmd::CheckRanges(double value, double minimalValue, int mi
   if (IsTextual(type)) return S_OK;
   if (!_panel || !_panel->GetHasValue()) return S_OK;
   // Without a limit nothing can be out of range: the lists need not be read.
-  if (!IsLimitMode(minimalLimitMode) && !IsLimitMode(maximalLimitMode)) return S_OK;
+  if (!IsLimit(minimalLimitMode) && !IsLimit(maximalLimitMode)) return S_OK;
 
   QORRawColldouble authorizedNumbers = ListNumbers(authorizedValues, unitSymbol);
   QORRawColldouble multipleNumbers = ListNumbers(multipleValues, unitSymbol);
   const bool hasAuthorized = authorizedNumbers.Size() > 0;
   const bool hasMultiple = multipleNumbers.Size() > 0;
-  // A parameter without value mode 1 or 2 is checked as a multiple-valued one whose bounds are 0.
+  // A parameter with neither a single nor multiple values is checked as a multiple-valued one
+  // whose bounds are 0.
   Bounds authorized;
   Bounds multiple;
-  if (valueMode == 1 && hasAuthorized) authorized = ListBounds(authorizedNumbers);
-  if (valueMode == 2 && hasMultiple) multiple = ListBounds(multipleNumbers);
+  if (valueMode == ValueMode::Single && hasAuthorized) authorized = ListBounds(authorizedNumbers);
+  if (valueMode == ValueMode::Multiple && hasMultiple) multiple = ListBounds(multipleNumbers);
 
-  if (IsLimitMode(minimalLimitMode)) {
+  if (IsLimit(minimalLimitMode)) {
     const auto violates = [&](double number) { return ViolatesLowerLimit(number, minimalValue, minimalLimitMode); };
-    if (valueMode == 1 && hasAuthorized && violates(authorized.lowest)) {
+    if (valueMode == ValueMode::Single && hasAuthorized && violates(authorized.lowest)) {
       Warn(kLimitCatalog, "ErrorAuthLowerLimit");
       return E_FAIL;
     }
-    if (valueMode == 1 && violates(value)) {
+    if (valueMode == ValueMode::Single && violates(value)) {
       Warn(kLimitCatalog, "ErrorLowerLimit");
       return E_FAIL;
     }
-    if (valueMode != 1 && hasMultiple && violates(multiple.lowest)) {
+    if (valueMode != ValueMode::Single && hasMultiple && violates(multiple.lowest)) {
       Warn(kLimitCatalog, "ErrorMultiLowerLimit");
       return E_FAIL;
     }
   }
-  if (!IsLimitMode(maximalLimitMode)) return S_OK;
+  if (!IsLimit(maximalLimitMode)) return S_OK;
   const auto violates = [&](double number) { return ViolatesUpperLimit(number, maximalValue, maximalLimitMode); };
-  if (valueMode == 1 && hasAuthorized && violates(authorized.highest)) {
+  if (valueMode == ValueMode::Single && hasAuthorized && violates(authorized.highest)) {
     Warn(kLimitCatalog, "ErrorAuthUpperLimit");
     return E_FAIL;
   }
-  if (valueMode == 1 && violates(value)) {
+  if (valueMode == ValueMode::Single && violates(value)) {
     Warn(kLimitCatalog, "ErrorUpperLimit");
     return E_FAIL;
   }
-  if (valueMode != 1 && hasMultiple && violates(multiple.highest)) {
+  if (valueMode != ValueMode::Single && hasMultiple && violates(multiple.highest)) {
     Warn(kLimitCatalog, "ErrorMultiUpperLimit");
     return E_FAIL;
   }

@@ -25,8 +25,6 @@ constexpr const char* AuthorizedValueName = "AuthVal";
 constexpr int NoValueState = 0;
 constexpr int TypedValueState = 1;
 constexpr int ChosenValueState = 2;
-constexpr int SingleValueMode = 1;
-constexpr int MultipleValueMode = 2;
 
 QORUnicodeString CatalogText(const char* catalog, const char* key) {
   return QORMsgCatalog::BuildMessage(catalog, key, nullptr, 0, QORUnicodeString(), nullptr);
@@ -296,7 +294,7 @@ bool QORPLMParmEditPanel::GetKeptAuthorizedValue(int position, double& number) c
 
 bool QORPLMParmEditPanel::CanEditTolerancesAndPrecisions() const {
   if (!TakesTolerancesAndPrecisions()) return false;
-  if (!HasValue || ValueMode != SingleValueMode || AuthValueTexts.Size() > 0) return false;
+  if (!HasValue || ValueMode != ValueMode::Single || AuthValueTexts.Size() > 0) return false;
   const QORVidCtlLineEditor* const editors[] = {PlmParamToleranceMinEditor, PlmParamToleranceMaxEditor,
                                                 PlmParamPrecisionMinEditor, PlmParamPrecisionMaxEditor};
   return std::any_of(std::begin(editors), std::end(editors),
@@ -663,15 +661,14 @@ void QORPLMParmEditPanel::UpdateLimitControls(const Limit& limit, bool on) {
     limit.editor->SetEnableFlag(false);
     Tick(limit.valueBox, false);
     limit.includedBox->SetEnableFlag(false);
-    limit.mode = 0;
+    limit.mode = LimitMode::None;
     return;
   }
   limit.editor->SetEnableFlag(true);
   Tick(limit.valueBox, true);
   limit.includedBox->SetEnableFlag(true);
   Tick(limit.includedBox, false);
-  const bool included = limit.mode == 1 || limit.mode == 3;
-  if (included) Tick(limit.includedBox, true);
+  if (limit.mode == LimitMode::Included) Tick(limit.includedBox, true);
 }
 
 void QORPLMParmEditPanel::UpdateMinimalValueControls(bool on) {
@@ -753,7 +750,9 @@ void QORPLMParmEditPanel::DisableAllControls() {
 
 void QORPLMParmEditPanel::LoadParameter() {
   ShowInitialStates();
-  Parameter->GetValueMode(ValueMode);
+  int valueMode = 0;
+  Parameter->GetValueMode(valueMode);
+  ValueMode = ValueModeOf(valueMode);
   Parameter->GetType(ParameterType);
   ResetValueAndLimits();
   LoadIdentity();
@@ -871,10 +870,10 @@ void QORPLMParmEditPanel::LoadTypedSection() {
   }
 
   QORIList_var list;
-  if (ValueMode == MultipleValueMode) list = LoadMultipleValues();
-  if (ValueMode == SingleValueMode) list = LoadSingleValue(displaySymbol);
+  if (ValueMode == ValueMode::Multiple) list = LoadMultipleValues();
+  if (ValueMode == ValueMode::Single) list = LoadSingleValue(displaySymbol);
   LoadListEntries(list);
-  UpdateValueListControls(ValueMode == MultipleValueMode);
+  UpdateValueListControls(ValueMode == ValueMode::Multiple);
   LoadLimits(displaySymbol);
 }
 
@@ -959,7 +958,11 @@ void QORPLMParmEditPanel::LoadListEntries(const QORIList_var& list) {
 }
 
 void QORPLMParmEditPanel::LoadLimits(const QORUnicodeString& displaySymbol) {
-  Parameter->GetLimits(MinimalValue, MinimalLimitMode, MaximalValue, MaximalLimitMode);
+  int minimalMode = 0;
+  int maximalMode = 0;
+  Parameter->GetLimits(MinimalValue, minimalMode, MaximalValue, maximalMode);
+  MinimalLimitMode = LimitModeOf(minimalMode);
+  MaximalLimitMode = LimitModeOf(maximalMode);
   if (HasMagnitude()) {
     Show(PlmParamUnitDisplay, true);
     Show(DisplayUnitCombo, true);
@@ -973,14 +976,14 @@ void QORPLMParmEditPanel::LoadLimits(const QORUnicodeString& displaySymbol) {
   maximal.number = MaximalValue;
   // A limit that is off keeps its number too: its empty text stands for it until the user
   // switches the limit on or off.
-  if (MinimalLimitMode == 0) {
+  if (MinimalLimitMode == LimitMode::None) {
     KeptNumberOf(NumberField::MinimalValue) = minimal;
     KeptNumberOf(NumberField::MinimalValue).kept = MinimalValueText.IsEmpty();
   } else {
     ShowKeptNumber(NumberField::MinimalValue, ShownText(MinimalValue, displaySymbol), minimal);
     UpdateMinimalValueControls(true);
   }
-  if (MaximalLimitMode == 0) {
+  if (MaximalLimitMode == LimitMode::None) {
     KeptNumberOf(NumberField::MaximalValue) = maximal;
     KeptNumberOf(NumberField::MaximalValue).kept = MaximalValueText.IsEmpty();
   } else {
@@ -1064,7 +1067,7 @@ void QORPLMParmEditPanel::LoadValueList(const QORListValQORUnicodeString& texts)
 // Each text is made and appended in one pass: a list of 100,000 numbers needs no second copy of
 // its texts. The entries are loaded whether or not the style has their combo, since OK writes them.
 template <class EntryAt> void QORPLMParmEditPanel::LoadValueEntries(int count, EntryAt entryAt) {
-  const bool authorized = ValueMode == SingleValueMode;
+  const bool authorized = ValueMode == ValueMode::Single;
   const ValueList target = authorized ? AuthorizedValues() : MultipleValues();
   QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
   QORIList_var values(target.values);
@@ -1120,7 +1123,7 @@ HRESULT QORPLMParmEditPanel::CheckValueText(const QORUnicodeString& text) {
   const QORUnicodeString read = HasMagnitude() ? QORCkeValueServices::AddUnitExtension(text, TypingUnitSymbol()) : text;
   if (QORPLMParameterPrivateServices::TypeIsCompliant(QORICkeType_var(ParameterType), read)) return S_OK;
   ShowCatalogWarning(PanelCatalog, "ErrorValueFormat");
-  if (ValueMode == MultipleValueMode)
+  if (ValueMode == ValueMode::Multiple)
     SetPlmParamMultiValueEditor(QORUnicodeString());
   else
     SetPlmParamAuthValueEditor(QORUnicodeString());
@@ -1282,7 +1285,7 @@ void QORPLMParmEditPanel::OnLimitBoxChanged(const Limit& limit) {
   if (!AllPresent(limit.valueBox, limit.editor)) return;
   if (IsTicked(limit.valueBox)) {
     (this->*limit.setText)(DefaultValueText);
-    limit.mode = 1;
+    limit.mode = LimitMode::Included;
     UpdateLimitControls(limit, true);
     return;
   }
@@ -1299,7 +1302,7 @@ void QORPLMParmEditPanel::OnMaximalValueChkBoxCB(QORBaseUnknown*, QORSYPEventArg
 
 void QORPLMParmEditPanel::OnIncludedBoxChanged(const Limit& limit) {
   if (!limit.includedBox) return;
-  limit.mode = IsTicked(limit.includedBox) ? 1 : 2;
+  limit.mode = IsTicked(limit.includedBox) ? LimitMode::Included : LimitMode::Excluded;
 }
 
 void QORPLMParmEditPanel::OnMinimalIncludedChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
@@ -1495,7 +1498,7 @@ void QORPLMParmEditPanel::UpdateValueListControls(bool multipleValues) {
     return;
   }
   // Without a value mode the parameter takes neither a value nor a list: nothing can be switched on.
-  const bool takesValue = ValueMode == SingleValueMode;
+  const bool takesValue = ValueMode == ValueMode::Single;
   if (!HasValue) {
     PlmParamValueEditor->Clear();
     ValueChkBox->SetEnableFlag(takesValue);

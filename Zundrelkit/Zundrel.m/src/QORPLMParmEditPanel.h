@@ -3,6 +3,7 @@
 
 #include "CommandFramework.h"
 #include "ParameterModel.h"
+#include "QORPLMParmModes.h"
 
 #include <array>
 #include <optional>
@@ -60,8 +61,8 @@ public:
   bool GetHasValue() const { return HasValue; }
   bool IsTolerancePercent() const { return TolerancePercent; }
   bool IsPrecisionPercent() const { return PrecisionPercent; }
-  int& GetMinimalLimitMode() { return MinimalLimitMode; }
-  int& GetMaximalLimitMode() { return MaximalLimitMode; }
+  LimitMode& GetMinimalLimitMode() { return MinimalLimitMode; }
+  LimitMode& GetMaximalLimitMode() { return MaximalLimitMode; }
   QORBaseUnknown_var& GetMultiValueList() { return MultiValueList; }
   QORBaseUnknown_var& GetAuthValueList() { return AuthValueList; }
   /// The selected line of AuthValuesCombo, -1 without the combo.
@@ -184,7 +185,7 @@ private:
     QORVidCtlCheckBox* valueBox;
     QORVidCtlCheckBox* includedBox;
     const QORUnicodeString& text;
-    int& mode;
+    LimitMode& mode;
     TextSetter setText;
   };
   Limit MinimalLimit();
@@ -348,7 +349,8 @@ private:
   QORUnicodeString CurrentAuthValueText;
   QORIType_var ParameterType;
   QORBaseUnknown_var Magnitude;
-  int ValueMode = 0;
+  // Qualified: the member bears the name of its type.
+  ::ValueMode ValueMode = ::ValueMode::None;
   QORListValQORUnicodeString MultiValueTexts;
   QORListValQORUnicodeString AuthValueTexts;
   QORBaseUnknown_var MultiValueList;
@@ -360,8 +362,8 @@ private:
   bool PrecisionPercent = true;
   double MinimalValue = 0.0;
   double MaximalValue = 0.0;
-  int MinimalLimitMode = 0;
-  int MaximalLimitMode = 0;
+  LimitMode MinimalLimitMode = LimitMode::None;
+  LimitMode MaximalLimitMode = LimitMode::None;
   double ToleranceMin = 0.0;
   double ToleranceMax = 0.0;
   double PrecisionMin = 0.0;
