@@ -20,8 +20,6 @@ constexpr const char* StyleName = "QORPLMParmEditPanel.QORSYPStyle";
 constexpr const char* SetterSource = "Zundrelkit/Zundrel.m/src/QORPLMParmEditPanel";
 /// Decimals of a list entry typed for a parameter without magnitude.
 constexpr int ListEntryDecimals = 9;
-constexpr const char* MultipleValueName = "MultiVal";
-constexpr const char* AuthorizedValueName = "AuthVal";
 constexpr int NoValueState = 0;
 constexpr int TypedValueState = 1;
 constexpr int ChosenValueState = 2;
@@ -118,29 +116,6 @@ HRESULT CheckSpreadText(const QORUnicodeString& text, bool percent, const Spread
     return E_FAIL;
   }
   return S_OK;
-}
-
-QORIValue_var CreateListValue(QORIVolatileFactory& factory, const QORUnicodeString& name,
-                              const QORUnicodeString& text) {
-  return QORIValue_var(factory.CreateString(name, text));
-}
-
-QORIValue_var CreateListValue(const char* name, const QORUnicodeString& text) {
-  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  return CreateListValue(*factory, QORUnicodeString(name), text);
-}
-
-/// Appends `text` to a list's copies: value object, combo line (when the style has the combo),
-/// text, kept number, in that order. A caller appending many entries obtains the factory, the
-/// list's interface and the name once.
-void AppendEntry(QORIVolatileFactory& factory, QORVidCtlSimpleCombo* combo, QORListValQORUnicodeString& texts,
-                 QORIList& values, std::vector<std::optional<double>>& kept, const QORUnicodeString& valueName,
-                 const QORUnicodeString& text, std::optional<double> number) {
-  QORIValue_var value = CreateListValue(factory, valueName, text);
-  if (combo) AddComboLine(*combo, text);
-  texts.Append(text);
-  values.AddValue(0, value);
-  kept.push_back(number);
 }
 
 /// `value` (MKS) in the unit `symbol` of `magnitude`; `value` itself for an unknown unit.
@@ -272,24 +247,12 @@ bool QORPLMParmEditPanel::GetKeptNumber(NumberField field, double& number) {
   return true;
 }
 
-namespace {
-
-bool KeptEntry(const std::vector<std::optional<double>>& kept, int position, double& number) {
-  if (position < 1 || position > static_cast<int>(kept.size())) return false;
-  const std::optional<double>& entry = kept[static_cast<std::size_t>(position - 1)];
-  if (!entry) return false;
-  number = *entry;
-  return true;
-}
-
-} // namespace
-
 bool QORPLMParmEditPanel::GetKeptMultipleValue(int position, double& number) const {
-  return KeptEntry(MultiValueKept, position, number);
+  return MultipleValueEntries.GetKeptNumber(position, number);
 }
 
 bool QORPLMParmEditPanel::GetKeptAuthorizedValue(int position, double& number) const {
-  return KeptEntry(AuthValueKept, position, number);
+  return AuthorizedValueEntries.GetKeptNumber(position, number);
 }
 
 bool QORPLMParmEditPanel::CanEditTolerancesAndPrecisions() const {
@@ -591,8 +554,7 @@ void QORPLMParmEditPanel::RetrieveControls() {
 }
 
 void QORPLMParmEditPanel::ClearAuthorizedValues() {
-  ClearListEntries(AuthorizedValues());
-  if (AuthValuesCombo) AuthValuesCombo->ClearLines();
+  AuthorizedValueEntries.Clear();
 }
 
 // The value can be typed only while the parameter is to keep one and no authorized value is there
@@ -635,12 +597,12 @@ void QORPLMParmEditPanel::ShowSelectedAuthorizedValue() {
   const int line = GetSelectedAuthValueIndex();
   if (line < 0 || line >= AuthValueTexts.Size()) return;
   SetPlmParamValueEditor(AuthValueTexts[line + 1]);
-  const std::optional<double>& number = AuthValueKept[static_cast<std::size_t>(line)];
-  if (!number) return;
+  double number = 0.0;
+  if (!AuthorizedValueEntries.GetKeptNumber(line + 1, number)) return;
   KeptNumber& kept = KeptNumberOf(NumberField::Value);
   kept = KeptNumber();
   kept.kept = true;
-  kept.number = *number;
+  kept.number = number;
   kept.shownUnit = ShownUnitSymbol;
 }
 
@@ -1068,21 +1030,18 @@ void QORPLMParmEditPanel::LoadValueList(const QORListValQORUnicodeString& texts)
 // its texts. The entries are loaded whether or not the style has their combo, since OK writes them.
 template <class EntryAt> void QORPLMParmEditPanel::LoadValueEntries(int count, EntryAt entryAt) {
   const bool authorized = ValueMode == ValueMode::Single;
-  const ValueList target = authorized ? AuthorizedValues() : MultipleValues();
-  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  QORIList_var values(target.values);
-  const QORUnicodeString valueName(target.valueName);
-  target.kept.reserve(target.kept.size() + static_cast<std::size_t>(std::max(count, 0)));
+  QORPLMParmValueList& target = authorized ? AuthorizedValueEntries : MultipleValueEntries;
   // The value is the entry of the same number; two entries shown alike are told apart by it.
   int lineOfNumber = -1;
   int lineOfText = -1;
-  for (int position = 1; position <= count; ++position) {
-    const auto [text, number] = entryAt(position);
-    AppendEntry(*factory, target.combo, target.texts, *values, target.kept, valueName, text, number);
-    if (!authorized) continue;
+  target.AppendAll(count, [&](int position) {
+    const auto entry = entryAt(position);
+    if (!authorized) return entry;
+    const auto& [text, number] = entry;
     if (number && CurrentValueNumber && IsSameNumber(*number, *CurrentValueNumber)) lineOfNumber = position - 1;
     if (CurrentAuthValueText == text) lineOfText = position - 1;
-  }
+    return entry;
+  });
   if (!authorized) {
     if (MutliValuesCombo) MutliValuesCombo->SetSelectedIndex(0);
     return;
@@ -1399,23 +1358,15 @@ void QORPLMParmEditPanel::ConvertSpread(NumberField field, const QORUnicodeStrin
   ShowKeptNumber(field, QORPLMParmNumberTexts::Shown(InOtherUnit(kept.number, kept.unit, to)), kept);
 }
 
-void QORPLMParmEditPanel::ConvertListEntries(const ValueList& list, const QORUnicodeString& from,
+void QORPLMParmEditPanel::ConvertListEntries(QORPLMParmValueList& list, const QORUnicodeString& from,
                                              const QORUnicodeString& to) {
-  if (list.texts.Size() == 0) return;
-  QORListValQORUnicodeString converted;
-  QORIList_var values(list.values);
-  values->RemoveAll();
-  for (int position = 1; position <= list.texts.Size(); ++position) {
-    QORUnicodeString text = list.texts[position];
-    std::optional<double>& kept = list.kept[static_cast<std::size_t>(position - 1)];
-    double mks = 0.0;
-    if (!kept && ReadNumber(QORCkeValueServices::AddUnitExtension(text, from), mks)) kept = mks;
-    if (kept) text = ShownText(*kept, to);
-    converted.Append(text);
-    if (list.combo) list.combo->SetLine(text, nullptr, position - 1, 0, "", "", "");
-    values->AddValue(0, CreateListValue(list.valueName, text));
-  }
-  list.texts = converted;
+  list.ShowAgain(
+      [&from](const QORUnicodeString& text) {
+        double mks = 0.0;
+        if (!ReadNumber(QORCkeValueServices::AddUnitExtension(text, from), mks)) return std::optional<double>();
+        return std::optional<double>(mks);
+      },
+      [this, &to](double mks) { return ShownText(mks, to); });
 }
 
 // Every number shown in the old unit is shown again in the new one, from the number it stands for,
@@ -1436,40 +1387,13 @@ void QORPLMParmEditPanel::OnDisplayUnitComboChangeCB(QORBaseUnknown*, QORSYPEven
     ConvertSpread(NumberField::PrecisionMin, from, to);
     ConvertSpread(NumberField::PrecisionMax, from, to);
   }
-  ConvertListEntries(MultipleValues(), from, to);
-  ConvertListEntries(AuthorizedValues(), from, to);
+  ConvertListEntries(MultipleValueEntries, from, to);
+  ConvertListEntries(AuthorizedValueEntries, from, to);
   ShownUnitSymbol = to;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Value lists
-
-QORPLMParmEditPanel::ValueList QORPLMParmEditPanel::MultipleValues() {
-  return {MutliValuesCombo, MultiValueTexts, MultiValueList, MultiValueKept, MultipleValueName};
-}
-
-QORPLMParmEditPanel::ValueList QORPLMParmEditPanel::AuthorizedValues() {
-  return {AuthValuesCombo, AuthValueTexts, AuthValueList, AuthValueKept, AuthorizedValueName};
-}
-
-void QORPLMParmEditPanel::AppendListEntry(const ValueList& list, const QORUnicodeString& text) {
-  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  AppendEntry(*factory, list.combo, list.texts, *QORIList_var(list.values), list.kept, QORUnicodeString(list.valueName),
-              text, std::nullopt);
-}
-
-void QORPLMParmEditPanel::RemoveListEntry(const ValueList& list, int position) {
-  QORIList_var(list.values)->RemoveAt(position);
-  list.texts.RemovePosition(position);
-  if (position >= 1 && position <= static_cast<int>(list.kept.size()))
-    list.kept.erase(list.kept.begin() + (position - 1));
-}
-
-void QORPLMParmEditPanel::ClearListEntries(const ValueList& list) {
-  QORIList_var(list.values)->RemoveAll();
-  list.texts.RemoveAll(1);
-  list.kept.clear();
-}
 
 void QORPLMParmEditPanel::UpdateValueListControls(bool multipleValues) {
   if (!AllPresent(ValueChkBox, PlmParamValueEditor, AuthValueCheckBox, PlmParamAuthValueEditor, AddAuthValueBtn,
@@ -1541,10 +1465,10 @@ void QORPLMParmEditPanel::OnAddMultiValueClickCB(QORBaseUnknown*, QORSYPEventArg
     typed = entry.Strip(2);
     typed.ToLower();
   }
-  const bool duplicate = MultiValueTexts.Locate(text, 1) != 0;
+  const bool duplicate = MultipleValueEntries.Locate(text) != 0;
   const bool emptyNumber = !IsStringKind() && typed.IsEmpty();
   if (!duplicate && !emptyNumber) {
-    AppendListEntry(MultipleValues(), text);
+    MultipleValueEntries.Append(text);
     PlmParamValueEditor->SetEnableFlag(false);
     SetPlmParamValueEditor(QORUnicodeString());
     PlmParamValueEditor->Clear();
@@ -1562,9 +1486,8 @@ void QORPLMParmEditPanel::OnDeleteMultiValueClickCB(QORBaseUnknown*, QORSYPEvent
   QORIList_var values(MultiValueList);
   const int line = MutliValuesCombo->GetSelectedIndex();
   if (values->Size() > 0 && line >= 0) {
-    MutliValuesCombo->RemoveLine(line);
+    MultipleValueEntries.Remove(line + 1);
     MutliValuesCombo->SetSelectedIndex(0);
-    RemoveListEntry(MultipleValues(), line + 1);
   }
   if (values->Size() == 0) {
     DeleteMultiValueBtn->SetEnableFlag(false);
@@ -1574,8 +1497,7 @@ void QORPLMParmEditPanel::OnDeleteMultiValueClickCB(QORBaseUnknown*, QORSYPEvent
 
 void QORPLMParmEditPanel::OnDeleteAllMultiValueClickCB(QORBaseUnknown*, QORSYPEventArgs*) {
   if (!AllPresent(MutliValuesCombo, PlmParamValueEditor, DeleteMultiValueBtn, DeleteAllMultiValueBtn)) return;
-  MutliValuesCombo->ClearLines();
-  ClearListEntries(MultipleValues());
+  MultipleValueEntries.Clear();
   DeleteMultiValueBtn->SetEnableFlag(false);
   DeleteAllMultiValueBtn->SetEnableFlag(false);
 }
@@ -1584,7 +1506,7 @@ void QORPLMParmEditPanel::OnAddAuthValueClickCB(QORBaseUnknown*, QORSYPEventArgs
   const QORUnicodeString entry = AuthValueText;
   if (FAILED(CheckValueText(entry))) return;
   const QORUnicodeString text = ListTextOf(entry);
-  if (AuthValueTexts.Locate(text, 1) != 0) {
+  if (AuthorizedValueEntries.Locate(text) != 0) {
     SetPlmParamAuthValueEditor(QORUnicodeString());
     return;
   }
@@ -1597,7 +1519,7 @@ void QORPLMParmEditPanel::OnAddAuthValueClickCB(QORBaseUnknown*, QORSYPEventArgs
     // A value chosen from a list takes no tolerances or precisions.
     if (HasMagnitude() && firstEntry) UpdateTolerancePrecisionControls(false);
   }
-  AppendListEntry(AuthorizedValues(), text);
+  AuthorizedValueEntries.Append(text);
   AuthValuesCombo->SetSelectedIndex(AuthValuesCombo->GetLineCount() - 1);
   SetPlmParamAuthValueEditor(QORUnicodeString());
   PlmParamValueEditor->SetEnableFlag(false);
@@ -1615,8 +1537,7 @@ void QORPLMParmEditPanel::OnDeleteAuthValueClickCB(QORBaseUnknown*, QORSYPEventA
   QORIList_var values(AuthValueList);
   const int line = AuthValuesCombo->GetSelectedIndex();
   if (values->Size() > 0 && line >= 0) {
-    RemoveListEntry(AuthorizedValues(), line + 1);
-    AuthValuesCombo->RemoveLine(line);
+    AuthorizedValueEntries.Remove(line + 1);
     AuthValuesCombo->SetSelectedIndex(0);
   }
   if (values->Size() > 0) {
@@ -1638,10 +1559,9 @@ void QORPLMParmEditPanel::OnDeleteAllAuthValueClickCB(QORBaseUnknown*, QORSYPEve
   EnableValueEditorWhileValued();
   SetPlmParamValueEditor(DefaultValueText);
   UpdateTolerancePrecisionControls(true);
-  ClearListEntries(AuthorizedValues());
+  AuthorizedValueEntries.Clear();
   DeleteAuthValueBtn->SetEnableFlag(false);
   DeleteAllAuthValueBtn->SetEnableFlag(false);
-  AuthValuesCombo->ClearLines();
 }
 
 void QORPLMParmEditPanel::OnAuthValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args) {

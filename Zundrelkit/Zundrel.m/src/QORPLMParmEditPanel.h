@@ -4,6 +4,7 @@
 #include "CommandFramework.h"
 #include "ParameterModel.h"
 #include "QORPLMParmModes.h"
+#include "QORPLMParmValueList.h"
 
 #include <array>
 #include <optional>
@@ -158,24 +159,6 @@ private:
   using TextSetter = void (QORPLMParmEditPanel::*)(const QORUnicodeString& text);
   using TextCheck = HRESULT (QORPLMParmEditPanel::*)(const QORUnicodeString& text);
 
-  /// One of the two value lists, seen as its three copies: combo lines (from 0), texts and value
-  /// objects (both from 1), always in the same order.
-  struct ValueList {
-    QORVidCtlSimpleCombo* combo;
-    QORListValQORUnicodeString& texts;
-    QORBaseUnknown_var& values;
-    /// The stored number behind each entry the load or a unit switch made, from 0.
-    std::vector<std::optional<double>>& kept;
-    const char* valueName;
-  };
-  ValueList MultipleValues();
-  ValueList AuthorizedValues();
-  /// Appends `text`, an entry the user typed, to the three copies of `list`.
-  void AppendListEntry(const ValueList& list, const QORUnicodeString& text);
-  /// Removes entry `position` (from 1) from the texts, the value objects and the kept numbers.
-  void RemoveListEntry(const ValueList& list, int position);
-  /// Empties the texts, the value objects and the kept numbers (the combo is the caller's).
-  void ClearListEntries(const ValueList& list);
   /// ValueText shows the selected authorized value, with the number it stands for.
   void ShowSelectedAuthorizedValue();
 
@@ -282,7 +265,7 @@ private:
   // A unit switch rewrites a text from the number it stands for, never from its rounded digits.
   void ConvertQuantity(NumberField field, const QORUnicodeString& from, const QORUnicodeString& to);
   void ConvertSpread(NumberField field, const QORUnicodeString& from, const QORUnicodeString& to);
-  void ConvertListEntries(const ValueList& list, const QORUnicodeString& from, const QORUnicodeString& to);
+  void ConvertListEntries(QORPLMParmValueList& list, const QORUnicodeString& from, const QORUnicodeString& to);
 
   QORUnicodeString TitleText;
   QORUnicodeString RoleText;
@@ -373,8 +356,9 @@ private:
   QORUnicodeString ShownUnitSymbol;
   /// By NumberField.
   std::array<KeptNumber, 7> KeptNumbers;
-  std::vector<std::optional<double>> MultiValueKept;
-  std::vector<std::optional<double>> AuthValueKept;
+  /// The two value lists as wholes, over the members above.
+  QORPLMParmValueList MultipleValueEntries{MutliValuesCombo, MultiValueTexts, MultiValueList, "MultiVal"};
+  QORPLMParmValueList AuthorizedValueEntries{AuthValuesCombo, AuthValueTexts, AuthValueList, "AuthVal"};
   /// The authorized value the load selected, for a style without AuthValuesCombo.
   int LoadedAuthValueLine = -1;
   /// The value's own number, to find it among its authorized values.
