@@ -243,23 +243,23 @@ using KeptEntryReader = bool (QORPLMParmEditPanel::*)(int position, double& numb
 /// back exactly, or the entry as the user typed it, in the display unit.
 QORUnicodeString WrittenEntryText(QORIList& list, int position, const QORPLMParmEditPanel& panel,
                                   KeptEntryReader keptEntry, const PanelEntries& entries,
-                                  const QORICkeMagnitude_var& magnitude) {
+                                  const QORPLMParmNumberTexts::InUnit* exact) {
   QORUnicodeString text = ItemText(list, position);
   if (!entries.unitSymbol.IsEmpty()) ExtendWithUnit(text, entries.unitSymbol);
   double kept = 0.0;
   // The shown entry in the display unit, as for a typed one, whenever it reads back exactly.
   if (!(panel.*keptEntry)(position, kept) || QORPLMParmNumberTexts::ReadsBackAs(text, kept)) return text;
-  if (magnitude) return QORPLMParmNumberTexts::ExactInUnit(kept, entries.unitSymbol, magnitude);
+  if (exact) return exact->Exact(kept, text);
   return QORPLMParmNumberTexts::Exact(kept);
 }
 
 /// The multiple values as the parameter is to get them: each text in the display unit.
 void RebuildMultipleValues(QORIVolatileFactory& factory, QORIList& rebuilt, const PanelEntries& entries,
-                           const QORPLMParmEditPanel& panel, const QORICkeMagnitude_var& magnitude, int size) {
+                           const QORPLMParmEditPanel& panel, const QORPLMParmNumberTexts::InUnit* exact, int size) {
   const QORUnicodeString name("MulVal");
   for (int position = 1; position <= size; ++position) {
     const QORUnicodeString text = WrittenEntryText(*entries.multipleValues, position, panel,
-                                                   &QORPLMParmEditPanel::GetKeptMultipleValue, entries, magnitude);
+                                                   &QORPLMParmEditPanel::GetKeptMultipleValue, entries, exact);
     AppendVolatileValue(factory, rebuilt, name, text);
   }
 }
@@ -287,11 +287,11 @@ void ChooseTextualAuthorizedValue(SingleValue& single, const PanelEntries& entri
 /// the value.
 void RebuildAuthorizedValues(QORIVolatileFactory& factory, QORIList& rebuilt, SingleValue& single,
                              const PanelEntries& entries, const QORPLMParmEditPanel& panel,
-                             const QORICkeMagnitude_var& magnitude, const QORIType_var& type, int size) {
+                             const QORPLMParmNumberTexts::InUnit* exact, const QORIType_var& type, int size) {
   const QORUnicodeString name("AuthVal");
   for (int position = 1; position <= size; ++position) {
     const QORUnicodeString text = WrittenEntryText(*entries.authorizedValues, position, panel,
-                                                   &QORPLMParmEditPanel::GetKeptAuthorizedValue, entries, magnitude);
+                                                   &QORPLMParmEditPanel::GetKeptAuthorizedValue, entries, exact);
     if (position == entries.selectedAuthorizedLine + 1) {
       single.text = text;
       single.value = NumberOf(text) * AuthorizedValueScale(type);
@@ -573,16 +573,17 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
   // The lists are rebuilt before the checks, so that the checks see the numbers OK writes.
   const bool textual = IsTextual(type);
   const std::optional<double>& keptValue = entries.Kept(NumberField::Value);
+  std::optional<QORPLMParmNumberTexts::InUnit> exactInUnit;
+  if (hasMagnitude) exactInUnit.emplace(entries.unitSymbol, magnitude);
+  const QORPLMParmNumberTexts::InUnit* exact = exactInUnit ? &*exactInUnit : nullptr;
   SingleValue single{numbers.value, entries.valueText};
-  if (keptValue && hasMagnitude) {
-    single.text = QORPLMParmNumberTexts::ExactInUnit(*keptValue, entries.unitSymbol, magnitude);
-  }
+  if (keptValue && exact) single.text = exact->Exact(*keptValue);
   if (valueMode == ValueMode::Multiple && !textual) {
-    RebuildMultipleValues(*factory, *rebuilt.multiple, entries, *_panel, magnitude, multipleCount);
+    RebuildMultipleValues(*factory, *rebuilt.multiple, entries, *_panel, exact, multipleCount);
   }
   if (valueMode == ValueMode::Single && textual) ChooseTextualAuthorizedValue(single, entries, authorizedCount);
   if (valueMode == ValueMode::Single && !textual) {
-    RebuildAuthorizedValues(*factory, *rebuilt.authorized, single, entries, *_panel, magnitude, type, authorizedCount);
+    RebuildAuthorizedValues(*factory, *rebuilt.authorized, single, entries, *_panel, exact, type, authorizedCount);
   }
   QORIList_var& checkedMultiple =
       valueMode == ValueMode::Multiple && !textual ? rebuilt.multiple : entries.multipleValues;

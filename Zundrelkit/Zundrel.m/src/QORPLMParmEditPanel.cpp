@@ -1015,9 +1015,14 @@ void QORPLMParmEditPanel::FillBooleanCombo() {
 // Loaded numbers are shown in the parameter's display unit, and kept beside their texts.
 void QORPLMParmEditPanel::LoadValueList(const QORRawColldouble& values) {
   QORUnicodeString symbol;
-  if (HasMagnitude()) Parameter->GetDisplayUnitSymbol(symbol);
+  // Asked once: a list of 100,000 numbers shows them all in the same unit.
+  const QORICkeMagnitude_var magnitude = GetMagnitude();
+  if (magnitude) Parameter->GetDisplayUnitSymbol(symbol);
   LoadValueEntries(values.Size(), [&](int position) {
-    return std::pair(ShownText(values[position], symbol), std::optional<double>(values[position]));
+    const double number = values[position];
+    const QORUnicodeString text = magnitude ? QORPLMParmNumberTexts::ShownInUnit(number, symbol, magnitude)
+                                            : QORPLMParmNumberTexts::Shown(number);
+    return std::pair(text, std::optional<double>(number));
   });
 }
 
@@ -1035,7 +1040,7 @@ template <class EntryAt> void QORPLMParmEditPanel::LoadValueEntries(int count, E
   int lineOfNumber = -1;
   int lineOfText = -1;
   target.AppendAll(count, [&](int position) {
-    const auto entry = entryAt(position);
+    auto entry = entryAt(position);
     if (!authorized) return entry;
     const auto& [text, number] = entry;
     if (number && CurrentValueNumber && IsSameNumber(*number, *CurrentValueNumber)) lineOfNumber = position - 1;
@@ -1366,7 +1371,7 @@ void QORPLMParmEditPanel::ConvertListEntries(QORPLMParmValueList& list, const QO
         if (!ReadNumber(QORCkeValueServices::AddUnitExtension(text, from), mks)) return std::optional<double>();
         return std::optional<double>(mks);
       },
-      [this, &to](double mks) { return ShownText(mks, to); });
+      [&to, magnitude = GetMagnitude()](double mks) { return QORPLMParmNumberTexts::ShownInUnit(mks, to, magnitude); });
 }
 
 // Every number shown in the old unit is shown again in the new one, from the number it stands for,

@@ -115,24 +115,36 @@ QORUnicodeString QORPLMParmNumberTexts::Exact(double value) {
   return Shortest(value);
 }
 
-QORUnicodeString QORPLMParmNumberTexts::ExactInUnit(double mks, const QORUnicodeString& symbol,
-                                                    const QORICkeMagnitude_var& magnitude) {
-  double shown = 0.0;
-  if (ToUnit(mks, symbol, magnitude, shown) && std::isfinite(shown)) {
-    // The text the user saw is the nicest to find in a record of the writes.
-    const QORUnicodeString seen = Shown(shown) + symbol;
-    if (ReadsBackAs(seen, mks)) return seen;
-    const QORUnicodeString digits = Shortest(shown) + symbol;
-    if (ReadsBackAs(digits, mks)) return digits;
-  }
+QORPLMParmNumberTexts::InUnit::InUnit(const QORUnicodeString& symbol, const QORICkeMagnitude_var& magnitude)
+    : _symbol(symbol), _magnitude(magnitude) {
   QORListValQORBaseUnknown_var* units = magnitude ? magnitude->ListUnits() : nullptr;
   for (int position = 1; units && position <= units->Size(); ++position) {
     QORICkeUnit_var unit((*units)[position]);
-    if (!unit) continue;
-    const QORUnicodeString other = unit->GetSymbol();
-    if (other.IsEmpty() || !ToUnit(mks, other, magnitude, shown) || !std::isfinite(shown)) continue;
+    const QORUnicodeString other = unit ? unit->GetSymbol() : QORUnicodeString();
+    if (other.IsEmpty() || other == symbol) continue;
+    // In the base unit a number is itself, whatever it is.
+    double one = 0.0, tenth = 0.0;
+    const bool base =
+        ToUnit(1.0, other, magnitude, one) && one == 1.0 && ToUnit(0.1, other, magnitude, tenth) && tenth == 0.1;
+    _fallbacks.insert(base ? _fallbacks.begin() : _fallbacks.end(), other);
+  }
+}
+
+QORUnicodeString QORPLMParmNumberTexts::InUnit::Exact(double mks, const QORUnicodeString& tried) const {
+  const auto readsBack = [&](const QORUnicodeString& text) { return text != tried && ReadsBackAs(text, mks); };
+  double shown = 0.0;
+  if (ToUnit(mks, _symbol, _magnitude, shown) && std::isfinite(shown)) {
+    // The text the user saw is the nicest to find in a record of the writes; a caller that tried
+    // a text has tried that one.
+    const QORUnicodeString seen = tried.IsEmpty() ? Shown(shown) + _symbol : tried;
+    if (readsBack(seen)) return seen;
+    const QORUnicodeString digits = Shortest(shown) + _symbol;
+    if (digits != seen && readsBack(digits)) return digits;
+  }
+  for (const QORUnicodeString& other : _fallbacks) {
+    if (!ToUnit(mks, other, _magnitude, shown) || !std::isfinite(shown)) continue;
     const QORUnicodeString digits = Shortest(shown) + other;
-    if (ReadsBackAs(digits, mks)) return digits;
+    if (readsBack(digits)) return digits;
   }
   // A number without unit is read as MKS.
   return Shortest(mks);

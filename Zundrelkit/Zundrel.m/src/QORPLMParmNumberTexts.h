@@ -3,6 +3,8 @@
 
 #include "ParameterModel.h"
 
+#include <vector>
+
 /// Number texts, never in the user's locale. A shown text is for a person and may round; an exact
 /// text is for the parameter's writers and reads back (with IsNumerical) to the very same number,
 /// bit for bit.
@@ -20,11 +22,23 @@ public:
   /// A text without unit that reads back to exactly `value`: the shown text when it does, else the
   /// shortest one that does.
   static QORUnicodeString Exact(double value);
-  /// A text with a unit that reads back to exactly `mks`: in the unit `symbol` when a text in that
-  /// unit does, else in the first unit of the magnitude that does (its base unit always does),
-  /// else the MKS number without unit.
-  static QORUnicodeString ExactInUnit(double mks, const QORUnicodeString& symbol,
-                                      const QORICkeMagnitude_var& magnitude);
+  /// Exact texts with a unit for the numbers of one magnitude written in one unit; the units to
+  /// fall back on are looked up once, for a list of many numbers.
+  class InUnit {
+  public:
+    InUnit(const QORUnicodeString& symbol, const QORICkeMagnitude_var& magnitude);
+    /// A text with a unit that reads back to exactly `mks`: in the unit when a text in it does,
+    /// else in the magnitude's base unit (in which a number is itself), else in the first other
+    /// unit that does, else the MKS number without unit. `tried`, the shown text in the unit that
+    /// the caller found not to read back, is not tried again.
+    QORUnicodeString Exact(double mks, const QORUnicodeString& tried = QORUnicodeString()) const;
+
+  private:
+    QORUnicodeString _symbol;
+    QORICkeMagnitude_var _magnitude;
+    /// The magnitude's other units, the base unit first.
+    std::vector<QORUnicodeString> _fallbacks;
+  };
   /// True when `text` reads (with IsNumerical) as exactly `value`, the sign of 0 included.
   static bool ReadsBackAs(const QORUnicodeString& text, double value);
 };
