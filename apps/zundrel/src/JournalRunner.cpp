@@ -149,7 +149,7 @@ std::string JournalRunner::Execute(const JournalCommand& command) {
 std::string JournalRunner::OpenSession(const std::string& model, int line) {
   if (const std::string& failure = LoadModuleOnce(); !failure.empty()) return failure;
   std::string error;
-  _session = Session::Open(Resolve(model), error);
+  _session = Session::Open(Resolve(model), &_view, error);
   if (!_session) return error;
   _sessionLine = line;
   _reorder.reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Expectations.h"
+#include "HeadlessView.h"
 #include "JournalSyntax.h"
 #include "Session.h"
 #include "Transcript.h"
@@ -46,6 +47,7 @@ private:
 
   std::filesystem::path _file;
   Transcript& _transcript;
+  HeadlessView _view;
   std::unique_ptr<Session> _session;
   int _sessionLine = 0;
   /// Where the facts of the previous non-expect command start.

@@ -55,13 +55,12 @@ std::unique_ptr<MonkeyPlayer> MonkeyPlayer::Open(const std::filesystem::path& mo
     error = failure;
     return nullptr;
   }
-  std::unique_ptr<Session> session = Session::Open(model, error);
-  if (!session) return nullptr;
-  return std::unique_ptr<MonkeyPlayer>(new MonkeyPlayer(std::move(session)));
+  std::unique_ptr<MonkeyPlayer> player(new MonkeyPlayer());
+  player->_session = Session::Open(model, &player->_view, error);
+  if (!player->_session) return nullptr;
+  player->_checks.emplace(player->_session->Product());
+  return player;
 }
-
-MonkeyPlayer::MonkeyPlayer(std::unique_ptr<Session> session)
-    : _session(std::move(session)), _checks(_session->Product()) {}
 
 StepOutcome MonkeyPlayer::Play(const JournalCommand& command) {
   const std::size_t factsBefore = qor::FactCount();
@@ -73,7 +72,7 @@ StepOutcome MonkeyPlayer::Play(const JournalCommand& command) {
   } else {
     outcome.refused = MakeUserEvent(command);
   }
-  if (outcome.refused.empty()) outcome.failure = _checks.AfterEvent(command.verb, qor::FactsSince(factsBefore));
+  if (outcome.refused.empty()) outcome.failure = _checks->AfterEvent(command.verb, qor::FactsSince(factsBefore));
   return outcome;
 }
 
@@ -98,7 +97,7 @@ std::string MonkeyPlayer::Edit() {
   if (!path) return "nothing is selected to edit";
   path->InitToLeafElement();
   QORBaseUnknown* leaf = path->NextFatherElement();
-  _checks.BeforeEdit(_session->Product().PathOf(leaf));
+  _checks->BeforeEdit(_session->Product().PathOf(leaf));
   QORCommand* command = nullptr;
   qor::RunEvent([&] {
     QORIEdit_var edit(leaf);

@@ -1,6 +1,7 @@
 // Plays the monkey's steps, journal commands, in one session, and checks after each.
 #pragma once
 
+#include "HeadlessView.h"
 #include "JournalSyntax.h"
 #include "MonkeyChecks.h"
 #include "Session.h"
@@ -31,12 +32,13 @@ public:
   qor::Product& Product() const { return _session->Product(); }
 
 private:
-  explicit MonkeyPlayer(std::unique_ptr<Session> session);
+  MonkeyPlayer() = default;
   std::string Select(const std::vector<std::string>& paths);
   std::string Edit();
 
+  HeadlessView _view;
   std::unique_ptr<Session> _session;
-  MonkeyChecks _checks;
+  std::optional<MonkeyChecks> _checks;
 };
 
 /// A journal command made from its words, as the journal would read it.

@@ -2,10 +2,9 @@
 // fathers every command started, and the account of the platform objects the session made.
 #pragma once
 
-#include "HeadlessView.h"
-
 #include "Platform/DialogEngine.h"
 #include "Platform/ProductModel.h"
+#include "Platform/UiModel.h"
 
 #include "Framework/QORSelection.h"
 
@@ -18,9 +17,9 @@ namespace zundrel {
 
 class Session {
 public:
-  /// Loads `model`, makes it current with a new editor, attaches a headless view and makes the
-  /// session command. Null with `error` set ("FILE: what is wrong") when the model is refused.
-  static std::unique_ptr<Session> Open(const std::filesystem::path& model, std::string& error);
+  /// Loads `model`, makes it current with a new editor, attaches `view` (when not null) and makes
+  /// the session command. Null with `error` set ("FILE: what is wrong") when the model is refused.
+  static std::unique_ptr<Session> Open(const std::filesystem::path& model, qor::UiView* view, std::string& error);
   /// Closes the session if Close has not run.
   ~Session();
   Session(const Session&) = delete;
@@ -48,7 +47,8 @@ private:
   std::unique_ptr<qor::Product> _product;
   QORHandle<QORFrmEditor> _editor;
   QORHandle<QORSessionCommand> _father;
-  HeadlessView _view;
+  /// Borrowed; null when the session leaves the attached view alone.
+  qor::UiView* _view = nullptr;
   bool _open = false;
 };
 

@@ -1,14 +1,12 @@
 // Opens and closes the runner's sessions and checks that each released what it made.
 #include "Session.h"
 
-#include "Platform/UiModel.h"
-
 #include <algorithm>
 #include <iterator>
 
 namespace zundrel {
 
-std::unique_ptr<Session> Session::Open(const std::filesystem::path& model, std::string& error) {
+std::unique_ptr<Session> Session::Open(const std::filesystem::path& model, qor::UiView* view, std::string& error) {
   std::unique_ptr<Session> session(new Session());
   // Taken before anything of the session exists, so that the account covers the product too.
   session->_countBefore = QORLiveObjectCount();
@@ -19,7 +17,8 @@ std::unique_ptr<Session> Session::Open(const std::filesystem::path& model, std::
   qor::Product::SetCurrent(session->_product.get());
   session->_editor = QORHandle<QORFrmEditor>::Adopt(new QORFrmEditor());
   QORFrmEditor::SetCurrentEditor(session->_editor.get());
-  qor::AttachView(&session->_view);
+  session->_view = view;
+  if (view) qor::AttachView(view);
   session->_father = QORHandle<QORSessionCommand>::Adopt(new QORSessionCommand());
   return session;
 }
@@ -41,7 +40,7 @@ std::vector<std::string> Session::Close() {
   _product.reset();
   _father.reset();
   qor::FlushDelayedDestruction();
-  qor::AttachView(nullptr);
+  if (_view) qor::AttachView(nullptr);
   if (QORLiveObjectCount() <= _countBefore) return {};
   return ClassesLeft(_classesBefore, QORLiveObjectClasses());
 }
