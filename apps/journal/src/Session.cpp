@@ -1,4 +1,5 @@
-// Opens and closes the runner's sessions and checks that each released what it made.
+// Sets sessions up on a model, hands the platform over to them, and checks at the end that each
+// released what it made.
 #include "Session.h"
 
 #include <algorithm>
@@ -6,21 +7,32 @@
 
 namespace zundrel {
 
-std::unique_ptr<Session> Session::Open(const std::filesystem::path& model, qor::UiView* view, std::string& error) {
+std::unique_ptr<Session> Session::Make(const std::function<std::unique_ptr<qor::Product>()>& load) {
   std::unique_ptr<Session> session(new Session());
   // Taken before anything of the session exists, so that the account covers the product too.
   session->_countBefore = QORLiveObjectCount();
   session->_classesBefore = QORLiveObjectClasses();
-  session->_product = qor::Product::Load(model, error);
+  session->_product = load();
   if (!session->_product) return nullptr;
   session->_open = true;
-  qor::Product::SetCurrent(session->_product.get());
   session->_editor = QORHandle<QORFrmEditor>::Adopt(new QORFrmEditor());
-  QORFrmEditor::SetCurrentEditor(session->_editor.get());
-  session->_view = view;
-  if (view) qor::AttachView(view);
   session->_father = QORHandle<QORSessionCommand>::Adopt(new QORSessionCommand());
   return session;
+}
+
+std::unique_ptr<Session> Session::Load(const std::filesystem::path& model, std::string& error) {
+  return Make([&] { return qor::Product::Load(model, error); });
+}
+
+std::unique_ptr<Session> Session::LoadText(const std::string& text, const std::string& origin, std::string& error) {
+  return Make([&] { return qor::Product::LoadFromText(text, origin, error); });
+}
+
+void Session::MakeCurrent(qor::UiView* view) {
+  qor::Product::SetCurrent(_product.get());
+  QORFrmEditor::SetCurrentEditor(_editor.get());
+  _view = view;
+  if (view) qor::AttachView(view);
 }
 
 Session::~Session() {
@@ -34,13 +46,14 @@ std::vector<std::string> Session::Close() {
   QORDialogEngine::EndAll();
   qor::FlushDelayedDestruction();
   _editor->GetCSO()->Empty();
-  QORFrmEditor::SetCurrentEditor(nullptr);
+  _selectedPaths.clear();
+  if (QORFrmEditor::GetCurrentEditor() == _editor.get()) QORFrmEditor::SetCurrentEditor(nullptr);
   _editor.reset();
-  qor::Product::SetCurrent(nullptr);
+  if (qor::Product::Current() == _product.get()) qor::Product::SetCurrent(nullptr);
   _product.reset();
   _father.reset();
   qor::FlushDelayedDestruction();
-  if (_view) qor::AttachView(nullptr);
+  if (_view && qor::AttachedView() == _view) qor::AttachView(nullptr);
   if (QORLiveObjectCount() <= _countBefore) return {};
   return ClassesLeft(_classesBefore, QORLiveObjectClasses());
 }
@@ -54,13 +67,19 @@ std::vector<std::string> ClassesLeft(const std::vector<std::string>& before, con
 std::string Session::Select(const std::vector<std::string>& paths) {
   QORCSO& selection = Selection();
   selection.Empty();
+  _selectedPaths.clear();
+  std::string missing;
   for (const std::string& path : paths) {
     std::vector<QORBaseUnknown_var> chain = _product->Chain(path);
-    if (chain.empty()) return "nothing at '" + path + "' to select";
+    if (chain.empty()) {
+      if (missing.empty()) missing = "nothing at '" + path + "' to select";
+      continue;
+    }
     QORHandle<QORPathElement> element = QORHandle<QORPathElement>::Adopt(new QORPathElement(chain));
     selection.AddElement(element.get());
+    _selectedPaths.push_back(path);
   }
-  return "";
+  return missing;
 }
 
 } // namespace zundrel

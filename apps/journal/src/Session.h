@@ -1,5 +1,6 @@
-// One session of the runner: a model made current, an editor with its selection, the command that
-// fathers every command started, and the account of the platform objects the session made.
+// One session on a model, as both front ends set it up: the product made current, an editor with its
+// selection, the command that fathers every command started, and the account of the platform
+// objects the session made.
 #pragma once
 
 #include "Platform/DialogEngine.h"
@@ -9,6 +10,7 @@
 #include "Framework/QORSelection.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,36 +19,48 @@ namespace zundrel {
 
 class Session {
 public:
-  /// Loads `model`, makes it current with a new editor, attaches `view` (when not null) and makes
-  /// the session command. Null with `error` set ("FILE: what is wrong") when the model is refused.
-  static std::unique_ptr<Session> Open(const std::filesystem::path& model, qor::UiView* view, std::string& error);
+  /// Loads `model` and makes the session's editor and command; nothing is made current yet, so that
+  /// a session already open stays as it was until this one takes over (MakeCurrent). Null with
+  /// `error` set ("FILE: what is wrong") when the model is refused.
+  static std::unique_ptr<Session> Load(const std::filesystem::path& model, std::string& error);
+  /// The same from a model text; `origin` names it in messages.
+  static std::unique_ptr<Session> LoadText(const std::string& text, const std::string& origin, std::string& error);
   /// Closes the session if Close has not run.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  /// Makes the product and the editor those the platform answers for, and attaches `view` while
+  /// the session is open (null leaves the attached view alone).
+  void MakeCurrent(qor::UiView* view);
+
   /// Ends every running command, destroys what was scheduled for destruction, releases the
-  /// selection, editor, product and session command and detaches the view. Answers the classes of
-  /// the platform objects made during the session that are still alive (sorted; empty when the
-  /// session released everything). A second call answers nothing.
+  /// selection, editor, product and session command, gives back what it made current and detaches
+  /// its view. Answers the classes of the platform objects made during the session that are still
+  /// alive (sorted; empty when the session released everything). A second call answers nothing.
   std::vector<std::string> Close();
 
   qor::Product& Product() const { return *_product; }
   QORCSO& Selection() const { return *_editor->GetCSO(); }
   QORSessionCommand* Father() const { return _father.get(); }
+  /// The paths of the current selection, in order.
+  const std::vector<std::string>& SelectedPaths() const { return _selectedPaths; }
 
   /// Makes `paths` the current selection, one path element each. Answers "" when done, else what
-  /// is wrong (a path that names nothing; the paths before it stay selected).
+  /// is wrong with the first path that names nothing; the paths that name something stay selected.
   std::string Select(const std::vector<std::string>& paths);
 
 private:
   Session() = default;
+  /// Takes the account, then loads with `load` and makes what the session holds.
+  static std::unique_ptr<Session> Make(const std::function<std::unique_ptr<qor::Product>()>& load);
 
   std::size_t _countBefore = 0;
   std::vector<std::string> _classesBefore;
   std::unique_ptr<qor::Product> _product;
   QORHandle<QORFrmEditor> _editor;
   QORHandle<QORSessionCommand> _father;
+  std::vector<std::string> _selectedPaths;
   /// Borrowed; null when the session leaves the attached view alone.
   qor::UiView* _view = nullptr;
   bool _open = false;

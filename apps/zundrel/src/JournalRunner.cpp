@@ -149,8 +149,9 @@ std::string JournalRunner::Execute(const JournalCommand& command) {
 std::string JournalRunner::OpenSession(const std::string& model, int line) {
   if (const std::string& failure = LoadModuleOnce(); !failure.empty()) return failure;
   std::string error;
-  _session = Session::Open(Resolve(model), &_view, error);
+  _session = Session::Load(Resolve(model), error);
   if (!_session) return error;
+  _session->MakeCurrent(&_view);
   _sessionLine = line;
   _reorder.reset();
   return "";

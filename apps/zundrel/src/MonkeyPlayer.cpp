@@ -56,8 +56,9 @@ std::unique_ptr<MonkeyPlayer> MonkeyPlayer::Open(const std::filesystem::path& mo
     return nullptr;
   }
   std::unique_ptr<MonkeyPlayer> player(new MonkeyPlayer());
-  player->_session = Session::Open(model, &player->_view, error);
+  player->_session = Session::Load(model, error);
   if (!player->_session) return nullptr;
+  player->_session->MakeCurrent(&player->_view);
   player->_checks.emplace(player->_session->Product());
   return player;
 }
