@@ -93,10 +93,11 @@ bool StudioController::SaveAs(const QString& file, QString& error) {
 
 // ---- Selection and commands ----
 
-void StudioController::Select(const std::vector<std::string>& paths) {
-  _session.Select(paths);
+std::string StudioController::Select(const std::vector<std::string>& paths) {
+  std::string missing = _session.Select(paths);
   _recorder.RecordSelection(_session.GetSelection());
   emit stateChanged();
+  return missing;
 }
 
 StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>& start,

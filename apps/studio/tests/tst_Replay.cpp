@@ -24,6 +24,8 @@ private slots:
   void recordedJournalReplaysToTheSameModel();
   void playerChecksExpectations_data();
   void playerChecksExpectations();
+  void suiteJournalsHoldInTheWindow_data();
+  void suiteJournalsHoldInTheWindow();
 
 private:
   static void Trigger(StudioHarness& harness, const char* action);
@@ -187,6 +189,25 @@ void Replay::playerChecksExpectations() {
   runner.start(ZUNDREL_RUNNER_PROGRAM, {"replay", "--quiet", file});
   QVERIFY(runner.waitForFinished(30000));
   QCOMPARE(runner.exitCode(), status); // the runner agrees
+}
+
+// The journals of the suite, which the runner replays, hold in the window too: both front ends
+// read, make and check a journal by the one rule book.
+void Replay::suiteJournalsHoldInTheWindow_data() {
+  QTest::addColumn<QString>("journal");
+  const QDir folder(QStringLiteral(ZUNDREL_SOURCE_DIR "/tests/journals"));
+  const QStringList journals = folder.entryList({QStringLiteral("*.zjl")}, QDir::Files, QDir::Name);
+  QVERIFY(!journals.isEmpty());
+  for (const QString& name : journals)
+    QTest::newRow(qPrintable(name)) << folder.filePath(name);
+}
+
+void Replay::suiteJournalsHoldInTheWindow() {
+  QFETCH(QString, journal);
+  StudioHarness harness;
+  QVERIFY(harness.Window().StartReplay(journal, 0));
+  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
+  QCOMPARE(harness.Window().LastReplayStatus(), 0);
 }
 
 QTEST_MAIN(Replay)

@@ -81,17 +81,20 @@ JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript)
 JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
   SettingsRestorer restorer;
   qor::ClearFacts();
-  _causedFrom = 0;
+  _caused = CausedFacts();
   JournalStatus status = JournalStatus::Passed;
   for (const JournalCommand& command : journal.commands) {
     const bool isExpectation = command.verb == Verb::Expect;
     // A new model ends the session before it: what the closing causes belongs to that session.
     if (command.verb == Verb::Model) CloseSession();
-    if (!isExpectation) _causedFrom = qor::FactCount();
+    if (!isExpectation) _caused.Begin();
     _details.clear();
     _transcript.Command(command.text);
     const std::string error = Execute(command);
-    if (!isExpectation) _transcript.Facts(qor::FactsSince(_causedFrom));
+    if (!isExpectation) {
+      _caused.End();
+      _transcript.Facts(_caused.Facts());
+    }
     for (const std::string& detail : _details)
       _transcript.Detail(detail);
     if (!error.empty()) {
@@ -230,12 +233,7 @@ std::string JournalRunner::CreateAndStart(const std::string& className) {
 void JournalRunner::ReorderValidate() {
   qor::ReorderValidation validation;
   qor::RunEvent([&] { validation = qor::ReorderValidate(_session->Selection()); });
-  ReorderAnswer answer;
-  if (validation.reorderable) {
-    answer.path = _session->Product().PathOf(validation.reorderable.get());
-    answer.type = validation.type;
-  }
-  _reorder = answer;
+  _reorder = AnswerOf(validation, _session->Product());
 }
 
 void JournalRunner::ReorderApply(const JournalCommand& command) {
@@ -251,7 +249,7 @@ void JournalRunner::ReorderApply(const JournalCommand& command) {
 }
 
 void JournalRunner::Expect(const JournalCommand& command) {
-  const std::vector<qor::Fact> caused = qor::FactsSince(_causedFrom);
+  const std::vector<qor::Fact> caused = _caused.Facts();
   const ExpectationContext context{*_session, caused, _reorder};
   const Verdict verdict = Evaluate(command.expectation, context);
   if (verdict.holds) return;

@@ -50,8 +50,7 @@ private:
   HeadlessView _view;
   std::unique_ptr<Session> _session;
   int _sessionLine = 0;
-  /// Where the facts of the previous non-expect command start.
-  std::size_t _causedFrom = 0;
+  CausedFacts _caused;
   /// Lines the runner writes under the current command, after its facts.
   std::vector<std::string> _details;
   std::optional<ReorderAnswer> _reorder;
