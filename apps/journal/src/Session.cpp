@@ -7,8 +7,10 @@
 
 namespace zundrel {
 
-std::unique_ptr<Session> Session::Make(const std::function<std::unique_ptr<qor::Product>()>& load) {
+std::unique_ptr<Session> Session::Make(const std::function<std::unique_ptr<qor::Product>()>& load,
+                                       const qor::SessionSettings& settings) {
   std::unique_ptr<Session> session(new Session());
+  session->_settings = settings;
   // Taken before anything of the session exists, so that the account covers the product too.
   session->_countBefore = QORLiveObjectCount();
   session->_classesBefore = QORLiveObjectClasses();
@@ -20,15 +22,18 @@ std::unique_ptr<Session> Session::Make(const std::function<std::unique_ptr<qor::
   return session;
 }
 
-std::unique_ptr<Session> Session::Load(const std::filesystem::path& model, std::string& error) {
-  return Make([&] { return qor::Product::Load(model, error); });
+std::unique_ptr<Session> Session::Load(const std::filesystem::path& model, const qor::SessionSettings& settings,
+                                       std::string& error) {
+  return Make([&] { return qor::Product::Load(model, error); }, settings);
 }
 
-std::unique_ptr<Session> Session::LoadText(const std::string& text, const std::string& origin, std::string& error) {
-  return Make([&] { return qor::Product::LoadFromText(text, origin, error); });
+std::unique_ptr<Session> Session::LoadText(const std::string& text, const std::string& origin,
+                                           const qor::SessionSettings& settings, std::string& error) {
+  return Make([&] { return qor::Product::LoadFromText(text, origin, error); }, settings);
 }
 
 void Session::MakeCurrent(qor::UiView* view) {
+  qor::SetCurrentSessionSettings(&_settings);
   qor::Product::SetCurrent(_product.get());
   QORFrmEditor::SetCurrentEditor(_editor.get());
   _view = view;
@@ -54,8 +59,16 @@ std::vector<std::string> Session::Close() {
   _father.reset();
   qor::FlushDelayedDestruction();
   if (_view && qor::AttachedView() == _view) qor::AttachView(nullptr);
+  if (&qor::CurrentSessionSettings() == &_settings) qor::SetCurrentSessionSettings(nullptr);
   if (QORLiveObjectCount() <= _countBefore) return {};
   return ClassesLeft(_classesBefore, QORLiveObjectClasses());
+}
+
+void ApplySettingLine(const JournalCommand& command, qor::SessionSettings& settings) {
+  const std::vector<std::string>& words = command.arguments;
+  if (command.verb == Verb::Locale) settings.locale = words[0];
+  if (command.verb != Verb::Set) return;
+  (words[0] == "displayBO" ? settings.displayBO : settings.parameterReorder) = words[1] == "on";
 }
 
 std::vector<std::string> ClassesLeft(const std::vector<std::string>& before, const std::vector<std::string>& after) {

@@ -3,8 +3,6 @@
 
 #include "UserEvents.h"
 
-#include "Platform/Settings.h"
-
 namespace studio {
 
 namespace {
@@ -136,8 +134,9 @@ void JournalPlayer::RunSession(const zundrel::JournalCommand& command, JournalSt
     _controller.SetLocale(arguments[0]);
     return;
   case Verb::Set: {
-    bool on = arguments[1] == "on";
-    (arguments[0] == "displayBO" ? qor::Settings().displayBO : qor::Settings().parameterReorder) = on;
+    qor::SessionSettings settings = _controller.Session().GetSettings();
+    zundrel::ApplySettingLine(command, settings);
+    _controller.Session().SetSettings(settings);
     return;
   }
   case Verb::Save: {

@@ -56,7 +56,7 @@ void StudioSession::ReplaceSession(std::unique_ptr<zundrel::Session> next) {
 }
 
 bool StudioSession::Open(const std::filesystem::path& file, std::string& error) {
-  std::unique_ptr<zundrel::Session> next = zundrel::Session::Load(file, error);
+  std::unique_ptr<zundrel::Session> next = zundrel::Session::Load(file, _settings, error);
   if (!next) return false;
   ReplaceSession(std::move(next));
   _file = file;
@@ -66,7 +66,7 @@ bool StudioSession::Open(const std::filesystem::path& file, std::string& error) 
 
 bool StudioSession::Restore(const ModelSnapshot& snapshot, std::string& error) {
   std::unique_ptr<zundrel::Session> next =
-      zundrel::Session::LoadText(snapshot.modelText, _file.empty() ? "snapshot" : _file.string(), error);
+      zundrel::Session::LoadText(snapshot.modelText, _file.empty() ? "snapshot" : _file.string(), _settings, error);
   if (!next) return false;
   ReplaceSession(std::move(next));
   Select(snapshot.selection);
@@ -82,6 +82,11 @@ bool StudioSession::SaveAs(const std::filesystem::path& file, std::string& error
   _file = file;
   _savedText = ModelText();
   return true;
+}
+
+void StudioSession::SetSettings(const qor::SessionSettings& settings) {
+  _settings = settings;
+  if (_session) _session->Settings() = settings;
 }
 
 std::string StudioSession::ModelText() const {

@@ -109,6 +109,11 @@ public:
   /// Ends every running command and destroys what they scheduled for destruction.
   void EndCommands();
 
+  /// The locale and switch overrides of the open session, which the sessions opened after it
+  /// take over.
+  const qor::SessionSettings& GetSettings() const { return _settings; }
+  void SetSettings(const qor::SessionSettings& settings);
+
 private:
   StartOutcome Begin(QORCommand* command);
   /// Ends the open session and makes `next` the session in its place.
@@ -119,6 +124,8 @@ private:
   std::unique_ptr<zundrel::Session> _session;
   std::filesystem::path _file;
   std::string _savedText;
+  /// The settings of the open session and of the next; kept while no model is open.
+  qor::SessionSettings _settings;
 
   struct RunningCommand {
     std::string name;

@@ -8,7 +8,6 @@
 #include "Platform/DialogEngine.h"
 #include "Platform/ModuleLoader.h"
 #include "Platform/Reorder.h"
-#include "Platform/Settings.h"
 #include "Platform/UiModel.h"
 
 #include "CommandFramework.h"
@@ -17,23 +16,6 @@
 
 namespace zundrel {
 namespace {
-
-/// Puts the process's locale and model switches back when a journal ends, so that the next journal
-/// starts from what the command line chose.
-class SettingsRestorer {
-public:
-  SettingsRestorer() : _saved(qor::Settings()) {}
-  ~SettingsRestorer() {
-    qor::Settings().locale = _saved.locale;
-    qor::Settings().displayBO = _saved.displayBO;
-    qor::Settings().parameterReorder = _saved.parameterReorder;
-  }
-  SettingsRestorer(const SettingsRestorer&) = delete;
-  SettingsRestorer& operator=(const SettingsRestorer&) = delete;
-
-private:
-  qor::PlatformSettings _saved;
-};
 
 bool IsUserEvent(Verb verb) {
   switch (verb) {
@@ -75,11 +57,11 @@ const std::string& LoadModuleOnce() {
   return failure;
 }
 
-JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript)
-    : _file(std::move(file)), _transcript(transcript) {}
+JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript, const qor::SessionSettings& settings)
+    : _file(std::move(file)), _transcript(transcript), _startSettings(settings) {}
 
 JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
-  SettingsRestorer restorer;
+  _settings = _startSettings;
   qor::ClearFacts();
   _caused = CausedFacts();
   JournalStatus status = JournalStatus::Passed;
@@ -115,13 +97,11 @@ std::string JournalRunner::Execute(const JournalCommand& command) {
   case Verb::Model:
     return OpenSession(words[0], command.line);
   case Verb::Locale:
-    qor::Settings().locale = words[0];
+  case Verb::Set:
+    // From here on: in the open session and in those opened after it.
+    ApplySettingLine(command, _settings);
+    if (_session) _session->Settings() = _settings;
     return "";
-  case Verb::Set: {
-    const bool on = words[1] == "on";
-    (words[0] == "displayBO" ? qor::Settings().displayBO : qor::Settings().parameterReorder) = on;
-    return "";
-  }
   case Verb::Save:
     return Save(words[0]);
   case Verb::Show:
@@ -152,7 +132,7 @@ std::string JournalRunner::Execute(const JournalCommand& command) {
 std::string JournalRunner::OpenSession(const std::string& model, int line) {
   if (const std::string& failure = LoadModuleOnce(); !failure.empty()) return failure;
   std::string error;
-  _session = Session::Load(Resolve(model), error);
+  _session = Session::Load(Resolve(model), _settings, error);
   if (!_session) return error;
   _session->MakeCurrent(&_view);
   _sessionLine = line;

@@ -21,10 +21,11 @@ enum class JournalStatus { Passed = 0, Failed = 1, NotRun = 2 };
 class JournalRunner {
 public:
   /// `file` names the journal in messages, and its folder is where model and save paths start.
-  JournalRunner(std::filesystem::path file, Transcript& transcript);
+  /// Each run starts from `settings` (the locale and switches the command line chose).
+  JournalRunner(std::filesystem::path file, Transcript& transcript, const qor::SessionSettings& settings);
 
-  /// Runs every command of `journal` from a fresh state: locale and model switches as the process
-  /// set them, no facts, no session. Stops at the first command that cannot be run.
+  /// Runs every command of `journal` from a fresh state: locale and model switches as given to the
+  /// runner, no facts, no session. Stops at the first command that cannot be run.
   JournalStatus Run(const ParsedJournal& journal);
 
 private:
@@ -47,6 +48,9 @@ private:
 
   std::filesystem::path _file;
   Transcript& _transcript;
+  const qor::SessionSettings _startSettings;
+  /// What the journal's `locale` and `set` lines chose so far: the settings of its next session.
+  qor::SessionSettings _settings;
   HeadlessView _view;
   std::unique_ptr<Session> _session;
   int _sessionLine = 0;

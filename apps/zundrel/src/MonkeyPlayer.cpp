@@ -50,13 +50,14 @@ JournalCommand MakeCommand(Verb verb, std::vector<std::string> arguments) {
   return command;
 }
 
-std::unique_ptr<MonkeyPlayer> MonkeyPlayer::Open(const std::filesystem::path& model, std::string& error) {
+std::unique_ptr<MonkeyPlayer> MonkeyPlayer::Open(const std::filesystem::path& model,
+                                                 const qor::SessionSettings& settings, std::string& error) {
   if (const std::string& failure = LoadModuleOnce(); !failure.empty()) {
     error = failure;
     return nullptr;
   }
   std::unique_ptr<MonkeyPlayer> player(new MonkeyPlayer());
-  player->_session = Session::Load(model, error);
+  player->_session = Session::Load(model, settings, error);
   if (!player->_session) return nullptr;
   player->_session->MakeCurrent(&player->_view);
   player->_checks.emplace(player->_session->Product());

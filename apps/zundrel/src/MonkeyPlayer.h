@@ -21,8 +21,9 @@ struct StepOutcome {
 
 class MonkeyPlayer {
 public:
-  /// A fresh session on `model`; null with `error` set when it cannot be opened.
-  static std::unique_ptr<MonkeyPlayer> Open(const std::filesystem::path& model, std::string& error);
+  /// A fresh session on `model` with `settings`; null with `error` set when it cannot be opened.
+  static std::unique_ptr<MonkeyPlayer> Open(const std::filesystem::path& model, const qor::SessionSettings& settings,
+                                            std::string& error);
 
   /// Makes a `select`, `edit` or user-event command, then checks what it caused.
   StepOutcome Play(const JournalCommand& command);

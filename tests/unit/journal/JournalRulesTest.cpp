@@ -32,7 +32,7 @@ class JournalRules : public testing::Test {
 protected:
   void SetUp() override {
     std::string error;
-    session = Session::LoadText(kModel, "part.zmodel.json", error);
+    session = Session::LoadText(kModel, "part.zmodel.json", qor::SessionSettings(), error);
     ASSERT_NE(session, nullptr) << error;
     session->MakeCurrent(nullptr);
     QORCommand* father = session->Father();
