@@ -114,7 +114,7 @@ void Replay::recordedJournalReplaysToTheSameModel() {
   QCOMPARE(status, 0);
   QCOMPARE(replayedInWindow, studioModel);
 
-  if (!QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM)) QSKIP("the zundrel runner is not built");
+  QVERIFY2(QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM), "the zundrel runner is not built");
   QFile file(journal);
   QVERIFY(file.open(QIODevice::Append));
   file.write("save replayed.zmodel.json\n");
@@ -184,7 +184,7 @@ void Replay::playerChecksExpectations() {
   }
   QCOMPARE(harness.Window().LastReplayStatus(), status);
 
-  if (!QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM)) return;
+  QVERIFY2(QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM), "the zundrel runner is not built");
   QProcess runner;
   runner.start(ZUNDREL_RUNNER_PROGRAM, {"replay", "--quiet", file});
   QVERIFY(runner.waitForFinished(30000));
