@@ -145,9 +145,9 @@ void JournalPlayer::RunSession(const zundrel::JournalCommand& command, JournalSt
     return;
   }
   default: {
-    std::string shown = _controller.Session().GetProduct()->ShowParameter(arguments[0]);
-    if (shown.empty()) return stop("nothing at '" + arguments[0] + "' to show");
-    step.report.push_back(shown);
+    const qor::Product& product = *_controller.Session().GetProduct();
+    if (!product.Find(arguments[0])) return stop("nothing at '" + arguments[0] + "' to show");
+    step.report.push_back(product.ShowParameter(arguments[0]));
     return;
   }
   }

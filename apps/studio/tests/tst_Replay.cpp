@@ -164,6 +164,14 @@ void Replay::playerChecksExpectations_data() {
                                                 "click NoSuchButton\n"
                                              << 2;
   QTest::newRow("a line the journal does not know") << "model bracket.zmodel.json\nfrobnicate\n" << 2;
+  // Where the window once went its own way: each of these is the runner's answer now.
+  const QString model = "model bracket.zmodel.json\n";
+  QTest::newRow("a selection of nothing") << model + "select Bracket/NoSuchThing\n" << 2;
+  QTest::newRow("an edit with nothing selected") << model + "edit\n" << 2;
+  QTest::newRow("a command no factory makes") << model + "create NoSuchCommand\n" << 2;
+  QTest::newRow("a show of nothing") << model + "show Bracket/NoSuchThing\n" << 2;
+  QTest::newRow("children of nothing") << model + "expect children Bracket/NoSuchThing\n" << 1;
+  QTest::newRow("reorderable before any validation") << model + "expect reorderable none\n" << 1;
 }
 
 void Replay::playerChecksExpectations() {
