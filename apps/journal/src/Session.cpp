@@ -1,5 +1,4 @@
-// Sets sessions up on a model, hands the platform over to them, and checks at the end that each
-// released what it made.
+// Sets sessions up on a model and hands the platform over to them; accounts for what they leave.
 #include "Session.h"
 
 #include <algorithm>
@@ -11,9 +10,6 @@ std::unique_ptr<Session> Session::Make(const std::function<std::unique_ptr<qor::
                                        const qor::SessionSettings& settings) {
   std::unique_ptr<Session> session(new Session());
   session->_settings = settings;
-  // Taken before anything of the session exists, so that the account covers the product too.
-  session->_countBefore = QORLiveObjectCount();
-  session->_classesBefore = QORLiveObjectClasses();
   session->_product = load();
   if (!session->_product) return nullptr;
   session->_open = true;
@@ -44,8 +40,8 @@ Session::~Session() {
   Close();
 }
 
-std::vector<std::string> Session::Close() {
-  if (!_open) return {};
+void Session::Close() {
+  if (!_open) return;
   _open = false;
   // Commands first: they hold the parameters they work on, which belong to the product.
   QORDialogEngine::EndAll();
@@ -60,8 +56,6 @@ std::vector<std::string> Session::Close() {
   qor::FlushDelayedDestruction();
   if (_view && qor::AttachedView() == _view) qor::AttachView(nullptr);
   if (&qor::CurrentSessionSettings() == &_settings) qor::SetCurrentSessionSettings(nullptr);
-  if (QORLiveObjectCount() <= _countBefore) return {};
-  return ClassesLeft(_classesBefore, QORLiveObjectClasses());
 }
 
 void ApplySettingLine(const JournalCommand& command, qor::SessionSettings& settings) {
@@ -71,9 +65,14 @@ void ApplySettingLine(const JournalCommand& command, qor::SessionSettings& setti
   (words[0] == "displayBO" ? settings.displayBO : settings.parameterReorder) = words[1] == "on";
 }
 
-std::vector<std::string> ClassesLeft(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+ObjectAccount::ObjectAccount() : _countBefore(QORLiveObjectCount()), _classesBefore(QORLiveObjectClasses()) {}
+
+std::vector<std::string> ObjectAccount::Left() const {
+  if (QORLiveObjectCount() <= _countBefore) return {};
+  const std::vector<std::string> after = QORLiveObjectClasses();
   std::vector<std::string> left;
-  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(left));
+  std::set_difference(after.begin(), after.end(), _classesBefore.begin(), _classesBefore.end(),
+                      std::back_inserter(left));
   return left;
 }
 

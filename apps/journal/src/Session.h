@@ -1,6 +1,6 @@
 // One session on a model, as both front ends set it up: the product made current, an editor with its
-// selection, the command that fathers every command started, the session's own settings, and the
-// account of the platform objects the session made.
+// selection, the command that fathers every command started and the session's own settings; and the
+// account that tells what a session left alive.
 #pragma once
 
 #include "JournalSyntax.h"
@@ -42,9 +42,8 @@ public:
 
   /// Ends every running command, destroys what was scheduled for destruction, releases the
   /// selection, editor, product and session command, gives back what it made current and detaches
-  /// its view. Answers the classes of the platform objects made during the session that are still
-  /// alive (sorted; empty when the session released everything). A second call answers nothing.
-  std::vector<std::string> Close();
+  /// its view. A second call does nothing.
+  void Close();
 
   qor::Product& Product() const { return *_product; }
   QORCSO& Selection() const { return *_editor->GetCSO(); }
@@ -65,8 +64,6 @@ private:
   static std::unique_ptr<Session> Make(const std::function<std::unique_ptr<qor::Product>()>& load,
                                        const qor::SessionSettings& settings);
 
-  std::size_t _countBefore = 0;
-  std::vector<std::string> _classesBefore;
   std::unique_ptr<qor::Product> _product;
   QORHandle<QORFrmEditor> _editor;
   QORHandle<QORSessionCommand> _father;
@@ -80,8 +77,19 @@ private:
 /// Applies a journal's `locale` or `set` line to `settings`; other commands leave them alone.
 void ApplySettingLine(const JournalCommand& command, qor::SessionSettings& settings);
 
-/// The classes in `after` that `before` does not account for (both sorted), each as often as it
-/// is missing from `before`.
-std::vector<std::string> ClassesLeft(const std::vector<std::string>& before, const std::vector<std::string>& after);
+/// The platform objects alive when it was made. Made before a session loads its model, it tells
+/// what the session left alive once closed; it costs a pass over every live object, so only the
+/// front ends that check sessions keep one.
+class ObjectAccount {
+public:
+  ObjectAccount();
+  /// The classes of the objects alive now that were not when the account was made (sorted), each
+  /// as often as it is missing; empty when none is.
+  std::vector<std::string> Left() const;
+
+private:
+  std::size_t _countBefore = 0;
+  std::vector<std::string> _classesBefore;
+};
 
 } // namespace zundrel

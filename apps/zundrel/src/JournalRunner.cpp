@@ -132,6 +132,8 @@ std::string JournalRunner::Execute(const JournalCommand& command) {
 std::string JournalRunner::OpenSession(const std::string& model, int line) {
   if (const std::string& failure = LoadModuleOnce(); !failure.empty()) return failure;
   std::string error;
+  // Taken before anything of the session exists, so that the account covers the product too.
+  _account.emplace();
   _session = Session::Load(Resolve(model), _settings, error);
   if (!_session) return error;
   _session->MakeCurrent(&_view);
@@ -143,8 +145,9 @@ std::string JournalRunner::OpenSession(const std::string& model, int line) {
 void JournalRunner::CloseSession() {
   if (!_session) return;
   const std::size_t closedFrom = qor::FactCount();
-  const std::vector<std::string> left = _session->Close();
+  _session->Close();
   _session.reset();
+  const std::vector<std::string> left = _account->Left();
   const std::vector<qor::Fact> facts = qor::FactsSince(closedFrom);
   if (!facts.empty()) {
     _transcript.Note("(session closed)");

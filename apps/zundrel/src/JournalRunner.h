@@ -52,6 +52,8 @@ private:
   /// What the journal's `locale` and `set` lines chose so far: the settings of its next session.
   qor::SessionSettings _settings;
   HeadlessView _view;
+  /// What was alive before the open session loaded its model.
+  std::optional<ObjectAccount> _account;
   std::unique_ptr<Session> _session;
   int _sessionLine = 0;
   CausedFacts _caused;

@@ -57,6 +57,8 @@ std::unique_ptr<MonkeyPlayer> MonkeyPlayer::Open(const std::filesystem::path& mo
     return nullptr;
   }
   std::unique_ptr<MonkeyPlayer> player(new MonkeyPlayer());
+  // Taken before anything of the session exists, so that the account covers the product too.
+  player->_account.emplace();
   player->_session = Session::Load(model, settings, error);
   if (!player->_session) return nullptr;
   player->_session->MakeCurrent(&player->_view);
@@ -79,7 +81,8 @@ StepOutcome MonkeyPlayer::Play(const JournalCommand& command) {
 }
 
 std::optional<MonkeyFailure> MonkeyPlayer::Close() {
-  const std::vector<std::string> left = _session->Close();
+  _session->Close();
+  const std::vector<std::string> left = _account->Left();
   if (left.empty()) return std::nullopt;
   std::string classes;
   for (const std::string& name : left)

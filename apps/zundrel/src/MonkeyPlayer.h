@@ -38,6 +38,7 @@ private:
   std::string Edit();
 
   HeadlessView _view;
+  std::optional<ObjectAccount> _account;
   std::unique_ptr<Session> _session;
   std::optional<MonkeyChecks> _checks;
 };

@@ -32,6 +32,7 @@ class JournalRules : public testing::Test {
 protected:
   void SetUp() override {
     std::string error;
+    account.emplace();
     session = Session::LoadText(kModel, "part.zmodel.json", qor::SessionSettings(), error);
     ASSERT_NE(session, nullptr) << error;
     session->MakeCurrent(nullptr);
@@ -58,7 +59,8 @@ protected:
     panel = nullptr;
     dialog = nullptr;
     if (!session) return;
-    EXPECT_TRUE(session->Close().empty());
+    session->Close();
+    EXPECT_TRUE(account->Left().empty());
   }
 
   Verdict Check(const std::string& line, const std::vector<qor::Fact>& facts = {}) {
@@ -75,6 +77,7 @@ public: // the case tables change them
     front->SetVisibleFlag(true);
   }
 
+  std::optional<ObjectAccount> account;
   std::unique_ptr<Session> session;
   QORHandle<QORVidFraDialog> dialog;
   QORHandle<QORVidCtl> panel;

@@ -2,6 +2,7 @@
 // as the studio does when a model replaces the open one.
 #include "Session.h"
 
+#include "Framework/QORVid.h"
 #include "ParameterModel.h"
 
 #include <gtest/gtest.h>
@@ -36,23 +37,34 @@ TEST(Session, NothingIsCurrentUntilItTakesOver) {
   EXPECT_TRUE(QORPLMParameterUtilities::DisplayBO()) << "the session overrides the model's switch";
   session->Settings().displayBO = false;
   EXPECT_FALSE(QORPLMParameterUtilities::DisplayBO()) << "a change holds at once";
-  EXPECT_TRUE(session->Close().empty());
+  session->Close();
   EXPECT_EQ(qor::Product::Current(), nullptr);
   EXPECT_EQ(qor::CurrentSessionSettings().locale, "en");
 }
 
 TEST(Session, ClosingASessionThatWasReplacedLeavesTheNewOneCurrent) {
+  const ObjectAccount account;
   std::unique_ptr<Session> first = Loaded("fr", std::nullopt);
   std::unique_ptr<Session> second = Loaded("keys", true);
   ASSERT_TRUE(first && second);
   first->MakeCurrent(nullptr);
   second->MakeCurrent(nullptr);
-  first->Close(); // its account holds the second session's objects: they were made meanwhile
+  first->Close();
   EXPECT_EQ(qor::Product::Current(), &second->Product());
   EXPECT_EQ(qor::CurrentSessionSettings().locale, "keys");
   EXPECT_TRUE(QORPLMParameterUtilities::DisplayBO());
-  EXPECT_TRUE(second->Close().empty());
+  second->Close();
   EXPECT_EQ(qor::CurrentSessionSettings().locale, "en");
+  EXPECT_TRUE(account.Left().empty()) << "both sessions released what they made";
+}
+
+TEST(ObjectAccount, NamesWhatIsLeftAliveSinceItWasMade) {
+  auto before = QORHandle<QORVidWidget>::Adopt(new QORVidWidget(nullptr, "Before"));
+  const ObjectAccount account;
+  auto left = QORHandle<QORVidWidget>::Adopt(new QORVidWidget(nullptr, "Left"));
+  EXPECT_EQ(account.Left(), std::vector<std::string>{"QORVidWidget"}) << "one more than before";
+  left.reset();
+  EXPECT_TRUE(account.Left().empty()) << "what was alive before is no leak";
 }
 
 TEST(Session, ASelectionKeepsThePathsThatNameSomething) {
