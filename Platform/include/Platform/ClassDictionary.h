@@ -14,6 +14,8 @@ namespace qor {
 /// A new object of the class registered under `className` (the caller owns it), or null. What the
 /// factory raises goes to the caller.
 QOR_PLATFORM_API QORBaseUnknown* CreateByName(const char* className);
+/// The name `object` was created under by CreateByName, or "" when it was made otherwise.
+QOR_PLATFORM_API std::string CreatedUnderName(const QORBaseUnknown& object);
 QOR_PLATFORM_API bool IsClassRegistered(const char* className);
 /// The names registered with a factory, sorted.
 QOR_PLATFORM_API std::vector<std::string> RegisteredClassNames();

@@ -21,6 +21,8 @@ struct SingleUseParts;
 struct QORObjectExtras {
   std::shared_ptr<QORWeakAnchor> anchor;
   std::vector<std::pair<QORMetaClass*, QORBaseUnknown*>> extensions;
+  /// The factory name the object was created under by name ("" when it was not).
+  std::string createdUnder;
 };
 
 /// The object model's privileged access to objects and extensions.

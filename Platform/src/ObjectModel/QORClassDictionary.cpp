@@ -276,7 +276,14 @@ QORBaseUnknown* CreateByName(const char* className) {
     auto found = dictionary.factories.find(std::string_view(className));
     if (found != dictionary.factories.end()) factory = found->second;
   }
-  return factory ? factory() : nullptr;
+  QORBaseUnknown* made = factory ? factory() : nullptr;
+  if (made) QORObjectModelInternals::Extras(*made).createdUnder = className;
+  return made;
+}
+
+std::string CreatedUnderName(const QORBaseUnknown& object) {
+  const QORObjectExtras* extras = QORObjectModelInternals::ExtrasIfAny(object);
+  return extras ? extras->createdUnder : std::string();
 }
 
 bool IsClassRegistered(const char* className) {
