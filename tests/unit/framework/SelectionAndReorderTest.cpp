@@ -62,12 +62,14 @@ struct OrderCase {
   const char* name;
   std::vector<std::pair<const char*, const char*>> components; // title, id
   std::vector<int> order;
+  const char* locale = "en";
   friend void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DisplayNameOrder : public zundrel_test::FrameworkSession, public ::testing::WithParamInterface<OrderCase> {};
 
-TEST_P(DisplayNameOrder, ComparesWithoutCaseAndNumbersByValueAndKeepsTiesInPlace) {
+TEST_P(DisplayNameOrder, ComparesAtTheFirstLevelWithNumbersByValueAndKeepsTiesInPlace) {
+  qor::Settings().locale = GetParam().locale;
   QORListPtrQORIPLMComponent list;
   for (const auto& [title, id] : GetParam().components) {
     QORHandle<Named> component = QORHandle<Named>::Adopt(new Named(title, id));
@@ -83,12 +85,29 @@ TEST_P(DisplayNameOrder, ComparesWithoutCaseAndNumbersByValueAndKeepsTiesInPlace
 
 INSTANTIATE_TEST_SUITE_P(
     Framework, DisplayNameOrder,
-    ::testing::Values(OrderCase{"NumbersByValue", {{"Length10", "a"}, {"Length2", "b"}, {"Length1", "c"}}, {3, 2, 1}},
-                      OrderCase{"CaseIgnored", {{"beta", "a"}, {"Alpha", "b"}, {"ALPHA2", "c"}}, {2, 3, 1}},
-                      OrderCase{
-                          "TiesKeepTheirOrder", {{"Same", "a"}, {"same", "b"}, {"007", "c"}, {"7", "d"}}, {3, 4, 1, 2}},
-                      OrderCase{"EmptyTitleUsesTheId", {{"", "Zeta"}, {"Mu", "m"}, {"", "Alpha"}}, {3, 2, 1}},
-                      OrderCase{"Nothing", {}, {}}),
+    ::testing::Values(
+        OrderCase{"NumbersByValue", {{"Length10", "a"}, {"Length2", "b"}, {"Length1", "c"}}, {3, 2, 1}},
+        OrderCase{"CaseIgnored", {{"beta", "a"}, {"Alpha", "b"}, {"ALPHA2", "c"}}, {2, 3, 1}},
+        OrderCase{"TiesKeepTheirOrder", {{"Same", "a"}, {"same", "b"}, {"007", "c"}, {"7", "d"}}, {3, 4, 1, 2}},
+        OrderCase{"EmptyTitleUsesTheId", {{"", "Zeta"}, {"Mu", "m"}, {"", "Alpha"}}, {3, 2, 1}},
+        OrderCase{"Nothing", {}, {}},
+        OrderCase{
+            "CyrillicCaseIgnored", {{"Жук", "a"}, {"Яблоко", "b"}, {"апельсин", "c"}, {"жук", "d"}}, {3, 1, 4, 2}},
+        OrderCase{"GreekCaseIgnored", {{"Ωμέγα", "a"}, {"άλφα", "b"}, {"ΑΛΦΑ", "c"}}, {2, 3, 1}},
+        OrderCase{"AccentsAmongTheirLetters", {{"Zone", "a"}, {"Écart", "b"}, {"Épaisseur", "c"}}, {2, 3, 1}, "fr"},
+        OrderCase{"LigatureAndDiaeresisCaseIgnored",
+                  {{"Zèbre", "a"}, {"œuvre", "b"}, {"Œuvre", "c"}, {"ÿ", "d"}, {"Ÿ", "e"}},
+                  {2, 3, 4, 5, 1}},
+        OrderCase{"PrecomposedAndCombiningAccentsTogether",
+                  {{"Etude", "a"}, {"\xC3\x89t\xC3\xA9", "b"}, {"Zinc", "c"}, {"E\xCC\x81te\xCC\x81", "d"}},
+                  {2, 4, 1, 3}},
+        OrderCase{"DigitsOfOtherScriptsByValue",
+                  {{"item \xD9\xA1\xD9\xA0", "a"}, {"item 2", "b"}, {"item \xD9\xA3", "c"}},
+                  {2, 3, 1}},
+        OrderCase{"KeysSortAsTheRoot",
+                  {{"Zone", "a"}, {"écart", "b"}, {"Item 10", "c"}, {"item 9", "d"}},
+                  {2, 4, 3, 1},
+                  "keys"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// How the test extension answers a validation.
