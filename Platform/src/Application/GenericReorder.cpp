@@ -98,7 +98,7 @@ ReorderValidation Validate(QORCSO& selection, SingleUseExtension<QORICmdReorder>
   extension = SingleUseExtension<QORICmdReorder>(leaf);
   if (!extension) {
     validation.result = E_NOINTERFACE;
-    validation.message = "the selected object offers no reorder extension";
+    validation.message = leaf ? PathOf(leaf) + " offers no reorder extension" : "nothing is selected";
     return validation;
   }
   QORBaseUnknown_var reorderable;
