@@ -47,7 +47,9 @@ std::vector<std::string> Titles(int count) {
 }
 
 void BM_OrderByDisplayName(benchmark::State& state) {
-  qor::Settings().locale = "fr";
+  qor::SessionSettings french;
+  french.locale = "fr";
+  qor::SetCurrentSessionSettings(&french);
   std::vector<QORHandle<Titled>> components;
   QORListPtrQORIPLMComponent list;
   for (const std::string& title : Titles(static_cast<int>(state.range(0)))) {
@@ -60,6 +62,7 @@ void BM_OrderByDisplayName(benchmark::State& state) {
     benchmark::DoNotOptimize(order.Size());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  qor::SetCurrentSessionSettings(nullptr);
 }
 BENCHMARK(BM_OrderByDisplayName)->Apply(bench::ListSizes)->Unit(benchmark::kMillisecond);
 

@@ -97,7 +97,8 @@ HRESULT QORLPReorderServices::ReorderByDisplayName(QORListPtrQORIPLMComponent& l
     if (name.IsEmpty()) name = component->GetComponentId();
     names.push_back(name.Utf8());
   }
-  const std::optional<std::vector<int>> sorted = qor::framework::DisplayNameOrder(names, qor::Settings().locale);
+  const std::optional<std::vector<int>> sorted =
+      qor::framework::DisplayNameOrder(names, qor::CurrentSessionSettings().locale);
   if (!sorted) return E_FAIL;
   for (int oldPosition : *sorted)
     order.Append(oldPosition);

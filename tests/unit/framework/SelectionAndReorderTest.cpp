@@ -69,7 +69,7 @@ struct OrderCase {
 class DisplayNameOrder : public zundrel_test::FrameworkSession, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(DisplayNameOrder, ComparesAtTheFirstLevelWithNumbersByValueAndKeepsTiesInPlace) {
-  qor::Settings().locale = GetParam().locale;
+  sessionSettings.locale = GetParam().locale;
   QORListPtrQORIPLMComponent list;
   for (const auto& [title, id] : GetParam().components) {
     QORHandle<Named> component = QORHandle<Named>::Adopt(new Named(title, id));

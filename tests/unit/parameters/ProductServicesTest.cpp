@@ -235,12 +235,12 @@ TEST_F(ProductServices, TheUtilitiesAnswerTheModelsSwitchesUnlessTheSessionOverr
 
   EXPECT_FALSE(QORPLMParameterUtilities::DisplayBO());
   EXPECT_TRUE(utilities->IsParameterReorderActive());
-  qor::Settings().displayBO = true;
-  qor::Settings().parameterReorder = false;
+  sessionSettings.displayBO = true;
+  sessionSettings.parameterReorder = false;
   EXPECT_TRUE(QORPLMParameterUtilities::DisplayBO());
   EXPECT_FALSE(utilities->IsParameterReorderActive());
   Product::SetCurrent(nullptr);
-  qor::Settings().displayBO.reset();
+  sessionSettings.displayBO.reset();
   EXPECT_FALSE(QORPLMParameterUtilities::DisplayBO()) << "no product: off";
 
   again->Release();
