@@ -2,15 +2,21 @@
 // What a person types and presses ends in the model, and refused entries leave the panel open.
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
+#include "VidValidatorAdapter.h"
+
+#include "Platform/UiModel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace studio;
 using namespace studio::test;
@@ -23,6 +29,9 @@ private slots:
   void typedLengthEndsInTheModel_data();
   void typedLengthEndsInTheModel();
   void refusedEntryWarnsAndKeepsThePanelOpen();
+  void okEndsTheEditingOfTheFieldBeingTyped_data();
+  void okEndsTheEditingOfTheFieldBeingTyped();
+  void anotherControlEndsTheEditingFirst();
   void cancelAndEscapeChangeNothing_data();
   void cancelAndEscapeChangeNothing();
   void editStartsFromTheKeyboardAndTheMenu_data();
@@ -30,6 +39,8 @@ private slots:
   void checkBoxesAndCombosStayInStep();
   void tableFollowsAnAppliedEdit();
   void nameValidatorRefusesCharactersAsTheModelDoes();
+  void typedTextIsTheRunnersText_data();
+  void typedTextIsTheRunnersText();
 
 private:
   static void OpenEditPanel(StudioHarness& harness, const std::string& path);
@@ -107,6 +118,66 @@ void Editing::refusedEntryWarnsAndKeepsThePanelOpen() {
   QTest::keyClick(harness.PanelEditor("PlmParamValueEditor"), Qt::Key_Return);
   QVERIFY(!harness.Controller().Session().IsCommandRunning());
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.2);
+}
+
+// A person types and presses OK or Enter at once: the entry is checked as its end of editing
+// checks it, and a refused one keeps the dialog open with the field reset.
+void Editing::okEndsTheEditingOfTheFieldBeingTyped_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("pressEnter");
+  QTest::addColumn<bool>("refused");
+  QTest::addColumn<double>("stored");
+  QTest::newRow("letters in a Real, OK") << "Part/Ratio"
+                                         << "abc" << false << true << 0.5;
+  QTest::newRow("letters in a Real, Enter") << "Part/Ratio"
+                                            << "abc" << true << true << 0.5;
+  QTest::newRow("a length in the display unit, OK") << "Part/Width"
+                                                    << "12" << false << false << 0.012;
+  QTest::newRow("a length in the display unit, Enter") << "Part/Width"
+                                                       << "12" << true << false << 0.012;
+}
+
+void Editing::okEndsTheEditingOfTheFieldBeingTyped() {
+  QFETCH(QString, path);
+  QFETCH(QString, typed);
+  QFETCH(bool, pressEnter);
+  QFETCH(bool, refused);
+  QFETCH(double, stored);
+  StudioHarness harness("entries.zmodel.json");
+  OpenEditPanel(harness, path.toStdString());
+  QLineEdit* value = harness.PanelEditor("PlmParamValueEditor");
+  QVERIFY(value);
+  TypeInto(*value, typed);
+  if (pressEnter) {
+    QTest::keyClick(value, Qt::Key_Return);
+  } else {
+    auto* buttons = harness.FrontDialog()->findChild<QDialogButtonBox*>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  }
+
+  QCOMPARE(harness.Warnings().size(), refused ? 1 : 0);
+  QCOMPARE(harness.Controller().Session().IsCommandRunning(), refused);
+  QCOMPARE(harness.ParameterValue(path.toStdString()), stored);
+  if (!refused) return;
+  QVERIFY(harness.FrontDialog() && harness.FrontDialog()->isVisible());
+  QCOMPARE(harness.PanelEditor("PlmParamValueEditor")->text(), QString("0"));
+  // The reset field is an entry like any other: OK now takes it.
+  auto* buttons = harness.FrontDialog()->findChild<QDialogButtonBox*>();
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+  QCOMPARE(harness.ParameterValue(path.toStdString()), 0.0);
+}
+
+void Editing::anotherControlEndsTheEditingFirst() {
+  StudioHarness harness("entries.zmodel.json");
+  OpenEditPanel(harness, "Part/Ratio");
+  TypeInto(*harness.PanelEditor("PlmParamValueEditor"), "abc");
+  QTest::mouseClick(harness.PanelWidget("MinimalValueChkBox"), Qt::LeftButton);
+  QCOMPARE(harness.Warnings().size(), 1);
+  QCOMPARE(harness.PanelEditor("PlmParamValueEditor")->text(), QString("0"));
+  // The click itself goes on.
+  QVERIFY(harness.PanelWidget("PlmParamMinimalValueEditor")->isEnabled());
 }
 
 void Editing::cancelAndEscapeChangeNothing_data() {
@@ -217,6 +288,47 @@ void Editing::nameValidatorRefusesCharactersAsTheModelDoes() {
   QCOMPARE(name->text(), QString("abcde"));
   TypeInto(*name, QString(120, 'x'));
   QCOMPARE(name->text().size(), 100);
+}
+
+namespace {
+
+/// Refuses "#" and any text holding more than two digits.
+class TwoDigitsAtMost : public QORVidValidator {
+public:
+  int ValidateCharacter(unsigned int code) override { return code == '#' ? Invalid : Acceptable; }
+  int ValidateText(const QORUnicodeString& text) override {
+    const std::string& bytes = text.Utf8();
+    return std::count_if(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; }) > 2 ? Invalid
+                                                                                                      : Acceptable;
+  }
+};
+
+} // namespace
+
+void Editing::typedTextIsTheRunnersText_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("refused characters") << "a#b#c"
+                                      << "abc";
+  QTest::newRow("a text the validator refuses") << "r1s2t3u4"
+                                                << "r1s2tu";
+  QTest::newRow("nothing refused") << "x9"
+                                   << "x9";
+}
+
+void Editing::typedTextIsTheRunnersText() {
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  auto validator = QORHandle<QORVidValidator>::Adopt(new TwoDigitsAtMost);
+  QLineEdit edit;
+  edit.setValidator(new VidValidatorAdapter(validator.get(), &edit));
+  edit.show();
+  TypeInto(edit, typed);
+  QCOMPARE(edit.text(), shown);
+
+  auto model = QORHandle<QORVidCtlLineEditor>::Adopt(new QORVidCtlLineEditor(nullptr, "Editor"));
+  model->SetValidator(validator.get());
+  QCOMPARE(QString::fromStdString(qor::TypedText(*model, QORUnicodeString(typed.toStdString())).Utf8()), shown);
 }
 
 QTEST_MAIN(Editing)
