@@ -269,7 +269,9 @@ std::unique_ptr<qor::Product> LoadFlat(benchmark::State& state, int count) {
 /// Saving as the platform saves (the text written from the product into a temporary file, synced,
 /// renamed over the old file, the folder synced) against the library's own serialisation of the
 /// same data with the layout of a saved model (its document made beforehand, untimed), written and
-/// synced once.
+/// synced once. Both write a new file while the one of the run before is still there, and let that
+/// one go afterwards: what the system does with the pages of a file it drops then weighs the same on
+/// both.
 void BM_SaveAgainstSerialise(benchmark::State& state) {
   if (!Files().Ok()) return state.SkipWithError("no temporary folder");
   const int count = static_cast<int>(state.range(0));
@@ -277,7 +279,9 @@ void BM_SaveAgainstSerialise(benchmark::State& state) {
   if (!product) return;
   const nlohmann::ordered_json document = nlohmann::ordered_json::parse(product->ToText());
   const std::filesystem::path saved = Files().Scratch("saved.zmodel.json");
-  const std::filesystem::path serialised = Files().Scratch("serialised.zmodel.json");
+  const std::filesystem::path serialised[] = {Files().Scratch("serialised-0.zmodel.json"),
+                                              Files().Scratch("serialised-1.zmodel.json")};
+  int run = 0;
   Paired(
       state, "save",
       [&](std::string& failure) {
@@ -287,13 +291,18 @@ void BM_SaveAgainstSerialise(benchmark::State& state) {
       },
       "serialise",
       [&](std::string& failure) {
+        const std::filesystem::path& next = serialised[run % 2];
+        const std::filesystem::path& before = serialised[++run % 2];
         const Clock::time_point start = Clock::now();
-        const bool done = WriteAndSync(serialised, document.dump(2) + "\n");
+        const bool done = WriteAndSync(next, document.dump(2) + "\n");
+        std::error_code ignored;
+        std::filesystem::remove(before, ignored);
         if (!done) failure = "cannot write the serialised model";
         return done ? SecondsSince(start) : -1.0;
       });
   std::filesystem::remove(saved);
-  std::filesystem::remove(serialised);
+  for (const std::filesystem::path& file : serialised)
+    std::filesystem::remove(file);
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_SaveAgainstSerialise)
