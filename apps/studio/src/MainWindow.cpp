@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -65,14 +66,14 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
   _replayTimer = new QTimer(this);
   connect(_replayTimer, &QTimer::timeout, this, &MainWindow::ReplayStep);
 
-  connect(&_controller, &StudioController::productReplaced, this, &MainWindow::RefreshModel);
-  connect(&_controller, &StudioController::modelChanged, this, &MainWindow::RefreshModel);
+  connect(&_controller, &StudioController::productReplaced, this, &MainWindow::OnProductReplaced);
+  connect(&_controller, &StudioController::modelChanged, this, &MainWindow::OnModelChanged);
   connect(&_controller, &StudioController::stateChanged, this, &MainWindow::UpdateActions);
   connect(&_controller, &StudioController::statusChanged, this,
           [this](const QString& status) { statusBar()->showMessage(status); });
 
   Retranslate();
-  RefreshModel();
+  OnProductReplaced();
   resize(1100, 640);
 }
 
@@ -94,9 +95,11 @@ void MainWindow::CreateViews() {
   _tree->setModel(_treeModel);
   _tree->setHeaderHidden(true);
   _tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Every row is one line high: the tree never measures its rows one by one.
+  _tree->setUniformRowHeights(true);
   connect(_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::OnTreeSelection);
   connect(_tree, &QTreeView::activated, this, [this](const QModelIndex& index) {
-    if (IsParameterNode(ProductTreeModel::KindOf(index))) _controller.Edit();
+    if (IsParameterNode(_treeModel->KindOf(index))) _controller.Edit();
   });
 
   _table = new QTableView(this);
@@ -108,7 +111,17 @@ void MainWindow::CreateViews() {
   _table->setAlternatingRowColors(true);
   _table->horizontalHeader()->setStretchLastSection(true);
   _table->verticalHeader()->setVisible(false);
+  // Rows of one line, never measured one by one; texts on one line, cut with an ellipsis rather
+  // than wrapped when a column is too narrow for them.
+  _table->setWordWrap(false);
+  _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  _table->verticalHeader()->setDefaultSectionSize(_table->fontMetrics().height() + 6);
   connect(_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::OnTableSelection);
+  _fitColumnsTimer = new QTimer(this);
+  _fitColumnsTimer->setSingleShot(true);
+  _fitColumnsTimer->setInterval(0);
+  connect(_fitColumnsTimer, &QTimer::timeout, this, &MainWindow::FitColumnsToRowsInView);
+  connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, _fitColumnsTimer, qOverload<>(&QTimer::start));
   // Enter and double-click both activate a row.
   connect(_table, &QTableView::activated, this, [this] { _controller.Edit(); });
 
@@ -254,7 +267,7 @@ void MainWindow::Retranslate() {
   _frenchAction->setText(QStringLiteral("Fran\u00e7ais"));
   _aboutAction->setText(tr("&About Zundrel Studio"));
   _journalDock->setWindowTitle(tr("Journal"));
-  _treeModel->setHorizontalHeaderLabels({tr("Product")});
+  _treeModel->Retranslate();
   _tableModel->Retranslate();
   UpdateActions();
 }
@@ -269,8 +282,11 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::UpdateTitle() {
   const StudioSession& session = _controller.Session();
   QString name = session.GetFile().empty() ? tr("Untitled") : QFileInfo(ToQt(session.GetFile().string())).fileName();
+  if (session.GetFile().empty() && !session.GetCopiedFrom().empty()) {
+    name = tr("Copy of %1").arg(QFileInfo(ToQt(session.GetCopiedFrom().string())).fileName());
+  }
   setWindowTitle(tr("%1[*] - Zundrel Studio").arg(name));
-  setWindowModified(session.IsModified());
+  setWindowModified(_controller.IsModified());
 }
 
 bool MainWindow::HasSelectedParameter() const {
@@ -307,37 +323,110 @@ void MainWindow::UpdateActions() {
   UpdateTitle();
 }
 
-void MainWindow::RefreshModel() {
+void MainWindow::OnProductReplaced() {
   const qor::Product* product = _controller.Session().GetProduct();
   std::vector<std::string> selection = _controller.Session().GetSelection();
-  std::string objectPath = _tableModel->GetObjectPath();
-  if (!selection.empty()) objectPath = OwnerPath(selection.front());
+  std::string objectPath = selection.empty() ? std::string() : OwnerPath(selection.front());
   if (product && (objectPath.empty() || !product->Find(objectPath))) {
-    std::vector<std::string> objects = product->ObjectPaths();
-    objectPath = objects.empty() ? std::string() : objects.front();
+    objectPath = product->PathOf(product->GetRoot());
   }
   {
     QScopedValueRollback<bool> following(_followingSelection, true);
-    _treeModel->Rebuild(product);
-    _tree->expandAll();
+    _treeModel->SetProduct(product);
+    ExpandWithinBudget();
+    _tableModel->Show(product, objectPath);
   }
   ShowSelection(objectPath, selection);
-  for (int column = 0; column < ParameterTableModel::PublishedColumn; ++column)
-    _table->resizeColumnToContents(column);
+  FitColumnsToRowsInView();
   UpdateActions();
+}
+
+void MainWindow::OnModelChanged(const qor::ProductChange& change) {
+  _treeModel->Refresh(change);
+  _tableModel->Refresh(change);
+  std::vector<std::string> selection = _controller.Session().GetSelection();
+  std::string objectPath = selection.empty() ? _tableModel->GetObjectPath() : OwnerPath(selection.front());
+  ShowSelection(objectPath, selection);
+  _fitColumnsTimer->start();
+  UpdateActions();
+}
+
+void MainWindow::ExpandWithinBudget() {
+  // Rows a tree shows expanded at first: a few screens. A product of a million parameters opens
+  // with its root expanded and the rest folded.
+  constexpr int kBudget = 2000;
+  QModelIndex root = _treeModel->index(0, 0);
+  if (!root.isValid()) return;
+  _tree->expand(root);
+  int shown = 1 + _treeModel->rowCount(root);
+  std::vector<QModelIndex> waiting{root};
+  for (std::size_t next = 0; next < waiting.size(); ++next) {
+    const QModelIndex holder = waiting[next];
+    const int rows = _treeModel->rowCount(holder);
+    // Aggregations are looked for among the parameters of holders small enough to show whole.
+    const bool lookAtParameters = rows <= kBudget;
+    for (int row = 0; row < rows; ++row) {
+      const QModelIndex child = _treeModel->index(row, 0, holder);
+      const TreeNodeKind kind = _treeModel->KindOf(child);
+      if (kind != TreeNodeKind::Object && kind != TreeNodeKind::Publications && !lookAtParameters) continue;
+      const int childRows = _treeModel->rowCount(child);
+      if (childRows == 0 || shown + childRows > kBudget) continue;
+      _tree->expand(child);
+      shown += childRows;
+      waiting.push_back(child);
+    }
+  }
+}
+
+void MainWindow::FitColumnsToRowsInView() {
+  const int rows = _tableModel->rowCount();
+  if (rows == 0) return;
+  int first = std::max(_table->rowAt(0), 0);
+  int last = _table->rowAt(_table->viewport()->height() - 1);
+  // Before the table is laid out it knows no rows in view: a screenful from the top stands in.
+  if (last < 0) {
+    const int rowHeight = std::max(_table->verticalHeader()->defaultSectionSize(), 1);
+    last = std::min(rows - 1, first + std::max(_table->viewport()->height(), 600) / rowHeight);
+  }
+  const QFontMetrics metrics = _table->fontMetrics();
+  const int padding = 2 * _table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, _table) + 12;
+  QHeaderView* header = _table->horizontalHeader();
+  for (int column = 0; column < ParameterTableModel::PublishedColumn; ++column) {
+    int wanted = header->sectionSizeHint(column);
+    for (int row = first; row <= last; ++row) {
+      QModelIndex cell = _tableModel->index(row, column);
+      QFont font = cell.data(Qt::FontRole).isValid() ? cell.data(Qt::FontRole).value<QFont>() : _table->font();
+      wanted = std::max(wanted, QFontMetrics(font).horizontalAdvance(cell.data().toString()) + padding);
+    }
+    // Widths follow what is in view but do not jump for one very long text.
+    wanted = std::min(wanted, 40 * metrics.averageCharWidth());
+    if (wanted > header->sectionSize(column)) header->resizeSection(column, wanted);
+  }
 }
 
 void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
   QScopedValueRollback<bool> following(_followingSelection, true);
-  _tableModel->Show(_controller.Session().GetProduct(), objectPath);
+  const qor::Product* product = _controller.Session().GetProduct();
+  QORBaseUnknown* object = product && !objectPath.empty() ? product->Find(objectPath) : nullptr;
+  if (object != _tableModel->GetObject() || !object) {
+    _tableModel->Show(product, objectPath);
+    _fitColumnsTimer->start();
+  }
+  // Rows are looked for from the current one: the selection is usually where the user is.
+  const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
   QItemSelection rows;
+  int firstRow = -1;
   for (const std::string& path : parameterPaths) {
-    int row = _tableModel->RowOf(path);
-    if (row >= 0)
-      rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
+    int row = _tableModel->RowOf(path, near);
+    if (row < 0) continue;
+    if (firstRow < 0) firstRow = row;
+    rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
   }
   _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-  if (!rows.isEmpty()) _table->setCurrentIndex(rows.first().topLeft());
+  if (firstRow >= 0) {
+    _table->selectionModel()->setCurrentIndex(_tableModel->index(firstRow, 0), QItemSelectionModel::NoUpdate);
+    _table->scrollTo(_tableModel->index(firstRow, 0));
+  }
 }
 
 void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
@@ -347,10 +436,15 @@ void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<
 }
 
 void MainWindow::SelectTreeNode(const std::string& path) {
-  QModelIndex index = _treeModel->IndexOfPath(path);
+  const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
+  QModelIndex index = _treeModel->IndexOfPath(path, near);
   if (!index.isValid()) return;
-  _tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-  _tree->setCurrentIndex(index);
+  // A node inside a folded holder is shown by its outermost folded holder: unfolding a holder of
+  // many rows is the user's choice.
+  for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+    if (!_tree->isExpanded(above)) index = above;
+  }
+  _tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
   _tree->scrollTo(index);
 }
 
@@ -359,8 +453,8 @@ void MainWindow::OnTreeSelection() {
   QModelIndexList selected = _tree->selectionModel()->selectedIndexes();
   if (selected.isEmpty()) return;
   QModelIndex index = selected.front();
-  TreeNodeKind kind = ProductTreeModel::KindOf(index);
-  std::string path = ProductTreeModel::PathOf(index);
+  TreeNodeKind kind = _treeModel->KindOf(index);
+  std::string path = _treeModel->PathOf(index);
   if (kind == TreeNodeKind::Publications) return;
   std::vector<std::string> parameters;
   std::string objectPath = path;
@@ -413,7 +507,7 @@ void MainWindow::ReportError(const QString& title, const QString& text) {
 }
 
 bool MainWindow::MayDiscardChanges() {
-  if (!_controller.Session().IsModified()) return true;
+  if (!_controller.IsModified()) return true;
   SaveAnswer answer =
       _presenter->AskToSave(this, tr("Unsaved changes"), tr("The product has unsaved changes. Save them first?"));
   if (answer == SaveAnswer::Cancel) return false;
@@ -434,7 +528,7 @@ bool MainWindow::OpenFile(const QString& file) {
 bool MainWindow::SaveFile() {
   if (_controller.Session().GetFile().empty()) {
     ChooseAndSaveAs();
-    return !_controller.Session().IsModified();
+    return !_controller.IsModified();
   }
   QString error;
   if (_controller.Save(error)) return true;

@@ -74,7 +74,16 @@ private:
   void Retranslate();
   void UpdateActions();
   void UpdateTitle();
-  void RefreshModel();
+  /// Shows the new product whole: the tree expanded as far as a few screens allow, the table on
+  /// the object of the selection or the root.
+  void OnProductReplaced();
+  /// Refreshes only what `change` changed, and brings the selection shown in line with the
+  /// session's (rows follow their parameters).
+  void OnModelChanged(const qor::ProductChange& change);
+  void ExpandWithinBudget();
+  /// Widens columns to the texts of the rows in view (never from every row: a table may hold
+  /// a million); columns never narrow on their own.
+  void FitColumnsToRowsInView();
   void OnTreeSelection();
   void OnTableSelection();
   /// The table shows the object's parameters with `parameterPaths` selected (the tree is left alone).
@@ -104,6 +113,7 @@ private:
   QDockWidget* _journalDock = nullptr;
   QPlainTextEdit* _journalPane = nullptr;
   QLabel* _recordingLabel = nullptr;
+  QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;
 
   std::unique_ptr<JournalPlayer> _player;

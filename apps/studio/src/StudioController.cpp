@@ -64,12 +64,30 @@ bool StudioController::Open(const QString& file, QString& error) {
     error = ToQt(message);
     return false;
   }
+  Opened(file);
+  return true;
+}
+
+void StudioController::Adopt(std::unique_ptr<qor::Product> product, const QString& file) {
+  _session.Adopt(std::move(product), file.toStdString());
+  Opened(file);
+}
+
+void StudioController::Opened(const QString& file) {
   _history.Clear();
+  if (_openingCopies) {
+    _session.DetachFromFile();
+    // A copy is in no file yet.
+    _history.ForgetSaved();
+  }
   RecordModel();
   emit productReplaced();
   emit stateChanged();
   Report(tr("Opened %1.").arg(QFileInfo(file).fileName()));
-  return true;
+}
+
+bool StudioController::IsModified() const {
+  return _session.HasProduct() && _history.IsModified();
 }
 
 bool StudioController::Save(QString& error) {
@@ -86,9 +104,15 @@ bool StudioController::SaveAs(const QString& file, QString& error) {
     error = ToQt(message);
     return false;
   }
+  SavedAs(file);
+  return true;
+}
+
+void StudioController::SavedAs(const QString& file) {
+  _session.SavedAs(file.toStdString());
+  _history.MarkSaved();
   emit stateChanged();
   Report(tr("Saved %1.").arg(QFileInfo(file).fileName()));
-  return true;
 }
 
 // ---- Selection and commands ----
@@ -163,11 +187,12 @@ void StudioController::FollowCommand() {
     emit stateChanged();
     return;
   }
-  if (ended->modelChanged) {
-    _history.Record(UndoStep{_runningLabel.toStdString(), ended->before, _session.Snapshot()});
-    emit modelChanged();
-  }
   Report(DescribeEnded(*ended));
+  if (ended->modelChanged) {
+    emit modelChanged(ended->change);
+    _history.Record(UndoStep{_runningLabel.toStdString(), std::move(ended->change), std::move(ended->selectionBefore),
+                             _session.GetSelection()});
+  }
   emit stateChanged();
 }
 
@@ -185,9 +210,9 @@ QString StudioController::DescribeEnded(const EndedCommand& ended) const {
   if (const qor::Fact* box = LastFact(ended.facts, qor::FactKind::MessageBox)) {
     return tr("%1 ended: %2").arg(label, ToQt(box->title.empty() ? box->text : box->title + ": " + box->text));
   }
-  if (ended.modelChanged && !ended.before.selection.empty()) {
+  if (ended.modelChanged && !ended.selectionBefore.empty()) {
     for (const PublicationSummary& publication : ListPublications(*_session.GetProduct())) {
-      if (publication.targetPath == ended.before.selection.front()) {
+      if (publication.targetPath == ended.selectionBefore.front()) {
         return tr("%1: published as %2.").arg(label, ToQt(publication.name));
       }
     }
@@ -203,10 +228,11 @@ qor::ReorderValidation StudioController::ValidateReorder() {
   return _session.ValidateReorder();
 }
 
-void StudioController::FinishReorder(const ReorderResult& result, const QString& label) {
+void StudioController::FinishReorder(ReorderResult& result, const QString& label) {
   if (result.modelChanged) {
-    _history.Record(UndoStep{label.toStdString(), result.before, _session.Snapshot()});
-    emit modelChanged();
+    emit modelChanged(result.change);
+    _history.Record(
+        UndoStep{label.toStdString(), std::move(result.change), result.selectionBefore, _session.GetSelection()});
   }
   QString message = ToQt(result.outcome.message);
   if (result.outcome.applied) {
@@ -265,7 +291,8 @@ void StudioController::Move(MoveDirection direction) {
   std::vector<std::string> words{"reorder", "order"};
   words.insert(words.end(), order.begin(), order.end());
   _recorder.RecordCommand(words);
-  FinishReorder(_session.ReorderByIds(order), label);
+  ReorderResult result = _session.ReorderByIds(order);
+  FinishReorder(result, label);
 }
 
 void StudioController::SortByTitle() {
@@ -274,36 +301,37 @@ void StudioController::SortByTitle() {
     return;
   }
   _recorder.RecordCommand({"reorder", "auto", "Title"});
-  FinishReorder(_session.ReorderAutomatic("Title", ""), tr("Sort by title"));
+  ReorderResult result = _session.ReorderAutomatic("Title", "");
+  FinishReorder(result, tr("Sort by title"));
 }
 
 // ---- Undo and redo ----
 
-bool StudioController::RestoreSnapshot(const ModelSnapshot* snapshot, const QString& doneText) {
-  if (!snapshot) return false;
-  std::string message;
-  if (!_session.Restore(*snapshot, message)) {
-    Report(tr("Cannot restore the model: %1").arg(ToQt(message)));
-    return false;
-  }
-  // A journal cannot say "undo": it goes on from the restored model instead.
-  RecordModel();
-  emit productReplaced();
-  emit stateChanged();
-  Report(doneText);
-  return true;
-}
-
 bool StudioController::Undo() {
   if (!CanUndo()) return false;
   QString label = ToQt(_history.UndoLabel());
-  return RestoreSnapshot(_history.Undo(), tr("Undone: %1.").arg(label));
+  const UndoStep* step = _history.Undo();
+  step->change.Undo();
+  _session.Select(step->selectionBefore);
+  // A journal cannot say "undo": it goes on from the model as it is now instead.
+  RecordModel();
+  emit modelChanged(step->change);
+  emit stateChanged();
+  Report(tr("Undone: %1.").arg(label));
+  return true;
 }
 
 bool StudioController::Redo() {
   if (!CanRedo()) return false;
   QString label = ToQt(_history.RedoLabel());
-  return RestoreSnapshot(_history.Redo(), tr("Redone: %1.").arg(label));
+  const UndoStep* step = _history.Redo();
+  step->change.Redo();
+  _session.Select(step->selectionAfter);
+  RecordModel();
+  emit modelChanged(step->change);
+  emit stateChanged();
+  Report(tr("Redone: %1.").arg(label));
+  return true;
 }
 
 // ---- Locale and journal ----

@@ -65,21 +65,15 @@ void StudioSession::ReplaceProduct(std::unique_ptr<qor::Product> product) {
 bool StudioSession::Open(const std::filesystem::path& file, std::string& error) {
   std::unique_ptr<qor::Product> product = qor::Product::Load(file, error);
   if (!product) return false;
-  EndCommands();
-  ReplaceProduct(std::move(product));
-  _file = file;
-  _savedText = _product->ToText();
+  Adopt(std::move(product), file);
   return true;
 }
 
-bool StudioSession::Restore(const ModelSnapshot& snapshot, std::string& error) {
-  std::unique_ptr<qor::Product> product =
-      qor::Product::LoadFromText(snapshot.modelText, _file.empty() ? "snapshot" : _file.string(), error);
-  if (!product) return false;
+void StudioSession::Adopt(std::unique_ptr<qor::Product> product, const std::filesystem::path& file) {
   EndCommands();
   ReplaceProduct(std::move(product));
-  Select(snapshot.selection);
-  return true;
+  _file = file;
+  _copiedFrom.clear();
 }
 
 bool StudioSession::SaveAs(const std::filesystem::path& file, std::string& error) {
@@ -88,21 +82,23 @@ bool StudioSession::SaveAs(const std::filesystem::path& file, std::string& error
     return false;
   }
   if (!_product->Save(file, error)) return false;
-  _file = file;
-  _savedText = _product->ToText();
+  SavedAs(file);
   return true;
+}
+
+void StudioSession::SavedAs(const std::filesystem::path& file) {
+  _file = file;
+  _copiedFrom.clear();
+}
+
+void StudioSession::DetachFromFile() {
+  if (_file.empty()) return;
+  _copiedFrom = _file;
+  _file.clear();
 }
 
 std::string StudioSession::ModelText() const {
   return _product ? _product->ToText() : std::string();
-}
-
-bool StudioSession::IsModified() const {
-  return _product && _product->ToText() != _savedText;
-}
-
-ModelSnapshot StudioSession::Snapshot() const {
-  return ModelSnapshot{ModelText(), _selection};
 }
 
 void StudioSession::Select(const std::vector<std::string>& paths) {
@@ -121,7 +117,7 @@ void StudioSession::Select(const std::vector<std::string>& paths) {
 
 StartOutcome StudioSession::Begin(QORCommand* command) {
   std::string name = command->IsA();
-  _running = RunningCommand{name, qor::FactCount(), Snapshot()};
+  _running = RunningCommand{name, qor::FactCount(), _selection, std::make_unique<qor::ChangeRecording>(*_product)};
   QORDialogEngine::Start(command, _father.get());
   return StartOutcome{StartResult::Started, name};
 }
@@ -162,9 +158,10 @@ bool StudioSession::IsCommandRunning() const {
 
 std::optional<EndedCommand> StudioSession::TakeEndedCommand() {
   if (!_running || IsCommandRunning()) return std::nullopt;
-  EndedCommand ended{_running->name, qor::FactsSince(_running->firstFact), std::move(_running->before), false};
+  EndedCommand ended{_running->name, qor::FactsSince(_running->firstFact), std::move(_running->selectionBefore),
+                     _running->recording->Finish(), false};
   _running.reset();
-  ended.modelChanged = ended.before.modelText != ModelText();
+  ended.modelChanged = !ended.change.IsEmpty();
   return ended;
 }
 
@@ -178,11 +175,18 @@ qor::ReorderValidation StudioSession::ValidateReorder() {
 
 template <class Work> ReorderResult StudioSession::RunReorder(Work work) {
   ReorderResult result;
-  result.before = Snapshot();
+  result.selectionBefore = _selection;
   std::size_t firstFact = qor::FactCount();
+  if (!_product) {
+    result.outcome = work(*_editor->GetCSO());
+    result.facts = qor::FactsSince(firstFact);
+    return result;
+  }
+  qor::ChangeRecording recording(*_product);
   result.outcome = work(*_editor->GetCSO());
   result.facts = qor::FactsSince(firstFact);
-  result.modelChanged = result.before.modelText != ModelText();
+  result.change = recording.Finish();
+  result.modelChanged = !result.change.IsEmpty();
   return result;
 }
 

@@ -3,10 +3,9 @@
 // them. It knows nothing of Qt.
 #pragma once
 
-#include "UndoHistory.h"
-
 #include "Platform/DialogEngine.h"
 #include "Platform/Facts.h"
+#include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Platform/Reorder.h"
 
@@ -38,8 +37,10 @@ struct StartOutcome {
 struct EndedCommand {
   std::string commandName;
   std::vector<qor::Fact> facts;
-  /// The model and selection when the command started.
-  ModelSnapshot before;
+  /// The selection when the command started.
+  std::vector<std::string> selectionBefore;
+  /// What the command changed in the model.
+  qor::ProductChange change;
   bool modelChanged = false;
 };
 
@@ -47,7 +48,8 @@ struct EndedCommand {
 struct ReorderResult {
   qor::ReorderOutcome outcome;
   std::vector<qor::Fact> facts;
-  ModelSnapshot before;
+  std::vector<std::string> selectionBefore;
+  qor::ProductChange change;
   bool modelChanged = false;
 };
 
@@ -63,20 +65,23 @@ public:
   /// Loads a model file in place of the open product; on failure the open product stays and
   /// `error` holds the loader's message.
   bool Open(const std::filesystem::path& file, std::string& error);
-  /// Replaces the open product by a snapshot of it (undo, redo) and restores its selection; the
-  /// file name and the saved state stay.
-  bool Restore(const ModelSnapshot& snapshot, std::string& error);
-  /// Saves atomically; on success the file becomes the product's file and the saved state.
+  /// Makes `product`, loaded from `file` (elsewhere, perhaps on another thread), the open product.
+  void Adopt(std::unique_ptr<qor::Product> product, const std::filesystem::path& file);
+  /// Saves atomically; on success the file becomes the product's file.
   bool SaveAs(const std::filesystem::path& file, std::string& error);
+  /// The product was saved to `file` (by a save made elsewhere): it becomes the product's file.
+  void SavedAs(const std::filesystem::path& file);
+  /// The product goes on as a copy of its file: it has no file any more (the next save asks for
+  /// one), and GetCopiedFrom names the file it came from.
+  void DetachFromFile();
 
   bool HasProduct() const { return _product != nullptr; }
   /// The open product (borrowed), or null.
   const qor::Product* GetProduct() const { return _product.get(); }
   const std::filesystem::path& GetFile() const { return _file; }
+  /// The file a product without a file of its own was copied from ("" when none).
+  const std::filesystem::path& GetCopiedFrom() const { return _copiedFrom; }
   std::string ModelText() const;
-  /// True when the model differs from what was loaded or saved last.
-  bool IsModified() const;
-  ModelSnapshot Snapshot() const;
 
   /// Makes `paths` the current selection; paths that name nothing in the product are dropped.
   void Select(const std::vector<std::string>& paths);
@@ -111,7 +116,7 @@ private:
 
   std::unique_ptr<qor::Product> _product;
   std::filesystem::path _file;
-  std::string _savedText;
+  std::filesystem::path _copiedFrom;
   std::vector<std::string> _selection;
   QORHandle<QORFrmEditor> _editor;
   QORHandle<QORSessionCommand> _father;
@@ -119,7 +124,8 @@ private:
   struct RunningCommand {
     std::string name;
     std::size_t firstFact = 0;
-    ModelSnapshot before;
+    std::vector<std::string> selectionBefore;
+    std::unique_ptr<qor::ChangeRecording> recording;
   };
   std::optional<RunningCommand> _running;
 };
