@@ -4,6 +4,7 @@
 #include "Framework/QORExtensions.h"
 #include "Framework/QORSelection.h"
 #include "Platform/ClassDictionary.h"
+#include "Platform/ProductTree.h"
 #include "Platform/UiModel.h"
 
 #include <algorithm>
@@ -212,15 +213,16 @@ std::vector<std::string> StudioSession::ReorderParticipants() {
   QORICmdReorder_var reorder(_product->Find(_selection.front()));
   if (!reorder) return participants;
   QORListValQORBaseUnknown_var children;
-  for (const std::string& id : _product->ChildParameterIds(ownerPath)) {
-    children.Append(QORBaseUnknown_var(_product->Find(ownerPath + "/" + id)));
-  }
+  QORBaseUnknown* owner = validation.reorderable->GetImpl();
+  const int count = qor::tree::CountChildParameters(owner);
+  for (int position = 0; position < count; ++position)
+    children.Append(QORBaseUnknown_var(qor::tree::ChildParameterAt(owner, position)));
   QORListValQORBaseUnknown_var kept;
   QORListValQORBaseUnknown_var keptCopy;
   if (FAILED(reorder->FilterReorderableChildren(children, kept, keptCopy))) return participants;
   for (int position = 1; position <= kept.Size(); ++position) {
-    std::string path = _product->PathOf(kept[position].get());
-    if (!path.empty()) participants.push_back(LeafId(path));
+    std::string id = qor::tree::IdOf(kept[position].get());
+    if (!id.empty()) participants.push_back(id);
   }
   return participants;
 }
