@@ -1,6 +1,7 @@
 // Zundrel Studio's main window.
 #include "MainWindow.h"
 
+#include "FileWork.h"
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
@@ -295,14 +298,15 @@ bool MainWindow::HasSelectedParameter() const {
 
 void MainWindow::UpdateActions() {
   const StudioSession& session = _controller.Session();
-  bool idle = session.HasProduct() && !session.IsCommandRunning() && !IsReplaying();
+  bool free = !session.IsCommandRunning() && !IsReplaying() && !IsBusy();
+  bool idle = session.HasProduct() && free;
   bool parameter = idle && HasSelectedParameter();
-  _openAction->setEnabled(!session.IsCommandRunning() && !IsReplaying());
+  _openAction->setEnabled(free);
   _saveAction->setEnabled(idle);
   _saveAsAction->setEnabled(idle);
-  _replayAction->setEnabled(!session.IsCommandRunning() && !IsReplaying());
+  _replayAction->setEnabled(free);
   _stopReplayAction->setEnabled(IsReplaying());
-  _recordAction->setEnabled(!IsReplaying());
+  _recordAction->setEnabled(!IsReplaying() && !IsBusy());
   _recordAction->setChecked(_controller.IsRecording());
   _editAction->setEnabled(parameter);
   _publishAction->setEnabled(parameter);
@@ -310,8 +314,8 @@ void MainWindow::UpdateActions() {
   _moveDownAction->setEnabled(parameter);
   _sortAction->setEnabled(idle && (parameter || _tableModel->rowCount() > 0));
 
-  bool canUndo = _controller.CanUndo() && !IsReplaying();
-  bool canRedo = _controller.CanRedo() && !IsReplaying();
+  bool canUndo = _controller.CanUndo() && !IsReplaying() && !IsBusy();
+  bool canRedo = _controller.CanRedo() && !IsReplaying() && !IsBusy();
   _undoAction->setEnabled(canUndo);
   _redoAction->setEnabled(canRedo);
   _undoAction->setText(canUndo ? tr("&Undo %1").arg(ToQt(_controller.History().UndoLabel())) : tr("&Undo"));
@@ -515,13 +519,55 @@ bool MainWindow::MayDiscardChanges() {
   return SaveFile();
 }
 
+bool MainWindow::RunFileWork(FileWork& work, const QString& label) {
+  _busy = true;
+  UpdateActions();
+  // Small files end before the dialog would show: it appears only for work that takes a while.
+  QProgressDialog progress(label, tr("Cancel"), 0, 1000, this);
+  progress.setObjectName("FileProgress");
+  progress.setWindowTitle(tr("Zundrel Studio"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(300);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  progress.setValue(0);
+  QEventLoop loop;
+  connect(&work, &FileWork::finished, &loop, &QEventLoop::quit);
+  connect(&progress, &QProgressDialog::canceled, &loop, [&work, &progress] {
+    work.Cancel();
+    progress.setLabelText(tr("Cancelling..."));
+  });
+  QTimer follow;
+  connect(&follow, &QTimer::timeout, &progress, [&work, &progress] {
+    if (!progress.wasCanceled()) progress.setValue(static_cast<int>(work.Fraction() * 1000));
+  });
+  follow.start(50);
+  // The window goes on answering (painting, resizing, the Cancel button) while the work runs.
+  if (!work.IsFinished()) loop.exec();
+  follow.stop();
+  // Closing the dialog would say "cancel": it is only put away.
+  progress.disconnect();
+  progress.hide();
+  _busy = false;
+  return work.Succeeded();
+}
+
 bool MainWindow::OpenFile(const QString& file) {
-  if (!MayDiscardChanges()) return false;
-  QString error;
-  if (!_controller.Open(file, error)) {
-    ReportError(tr("Cannot open the product"), error);
+  if (IsBusy() || !MayDiscardChanges()) return false;
+  std::unique_ptr<FileWork> work = FileWork::Load(file.toStdString());
+  const bool loaded = RunFileWork(*work, tr("Opening %1...").arg(QFileInfo(file).fileName()));
+  if (work->WasCancelled()) {
+    statusBar()->showMessage(
+        tr("Opening %1 cancelled; the product shown is unchanged.").arg(QFileInfo(file).fileName()));
+    UpdateActions();
     return false;
   }
+  if (!loaded) {
+    UpdateActions();
+    ReportError(tr("Cannot open the product"), ToQt(work->Error()));
+    return false;
+  }
+  _controller.Adopt(work->TakeProduct(), file);
   return true;
 }
 
@@ -530,17 +576,26 @@ bool MainWindow::SaveFile() {
     ChooseAndSaveAs();
     return !_controller.IsModified();
   }
-  QString error;
-  if (_controller.Save(error)) return true;
-  ReportError(tr("Cannot save the product"), error);
-  return false;
+  return SaveFileAs(ToQt(_controller.Session().GetFile().string()));
 }
 
 bool MainWindow::SaveFileAs(const QString& file) {
-  QString error;
-  if (_controller.SaveAs(file, error)) return true;
-  ReportError(tr("Cannot save the product"), error);
-  return false;
+  const qor::Product* product = _controller.Session().GetProduct();
+  if (IsBusy() || !product) return false;
+  std::unique_ptr<FileWork> work = FileWork::Save(*product, file.toStdString());
+  const bool saved = RunFileWork(*work, tr("Saving %1...").arg(QFileInfo(file).fileName()));
+  if (work->WasCancelled()) {
+    statusBar()->showMessage(tr("Saving %1 cancelled; the file is unchanged.").arg(QFileInfo(file).fileName()));
+    UpdateActions();
+    return false;
+  }
+  if (!saved) {
+    UpdateActions();
+    ReportError(tr("Cannot save the product"), ToQt(work->Error()));
+    return false;
+  }
+  _controller.SavedAs(file);
+  return true;
 }
 
 void MainWindow::ChooseAndOpen() {
@@ -556,6 +611,11 @@ void MainWindow::ChooseAndSaveAs() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (IsBusy()) {
+    // The file being read or written is waited for: the window cannot go before it.
+    event->ignore();
+    return;
+  }
   if (IsReplaying()) FinishReplay();
   if (!MayDiscardChanges()) {
     event->ignore();

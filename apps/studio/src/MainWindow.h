@@ -25,6 +25,7 @@ class QTreeView;
 
 namespace studio {
 
+class FileWork;
 class ParameterTableModel;
 class ProductTreeModel;
 class QtUiView;
@@ -43,12 +44,18 @@ public:
   ParameterTableModel& TableModel() { return *_tableModel; }
 
   /// Opens a model file, asking first about unsaved changes; a refused file is reported in a
-  /// dialog with the loader's message.
+  /// dialog with the loader's message. The file is read off the window's thread, with a progress
+  /// dialog and Cancel; a cancelled open leaves the product shown as it was.
   bool OpenFile(const QString& file);
+  /// Saves to the product's file (asking for one when it has none), off the window's thread like
+  /// an open; a cancelled save leaves the file as it was.
   bool SaveFile();
   bool SaveFileAs(const QString& file);
   /// Shows the parameters of the object at `objectPath` and selects `parameterPaths` among them.
   void ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths);
+
+  /// True while a file is read or written off the window's thread.
+  bool IsBusy() const { return _busy; }
 
   bool StartRecording(const QString& journal);
   void StopRecording();
@@ -93,6 +100,9 @@ private:
   /// Asks whether to save unsaved changes; false when the user cancels (or the save fails).
   bool MayDiscardChanges();
   void ReportError(const QString& title, const QString& text);
+  /// Waits for `work` while the window goes on, with a progress dialog whose Cancel cancels it;
+  /// true when it succeeded.
+  bool RunFileWork(FileWork& work, const QString& label);
   void ChooseAndOpen();
   void ChooseAndSaveAs();
   void ToggleRecording(bool on);
@@ -115,6 +125,7 @@ private:
   QLabel* _recordingLabel = nullptr;
   QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;
+  bool _busy = false;
 
   std::unique_ptr<JournalPlayer> _player;
   std::unique_ptr<RecordingPresenter> _replayPresenter;
