@@ -59,6 +59,7 @@ void ProductTreeModel::SetProduct(const qor::Product* product) {
     _publicationRows = holder ? holder->GetPublicationCount() : 0;
   }
   _holderRows.clear();
+  _holders.clear();
   _publications.Clear();
   ForgetShown();
   endResetModel();
@@ -79,14 +80,32 @@ int ProductTreeModel::DepthOf(QORBaseUnknown* node) const {
   return depth;
 }
 
-int ProductTreeModel::RowsOf(QORBaseUnknown* holder) const {
-  if (!holder) return 0;
-  if (!qor::tree::IsObject(holder)) {
-    // An aggregation's parameters, within the depth shown; an instance holds none.
-    if (QORIPLMNavInstance_var(holder) || DepthOf(holder) >= kMaxParameterDepth) return 0;
-    return qor::tree::CountChildParameters(holder);
+const ProductTreeModel::HolderInfo* ProductTreeModel::InfoOf(QORBaseUnknown* holder) const {
+  if (!holder) return nullptr;
+  auto known = _holders.find(holder);
+  if (known != _holders.end()) return &known->second;
+  HolderInfo info;
+  info.parameters = qor::tree::CountChildParameters(holder);
+  info.object = qor::tree::IsObject(holder);
+  // Most nodes hold nothing: only those that hold rows are kept (objects and aggregations).
+  if (!info.object && info.parameters == 0) return nullptr;
+  if (info.object) {
+    info.objects = qor::tree::CountChildObjects(holder);
+    info.rows = info.parameters + info.objects + (holder == _root ? 1 : 0);
+  } else {
+    // An aggregation's parameters, within the depth shown.
+    info.rows = DepthOf(holder) >= kMaxParameterDepth ? 0 : info.parameters;
   }
-  return qor::tree::CountChildParameters(holder) + qor::tree::CountChildObjects(holder) + (holder == _root ? 1 : 0);
+  return &_holders.emplace(holder, info).first->second;
+}
+
+int ProductTreeModel::RowsOf(QORBaseUnknown* holder) const {
+  const HolderInfo* info = InfoOf(holder);
+  return info ? info->rows : 0;
+}
+
+TreeNodeKind ProductTreeModel::ParameterKind(QORBaseUnknown* node) {
+  return QORIPLMNavInstance_var(node) ? TreeNodeKind::Instance : TreeNodeKind::Parameter;
 }
 
 int ProductTreeModel::RowOfHolder(QORBaseUnknown* holder) const {
@@ -111,17 +130,16 @@ ProductTreeModel::Entry ProductTreeModel::EntryOf(const QModelIndex& index) cons
     return row < _publicationRows ? Entry{TreeNodeKind::Publication, nullptr, row} : entry;
   }
   auto* holder = static_cast<QORBaseUnknown*>(holderPointer);
-  const int parameters = qor::tree::CountChildParameters(holder);
-  if (row < parameters) {
-    QORBaseUnknown* node = qor::tree::ChildParameterAt(holder, row);
-    bool instance = static_cast<bool>(QORIPLMNavInstance_var(node));
-    return Entry{instance ? TreeNodeKind::Instance : TreeNodeKind::Parameter, node, -1};
+  const HolderInfo* info = InfoOf(holder);
+  if (!info) return entry;
+  // Parameters and instances are told apart only when asked (KindOf, data): the views walk
+  // many rows only for their places.
+  if (row < info->parameters) return Entry{TreeNodeKind::Parameter, qor::tree::ChildParameterAt(holder, row), -1};
+  if (!info->object) return entry;
+  if (row < info->parameters + info->objects) {
+    return Entry{TreeNodeKind::Object, qor::tree::ChildObjectAt(holder, row - info->parameters), -1};
   }
-  if (!qor::tree::IsObject(holder)) return entry;
-  const int objects = qor::tree::CountChildObjects(holder);
-  if (row < parameters + objects)
-    return Entry{TreeNodeKind::Object, qor::tree::ChildObjectAt(holder, row - parameters), -1};
-  if (holder == _root && row == parameters + objects) return Entry{TreeNodeKind::Publications, nullptr, -1};
+  if (holder == _root && row == info->parameters + info->objects) return Entry{TreeNodeKind::Publications, nullptr, -1};
   return entry;
 }
 
@@ -205,6 +223,7 @@ const ProductTreeModel::Shown& ProductTreeModel::ShownFor(const Entry& entry) co
 QVariant ProductTreeModel::data(const QModelIndex& index, int role) const {
   Entry entry = EntryOf(index);
   if (entry.kind == TreeNodeKind::None) return QVariant();
+  if (entry.kind == TreeNodeKind::Parameter) entry.kind = ParameterKind(entry.node);
   switch (role) {
   case Qt::DisplayRole:
     if (entry.kind == TreeNodeKind::Publications) return tr("Publications");
@@ -249,7 +268,8 @@ QORBaseUnknown* ProductTreeModel::NodeOf(const QModelIndex& index) const {
 }
 
 TreeNodeKind ProductTreeModel::KindOf(const QModelIndex& index) const {
-  return EntryOf(index).kind;
+  Entry entry = EntryOf(index);
+  return entry.kind == TreeNodeKind::Parameter ? ParameterKind(entry.node) : entry.kind;
 }
 
 std::string ProductTreeModel::PathOf(const QModelIndex& index) const {
@@ -268,7 +288,7 @@ QModelIndex ProductTreeModel::IndexOfEntry(QORBaseUnknown* node, int hint) const
   if (!node || !_root) return QModelIndex();
   if (node == _root) return createIndex(0, 0, nullptr);
   QORBaseUnknown* holder = qor::tree::OwnerOf(node);
-  if (!holder || (!qor::tree::IsObject(holder) && RowsOf(holder) == 0)) return QModelIndex();
+  if (!holder || RowsOf(holder) == 0) return QModelIndex();
   if (qor::tree::IsObject(node)) return createIndex(RowOfHolder(node), 0, holder);
   const int row = qor::tree::PositionInOwner(node, hint);
   return row < 0 ? QModelIndex() : createIndex(row, 0, holder);

@@ -71,7 +71,18 @@ private:
     const QORBaseUnknown* reference = nullptr;
   };
 
+  /// What a node that holds rows holds.
+  struct HolderInfo {
+    bool object = false;
+    int parameters = 0;
+    int objects = 0;
+    int rows = 0;
+  };
+
   Entry EntryOf(const QModelIndex& index) const;
+  /// The node's rows, or null for a node that holds none.
+  const HolderInfo* InfoOf(QORBaseUnknown* holder) const;
+  static TreeNodeKind ParameterKind(QORBaseUnknown* node);
   /// The holder's rows: its child parameters, then (for objects) its sub-objects, then (for the
   /// root) the publications folder.
   int RowsOf(QORBaseUnknown* holder) const;
@@ -89,6 +100,7 @@ private:
   mutable PublicationIndex _publications;
   /// Rows of the nodes that hold rows (objects, aggregations): few, and asked for often.
   mutable std::unordered_map<const QORBaseUnknown*, int> _holderRows;
+  mutable std::unordered_map<const QORBaseUnknown*, HolderInfo> _holders;
   mutable std::unordered_map<const QORBaseUnknown*, Shown> _shown;
   mutable std::unordered_map<int, Shown> _shownPublications;
   QIcon _objectIcon;
