@@ -102,7 +102,10 @@ void MainWindow::CreateViews() {
   _tree->setUniformRowHeights(true);
   connect(_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::OnTreeSelection);
   connect(_tree, &QTreeView::activated, this, [this](const QModelIndex& index) {
-    if (IsParameterNode(_treeModel->KindOf(index))) _controller.Edit();
+    if (!IsParameterNode(_treeModel->KindOf(index))) return;
+    if (!_tree->selectionModel()->isSelected(index))
+      _tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    _controller.Edit();
   });
 
   _table = new QTableView(this);
@@ -125,8 +128,14 @@ void MainWindow::CreateViews() {
   _fitColumnsTimer->setInterval(0);
   connect(_fitColumnsTimer, &QTimer::timeout, this, &MainWindow::FitColumnsToRowsInView);
   connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, _fitColumnsTimer, qOverload<>(&QTimer::start));
-  // Enter and double-click both activate a row.
-  connect(_table, &QTableView::activated, this, [this] { _controller.Edit(); });
+  // Enter and double-click both activate a row: the one activated, which is the current one.
+  connect(_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MainWindow::OnTableSelection);
+  connect(_table, &QTableView::activated, this, [this](const QModelIndex& index) {
+    if (!_table->selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+      _table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    _controller.Edit();
+  });
 
   auto* splitter = new QSplitter(this);
   splitter->addWidget(_tree);
@@ -146,17 +155,39 @@ void MainWindow::CreateViews() {
   _journalDock->hide();
 }
 
+namespace {
+
+/// The desktop's icon for `name`, or the one of the studio's own theme (icons/README.md).
+QIcon ThemeIcon(const char* name) {
+  static const bool fallbackSet = [] {
+    QStringList paths = QIcon::fallbackSearchPaths();
+    if (!paths.contains(QStringLiteral(":/icons"))) QIcon::setFallbackSearchPaths(paths << QStringLiteral(":/icons"));
+    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("zundrel"));
+    return true;
+  }();
+  (void)fallbackSet;
+  QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+  if (!icon.isNull()) return icon;
+  // A desktop theme that lacks the icon: the studio's own one, found under the same name.
+  const QString ownTheme = QIcon::themeName();
+  QIcon::setThemeName(QStringLiteral("zundrel"));
+  icon = QIcon::fromTheme(QString::fromLatin1(name));
+  QIcon::setThemeName(ownTheme);
+  return icon;
+}
+
+} // namespace
+
 void MainWindow::CreateActions() {
-  QStyle* style = this->style();
-  auto make = [this](const char* name, const QIcon& icon = QIcon()) {
-    auto* action = new QAction(icon, QString(), this);
+  auto make = [this](const char* name, const char* icon = nullptr) {
+    auto* action = new QAction(icon ? ThemeIcon(icon) : QIcon(), QString(), this);
     action->setObjectName(name);
     return action;
   };
-  _openAction = make("actionOpen", style->standardIcon(QStyle::SP_DialogOpenButton));
+  _openAction = make("actionOpen", "document-open");
   _openAction->setShortcut(QKeySequence::Open);
   connect(_openAction, &QAction::triggered, this, &MainWindow::ChooseAndOpen);
-  _saveAction = make("actionSave", style->standardIcon(QStyle::SP_DialogSaveButton));
+  _saveAction = make("actionSave", "document-save");
   _saveAction->setShortcut(QKeySequence::Save);
   connect(_saveAction, &QAction::triggered, this, &MainWindow::SaveFile);
   _saveAsAction = make("actionSaveAs");
@@ -165,35 +196,47 @@ void MainWindow::CreateActions() {
   _recordAction = make("actionRecord");
   _recordAction->setCheckable(true);
   connect(_recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
-  _replayAction = make("actionReplay", style->standardIcon(QStyle::SP_MediaPlay));
+  _replayAction = make("actionReplay", "media-playback-start");
   connect(_replayAction, &QAction::triggered, this, &MainWindow::ChooseAndReplay);
-  _stopReplayAction = make("actionStopReplay", style->standardIcon(QStyle::SP_MediaStop));
+  _stopReplayAction = make("actionStopReplay", "media-playback-stop");
   connect(_stopReplayAction, &QAction::triggered, this, &MainWindow::FinishReplay);
   _quitAction = make("actionQuit");
   _quitAction->setShortcut(QKeySequence::Quit);
   connect(_quitAction, &QAction::triggered, this, &QWidget::close);
 
-  _undoAction = make("actionUndo", style->standardIcon(QStyle::SP_ArrowBack));
+  _undoAction = make("actionUndo", "edit-undo");
   _undoAction->setShortcut(QKeySequence::Undo);
   connect(_undoAction, &QAction::triggered, &_controller, &StudioController::Undo);
-  _redoAction = make("actionRedo", style->standardIcon(QStyle::SP_ArrowForward));
+  _redoAction = make("actionRedo", "edit-redo");
   _redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   connect(_redoAction, &QAction::triggered, &_controller, &StudioController::Redo);
 
-  _editAction = make("actionEdit", style->standardIcon(QStyle::SP_FileDialogDetailedView));
+  // Each acts on the row the user is on, whether it is selected or only current.
+  _editAction = make("actionEdit", "document-edit");
   _editAction->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_E)});
-  connect(_editAction, &QAction::triggered, this, [this] { _controller.Edit(); });
-  _publishAction = make("actionPublish", style->standardIcon(QStyle::SP_DriveNetIcon));
+  connect(_editAction, &QAction::triggered, this, [this] {
+    SelectWhereTheUserIs();
+    _controller.Edit();
+  });
+  _publishAction = make("actionPublish", "document-share");
   _publishAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  connect(_publishAction, &QAction::triggered, this, [this] { _controller.Publish(); });
-  _moveUpAction = make("actionMoveUp", style->standardIcon(QStyle::SP_ArrowUp));
+  connect(_publishAction, &QAction::triggered, this, [this] {
+    SelectWhereTheUserIs();
+    _controller.Publish();
+  });
+  _moveUpAction = make("actionMoveUp", "go-up");
   _moveUpAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-  connect(_moveUpAction, &QAction::triggered, this, [this] { _controller.Move(MoveDirection::Up); });
-  _moveDownAction = make("actionMoveDown", style->standardIcon(QStyle::SP_ArrowDown));
+  connect(_moveUpAction, &QAction::triggered, this, [this] {
+    SelectWhereTheUserIs();
+    _controller.Move(MoveDirection::Up);
+  });
+  _moveDownAction = make("actionMoveDown", "go-down");
   _moveDownAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-  connect(_moveDownAction, &QAction::triggered, this, [this] { _controller.Move(MoveDirection::Down); });
-  _sortAction = make("actionSortByTitle", QIcon::fromTheme(QStringLiteral("view-sort-ascending"),
-                                                           style->standardIcon(QStyle::SP_FileDialogListView)));
+  connect(_moveDownAction, &QAction::triggered, this, [this] {
+    SelectWhereTheUserIs();
+    _controller.Move(MoveDirection::Down);
+  });
+  _sortAction = make("actionSortByTitle", "view-sort-ascending");
   _sortAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(_sortAction, &QAction::triggered, this, &MainWindow::SortByTitle);
 
@@ -292,6 +335,27 @@ void MainWindow::UpdateTitle() {
   setWindowModified(_controller.IsModified());
 }
 
+MainWindow::MovePlaces MainWindow::CurrentMovePlaces() {
+  const std::vector<std::string>& selection = _controller.Session().GetSelection();
+  const std::string subject = selection.empty() ? std::string() : selection.front();
+  if (_movesKnown && subject == _movesSubject) return _moves;
+  _movesKnown = true;
+  _movesSubject = subject;
+  _moves = MovePlaces{};
+  // The reorder extension's own answer: which children take part; the subject moves past the
+  // next one that does on each side.
+  StudioSession::ReorderPlaces places = _controller.Session().QueryReorderPlaces();
+  if (places.selected < 0 || !places.takesPart[static_cast<std::size_t>(places.selected)]) return _moves;
+  const auto takesPart = places.takesPart.begin();
+  _moves.up = std::find(takesPart, takesPart + places.selected, true) != takesPart + places.selected;
+  _moves.down = std::find(takesPart + places.selected + 1, places.takesPart.end(), true) != places.takesPart.end();
+  return _moves;
+}
+
+void MainWindow::ForgetMovePlaces() {
+  _movesKnown = false;
+}
+
 bool MainWindow::HasSelectedParameter() const {
   return !_controller.Session().GetSelection().empty();
 }
@@ -310,8 +374,9 @@ void MainWindow::UpdateActions() {
   _recordAction->setChecked(_controller.IsRecording());
   _editAction->setEnabled(parameter);
   _publishAction->setEnabled(parameter);
-  _moveUpAction->setEnabled(parameter);
-  _moveDownAction->setEnabled(parameter);
+  const MovePlaces moves = parameter ? CurrentMovePlaces() : MovePlaces{};
+  _moveUpAction->setEnabled(moves.up);
+  _moveDownAction->setEnabled(moves.down);
   _sortAction->setEnabled(idle && (parameter || _tableModel->rowCount() > 0));
 
   bool canUndo = _controller.CanUndo() && !IsReplaying() && !IsBusy();
@@ -328,6 +393,7 @@ void MainWindow::UpdateActions() {
 }
 
 void MainWindow::OnProductReplaced() {
+  ForgetMovePlaces();
   const qor::Product* product = _controller.Session().GetProduct();
   std::vector<std::string> selection = _controller.Session().GetSelection();
   std::string objectPath = selection.empty() ? std::string() : OwnerPath(selection.front());
@@ -346,6 +412,7 @@ void MainWindow::OnProductReplaced() {
 }
 
 void MainWindow::OnModelChanged(const qor::ProductChange& change) {
+  ForgetMovePlaces();
   _treeModel->Refresh(change);
   _tableModel->Refresh(change);
   std::vector<std::string> selection = _controller.Session().GetSelection();
@@ -491,7 +558,26 @@ void MainWindow::OnTableSelection() {
   UpdateActions();
 }
 
+void MainWindow::SelectWhereTheUserIs() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == _tree || _tree->isAncestorOf(focus))) {
+    QModelIndex current = _tree->currentIndex();
+    if (current.isValid() && !_tree->selectionModel()->isSelected(current))
+      _tree->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    return;
+  }
+  QModelIndex current = _table->currentIndex();
+  if (!current.isValid()) return;
+  if (!_table->selectionModel()->isRowSelected(current.row(), QModelIndex())) {
+    _table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else {
+    // Among several rows selected, the current one comes first.
+    OnTableSelection();
+  }
+}
+
 void MainWindow::SortByTitle() {
+  SelectWhereTheUserIs();
   // Sorting an object shown without a selected parameter sorts its parameters all the same.
   if (_controller.Session().GetSelection().empty() && _tableModel->rowCount() > 0) {
     _controller.Select({_tableModel->PathAt(0)});
@@ -605,8 +691,9 @@ void MainWindow::ChooseAndOpen() {
 }
 
 void MainWindow::ChooseAndSaveAs() {
-  QString current = ToQt(_controller.Session().GetFile().string());
-  QString file = QFileDialog::getSaveFileName(this, tr("Save Product As"), current, ModelFilter());
+  const StudioSession& session = _controller.Session();
+  QString current = ToQt(session.GetFile().empty() ? session.GetCopiedFrom().string() : session.GetFile().string());
+  QString file = _presenter->AskForSaveFile(this, tr("Save Product As"), current, ModelFilter());
   if (!file.isEmpty()) SaveFileAs(file);
 }
 
@@ -680,6 +767,9 @@ bool MainWindow::StartReplay(const QString& journal, int interval) {
     return false;
   }
   _player = std::move(player);
+  // The journal's models are read, never written: the product replayed is a copy, and a save
+  // asks where it goes.
+  _controller.SetOpeningCopies(true);
   _replayPresenter = std::make_unique<RecordingPresenter>();
   _replayPresenter->SetListener([this](const RecordingPresenter::Shown& shown) {
     AppendJournalPane(shown.warning ? tr("    warning: %1").arg(shown.text)
@@ -719,6 +809,7 @@ void MainWindow::FinishReplay() {
     summary = tr("Replay done; failed expectations: %1.").arg(_player->FailedExpectations());
   }
   _player.reset();
+  _controller.SetOpeningCopies(false);
   _view->SetPresenter(_presenter);
   _replayPresenter.reset();
   AppendJournalPane(summary);

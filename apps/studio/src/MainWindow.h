@@ -111,6 +111,17 @@ private:
   void FinishReplay();
   void AppendJournalPane(const QString& text);
   void SortByTitle();
+  /// Makes the row the user is on (the focused view's current row) the one the commands act on:
+  /// selected, or first among the rows selected.
+  void SelectWhereTheUserIs();
+  /// Whether the first selected parameter can move up or down, from its reorder extension's
+  /// answer; asked once per selection and change.
+  struct MovePlaces {
+    bool up = false;
+    bool down = false;
+  };
+  MovePlaces CurrentMovePlaces();
+  void ForgetMovePlaces();
 
   StudioController& _controller;
   MessagePresenter* _presenter;
@@ -126,6 +137,9 @@ private:
   QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;
   bool _busy = false;
+  bool _movesKnown = false;
+  std::string _movesSubject;
+  MovePlaces _moves;
 
   std::unique_ptr<JournalPlayer> _player;
   std::unique_ptr<RecordingPresenter> _replayPresenter;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "JournalRecorder.h"
+#include "ParameterSummary.h"
 #include "StudioSession.h"
 #include "UndoHistory.h"
 #include "UserEvent.h"
@@ -94,7 +95,13 @@ private:
   QString Subject() const;
   QString DescribeStartFailure(const StartOutcome& outcome) const;
   QString DescribeEnded(const EndedCommand& ended) const;
-  void FinishReorder(ReorderResult& result, const QString& label);
+  /// What changed between two summaries of a parameter, in the user's terms
+  /// ("Length: 120 mm -> 125 mm; limits [50 mm, 300 mm)").
+  QString DescribeChange(const ParameterSummary& before, const ParameterSummary& after) const;
+  /// Records the step and reports `doneText` when the reorder changed the order.
+  void FinishReorder(ReorderResult& result, const QString& label, const QString& doneText);
+  /// Why a child of that class keeps its place, in words.
+  static QString WhyNotReordered(const std::string& className);
   /// Records the model as it is now as the journal's model.
   void RecordModel();
   void Opened(const QString& file);
@@ -103,6 +110,7 @@ private:
   UndoHistory _history;
   JournalRecorder _recorder;
   QString _runningLabel;
+  ParameterSummary _subjectBefore;
   QString _status;
   bool _openingCopies = false;
 };

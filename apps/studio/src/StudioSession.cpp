@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace studio {
 
@@ -225,6 +226,40 @@ std::vector<std::string> StudioSession::ReorderParticipants() {
     if (!id.empty()) participants.push_back(id);
   }
   return participants;
+}
+
+StudioSession::ReorderPlaces StudioSession::QueryReorderPlaces() const {
+  ReorderPlaces places;
+  if (!_product || _selection.empty()) return places;
+  QORBaseUnknown* leaf = _product->Find(_selection.front());
+  QORBaseUnknown* owner = qor::tree::OwnerOf(leaf);
+  QORICmdReorder_var reorder(leaf);
+  if (!owner || !reorder) return places;
+  QORListValQORBaseUnknown_var children;
+  std::unordered_map<const QORBaseUnknown*, std::size_t> placeOf;
+  const int count = qor::tree::CountChildParameters(owner);
+  for (int position = 0; position < count; ++position) {
+    QORBaseUnknown* child = qor::tree::ChildParameterAt(owner, position);
+    children.Append(QORBaseUnknown_var(child));
+    placeOf.emplace(child, static_cast<std::size_t>(position));
+    places.ids.push_back(qor::tree::IdOf(child));
+    places.classes.emplace_back(child->GetImpl()->IsA());
+    if (child == leaf->GetImpl()) places.selected = position;
+  }
+  QORListValQORBaseUnknown_var kept;
+  QORListValQORBaseUnknown_var keptCopy;
+  try {
+    if (FAILED(reorder->FilterReorderableChildren(children, kept, keptCopy))) return {};
+  } catch (const QORNullHandleError&) {
+    // An extension that cannot answer says no child takes part.
+    return {};
+  }
+  places.takesPart.assign(places.ids.size(), false);
+  for (int position = 1; position <= kept.Size(); ++position) {
+    auto place = kept[position] ? placeOf.find(kept[position]->GetImpl()) : placeOf.end();
+    if (place != placeOf.end()) places.takesPart[place->second] = true;
+  }
+  return places;
 }
 
 } // namespace studio

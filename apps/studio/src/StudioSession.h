@@ -106,6 +106,20 @@ public:
   /// parameter's owner; empty when the selection cannot be reordered.
   std::vector<std::string> ReorderParticipants();
 
+  /// Which children of the first selected parameter's owner take part in reordering, as the
+  /// reorder extension of that parameter answers, asked quietly (no command, no fact, no error):
+  /// what a window shows before anything runs. Empty without a selection or an extension.
+  struct ReorderPlaces {
+    /// The ids of the owner's children, in order, and whether each takes part.
+    std::vector<std::string> ids;
+    std::vector<bool> takesPart;
+    /// The classes of the children ("PCCMemComputedParameter"...).
+    std::vector<std::string> classes;
+    /// The place of the selected parameter among `ids`, or -1.
+    int selected = -1;
+  };
+  ReorderPlaces QueryReorderPlaces() const;
+
   /// Ends every running command and destroys what they scheduled for destruction.
   void EndCommands();
 
