@@ -1,6 +1,7 @@
 // Zundrel Studio's main window.
 #include "MainWindow.h"
 
+#include "FieldHints.h"
 #include "FileWork.h"
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
@@ -60,6 +61,11 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
   _view->Attach();
   _view->SetUserEventListener([this](const UserEvent& event) { _controller.OnUserEvent(event); });
   _view->SetRefusalListener([this](const std::string& reason) { statusBar()->showMessage(ToQt(reason)); });
+  _view->SetFieldHintProvider([this](const std::string& field) {
+    const StudioSession& session = _controller.Session();
+    if (!session.HasProduct() || session.GetSelection().empty()) return QString();
+    return ExpectedInField(*session.GetProduct(), session.GetSelection().front(), field);
+  });
 
   CreateViews();
   CreateActions();

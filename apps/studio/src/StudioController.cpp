@@ -351,7 +351,7 @@ void StudioController::SortByTitle() {
   if (stayed.size() > kNamed) {
     const int others = static_cast<int>(stayed.size()) - kNamed;
     stayed = stayed.mid(0, kNamed);
-    stayed << tr("%n more stay in place.", nullptr, others);
+    stayed << tr("%1 more stay in place.").arg(others);
   }
   if (!stayed.isEmpty()) text += QStringLiteral(" ") + stayed.join(QStringLiteral(" "));
   FinishReorder(result, tr("Sort by title"), text);
