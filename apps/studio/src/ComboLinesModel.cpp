@@ -25,13 +25,13 @@ QString ComboLinesModel::ShownLine(const QString& line) {
   // A unit's line is its English name and its symbol, "millimetre (mm)", as the platform names
   // units: the name is shown in the window's language, the line in the model stays.
   static const char* const kUnitNames[] = {
-      QT_TRANSLATE_NOOP("UnitNames", "millimetre"), QT_TRANSLATE_NOOP("UnitNames", "metre"),
-      QT_TRANSLATE_NOOP("UnitNames", "centimetre"), QT_TRANSLATE_NOOP("UnitNames", "kilometre"),
-      QT_TRANSLATE_NOOP("UnitNames", "inch"),       QT_TRANSLATE_NOOP("UnitNames", "foot"),
-      QT_TRANSLATE_NOOP("UnitNames", "degree"),     QT_TRANSLATE_NOOP("UnitNames", "radian"),
-      QT_TRANSLATE_NOOP("UnitNames", "gradian"),    QT_TRANSLATE_NOOP("UnitNames", "kilogram"),
-      QT_TRANSLATE_NOOP("UnitNames", "gram"),       QT_TRANSLATE_NOOP("UnitNames", "tonne"),
-      QT_TRANSLATE_NOOP("UnitNames", "pound"),      QT_TRANSLATE_NOOP("UnitNames", "second"),
+      QT_TRANSLATE_NOOP("UnitNames", "millimetre"),  QT_TRANSLATE_NOOP("UnitNames", "metre"),
+      QT_TRANSLATE_NOOP("UnitNames", "centimetre"),  QT_TRANSLATE_NOOP("UnitNames", "kilometre"),
+      QT_TRANSLATE_NOOP("UnitNames", "inch"),        QT_TRANSLATE_NOOP("UnitNames", "foot"),
+      QT_TRANSLATE_NOOP("UnitNames", "degree"),      QT_TRANSLATE_NOOP("UnitNames", "radian"),
+      QT_TRANSLATE_NOOP("UnitNames", "gradian"),     QT_TRANSLATE_NOOP("UnitNames", "kilogram"),
+      QT_TRANSLATE_NOOP("UnitNames", "gram"),        QT_TRANSLATE_NOOP("UnitNames", "tonne"),
+      QT_TRANSLATE_NOOP("UnitNames", "pound"),       QT_TRANSLATE_NOOP("UnitNames", "second"),
       QT_TRANSLATE_NOOP("UnitNames", "millisecond"), QT_TRANSLATE_NOOP("UnitNames", "minute"),
       QT_TRANSLATE_NOOP("UnitNames", "hour")};
   const qsizetype open = line.lastIndexOf(QStringLiteral(" ("));

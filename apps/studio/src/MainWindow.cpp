@@ -163,23 +163,18 @@ void MainWindow::CreateViews() {
 
 namespace {
 
-/// The desktop's icon for `name`, or the one of the studio's own theme (icons/README.md).
+/// The desktop's icon for `name`, or the one of the studio's own theme (icons/README.md) when the
+/// desktop has no theme or its theme lacks that icon.
 QIcon ThemeIcon(const char* name) {
-  static const bool fallbackSet = [] {
-    QStringList paths = QIcon::fallbackSearchPaths();
-    if (!paths.contains(QStringLiteral(":/icons"))) QIcon::setFallbackSearchPaths(paths << QStringLiteral(":/icons"));
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("zundrel"));
+  static const bool themeSet = [] {
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(QStringLiteral(":/icons"))) QIcon::setThemeSearchPaths(paths << QStringLiteral(":/icons"));
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("zundrel"));
+    QIcon::setFallbackThemeName(QStringLiteral("zundrel"));
     return true;
   }();
-  (void)fallbackSet;
-  QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-  if (!icon.isNull()) return icon;
-  // A desktop theme that lacks the icon: the studio's own one, found under the same name.
-  const QString ownTheme = QIcon::themeName();
-  QIcon::setThemeName(QStringLiteral("zundrel"));
-  icon = QIcon::fromTheme(QString::fromLatin1(name));
-  QIcon::setThemeName(ownTheme);
-  return icon;
+  (void)themeSet;
+  return QIcon::fromTheme(QString::fromLatin1(name));
 }
 
 } // namespace
@@ -476,7 +471,7 @@ void MainWindow::FitColumnsToRowsInView() {
       wanted = std::max(wanted, QFontMetrics(font).horizontalAdvance(cell.data().toString()) + padding);
     }
     // Widths follow what is in view but do not jump for one very long text.
-    wanted = std::min(wanted, 40 * metrics.averageCharWidth());
+    wanted = std::min(wanted, 60 * metrics.averageCharWidth());
     if (wanted > header->sectionSize(column)) header->resizeSection(column, wanted);
   }
 }

@@ -642,8 +642,8 @@ void QtUiView::ReturnFocus() {
 void QtUiView::ShowWarning(const QORUnicodeString& message, const std::string&, const std::string&) {
   QPointer<QLineEdit> refused = RefusedEditor();
   const QString typed = refused && _deliveringFrom && WidgetFor(*_deliveringFrom) == refused ? _typedBefore
-                        : refused                                                          ? refused->text()
-                                                                                           : QString();
+                        : refused                                                            ? refused->text()
+                                                                                             : QString();
   if (_presenter) _presenter->ShowWarning(MessageParent(), tr("Warning"), ToQt(message));
   if (!refused || !_hintProvider) return;
   QString expected = _hintProvider(refused->objectName().toStdString());
@@ -664,29 +664,31 @@ QLineEdit* QtUiView::RefusedEditor() const {
 void QtUiView::ShowRefusal(QLineEdit& editor, const QString& typed, const QString& hint) {
   editor.setProperty("refused", true);
   editor.setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #c62828; border-radius: 2px; }"));
-  auto* label = editor.parentWidget() ? editor.parentWidget()->findChild<QLabel*>(editor.objectName() + "Hint") : nullptr;
-  if (!label && editor.parentWidget()) {
-    // The hint sits under the field, in the field's own cell.
-    auto* grid = qobject_cast<QGridLayout*>(editor.parentWidget()->layout());
-    int index = grid ? grid->indexOf(&editor) : -1;
-    if (index >= 0) {
-      int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
-      grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-      auto* cell = new QWidget(editor.parentWidget());
-      auto* stack = new QVBoxLayout(cell);
-      stack->setContentsMargins(0, 0, 0, 0);
-      stack->setSpacing(2);
-      grid->removeWidget(&editor);
-      stack->addWidget(&editor);
-      label = new QLabel(cell);
-      label->setObjectName(editor.objectName() + "Hint");
-      label->setProperty("refusalHint", true);
-      label->setWordWrap(true);
-      label->setStyleSheet(QStringLiteral("QLabel { color: #c62828; }"));
-      stack->addWidget(label);
-      grid->addWidget(cell, row, column, rowSpan, columnSpan);
-      cell->show();
-    }
+  auto* label = editor.window()->findChild<QLabel*>(editor.objectName() + "Hint");
+  // The hint goes under the field, in the cell of the group's grid that holds it.
+  QWidget* inCell = &editor;
+  while (inCell->parentWidget() && !qobject_cast<QGridLayout*>(inCell->parentWidget()->layout()))
+    inCell = inCell->parentWidget();
+  auto* grid = inCell->parentWidget() ? qobject_cast<QGridLayout*>(inCell->parentWidget()->layout()) : nullptr;
+  const int index = grid ? grid->indexOf(inCell) : -1;
+  if (!label && index >= 0) {
+    int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    auto* cell = new QWidget(inCell->parentWidget());
+    auto* stack = new QVBoxLayout(cell);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(2);
+    grid->removeWidget(inCell);
+    inCell->setParent(cell);
+    stack->addWidget(inCell);
+    label = new QLabel(cell);
+    label->setObjectName(editor.objectName() + "Hint");
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("QLabel { color: #c62828; }"));
+    stack->addWidget(label);
+    grid->addWidget(cell, row, column, rowSpan, columnSpan);
+    inCell->show();
+    cell->show();
   }
   if (label) {
     label->setText(RefusalHint(typed, hint));
@@ -701,9 +703,7 @@ void QtUiView::ClearRefusal(QLineEdit& editor) {
   if (!editor.property("refused").toBool()) return;
   editor.setProperty("refused", false);
   editor.setStyleSheet(QString());
-  if (QWidget* cell = editor.parentWidget()) {
-    if (auto* label = cell->findChild<QLabel*>(editor.objectName() + "Hint")) label->hide();
-  }
+  if (auto* label = editor.window()->findChild<QLabel*>(editor.objectName() + "Hint")) label->hide();
 }
 
 void QtUiView::ShowMessageBox(QORVidFraMessageBox& box) {

@@ -47,7 +47,9 @@ public:
   void SetRefusalListener(std::function<void(const std::string&)> listener) { _refusalListener = std::move(listener); }
   /// Asked what a field expects (by the model name of its editor) when a warning refuses what
   /// was typed in it; "" shows no hint.
-  void SetFieldHintProvider(std::function<QString(const std::string&)> provider) { _hintProvider = std::move(provider); }
+  void SetFieldHintProvider(std::function<QString(const std::string&)> provider) {
+    _hintProvider = std::move(provider);
+  }
 
   /// The Qt widget showing `model`, or null while it is not shown.
   QWidget* WidgetFor(const QORVidWidget& model) const;
