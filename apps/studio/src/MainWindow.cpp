@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -111,7 +112,7 @@ void MainWindow::CreateViews() {
     if (!IsParameterNode(_treeModel->KindOf(index))) return;
     if (!_tree->selectionModel()->isSelected(index))
       _tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-    _controller.Edit();
+    StartEditing();
   });
 
   _table = new QTableView(this);
@@ -140,7 +141,7 @@ void MainWindow::CreateViews() {
     if (!_table->selectionModel()->isRowSelected(index.row(), QModelIndex())) {
       _table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    _controller.Edit();
+    StartEditing();
   });
 
   auto* splitter = new QSplitter(this);
@@ -217,7 +218,7 @@ void MainWindow::CreateActions() {
   _editAction->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_E)});
   connect(_editAction, &QAction::triggered, this, [this] {
     SelectWhereTheUserIs();
-    _controller.Edit();
+    StartEditing();
   });
   _publishAction = make("actionPublish", "document-share");
   _publishAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -557,6 +558,16 @@ void MainWindow::OnTableSelection() {
   QScopedValueRollback<bool> following(_followingSelection, true);
   SelectTreeNode(paths.empty() ? _tableModel->GetObjectPath() : paths.front());
   UpdateActions();
+}
+
+void MainWindow::StartEditing() {
+  if (_controller.Edit().result != StartResult::Started) return;
+  // The panel opens ready for a new value: what a person edits most.
+  QDialog* panel = _view->FrontDialog();
+  auto* value = panel ? panel->findChild<QLineEdit*>(QStringLiteral("PlmParamValueEditor")) : nullptr;
+  if (!value || !value->isVisibleTo(panel) || !value->isEnabled()) return;
+  value->setFocus(Qt::OtherFocusReason);
+  value->selectAll();
 }
 
 void MainWindow::SelectWhereTheUserIs() {

@@ -114,6 +114,8 @@ private:
   /// Makes the row the user is on (the focused view's current row) the one the commands act on:
   /// selected, or first among the rows selected.
   void SelectWhereTheUserIs();
+  /// Starts editing the selected parameter, its panel's value field ready for typing.
+  void StartEditing();
   /// Whether the first selected parameter can move up or down, from its reorder extension's
   /// answer; asked once per selection and change.
   struct MovePlaces {
