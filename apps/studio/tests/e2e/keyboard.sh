@@ -8,7 +8,8 @@ set -euo pipefail
 
 studio=$1
 model=$2
-for tool in Xvfb xdotool python3; do
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+for tool in xdotool python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "keyboard.sh: $tool is missing (./scripts/run-tests installs it)" >&2
     exit 1
@@ -16,12 +17,10 @@ for tool in Xvfb xdotool python3; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=
 studio_pid=
 cleanup() {
   [ -n "$studio_pid" ] && kill "$studio_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,18 +31,7 @@ fail() {
   exit 1
 }
 
-# A display of its own: Xvfb picks a free number and writes it to the descriptor given.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-unset QT_QPA_PLATFORMTHEME
+start_xvfb "$work" || fail "no X server"
 
 product="$work/product.zmodel.json"
 cp "$model" "$product"
