@@ -61,9 +61,10 @@ private:
 
 } // namespace studio::test
 
-/// Initialises the platform in a test's initTestCase, skipping the test when the module is missing.
+/// Initialises the platform in a test's initTestCase; without the module, the subject of every
+/// test, the test fails (a skipped suite would pass unseen).
 #define STUDIO_REQUIRE_PLATFORM()                                                                                      \
   do {                                                                                                                 \
     QString studioPlatformError;                                                                                       \
-    if (!studio::test::PreparePlatform(studioPlatformError)) QSKIP(qPrintable(studioPlatformError));                   \
+    if (!studio::test::PreparePlatform(studioPlatformError)) QFAIL(qPrintable(studioPlatformError));                   \
   } while (false)
