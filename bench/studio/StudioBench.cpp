@@ -76,7 +76,6 @@ const std::string& PreparedPlatform() {
     qor::PlatformSettings& settings = qor::Settings();
     settings.resourceDir = qor::DefaultResourceDir();
     settings.modulePath = qor::DefaultModulePath();
-    settings.locale = "en";
     const qor::ModuleLoadResult loaded = qor::LoadModule("Zundrel");
     return loaded.ok ? std::string() : loaded.message;
   }();

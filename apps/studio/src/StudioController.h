@@ -44,7 +44,9 @@ public:
   /// True when the model differs from the one in its file (or has no file).
   bool IsModified() const;
 
-  void Select(const std::vector<std::string>& paths);
+  /// Selects `paths`; those that name nothing are dropped, and the answer says what is wrong with
+  /// the first of them ("" when every path names something).
+  std::string Select(const std::vector<std::string>& paths);
   StartOutcome Edit();
   StartOutcome Publish();
   StartOutcome Create(const std::string& className);

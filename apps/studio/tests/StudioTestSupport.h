@@ -61,8 +61,8 @@ private:
 
 } // namespace studio::test
 
-/// Initialises the platform in a test's initTestCase; without the module, the subject of every
-/// test, the test fails (a skipped suite would pass unseen).
+/// Initialises the platform in a test's initTestCase; the suite fails when the module cannot be
+/// loaded, since none of its tests could then fail.
 #define STUDIO_REQUIRE_PLATFORM()                                                                                      \
   do {                                                                                                                 \
     QString studioPlatformError;                                                                                       \

@@ -6,7 +6,6 @@
 #include "ProductTreeModel.h"
 #include "StudioTestSupport.h"
 
-#include "Platform/Settings.h"
 #include "Platform/UiModel.h"
 
 #include <QAction>
@@ -84,7 +83,6 @@ class FirstHour : public QObject {
 
 private slots:
   void initTestCase();
-  void cleanup();
   void enterAndF2OpenTheRowTheUserIsOn_data();
   void enterAndF2OpenTheRowTheUserIsOn();
   void aReplayedJournalsModelIsACopyThatSaveDoesNotTouch();
@@ -105,10 +103,6 @@ private slots:
 
 void FirstHour::initTestCase() {
   STUDIO_REQUIRE_PLATFORM();
-}
-
-void FirstHour::cleanup() {
-  qor::Settings().locale = "en";
 }
 
 // ---- Broken ----
