@@ -33,6 +33,9 @@ fail() {
 
 start_xvfb "$work" || fail "no X server"
 
+# The sanitizer build checks leaks at exit: what system libraries keep is not the studio's.
+export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 product="$work/product.zmodel.json"
 cp "$model" "$product"
 chmod u+w "$product"
