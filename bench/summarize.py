@@ -182,7 +182,8 @@ def main():
     all_hold = print_goals(results)
     if arguments.plot:
         plot(results, arguments.plot)
-    print("Every goal holds." if all_hold else "A goal does not hold.")
+    # Only goal lines say "holds" or "short".
+    print("Every goal is met." if all_hold else "A goal is not met.")
     return 0 if all_hold else 1
 
 

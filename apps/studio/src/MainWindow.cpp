@@ -7,6 +7,8 @@
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
 
+#include "Platform/ProductTree.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -420,11 +422,42 @@ void MainWindow::OnModelChanged(const qor::ProductChange& change) {
   ForgetMovePlaces();
   _treeModel->Refresh(change);
   _tableModel->Refresh(change);
-  std::vector<std::string> selection = _controller.Session().GetSelection();
-  std::string objectPath = selection.empty() ? _tableModel->GetObjectPath() : OwnerPath(selection.front());
-  ShowSelection(objectPath, selection);
+  ShowSessionSelection();
   _fitColumnsTimer->start();
   UpdateActions();
+}
+
+void MainWindow::ShowSessionSelection() {
+  // The session's selection holds its nodes: rows follow them without looking paths up.
+  const StudioSession& session = _controller.Session();
+  QORBaseUnknown* first = session.SelectedNode(0);
+  QORBaseUnknown* object = first ? qor::tree::OwnerOf(first) : _tableModel->GetObject();
+  QScopedValueRollback<bool> following(_followingSelection, true);
+  if (!object || object != _tableModel->GetObject()) {
+    ShowSelection(object ? session.GetProduct()->PathOf(object) : _tableModel->GetObjectPath(), session.GetSelection());
+    return;
+  }
+  const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
+  QItemSelection rows;
+  int firstRow = -1;
+  for (std::size_t index = 0; index < session.GetSelection().size(); ++index) {
+    const int row = _tableModel->RowOfNode(session.SelectedNode(index), near);
+    if (row < 0) continue;
+    if (firstRow < 0) firstRow = row;
+    rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
+  }
+  _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+  if (firstRow >= 0) {
+    _table->selectionModel()->setCurrentIndex(_tableModel->index(firstRow, 0), QItemSelectionModel::NoUpdate);
+    _table->scrollTo(_tableModel->index(firstRow, 0));
+  }
+  QModelIndex node = _treeModel->IndexOfNode(first ? first : object, firstRow);
+  for (QModelIndex above = node.parent(); above.isValid(); above = above.parent()) {
+    if (!_tree->isExpanded(above)) node = above;
+  }
+  if (!node.isValid()) return;
+  _tree->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+  _tree->scrollTo(node);
 }
 
 void MainWindow::ExpandWithinBudget() {
@@ -585,7 +618,7 @@ void MainWindow::SelectWhereTheUserIs() {
   if (!current.isValid()) return;
   if (!_table->selectionModel()->isRowSelected(current.row(), QModelIndex())) {
     _table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  } else {
+  } else if (_tableModel->NodeAt(current.row()) != _controller.Session().SelectedNode(0)) {
     // Among several rows selected, the current one comes first.
     OnTableSelection();
   }

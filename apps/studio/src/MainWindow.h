@@ -88,6 +88,8 @@ private:
   /// session's (rows follow their parameters).
   void OnModelChanged(const qor::ProductChange& change);
   void ExpandWithinBudget();
+  /// Shows the session's selection in the table and the tree, found by node.
+  void ShowSessionSelection();
   /// Widens columns to the texts of the rows in view (never from every row: a table may hold
   /// a million); columns never narrow on their own.
   void FitColumnsToRowsInView();

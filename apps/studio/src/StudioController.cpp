@@ -123,9 +123,7 @@ StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>&
   if (runnable) _recorder.RecordCommand(words);
   _runningLabel = label;
   // What the subject showed before, to say afterwards what changed in its own terms.
-  _subjectBefore = runnable && !_session.GetSelection().empty()
-                       ? SummarizeParameter(*_session.GetProduct(), _session.GetSelection().front())
-                       : ParameterSummary();
+  _subjectBefore = runnable ? SummarizeSubject() : ParameterSummary();
   StartOutcome outcome = start();
   if (outcome.result != StartResult::Started) {
     Report(DescribeStartFailure(outcome));
@@ -194,6 +192,19 @@ void StudioController::FollowCommand() {
   emit stateChanged();
 }
 
+ParameterSummary StudioController::SummarizeSubject() const {
+  QORBaseUnknown* node = _session.SelectedNode();
+  if (!node) return ParameterSummary();
+  ParameterSummary summary = SummarizeNode(*_session.GetProduct(), node);
+  const std::string& shownPath = summary.reference.empty() ? summary.path : summary.reference;
+  for (const PublicationSummary& publication : ListPublications(*_session.GetProduct())) {
+    if (publication.targetPath != shownPath) continue;
+    summary.publication = publication.name;
+    break;
+  }
+  return summary;
+}
+
 QString StudioController::DescribeChange(const ParameterSummary& before, const ParameterSummary& after) const {
   QStringList parts;
   const QString name = ToQt(after.id);
@@ -228,9 +239,7 @@ QString StudioController::DescribeEnded(const EndedCommand& ended) const {
         return tr("Published %1 as %2.").arg(ToQt(LeafId(subject)), ToQt(publication.name));
       }
     }
-    if (_subjectBefore.path == subject) {
-      return DescribeChange(_subjectBefore, SummarizeParameter(*_session.GetProduct(), subject));
-    }
+    if (_subjectBefore.path == subject) return DescribeChange(_subjectBefore, SummarizeSubject());
   }
   if (ended.modelChanged) return tr("%1: done.").arg(label);
   return tr("%1: ended without changes.").arg(label);

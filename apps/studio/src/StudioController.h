@@ -97,6 +97,8 @@ private:
   QString Subject() const;
   QString DescribeStartFailure(const StartOutcome& outcome) const;
   QString DescribeEnded(const EndedCommand& ended) const;
+  /// The summary of the first selected parameter, found through the selection (no path lookup).
+  ParameterSummary SummarizeSubject() const;
   /// What changed between two summaries of a parameter, in the user's terms
   /// ("Length: 120 mm -> 125 mm; limits [50 mm, 300 mm)").
   QString DescribeChange(const ParameterSummary& before, const ParameterSummary& after) const;

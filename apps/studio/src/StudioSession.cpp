@@ -112,6 +112,14 @@ const std::vector<std::string>& StudioSession::GetSelection() const {
   return _session ? _session->SelectedPaths() : none;
 }
 
+QORBaseUnknown* StudioSession::SelectedNode(std::size_t index) const {
+  if (!_session || index >= GetSelection().size()) return nullptr;
+  auto* path = dynamic_cast<QORPathElement*>(_session->Selection().GetElement(static_cast<int>(index) + 1));
+  if (!path || path->GetSize() == 0) return nullptr;
+  QORBaseUnknown* leaf = (*path)[path->GetSize()];
+  return leaf ? leaf->GetImpl() : nullptr;
+}
+
 StartOutcome StudioSession::Begin(QORCommand* command) {
   std::string name = command->IsA();
   _running = RunningCommand{name, qor::FactCount(), GetSelection(),
@@ -125,7 +133,7 @@ StartOutcome StudioSession::StartEdit() {
   if (IsCommandRunning()) return {StartResult::CommandRunning, {}};
   if (GetSelection().empty()) return {StartResult::NothingSelected, {}};
   auto* path = dynamic_cast<QORPathElement*>(_session->Selection().GetElement(1));
-  QORIEdit_var edit(_session->Product().Find(GetSelection().front()));
+  QORIEdit_var edit(SelectedNode());
   if (!path || !edit) return {StartResult::NoEditExtension, {}};
   QORCommand* command = nullptr;
   qor::RunEvent([&] { command = edit->Activate(path); });
@@ -205,7 +213,7 @@ std::vector<std::string> StudioSession::ReorderParticipants() {
   if (ownerPath.empty()) return participants;
 
   // The extension of the selected leaf says which of the owner's children take part.
-  QORICmdReorder_var reorder(product.Find(GetSelection().front()));
+  QORICmdReorder_var reorder(SelectedNode());
   if (!reorder) return participants;
   QORListValQORBaseUnknown_var children;
   QORBaseUnknown* owner = validation.reorderable->GetImpl();
@@ -225,7 +233,7 @@ std::vector<std::string> StudioSession::ReorderParticipants() {
 StudioSession::ReorderPlaces StudioSession::QueryReorderPlaces() const {
   ReorderPlaces places;
   if (!_session || GetSelection().empty()) return places;
-  QORBaseUnknown* leaf = _session->Product().Find(GetSelection().front());
+  QORBaseUnknown* leaf = SelectedNode();
   QORBaseUnknown* owner = qor::tree::OwnerOf(leaf);
   QORICmdReorder_var reorder(leaf);
   if (!owner || !reorder) return places;

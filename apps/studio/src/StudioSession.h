@@ -92,6 +92,9 @@ public:
   /// the answer says what is wrong with the first of them ("" when every path names something).
   std::string Select(const std::vector<std::string>& paths);
   const std::vector<std::string>& GetSelection() const;
+  /// The node selected at `index` (from 0), as the selection's path element holds it (borrowed;
+  /// no lookup by path), or null.
+  QORBaseUnknown* SelectedNode(std::size_t index = 0) const;
 
   /// Asks the edit extension of the first selected leaf for a command and starts it.
   StartOutcome StartEdit();
