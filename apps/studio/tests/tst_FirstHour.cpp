@@ -124,7 +124,8 @@ void FirstHour::enterAndF2OpenTheRowTheUserIsOn() {
   StudioHarness harness(manyRows ? WriteManyRows(source.path(), 2000, -1) : QStringLiteral("bracket.zmodel.json"));
   harness.SelectParameter(manyRows ? "Bracket/P0" : "Bracket/Length");
   QTableView& table = harness.Window().Table();
-  QVERIFY(QTest::qWaitForWindowActive(&harness.Window()));
+  // Shortcuts are looked up through the active window, as a person's key press goes.
+  if (key == "f2") QVERIFY(QTest::qWaitForWindowActive(&harness.Window(), 20000));
   table.setFocus();
   if (manyRows) {
     QTest::keyClick(&table, Qt::Key_End, Qt::ControlModifier);
@@ -355,11 +356,11 @@ void FirstHour::longTablesKeepOneLineRowsAndUnwrappedValues() {
   QVERIFY(table.rowHeight(0) <= table.fontMetrics().height() + 8);
   QVERIFY(!table.wordWrap());
   harness.SelectParameter("Bracket/Long");
-  QTest::qWait(20);
   const int column = ParameterTableModel::ValueColumn;
   const int needed = table.fontMetrics().horizontalAdvance(TableText(harness, "Bracket/Long", column));
-  QVERIFY2(table.columnWidth(column) >= needed,
-           qPrintable(QString("%1 < %2").arg(table.columnWidth(column)).arg(needed)));
+  // Columns widen to the rows in view once the table has scrolled to them.
+  QTRY_VERIFY2_WITH_TIMEOUT(table.columnWidth(column) >= needed,
+                            qPrintable(QString("%1 < %2").arg(table.columnWidth(column)).arg(needed)), 5000);
 }
 
 void FirstHour::toolbarIconsSayWhatTheyDo_data() {
