@@ -150,8 +150,9 @@ def plot(results, output):
         ("N adds of an authorized value", "BM_AddAuthorizedValues", "^-"),
     ]
     figure, (total_axes, entry_axes) = pyplot.subplots(1, 2, figsize=(12, 5))
-    for label, family, style in series:
-        sizes = [size for size in SIZES if results.milliseconds(family, size) is not None]
+    series = [(label, family, style, SIZES) for label, family, style in series] + studio_goals.PLOT_SERIES
+    for label, family, style, wanted in series:
+        sizes = [size for size in wanted if results.milliseconds(family, size) is not None]
         if not sizes:
             continue
         totals = [results.milliseconds(family, size) for size in sizes]

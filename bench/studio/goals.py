@@ -14,6 +14,11 @@ COMMANDS = (
 )
 SMALL_PRODUCT = 1_000
 LARGE_PRODUCT = 100_000
+# (label, benchmark family, line style, sizes) of the plot of time against N.
+PLOT_SERIES = [
+    ("platform loading N parameters", "BM_PlatformLoadProduct", "o:", SHOW_SIZES),
+    ("studio showing N parameters", "BM_StudioShowProduct", "s:", SHOW_SIZES),
+]
 
 
 def _ratio(numerator, denominator):
