@@ -420,7 +420,12 @@ void MainWindow::OnProductReplaced() {
 
 void MainWindow::OnModelChanged(const qor::ProductChange& change) {
   ForgetMovePlaces();
-  _treeModel->Refresh(change);
+  _treeModel->Refresh(change, [this](const QModelIndex& holder) {
+    for (QModelIndex above = holder; above.isValid(); above = above.parent()) {
+      if (!_tree->isExpanded(above)) return false;
+    }
+    return true;
+  });
   _tableModel->Refresh(change);
   ShowSessionSelection();
   _fitColumnsTimer->start();

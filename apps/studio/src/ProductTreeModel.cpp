@@ -304,13 +304,17 @@ QModelIndex ProductTreeModel::IndexOfPath(const std::string& path, int hint) con
 
 // ---- Changes ----
 
-void ProductTreeModel::Refresh(const qor::ProductChange& change) {
+void ProductTreeModel::Refresh(const qor::ProductChange& change,
+                               const std::function<bool(const QModelIndex&)>& isShown) {
   if (!_product) return;
+  auto tell = [&](const QModelIndex& first, const QModelIndex& last) {
+    if (first.isValid() && isShown(first.parent())) emit dataChanged(first, last);
+  };
   std::vector<QORBaseUnknown*> changed = change.ChangedParameters();
   for (QORBaseUnknown* node : changed) {
     _shown.erase(node);
     QModelIndex shown = IndexOfEntry(node, -1);
-    if (shown.isValid()) emit dataChanged(shown, shown);
+    tell(shown, shown);
   }
   // Instances show the value of their parameter: those on view follow it.
   std::vector<const QORBaseUnknown*> followers;
@@ -321,7 +325,7 @@ void ProductTreeModel::Refresh(const qor::ProductChange& change) {
   for (const QORBaseUnknown* node : followers) {
     _shown.erase(node);
     QModelIndex shown = IndexOfEntry(const_cast<QORBaseUnknown*>(node), -1);
-    if (shown.isValid()) emit dataChanged(shown, shown);
+    tell(shown, shown);
   }
 
   for (const qor::ProductChange::Reorder& reorder : change.Reorders()) {
@@ -334,7 +338,7 @@ void ProductTreeModel::Refresh(const qor::ProductChange& change) {
     QModelIndex owner = IndexOfEntry(reorder.owner, -1);
     if (!owner.isValid() && reorder.owner != _root) continue;
     if (!owner.isValid()) owner = createIndex(0, 0, nullptr);
-    emit dataChanged(index(reorder.first, 0, owner), index(reorder.last, 0, owner));
+    tell(index(reorder.first, 0, owner), index(reorder.last, 0, owner));
   }
 
   if (change.PublicationsChanged()) {

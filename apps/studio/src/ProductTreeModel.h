@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -44,7 +45,9 @@ public:
 
   /// Tells the views what `change` changed: the rows of the parameters it wrote (and of the
   /// navigation instances shown for them), the rows a reorder moved, and the publications.
-  void Refresh(const qor::ProductChange& change);
+  /// `isShown` says whether a view shows the rows of a holder (it and all above it expanded): rows
+  /// it does not show are read afresh when shown, so the view is not told of them.
+  void Refresh(const qor::ProductChange& change, const std::function<bool(const QModelIndex&)>& isShown);
   /// Every text may read otherwise (a new language).
   void Retranslate();
 
