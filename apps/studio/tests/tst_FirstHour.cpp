@@ -356,6 +356,10 @@ void FirstHour::longTablesKeepOneLineRowsAndUnwrappedValues() {
   QVERIFY(table.rowHeight(0) <= table.fontMetrics().height() + 8);
   QVERIFY(!table.wordWrap());
   harness.SelectParameter("Bracket/Long");
+  QVERIFY(QTest::qWaitForWindowExposed(&harness.Window()));
+  // The user scrolls down to the row.
+  table.scrollTo(harness.Window().TableModel().index(harness.Window().TableModel().RowOf("Bracket/Long"), 0),
+                 QAbstractItemView::PositionAtCenter);
   const int column = ParameterTableModel::ValueColumn;
   const int needed = table.fontMetrics().horizontalAdvance(TableText(harness, "Bracket/Long", column));
   // Columns widen to the rows in view once the table has scrolled to them.
