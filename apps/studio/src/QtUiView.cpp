@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace studio {
 
@@ -104,7 +106,28 @@ QORUnicodeString CaptionText(const QORVidCtl& control, const std::string& captio
 } // namespace
 
 QtUiView::QtUiView(QWidget* dialogParent, MessagePresenter* presenter)
-    : _dialogParent(dialogParent), _presenter(presenter) {}
+    : _dialogParent(dialogParent), _presenter(presenter) {
+  if (qApp) qApp->installEventFilter(this);
+}
+
+bool QtUiView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+  case QEvent::KeyPress:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick:
+    // A widget that ignores a press hands the same event on to its parent: one press.
+    if (event != _handedOnPress) ++_presses;
+    _handedOnPress = event;
+    break;
+  case QEvent::KeyRelease:
+  case QEvent::MouseButtonRelease:
+    _handedOnPress = nullptr;
+    break;
+  default:
+    break;
+  }
+  return QObject::eventFilter(watched, event);
+}
 
 QtUiView::~QtUiView() {
   Detach();
@@ -220,15 +243,18 @@ QWidget* QtUiView::MakeLineEdit(QORVidCtlLineEditor& model, QWidget* parent) {
   connect(edit, &QLineEdit::textEdited, this, [this, target, edit](const QString& text) {
     if (!IsBound(target)) return;
     ClearRefusal(*edit);
-    Deliver(
+    const bool typed = Deliver(
         UserEvent{UserEventKind::Type, target->GetName(), text.toStdString(), -1},
         [target, text] { return qor::UserTextChanged(*target, FromQt(text)); }, target);
+    if (typed) _unfinished = target;
   });
+  // Qt tells of Enter before it ends the editing, and presses the dialog's default button after.
+  connect(edit, &QLineEdit::returnPressed, this, [this, target] { _enterIn = target; });
   connect(edit, &QLineEdit::editingFinished, this, [this, target] {
     if (!IsBound(target)) return;
-    Deliver(
-        UserEvent{UserEventKind::Finish, target->GetName(), {}, -1}, [target] { return qor::UserFinish(*target); },
-        target);
+    const bool warned = DeliverFinish(*target);
+    _refuseEnterAnswer = warned && _enterIn == target;
+    _enterIn = nullptr;
   });
   return edit;
 }
@@ -239,6 +265,7 @@ QWidget* QtUiView::MakeCheckBox(QORVidCtlButton& model, QWidget* parent) {
   // `clicked` comes only from the user; a state set by the program raises nothing.
   connect(box, &QCheckBox::clicked, this, [this, target](bool ticked) {
     if (!IsBound(target)) return;
+    FinishPendingEditing(target);
     UserEventKind kind = ticked ? UserEventKind::Tick : UserEventKind::Untick;
     Deliver(
         UserEvent{kind, target->GetName(), {}, -1}, [target, ticked] { return qor::UserSetCheck(*target, ticked); },
@@ -253,6 +280,7 @@ QWidget* QtUiView::MakeButton(QORVidCtlButton& model, QWidget* parent) {
   QORVidCtlButton* target = &model;
   connect(button, &QPushButton::clicked, this, [this, target] {
     if (!IsBound(target)) return;
+    FinishPendingEditing(target);
     Deliver(
         UserEvent{UserEventKind::Click, target->GetName(), {}, -1}, [target] { return qor::UserClick(*target); },
         target);
@@ -271,6 +299,7 @@ QWidget* QtUiView::MakeCombo(QORVidCtlBaseCombo& model, QWidget* parent) {
   // `activated` comes only from the user's choice.
   connect(combo, &QComboBox::activated, this, [this, target](int line) {
     if (!IsBound(target)) return;
+    FinishPendingEditing(target);
     Deliver(
         UserEvent{UserEventKind::Choose, target->GetName(), {}, line},
         [target, line] { return qor::UserChoose(*target, line); }, target);
@@ -444,6 +473,11 @@ void QtUiView::DeliverFrameAnswer(QORVidFraWindow& frame, int button) {
   if (KindOf(frame) != Kind::Dialog || button == 0) return;
   auto* dialog = static_cast<QORVidFraDialog*>(&frame);
   if (button == QORButtonOK) {
+    // The entry being typed is checked first, as a person expects of OK; a warning then, or one
+    // that ending the editing showed during this same press, leaves the dialog open.
+    const bool refusedByEnter = std::exchange(_refuseEnterAnswer, false);
+    if (FinishPendingEditing(dialog) || refusedByEnter) return;
+    if (_warnedDuringPress && _warnedPress == _presses) return;
     Deliver(
         UserEvent{UserEventKind::Accept, {}, {}, -1}, [dialog] { return qor::UserAccept(*dialog); }, dialog);
     return;
@@ -556,6 +590,8 @@ void QtUiView::Sync(QORVidWidget& model, const Binding& binding) {
 }
 
 void QtUiView::Forget(QORVidWidget& model) {
+  if (_unfinished == &model) _unfinished = nullptr;
+  if (_enterIn == &model) _enterIn = nullptr;
   _captions.erase(&model);
   _shownFrames.erase(std::remove(_shownFrames.begin(), _shownFrames.end(), &model), _shownFrames.end());
   auto found = _bindings.find(&model);
@@ -640,6 +676,7 @@ void QtUiView::ReturnFocus() {
 }
 
 void QtUiView::ShowWarning(const QORUnicodeString& message, const std::string&, const std::string&) {
+  ++_warningsShown;
   QPointer<QLineEdit> refused = RefusedEditor();
   const QString typed = refused && _deliveringFrom && WidgetFor(*_deliveringFrom) == refused ? _typedBefore
                         : refused                                                            ? refused->text()
@@ -713,8 +750,10 @@ void QtUiView::ShowMessageBox(QORVidFraMessageBox& box) {
 
 // ---- User events ----
 
-void QtUiView::Deliver(const UserEvent& event, const std::function<qor::UserEventResult()>& act, QORVidWidget* origin) {
-  if (_delivering) return;
+bool QtUiView::Deliver(const UserEvent& event, const std::function<qor::UserEventResult()>& act, QORVidWidget* origin) {
+  if (_delivering) return false;
+  // Only the OK of the Enter that ended an editing with a warning is refused, not a later one.
+  if (event.kind != UserEventKind::Accept) _refuseEnterAnswer = false;
   _delivering = true;
   _deliveringFrom = origin;
   QWidget* shown = origin ? WidgetFor(*origin) : nullptr;
@@ -726,9 +765,33 @@ void QtUiView::Deliver(const UserEvent& event, const std::function<qor::UserEven
   if (Binding* binding = Find(origin)) Sync(*origin, *binding);
   if (!result.done) {
     if (_refusalListener) _refusalListener(result.reason);
-    return;
+    return false;
   }
   if (_eventListener) _eventListener(event);
+  return true;
+}
+
+bool QtUiView::DeliverFinish(QORVidCtlLineEditor& editor) {
+  if (_unfinished == &editor) _unfinished = nullptr;
+  const int warningsBefore = _warningsShown;
+  Deliver(
+      UserEvent{UserEventKind::Finish, editor.GetName(), {}, -1}, [&editor] { return qor::UserFinish(editor); },
+      &editor);
+  if (_warningsShown == warningsBefore) return false;
+  // Counted after the warning closed: the presses that closed it are not this one's.
+  _warnedDuringPress = true;
+  _warnedPress = _presses;
+  return true;
+}
+
+bool QtUiView::FinishPendingEditing(const QORVidWidget* origin) {
+  QORVidCtlLineEditor* editor = _unfinished;
+  if (!editor || editor == origin) return false;
+  if (!IsBound(editor) || !editor->GetEnableFlag() || !editor->GetVisibleFlag()) {
+    _unfinished = nullptr;
+    return false;
+  }
+  return DeliverFinish(*editor);
 }
 
 } // namespace studio
