@@ -5,7 +5,11 @@ plots time against N. Exit status 1 when a goal does not hold."""
 import argparse
 import json
 import math
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "studio"))
+import goals as studio_goals  # noqa: E402  (beside this script, in studio/)
 
 SIZES = (1_000, 10_000, 100_000)
 LARGEST = SIZES[-1]
@@ -89,6 +93,8 @@ def print_measures(results):
     rows.append(("plain QComboBox showing 100,000 lines", results.milliseconds("BM_PlainComboShow", LARGEST), "ms", None))
     rows.append(("studio opening the panel of 100,000 values", results.milliseconds("BM_StudioOpenPanel", LARGEST),
                  "ms", None))
+    for label, value, unit in studio_goals.measures(results):
+        rows.append((label, value, unit, None))
     for label, value, unit, bytes_per_entry in rows:
         shown = "not measured" if value is None else f"{value:10.3f} {unit}"
         extra = "" if bytes_per_entry is None else f"   {bytes_per_entry:6.1f} bytes per entry held"
@@ -154,7 +160,7 @@ def goals(results):
         ("studio opening and showing the panel / a plain QComboBox showing the lines",
          ratio(results.milliseconds("BM_StudioOpenPanel", LARGEST), results.milliseconds("BM_PlainComboShow", LARGEST)),
          0.5, "x"),
-    ]
+    ] + studio_goals.goals(results)
 
 
 def per_n_log_n(milliseconds, size):
@@ -221,8 +227,9 @@ def plot(results, output):
         ("N adds of an authorized value", "BM_AddAuthorizedValues", "^-"),
     ]
     figure, (total_axes, entry_axes) = pyplot.subplots(1, 2, figsize=(12, 5))
-    for label, family, style in series:
-        sizes = [size for size in SIZES if results.milliseconds(family, size) is not None]
+    series = [(label, family, style, SIZES) for label, family, style in series] + studio_goals.PLOT_SERIES
+    for label, family, style, wanted in series:
+        sizes = [size for size in wanted if results.milliseconds(family, size) is not None]
         if not sizes:
             continue
         totals = [results.milliseconds(family, size) for size in sizes]
@@ -299,7 +306,8 @@ def main():
         plot(results, arguments.plot)
     if arguments.model_plot:
         plot_models(results, arguments.model_plot)
-    print("Every goal is met." if all_hold else "Some goals are not met.")
+    # Only goal lines say "holds" or "short".
+    print("Every goal is met." if all_hold else "A goal is not met.")
     return 0 if all_hold else 1
 
 

@@ -6,6 +6,7 @@
 
 #include "ObjectModel/Utf8.h"
 #include "Parameters/QORParameterServices.h"
+#include "Platform/WorkProgress.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ParameterClasses.h"
@@ -145,7 +146,11 @@ private:
 /// would take for the end) and past its size limit, and says so afterwards.
 class TextSource {
 public:
-  enum class Stop { None, NulByte, TooLarge, ReadFailure };
+  enum class Stop { None, NulByte, TooLarge, ReadFailure, Cancelled };
+
+  /// The share of a followed load that reading and building from the text stand for; linking the
+  /// paths takes the rest.
+  static constexpr double kReadingShare = 0.95;
 
   virtual ~TextSource() = default;
 
@@ -155,6 +160,11 @@ public:
   bool Refill() {
     if (_stop != Stop::None) return false;
     _base += static_cast<std::size_t>(end - _pieceStart);
+    if (_progress && !_progress->Advance(kReadingShare * Fraction())) {
+      _stop = Stop::Cancelled;
+      _stopOffset = _base;
+      return false;
+    }
     std::string_view piece;
     if (!ReadPiece(piece)) {
       _stop = Stop::ReadFailure;
@@ -180,6 +190,8 @@ public:
 
   /// The offset of the next byte the input will take.
   std::size_t Offset() const { return _base + static_cast<std::size_t>(next - _pieceStart); }
+  /// The bytes handed to the input so far, the piece being read included.
+  std::size_t Handed() const { return _base + static_cast<std::size_t>(end - _pieceStart); }
   Stop Stopped() const { return _stop; }
   std::size_t StopOffset() const { return _stopOffset; }
   int ReadError() const { return _readError; }
@@ -188,8 +200,14 @@ public:
   /// "line:column" of the byte at `offset` (of the end, for an offset past it).
   virtual std::string LineAndColumn(std::size_t offset) = 0;
 
+  /// Follows the reading (the pieces read), and makes it stop when cancelled.
+  void Follow(WorkProgress* progress) { _progress = progress; }
+  WorkProgress* Progress() const { return _progress; }
+
 protected:
   explicit TextSource(std::uint64_t maxBytes) : _maxBytes(maxBytes) {}
+  /// The share of the text read so far, for the progress.
+  virtual double Fraction() const = 0;
   /// The next piece of the text, empty at its end; false with errno set when it cannot be read.
   virtual bool ReadPiece(std::string_view& piece) = 0;
 
@@ -197,6 +215,7 @@ private:
   const char* _pieceStart = nullptr;
   std::size_t _base = 0;
   std::uint64_t _maxBytes;
+  WorkProgress* _progress = nullptr;
   Stop _stop = Stop::None;
   std::size_t _stopOffset = 0;
   int _readError = 0;
@@ -213,14 +232,19 @@ public:
   }
 
 private:
+  /// The whole text at once; a followed read takes it a mebibyte at a time, to tell how far it got.
   bool ReadPiece(std::string_view& piece) override {
-    piece = _given ? std::string_view() : _text;
-    _given = true;
+    const std::size_t size = Progress() ? std::size_t{1} << 20 : _text.size();
+    piece = _text.substr(std::min(_given, _text.size()), size);
+    _given += piece.size();
     return true;
+  }
+  double Fraction() const override {
+    return _text.empty() ? 1.0 : static_cast<double>(_given) / static_cast<double>(_text.size());
   }
 
   std::string_view _text;
-  bool _given = false;
+  std::size_t _given = 0;
 };
 
 class FileSource final : public TextSource {
@@ -230,6 +254,9 @@ public:
   /// Takes over `descriptor`, which it closes.
   FileSource(int descriptor, std::uint64_t maxBytes)
       : TextSource(maxBytes), _descriptor(descriptor), _buffer(std::make_unique_for_overwrite<char[]>(kPieceBytes)) {}
+
+  /// The size the file had when it was opened, for the progress.
+  void ExpectBytes(std::uint64_t size) { _expected = size; }
   ~FileSource() override { ::close(_descriptor); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -262,8 +289,13 @@ private:
     }
   }
 
+  double Fraction() const override {
+    return _expected == 0 ? 0.0 : std::min(1.0, static_cast<double>(Handed()) / static_cast<double>(_expected));
+  }
+
   int _descriptor;
   std::unique_ptr<char[]> _buffer;
+  std::uint64_t _expected = 0;
 };
 
 /// The input the JSON library's lexer reads through, one character at a time.
@@ -1655,6 +1687,9 @@ std::unique_ptr<ProductData> Read(TextSource& source, const std::string& origin,
     // Where the source stopped early, the parser saw the end of the text: that is the fault, unless
     // the parser found another one before it.
     switch (source.Stopped()) {
+    case TextSource::Stop::Cancelled:
+      error = origin + ": loading cancelled";
+      return nullptr;
     case TextSource::Stop::NulByte:
       if (!parsed && events.syntaxPosition < source.StopOffset()) break;
       error = placed(source.StopOffset(),
@@ -1674,7 +1709,13 @@ std::unique_ptr<ProductData> Read(TextSource& source, const std::string& origin,
       error = placed(events.syntaxPosition, "not valid JSON (" + SyntaxReason(events.syntaxMessage) + ")");
       return nullptr;
     }
-    return builder.Finish();
+    std::unique_ptr<ProductData> data = builder.Finish();
+    // A load cancelled after its last piece is cancelled all the same.
+    if (WorkProgress* progress = source.Progress(); progress && !progress->Advance(1.0)) {
+      error = origin + ": loading cancelled";
+      return nullptr;
+    }
+    return data;
   } catch (const ModelFileError& failure) {
     error = origin + ": " + (failure.pointer.empty() ? std::string("/") : Abridged(failure.pointer, 200)) + ": " +
             failure.what;
@@ -1703,13 +1744,15 @@ std::string Refusal(const std::string& origin, mode_t mode) {
 
 } // namespace
 
-std::unique_ptr<ProductData> ReadModelText(std::string_view text, const std::string& origin, std::string& error) {
+std::unique_ptr<ProductData> ReadModelText(std::string_view text, const std::string& origin, std::string& error,
+                                           WorkProgress* progress) {
   MemorySource source(text);
+  source.Follow(progress);
   return Read(source, origin, error);
 }
 
 std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, std::uint64_t maxBytes,
-                                           std::string& error) {
+                                           std::string& error, WorkProgress* progress) {
   const std::string& name = file.native();
   const std::string origin = name;
   if (name.find('\0') != std::string::npos) {
@@ -1746,6 +1789,8 @@ std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, st
             " bytes; a model file may hold at most " + std::to_string(maxBytes) + " bytes)";
     return nullptr;
   }
+  source.ExpectBytes(static_cast<std::uint64_t>(status.st_size));
+  source.Follow(progress);
   return Read(source, origin, error);
 }
 

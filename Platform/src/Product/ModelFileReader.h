@@ -13,6 +13,8 @@
 
 namespace qor {
 
+class WorkProgress;
+
 /// How deep arrays and objects may nest in a model file (the model itself allows 100 levels of
 /// objects and aggregations, about 200 of JSON).
 inline constexpr std::size_t kMaxJsonNesting = 512;
@@ -20,13 +22,15 @@ inline constexpr std::size_t kMaxJsonNesting = 512;
 /// The contents of the model text, or null with `error` set ("<origin>: /root/parameters/2/type:
 /// unknown type "Foo"", or "<origin>:3:14: not valid JSON (...)"). Nothing is kept of a bad file.
 /// Line ends are LF, CR LF or a lone CR. Running out of memory gives null and "not enough memory to
-/// load <origin>".
-std::unique_ptr<ProductData> ReadModelText(std::string_view text, const std::string& origin, std::string& error);
+/// load <origin>". `progress`, when given, is advanced to 1 as the text is read, and a cancelled
+/// read gives null with "<origin>: loading cancelled".
+std::unique_ptr<ProductData> ReadModelText(std::string_view text, const std::string& origin, std::string& error,
+                                           WorkProgress* progress = nullptr);
 
 /// The same from a file, which must be a regular file once symbolic links are followed (a FIFO or a
 /// device is refused before anything is read) of at most `maxBytes` bytes. The file is read in
 /// pieces, never held whole.
 std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, std::uint64_t maxBytes,
-                                           std::string& error);
+                                           std::string& error, WorkProgress* progress = nullptr);
 
 } // namespace qor

@@ -2,6 +2,7 @@
 #include "Platform/ProductModel.h"
 
 #include "Platform/Settings.h"
+#include "Platform/WorkProgress.h"
 #include "Product/AtomicFile.h"
 #include "Product/ModelFileReader.h"
 #include "Product/ModelFileWriter.h"
@@ -13,6 +14,10 @@ namespace qor {
 
 namespace {
 Product* currentProduct = nullptr; // the session's product (interactive thread only)
+
+std::string Cancelled(const std::string& origin, const char* work) {
+  return origin + ": " + work + " cancelled";
+}
 } // namespace
 
 Product::Product(std::unique_ptr<ProductData> data) : _data(std::move(data)) {}
@@ -21,12 +26,13 @@ Product::~Product() {
   if (currentProduct == this) currentProduct = nullptr;
 }
 
-std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::string& error) {
-  return FromData(ReadModelFile(file, Settings().maxModelBytes, error), file.string(), error);
+std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::string& error, WorkProgress* progress) {
+  return FromData(ReadModelFile(file, Settings().maxModelBytes, error, progress), file.string(), error);
 }
 
-std::unique_ptr<Product> Product::LoadFromText(const std::string& text, const std::string& origin, std::string& error) {
-  return FromData(ReadModelText(text, origin, error), origin, error);
+std::unique_ptr<Product> Product::LoadFromText(const std::string& text, const std::string& origin, std::string& error,
+                                               WorkProgress* progress) {
+  return FromData(ReadModelText(text, origin, error, progress), origin, error);
 }
 
 std::unique_ptr<Product> Product::FromData(std::unique_ptr<ProductData> data, const std::string& origin,
@@ -40,8 +46,20 @@ std::unique_ptr<Product> Product::FromData(std::unique_ptr<ProductData> data, co
   }
 }
 
-bool Product::Save(const std::filesystem::path& file, std::string& error) const {
-  return WriteFileAtomically(file, ToText(), error);
+bool Product::Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress) const {
+  if (progress && !progress->Advance(0.0)) {
+    error = Cancelled(file.string(), "saving");
+    return false;
+  }
+  const std::string text = ToText();
+  // Once the text is made the file is written whole or not at all: the last chance to stop.
+  if (progress && !progress->Advance(0.5)) {
+    error = Cancelled(file.string(), "saving");
+    return false;
+  }
+  const bool saved = WriteFileAtomically(file, text, error);
+  if (saved && progress) progress->Advance(1.0);
+  return saved;
 }
 
 std::string Product::ToText() const {

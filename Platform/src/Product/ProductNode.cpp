@@ -1,6 +1,8 @@
 // The common part of the nodes of a product's tree.
 #include "Product/ProductNode.h"
 
+#include "Product/ChangeNotes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -143,6 +145,7 @@ bool ProductNode::ReorderChildParameters(const std::vector<ProductNode*>& order)
   reordered.reserve(order.size());
   for (ProductNode* child : order)
     reordered.push_back(ProductNode_var::Share(child));
+  NoteOrderChange(*this);
   _children->parameters = std::move(reordered);
   return true;
 }

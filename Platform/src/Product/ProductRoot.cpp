@@ -66,6 +66,7 @@ HRESULT ProductRoot::CreatePublication(int, const QORIType_var& type, const QORU
   if (!parameter || parameter->Top() != this) {
     return PublicationError("PublicationTargetInvalid", {}, "Only a parameter of this product can be published.");
   }
+  NotePublicationChange(*this);
   publication = PLMIPublication_var(static_cast<PLMIPublication*>(AddPort(name.Utf8(), parameter)));
   return S_OK;
 }
@@ -75,6 +76,7 @@ HRESULT ProductRoot::RemovePublication(const PLMIPublication_var& publication) {
   if (!node || FindPort(node->Id()) != node) return E_INVALIDARG;
   auto held = std::find_if(_ports.begin(), _ports.end(),
                            [node](const QORHandle<ParameterPort>& port) { return port.get() == node; });
+  NotePublicationChange(*this);
   QORHandle<ParameterPort> removed = *held;
   _indexes->portsByName.erase(removed->Id());
   if (auto pointing = _indexes->portsByTarget.find(removed->Target()); pointing != _indexes->portsByTarget.end()) {
@@ -105,22 +107,31 @@ ParameterPort* ProductRoot::FindPort(std::string_view name) const {
 
 ParameterPort* ProductRoot::AddPort(const std::string& name, ModelParameter* target) {
   auto port = QORHandle<ParameterPort>::Adopt(new ParameterPort(name, this, target));
-  // Indexed and kept all together or not at all, even when memory runs out half-way.
-  auto named = _indexes->portsByName.emplace(port->Id(), port.get()).first;
   try {
-    _indexes->portsByTarget[target].push_back(port.get());
-    try {
-      _ports.push_back(port);
-    } catch (...) {
-      _indexes->portsByTarget[target].pop_back();
-      throw;
-    }
+    Keep(port);
   } catch (...) {
-    _indexes->portsByName.erase(named);
     port->Detach();
     throw;
   }
   return port.get();
+}
+
+void ProductRoot::Keep(const QORHandle<ParameterPort>& port) {
+  // Indexed and kept all together or not at all, even when memory runs out half-way.
+  auto named = _indexes->portsByName.emplace(port->Id(), port.get()).first;
+  try {
+    std::vector<ParameterPort*>& pointing = _indexes->portsByTarget[port->Target()];
+    pointing.push_back(port.get());
+    try {
+      _ports.push_back(port);
+    } catch (...) {
+      pointing.pop_back();
+      throw;
+    }
+  } catch (...) {
+    _indexes->portsByName.erase(named);
+    throw;
+  }
 }
 
 void ProductRoot::ReservePorts(std::size_t count) {
@@ -147,6 +158,30 @@ void ProductRoot::IndexNavigation(NavigationInstance& instance) {
 
 std::span<NavigationInstance* const> ProductRoot::InstancesPointingAt(const ProductNode* target) const {
   return Listed(_indexes->instancesByTarget, target);
+}
+
+void ProductRoot::RestorePublications(const std::vector<std::pair<std::string, ModelParameter*>>& publications) {
+  std::vector<QORHandle<ParameterPort>> old = std::move(_ports);
+  _ports.clear();
+  _indexes->portsByName.clear();
+  _indexes->portsByTarget.clear();
+  // Names are unique among the ports: a port kept is found by its name, however many there are.
+  std::unordered_map<std::string_view, std::size_t> oldByName;
+  for (std::size_t i = 0; i < old.size(); ++i)
+    oldByName.emplace(old[i]->Id(), i);
+  std::vector<bool> kept(old.size(), false);
+  for (const auto& [name, target] : publications) {
+    auto same = oldByName.find(name);
+    if (same == oldByName.end() || kept[same->second] || old[same->second]->Target() != target) {
+      AddPort(name, target);
+      continue;
+    }
+    kept[same->second] = true;
+    Keep(old[same->second]);
+  }
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    if (!kept[i]) old[i]->Detach();
+  }
 }
 
 void ProductRoot::Detach() {

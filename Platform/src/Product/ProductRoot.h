@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Parameters/QORPublications.h"
+#include "Product/ChangeNotes.h"
 #include "Product/ModelObject.h"
 #include "Product/ParameterPort.h"
 
@@ -48,17 +49,31 @@ public:
   /// order; empty when none does.
   std::span<NavigationInstance* const> InstancesPointingAt(const ProductNode* target) const;
 
+  /// Makes the publications those of `publications` (name and target), in that order: a port
+  /// still named and pointing alike is kept, the others are cut, the missing ones made. For undo
+  /// and redo of recorded changes; nothing is checked or recorded.
+  void RestorePublications(const std::vector<std::pair<std::string, ModelParameter*>>& publications);
+
+  /// The change recording that runs on this product (borrowed), or null.
+  ChangeListener* GetChangeListener() const { return _changeListener; }
+  void SetChangeListener(ChangeListener* listener) { _changeListener = listener; }
+
   void Detach() override;
 
 protected:
   ~ProductRoot() override;
 
 private:
+  /// Adds `port` to the ports and their indexes, all or nothing.
+  void Keep(const QORHandle<ParameterPort>& port);
+
   std::vector<QORHandle<ParameterPort>> _ports;
   /// Lookups by name and by target, so that many publications and long navigation chains cost no
   /// more per entry than a few.
   struct Indexes;
   std::unique_ptr<Indexes> _indexes;
+
+  ChangeListener* _changeListener = nullptr;
 };
 
 } // namespace qor
