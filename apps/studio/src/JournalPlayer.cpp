@@ -2,6 +2,7 @@
 #include "JournalPlayer.h"
 
 #include "Comparison.h"
+#include "JournalChecks.h"
 #include "ParameterSummary.h"
 
 #include "Platform/Settings.h"
@@ -115,7 +116,10 @@ bool JournalPlayer::Load(const std::filesystem::path& journal, std::string& erro
     error = parsed.error;
     return false;
   }
+  error = zundrel::CheckBeforeRunning(parsed, journal, zundrel::WritePolicy::InsideJournalFolder);
+  if (!error.empty()) return false;
   _commands = std::move(parsed.commands);
+  _journal = journal;
   _folder = journal.parent_path();
   _next = 0;
   _failed = 0;
@@ -204,13 +208,17 @@ void JournalPlayer::RunSession(const zundrel::JournalCommand& command, JournalSt
     return;
   }
   case Verb::Save: {
-    std::string error;
-    if (!_controller.Session().GetProduct()->Save(Resolve(arguments[0]), error)) stop(error);
+    std::string error = zundrel::JudgeSave(_journal, arguments[0], zundrel::WritePolicy::InsideJournalFolder);
+    if (error.empty()) _controller.Session().GetProduct()->Save(Resolve(arguments[0]), error);
+    if (!error.empty()) stop(error);
     return;
   }
-  default:
-    step.report.push_back(_controller.Session().GetProduct()->ShowParameter(arguments[0]));
+  default: {
+    const std::string state = _controller.Session().GetProduct()->ShowParameter(arguments[0]);
+    if (state.empty()) return stop("'" + arguments[0] + "' names no parameter to show");
+    step.report.push_back(state);
     return;
+  }
   }
 }
 

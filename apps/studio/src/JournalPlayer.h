@@ -67,6 +67,7 @@ private:
   std::vector<qor::Fact> LastCommandFacts() const;
 
   StudioController& _controller;
+  std::filesystem::path _journal;
   std::filesystem::path _folder;
   std::vector<zundrel::JournalCommand> _commands;
   std::size_t _next = 0;

@@ -162,6 +162,12 @@ void Replay::playerChecksExpectations_data() {
                                                 "click NoSuchButton\n"
                                              << 2;
   QTest::newRow("a line the journal does not know") << "model bracket.zmodel.json\nfrobnicate\n" << 2;
+  // Refused before anything runs: a journal received as a bug report must not write elsewhere.
+  QTest::newRow("a save outside the journal's folder") << "model bracket.zmodel.json\nsave ../outside.zmodel.json\n"
+                                                       << 2;
+  QTest::newRow("a save over the journal") << "model bracket.zmodel.json\nsave expectations.zjl\n" << 2;
+  QTest::newRow("no command") << "# only a comment\n" << 2;
+  QTest::newRow("show of an object") << "model bracket.zmodel.json\nshow Bracket\n" << 2;
 }
 
 void Replay::playerChecksExpectations() {

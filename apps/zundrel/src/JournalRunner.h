@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Expectations.h"
+#include "JournalChecks.h"
 #include "JournalSyntax.h"
 #include "Session.h"
 #include "Transcript.h"
@@ -19,11 +20,14 @@ enum class JournalStatus { Passed = 0, Failed = 1, NotRun = 2 };
 
 class JournalRunner {
 public:
-  /// `file` names the journal in messages, and its folder is where model and save paths start.
-  JournalRunner(std::filesystem::path file, Transcript& transcript);
+  /// `file` names the journal in messages, and its folder is where model and save paths start;
+  /// `writes` says where its saves may write.
+  JournalRunner(std::filesystem::path file, Transcript& transcript,
+                WritePolicy writes = WritePolicy::InsideJournalFolder);
 
   /// Runs every command of `journal` from a fresh state: locale and model switches as the process
-  /// set them, no facts, no session. Stops at the first command that cannot be run.
+  /// set them, no facts, no session. Runs nothing when the journal fails CheckBeforeRunning, and
+  /// stops at the first command that cannot be run.
   JournalStatus Run(const ParsedJournal& journal);
 
 private:
@@ -46,6 +50,7 @@ private:
 
   std::filesystem::path _file;
   Transcript& _transcript;
+  WritePolicy _writes;
   std::unique_ptr<Session> _session;
   int _sessionLine = 0;
   /// Where the facts of the previous non-expect command start.
