@@ -31,6 +31,20 @@ zundrel_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The libFuzzer options of one target beyond the common ones: its dictionary, and an input length
+# that reaches what the target is there to find (model files large enough for loads that grow
+# faster than their input; patterns with texts long enough to backtrack for ever).
+zundrel_fuzz_options() {
+  local target=$1
+  if [ -f "$ZUNDREL_ROOT/fuzz/$target.dict" ]; then
+    echo "-dict=$ZUNDREL_ROOT/fuzz/$target.dict"
+  fi
+  case "$target" in
+    model_loader) echo "-max_len=1048576" ;;
+    format_pattern) echo "-max_len=4096" ;;
+  esac
+}
+
 zundrel_build() {
   local preset=$1
   cd "$ZUNDREL_ROOT"
