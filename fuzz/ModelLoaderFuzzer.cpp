@@ -31,6 +31,8 @@ void CheckLoadedProduct(qor::Product& product) {
   }
   for (const auto& [name, format] : product.GetSettings().formats) {
     const std::string typeName = name + "FormattedStringParameter";
+    // The dictionary finds types by C string: a name holding an escaped NUL cannot be asked for.
+    if (typeName.find('\0') != std::string::npos) continue;
     QORIType_var type = QORCkeGlobalFunctions::GetParmDictionary()->FindTypeByName(typeName.c_str());
     FUZZ_CHECK(type, "every format makes a type: " + typeName);
     QORCkeValueServices::TypeIsCompliant(type.get(), QORUnicodeString(format.defaultValue));
