@@ -443,6 +443,8 @@ void MainWindow::OnProductReplaced() {
   ForgetMovePlaces();
   _watch->Watch(_controller.Session().Repository());
   _historyShown.clear();
+  // Only a repository keeps revisions: the dock stays out of the way of a model file.
+  _historyDock->setVisible(_controller.Session().Repository() != nullptr);
   const qor::Product* product = _controller.Session().GetProduct();
   std::vector<std::string> selection = _controller.Session().GetSelection();
   std::string objectPath = selection.empty() ? std::string() : OwnerPath(selection.front());

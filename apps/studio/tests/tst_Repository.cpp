@@ -128,6 +128,7 @@ void RepositoryProducts::anEditIsCommittedAndTheTitleFollowsTheRevision() {
            qPrintable(harness.Window().windowTitle()));
   QVERIFY(!harness.Window().windowTitle().contains("password"));
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+  QVERIFY(harness.Window().History().isVisible());
 
   EditValue(harness, "Bracket/Length", "150");
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
@@ -250,6 +251,7 @@ void RepositoryProducts::aProductThatIsNotThereIsReportedAndTheOpenOneStays() {
   QVERIFY(harness.IsOpen());
   QCOMPARE(harness.Controller().Session().Repository(), nullptr);
   QVERIFY(harness.Window().windowTitle().startsWith("bracket.zmodel.json"));
+  QVERIFY(!harness.Window().History().isVisible());
   QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1));
   QVERIFY2(harness.Presenter().GetShown().front().text.contains("missing.db"),
            qPrintable(harness.Presenter().GetShown().front().text));
