@@ -68,7 +68,10 @@ FileOperations& SystemFileOperations() {
 bool WriteFileAtomically(const std::filesystem::path& file, const std::string& contents, std::string& error,
                          FileOperations& operations) {
   std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-  std::string pattern = (folder / ("." + file.filename().string() + ".saving-XXXXXX")).string();
+  std::string hiddenName = ".";
+  hiddenName += file.filename().string();
+  hiddenName += ".saving-XXXXXX";
+  std::string pattern = (folder / hiddenName).string();
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
 
