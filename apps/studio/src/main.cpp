@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   window.SetLanguage(settings.locale);
   window.show();
 
-  qor::ModuleLoadResult module = qor::LoadModule("Zundrel");
+  qor::ModuleLoadResult module = qor::LoadEveryModule();
   if (!module.ok) window.ReportModuleLoadFailure(QString::fromStdString(module.message));
 
   QStringList files = parser.positionalArguments();
