@@ -11,7 +11,6 @@ const std::string& PreparePlatform() {
     qor::PlatformSettings& settings = qor::Settings();
     settings.resourceDir = qor::DefaultResourceDir();
     settings.modulePath = qor::DefaultModulePath();
-    settings.locale = "en";
     const qor::ModuleLoadResult loaded = qor::LoadModule("Zundrel");
     return loaded.ok ? std::string() : "cannot load the module Zundrel: " + loaded.message;
   }();

@@ -75,6 +75,8 @@ def print_measures(results):
     for size in SIZES:
         rows.append((f"OK, {size:,} authorized values within limits",
                      results.milliseconds("BM_OkAuthorizedValuesWithinLimits", size), "ms", None))
+    for size in SIZES:
+        rows.append((f"order {size:,} display names", results.milliseconds("BM_OrderByDisplayName", size), "ms", None))
     replay = results.counter("BM_ReplayJournal", None, "events_per_second")
     rows.append(("journal of 10,000 user events", None if replay is None else replay / 1e3, "k events/s", None))
     rows.append(("load a model of 10,000 parameters", results.milliseconds("BM_LoadModel"), "ms", None))

@@ -1,4 +1,4 @@
-// Fuzzes the journal parser of the runner: any text is read or refused with a message naming the
+// Fuzzes the journal library's parser: any text is read or refused with a message naming the
 // journal and a line, never a crash; every line that splits into words splits the same way again
 // once its words are written back with QuoteWord.
 #include "FuzzCheck.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Shared by the two set-up commands: installs the Debian packages the project needs, then
-# configures and builds a preset (or a plain build, without one).
+# Shared by the two set-up commands: installs the Debian packages the project needs and generates
+# the locales its tests switch to, then configures and builds a preset (or a plain build without
+# one).
 set -euo pipefail
 
 ZUNDREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -9,8 +10,22 @@ ZUNDREL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
+  libicu-dev
   clang libclang-rt-14-dev
+  locales
 )
+
+# The number-text tests switch the C library to a locale with a decimal comma, to show that number
+# texts never follow it: the locale must exist wherever the suite runs.
+ZUNDREL_LOCALES=(de_DE.UTF-8)
+
+zundrel_sudo() {
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo "$@"
+  else
+    "$@"
+  fi
+}
 
 zundrel_install_packages() {
   local missing=()
@@ -19,16 +34,37 @@ zundrel_install_packages() {
       missing+=("$package")
     fi
   done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    zundrel_sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive zundrel_sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  zundrel_generate_locales
+}
+
+# Enables each locale of ZUNDREL_LOCALES in /etc/locale.gen and generates them, as Debian's own
+# configuration of `locales` does, so that a later regeneration keeps them.
+zundrel_generate_locales() {
+  local missing=()
+  for locale in "${ZUNDREL_LOCALES[@]}"; do
+    # `locale -a` writes de_DE.UTF-8 as de_DE.utf8.
+    if ! locale -a 2>/dev/null | grep -qix "${locale%%.*}.utf8"; then
+      missing+=("$locale")
+    fi
+  done
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi
-  echo "Installing: ${missing[*]}"
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
-  fi
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "Generating locales: ${missing[*]}"
+  for locale in "${missing[@]}"; do
+    local line="$locale ${locale##*.}"
+    if grep -qx "# *$line" /etc/locale.gen 2>/dev/null; then
+      zundrel_sudo sed -i "s/^# *$line\$/$line/" /etc/locale.gen
+    elif ! grep -qx "$line" /etc/locale.gen 2>/dev/null; then
+      echo "$line" | zundrel_sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  zundrel_sudo locale-gen
 }
 
 zundrel_build() {

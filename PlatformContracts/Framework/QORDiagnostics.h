@@ -31,10 +31,19 @@ class QOR_PLATFORM_API QORError : public virtual QORBaseUnknown {
   /// The error recorded for `result`, with a new reference, or null.
   static QORError* QORGetLastError(HRESULT result, void* reserved = nullptr);
 
+  /// Where the error was last recorded (GetReturn's source and line) and with which severity;
+  /// "", 0 and 0 until it is.
+  const char* GetSource() const { return _source.c_str(); }
+  int GetLine() const { return _line; }
+  int GetSeverity() const { return _severity; }
+
 private:
   std::string _key;
   std::string _catalog;
   QORUnicodeString _messageText;
+  std::string _source;
+  int _line = 0;
+  int _severity = 0;
 };
 
 /// An error caused by the user's input.

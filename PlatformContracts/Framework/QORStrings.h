@@ -44,8 +44,10 @@ public:
   /// mode 0 at the start, 1 at the end, 2 (or any other) at both ends.
   QORUnicodeString Strip(int mode = 2) const;
 
-  /// Lower case in place: ASCII and Latin-1 capitals (U+00C0 to U+00DE but U+00D7); every other
-  /// character stays as it is.
+  /// Lower case in place, by the full Unicode case mapping (the same in every locale): capitals of
+  /// every script are lowered, and a character may become several ("İ" becomes "i" and a combining
+  /// dot). Lower-case letters such as "ß" stay: this is no case folding. A byte that starts no
+  /// well-formed UTF-8 sequence stays as it is.
   void ToLower();
 
   QORUnicodeString& Append(const QORUnicodeString& other);

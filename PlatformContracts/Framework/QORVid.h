@@ -194,11 +194,12 @@ class QOR_PLATFORM_API QORVidCtlLineEditor : public QORVidWidget {
   static const QORSYPEvent& EditingFinished();
 
   QORUnicodeString GetDisplayText() const { return _text; }
-  /// Shows `text` (set by the program: no handler runs).
+  /// Shows `text` (set by the program: no handler runs), cut to the maximum length as a line
+  /// editor cuts what it is given.
   void SetDisplayText(const QORUnicodeString& text);
   void Clear() { SetDisplayText(QORUnicodeString()); }
-  /// 0: no limit.
-  void SetMaxLength(int length) { _maxLength = length; }
+  /// In characters; 0: no limit. A text already longer is cut to it.
+  void SetMaxLength(int length);
   int GetMaxLength() const { return _maxLength; }
   /// The editor keeps a reference on the validator.
   void SetValidator(QORVidValidator* validator);

@@ -4,7 +4,10 @@
 #include "Framework/QORCollections.h"
 #include "Parameters/QORIPLMParameter.h"
 
-/// Selects inverse links (the objects pointing at a target).
+/// Selects inverse links (the objects pointing at a target). A non-empty name keeps only the
+/// links of that name, a non-zero link type only the links of that type, and a true flag stops at
+/// the first link kept (enough to know whether there is one). The empty filter (no name, type 0,
+/// false) keeps every link.
 class QOR_PLATFORM_API QOROmbFilterOnInverseLink {
 public:
   QOROmbFilterOnInverseLink(const char* name = nullptr, int linkType = 0, bool flag = false)
@@ -21,7 +24,15 @@ private:
 
 class QOR_PLATFORM_API QOROmbLinkApplicativeServices {
 public:
-  /// Appends every loaded object that points at `target` (navigation instances, publications).
+  /// The inverse links of the parameter model: a navigation instance's link to its reference and a
+  /// publication's link to the parameter it publishes, by name and by type.
+  static constexpr const char* NavigationLinkName = "Reference";
+  static constexpr int NavigationLinkType = 1;
+  static constexpr const char* PublicationLinkName = "Publication";
+  static constexpr int PublicationLinkType = 2;
+
+  /// Appends the loaded objects that point at `target` through a link that `filter` keeps:
+  /// navigation instances first (in the product's order), then publications.
   static HRESULT FindPointingObjectsInSessionV2(const QORILinkableObject_var& target,
                                                 QORListValQORBaseUnknown_var& pointing,
                                                 const QOROmbFilterOnInverseLink& filter);

@@ -63,7 +63,6 @@ public:
     qor::PlatformSettings& settings = qor::Settings();
     settings.resourceDir = qor::DefaultResourceDir();
     settings.modulePath = qor::DefaultModulePath();
-    settings.locale = "en";
     const qor::ModuleLoadResult loaded = qor::LoadModule("Zundrel");
     if (!loaded.ok) _error = loaded.message;
     _view.Attach();

@@ -4,7 +4,14 @@
 
 #include "Framework/QORDialog.h"
 
+#include <string>
 #include <vector>
+
+/// The name of the command's own class, as facts and transcripts show it: the factory name it was
+/// created under; else, for a command that answers IsA as one of the framework's command bases (as
+/// state commands without a meta-class of their own do), the name of its most derived class; else
+/// what IsA answers.
+QOR_PLATFORM_API std::string CommandClassName(const QORCommand& command);
 
 /// The father of the commands a session starts; records each notification it receives as a fact.
 class QOR_PLATFORM_API QORSessionCommand : public QORCommand {

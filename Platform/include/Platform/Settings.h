@@ -1,4 +1,5 @@
-// Process-wide settings of the platform: locale, resource folder, module path, model switches.
+// The platform's settings: where the program finds its files, chosen once when it starts, and what
+// each session chooses for itself (its locale and its overrides of the model's switches).
 #pragma once
 
 #include "Framework/QORTypes.h"
@@ -9,21 +10,34 @@
 
 namespace qor {
 
+/// Where the program finds its files: one set per process, set when it starts (the interactive
+/// thread only).
 struct PlatformSettings {
-  /// "en", "fr" or "keys".
-  std::string locale = "en";
   /// Holds catalogs/<locale>/<Catalog>.zcat and styles/<Style>.zstyle.
   std::filesystem::path resourceDir;
   /// Folders searched for module libraries (lib<Name>.so), in order: one folder, or several
   /// separated by ':'.
   std::filesystem::path modulePath;
+};
+
+QOR_PLATFORM_API PlatformSettings& Settings();
+
+/// What a session chooses for itself. The session that loaded a model owns its settings; the
+/// platform answers with those of the current session.
+struct SessionSettings {
+  /// "en", "fr" or "keys".
+  std::string locale = "en";
   /// Overrides of the model's settings (journal `set` lines); unset: the model's own answer.
   std::optional<bool> displayBO;
   std::optional<bool> parameterReorder;
 };
 
-/// The settings in force (one set per process; the interactive thread only).
-QOR_PLATFORM_API PlatformSettings& Settings();
+/// The settings of the current session; when no session is current, those a SessionSettings holds
+/// as made (en, no override).
+QOR_PLATFORM_API const SessionSettings& CurrentSessionSettings();
+/// Makes `settings` those of the current session (borrowed: the session that owns them makes them
+/// current and gives them back, with null, before they go).
+QOR_PLATFORM_API void SetCurrentSessionSettings(const SessionSettings* settings);
 
 /// The locale to use: `explicitChoice` when not empty, else the language of LANG when it is one
 /// of en/fr, else "en".

@@ -86,25 +86,39 @@ struct UserEventResult {
   std::string reason; // why it was refused
 };
 
+/// What a person may type into a line editor, the one rule of every front end. A keystroke or a
+/// paste that would leave `text` in an editor with `validator` is let in when the validator lets
+/// each of its characters in (ValidateCharacter) and does not refuse the whole text (ValidateText
+/// answering Invalid); a null validator lets everything in. The editor's maximum length is checked
+/// apart (a view's own editor applies it).
+QOR_PLATFORM_API bool ValidatorAccepts(QORVidValidator* validator, const QORUnicodeString& text);
+/// The text that typing `typed` key by key into the emptied `editor` leaves: a key is dropped when
+/// ValidatorAccepts refuses the text with it, and keys past the maximum length are dropped.
+QOR_PLATFORM_API QORUnicodeString TypedText(const QORVidCtlLineEditor& editor, const QORUnicodeString& typed);
+
 /// User events, as a view hands them to the model. Each checks that the widget is visible and
 /// enabled (with its parents) inside a shown frame, applies the change, raises the event through
 /// the event boundary, then lets the dialog engine run and destroys what was scheduled for
 /// destruction. A refused event changes nothing and runs no handler.
-/// `type` replaces the text character by character through the validator and the maximum length,
-/// then raises one "text edited" event.
+/// `type` replaces the text as TypedText does, then raises one "text edited" event.
 QOR_PLATFORM_API UserEventResult UserType(QORVidCtlLineEditor& editor, const QORUnicodeString& text);
-/// The text the user's editing left in the editor (the studio's keystrokes, already filtered by the
-/// view's own validator and length limit): stored, then one "text edited" event.
+/// The text the user's editing left in the editor (a view's keystrokes, which its own editor let in
+/// by ValidatorAccepts and the maximum length): stored, then one "text edited" event. A text that
+/// ValidatorAccepts refuses, or longer than the maximum length, is refused.
 QOR_PLATFORM_API UserEventResult UserTextChanged(QORVidCtlLineEditor& editor, const QORUnicodeString& text);
+/// "Editing finished". A text that the validator does not answer Acceptable for (ValidateText) is
+/// first handed to its FixUp, and the editor shows what FixUp made of it.
 QOR_PLATFORM_API UserEventResult UserFinish(QORVidCtlLineEditor& editor);
 QOR_PLATFORM_API UserEventResult UserClick(QORVidCtlButton& button);
 /// Refused when the box is already in that state.
 QOR_PLATFORM_API UserEventResult UserSetCheck(QORVidCtlButton& box, bool ticked);
 /// Refused for a line that the combo does not have.
 QOR_PLATFORM_API UserEventResult UserChoose(QORVidCtlBaseCombo& combo, int line);
-/// Refused without an enabled OK button.
+/// Refused without an enabled OK button. A dialog whose auto-close flag is on closes (is hidden)
+/// before its accept event is raised; with the flag off it stays shown.
 QOR_PLATFORM_API UserEventResult UserAccept(QORVidFraDialog& dialog);
-/// Refused without a Cancel or Close button or an escape button (a disabled one refuses too).
+/// Refused without a Cancel or Close button or an escape button (a disabled one refuses too). An
+/// auto-closing dialog closes before its reject event, as for UserAccept.
 QOR_PLATFORM_API UserEventResult UserReject(QORVidFraDialog& dialog);
 
 /// Runs `work` as one event: a QORNullHandleError or other exception it raises is caught, recorded

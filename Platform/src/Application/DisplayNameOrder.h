@@ -1,17 +1,17 @@
-// The order of display names used by automatic reorders: case ignored, digit runs as numbers.
+// The order of display names used by automatic reorders: the locale's collation at its first level.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qor::framework {
 
-/// Negative, 0 or positive as `a` comes before, with or after `b`: letters compared without case
-/// (ASCII and Latin-1), runs of digits compared by their numbers ("Length2" before "Length10";
-/// "07" and "7" are equal).
-int CompareDisplayNames(const std::string& a, const std::string& b);
-
-/// The positions (from 1) of `names` in display-name order; equal names keep their order.
-std::vector<int> DisplayNameOrder(const std::vector<std::string>& names);
+/// The positions (from 1) of `names` (UTF-8) in the order of the collation of `locale` ("keys" and
+/// any locale without a collation of its own use the root collation), compared at the first level
+/// with numeric ordering: case, accents and the normalization form are ignored, runs of digits of
+/// any script compare as numbers ("Length2" before "Length10"; "07" and "7" are equal), and equal
+/// names keep their order. Nothing when no collator can be made (reported as a check failure).
+std::optional<std::vector<int>> DisplayNameOrder(const std::vector<std::string>& names, const std::string& locale);
 
 } // namespace qor::framework

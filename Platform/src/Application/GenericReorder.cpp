@@ -4,12 +4,18 @@
 
 #include "Application/EventBoundary.h"
 #include "Application/FactRecording.h"
+#include "Framework/QORDiagnostics.h"
+#include "ObjectModel/ObjectModelInternals.h"
 #include "Parameters/QORParameterServices.h"
+#include "Platform/ClassDictionary.h"
 #include "Platform/ProductModel.h"
+#include "Product/ParameterClasses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 namespace qor {
@@ -17,7 +23,9 @@ namespace {
 
 /// What a reorder request works on once the selection is validated.
 struct ReorderContext {
-  QORICmdReorder_var extension;
+  /// Asked for when the request starts and dropped when it ends, as a real reorder command does:
+  /// a switch changed between two requests holds from the next one on.
+  SingleUseExtension<QORICmdReorder> extension;
   ReorderValidation validation;
   QORListValQORBaseUnknown_var children;
   QORListValQORBaseUnknown_var kept;
@@ -35,28 +43,70 @@ std::string Hex(HRESULT result) {
   return text;
 }
 
-QORICmdReorder_var ExtensionOfFirstLeaf(QORCSO& selection) {
+QORBaseUnknown* FirstLeaf(QORCSO& selection) {
   auto* path = QORSysDynamicCast<QORPathElement>(QORPathElement::MetaObject(), selection.GetElement(1),
                                                  QORPathElement::ClassName());
-  if (!path) return {};
+  if (!path) return nullptr;
   path->InitToLeafElement();
-  QORBaseUnknown* leaf = path->NextFatherElement();
-  return leaf ? QORICmdReorder_var(leaf) : QORICmdReorder_var();
+  return path->NextFatherElement();
 }
 
-ReorderValidation Validate(QORCSO& selection, QORICmdReorder_var& extension) {
+/// What a person would call an object of the platform's class `className`.
+std::string KindOf(const char* className) {
+  const std::string_view name = className ? className : "";
+  if (name == kComputedClass) return "a computed parameter";
+  if (name == kUsageClass) return "a navigation instance";
+  if (name == kAggregationClass) return "a parameter aggregation";
+  if (name == kPlmParameterClass) return "a parameter";
+  if (name == kPortClass) return "a publication";
+  if (name == kObjectClass) return "a product object";
+  return "a " + std::string(name);
+}
+
+/// The message of the last of `errors` that has one, or "".
+std::string LastMessage(const std::vector<QORHandle<QORError>>& errors) {
+  for (auto error = errors.rbegin(); error != errors.rend(); ++error) {
+    std::string message = (*error)->GetMessageText().Utf8();
+    if (message.empty()) message = std::string((*error)->GetCatalog()) + "/" + (*error)->GetKey();
+    if (message != "/") return message;
+  }
+  return {};
+}
+
+/// Why the extension refused the selection, as the user is told: the reason of the extension's
+/// own error when it raised one, else the error it gives when asked, else a sentence of ours.
+std::string WhyRefused(QORICmdReorder& extension, QORBaseUnknown* leaf, HRESULT answer, std::uint64_t errorMark) {
+  const std::string name = extension.IsA();
+  if (FAILED(answer)) {
+    if (answer == E_INVALIDARG) return PathOf(leaf) + " cannot be reordered: " + name + " found no object to decide on";
+    return PathOf(leaf) + " cannot move: it is " + KindOf(leaf ? leaf->GetImpl()->IsA() : nullptr) + ", which " + name +
+           " does not reorder";
+  }
+  if (std::string raised = LastMessage(objectmodel::ErrorsRecordedSince(errorMark)); !raised.empty()) return raised;
+  const std::uint64_t askedMark = objectmodel::RecordedErrorCount();
+  const HRESULT selectionError = extension.GetSelectionError();
+  if (std::string given = LastMessage(objectmodel::ErrorsRecordedSince(askedMark)); !given.empty()) return given;
+  if (QORHandle<QORError> known = QORHandle<QORError>::Adopt(QORError::QORGetLastError(selectionError))) {
+    if (std::string message = LastMessage({known}); !message.empty()) return message;
+  }
+  return PathOf(leaf) + " cannot be reordered (" + name + " gave no reason)";
+}
+
+ReorderValidation Validate(QORCSO& selection, SingleUseExtension<QORICmdReorder>& extension) {
   ReorderValidation validation;
-  extension = ExtensionOfFirstLeaf(selection);
+  QORBaseUnknown* leaf = FirstLeaf(selection);
+  extension = SingleUseExtension<QORICmdReorder>(leaf);
   if (!extension) {
     validation.result = E_NOINTERFACE;
-    validation.message = "the selected object offers no reorder extension";
+    validation.message = leaf ? PathOf(leaf) + " offers no reorder extension" : "nothing is selected";
     return validation;
   }
   QORBaseUnknown_var reorderable;
   QORICmdReorder::CmdReorderableType type = QORICmdReorder::NotReorderable;
+  const std::uint64_t errorMark = objectmodel::RecordedErrorCount();
   validation.result = extension->ValidateSelection(&selection, reorderable, type);
   if (validation.result != S_OK || !reorderable) {
-    validation.message = "the selection cannot be reordered (answer " + Hex(validation.result) + ")";
+    validation.message = WhyRefused(*extension.get(), leaf, validation.result, errorMark);
     return validation;
   }
   validation.reorderable = reorderable;
@@ -79,20 +129,30 @@ std::string Prepare(QORCSO& selection, ReorderContext& context) {
   if (context.children.Size() == 0) return PathOf(context.validation.reorderable.get()) + " has no children";
   QORListValQORBaseUnknown_var keptCopy;
   const HRESULT filtered = context.extension->FilterReorderableChildren(context.children, context.kept, keptCopy);
-  if (FAILED(filtered)) return "the extension filtered no children (answer " + Hex(filtered) + ")";
+  if (FAILED(filtered))
+    return std::string(context.extension->IsA()) + " filtered no children (answer " + Hex(filtered) + ")";
   return {};
 }
 
-/// Puts the kept children in `order` (old kept positions, from 1) into the places they hold among
-/// all the children; the other children keep theirs.
-std::string ApplyOrder(ReorderContext& context, const std::vector<int>& order) {
-  const int keptCount = context.kept.Size();
-  std::vector<int> sorted(order);
-  std::sort(sorted.begin(), sorted.end());
-  for (int i = 0; i < static_cast<int>(sorted.size()); ++i) {
-    if (static_cast<int>(sorted.size()) != keptCount || sorted[static_cast<std::size_t>(i)] != i + 1)
-      return "the order found is not an order of the " + std::to_string(keptCount) + " children that take part";
+bool IsOrderOf(const std::vector<int>& order, int count) {
+  if (static_cast<int>(order.size()) != count) return false;
+  std::vector<bool> taken(static_cast<std::size_t>(count) + 1, false);
+  for (int position : order) {
+    if (position < 1 || position > count || taken[static_cast<std::size_t>(position)]) return false;
+    taken[static_cast<std::size_t>(position)] = true;
   }
+  return true;
+}
+
+/// Puts the kept children in `order` (old kept positions, from 1) into the places they hold among
+/// all the children; the other children keep theirs. An empty order leaves them all where they
+/// are; an order that is not one of the kept children changes nothing either and is refused,
+/// `giver` saying whose order it was.
+std::string ApplyOrder(ReorderContext& context, const std::vector<int>& order, const std::string& giver) {
+  const int keptCount = context.kept.Size();
+  if (order.empty()) return {};
+  if (!IsOrderOf(order, keptCount))
+    return giver + " is not an order of the " + std::to_string(keptCount) + " children that take part";
   // The children's positions by implementation object, found once: a reorder of many children
   // stays linear in their number.
   std::unordered_map<QORBaseUnknown*, int> positionOf;
@@ -159,7 +219,7 @@ ReorderOutcome Guarded(const std::string& request, const std::function<ReorderOu
 ReorderValidation ReorderValidate(QORCSO& selection) {
   ReorderValidation validation;
   const bool ran = framework::RunServedEvent("reorder validate", nullptr, [&] {
-    QORICmdReorder_var extension;
+    SingleUseExtension<QORICmdReorder> extension;
     validation = Validate(selection, extension);
   });
   if (!ran) validation = ReorderValidation{E_FAIL, {}, 0, "the validation raised an error"};
@@ -183,11 +243,15 @@ ReorderOutcome ReorderAutomatic(QORCSO& selection, const QORUnicodeString& attri
     }
     QORRawCollint order;
     const HRESULT answer = context.extension->AutomaticReorder(attribute, option, components, order);
-    if (FAILED(answer)) return Conclude(request, context, "the extension refused (answer " + Hex(answer) + ")");
+    if (FAILED(answer)) {
+      return Conclude(request, context,
+                      std::string(context.extension->IsA()) + " refused the request (answer " + Hex(answer) + ")");
+    }
     std::vector<int> positions;
     for (int i = 1; i <= order.Size(); ++i)
       positions.push_back(order[i]);
-    return Conclude(request, context, ApplyOrder(context, positions));
+    const std::string giver = std::string("the order that ") + context.extension->IsA() + " answered";
+    return Conclude(request, context, ApplyOrder(context, positions, giver));
   });
 }
 
@@ -208,7 +272,7 @@ ReorderOutcome ReorderByIds(QORCSO& selection, const std::vector<std::string>& i
       if (found == positionOfId.end()) return Conclude(request, context, "\"" + id + "\" takes no part in the reorder");
       positions.push_back(found->second);
     }
-    return Conclude(request, context, ApplyOrder(context, positions));
+    return Conclude(request, context, ApplyOrder(context, positions, "the order given"));
   });
 }
 

@@ -7,8 +7,15 @@
 #include "Application/StateGraph.h"
 #include "Framework/QORDiagnostics.h"
 #include "ObjectModel/QORClassDefinition.h"
+#include "Platform/ClassDictionary.h"
+
+#include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <typeinfo>
 
 QOR_DEFINE_CLASS(QORSessionCommand, QORCommand, QORClassKindImplementation)
 
@@ -30,7 +37,30 @@ bool g_engineRunning = false;
 constexpr int kTransitionLimit = 10000;
 
 void RecordCommandFact(qor::FactKind kind, const QORCommand& command) {
-  qor::framework::Record(kind, command.IsA());
+  qor::framework::Record(kind, CommandClassName(command));
+}
+
+bool AnswersAsACommandBase(const QORCommand& command) {
+  const std::string_view name = command.IsA();
+  return name == QORStateCommand::ClassName() || name == QORDialogAgent::ClassName() || name == QORCommand::ClassName();
+}
+
+/// The unqualified name of the object's most derived C++ class, or "" when it cannot be read.
+std::string DynamicClassName(const QORCommand& command) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(typeid(command).name(), nullptr, nullptr, &status), &std::free);
+  if (status != 0 || !demangled) return {};
+  const std::string_view qualified = demangled.get();
+  // The last "::" outside template arguments ends the namespaces and enclosing classes.
+  std::size_t start = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < qualified.size(); ++i) {
+    if (qualified[i] == '<') ++depth;
+    if (qualified[i] == '>') --depth;
+    if (depth == 0 && qualified[i] == ':' && qualified[i + 1] == ':') start = i + 2;
+  }
+  return std::string(qualified.substr(start));
 }
 
 QORStateCommand* RunningStateCommand(const QORCommand* command) {
@@ -51,13 +81,21 @@ bool IsRunningCommand(const QORCommand* command) {
 
 } // namespace qor::framework
 
+std::string CommandClassName(const QORCommand& command) {
+  if (std::string created = qor::CreatedUnderName(command); !created.empty()) return created;
+  if (AnswersAsACommandBase(command)) {
+    if (std::string dynamic = DynamicClassName(command); !dynamic.empty()) return dynamic;
+  }
+  return command.IsA();
+}
+
 QORSessionCommand::QORSessionCommand() : QORCommand("Session") {}
 QORSessionCommand::~QORSessionCommand() = default;
 
 void QORSessionCommand::ReceiveNotification(QORCommand* sender, QORNotification* notification) {
   if (!notification) return;
   _last = notification->IsA();
-  qor::framework::Record(qor::FactKind::Notification, sender ? sender->IsA() : "", {}, 0, _last);
+  qor::framework::Record(qor::FactKind::Notification, sender ? CommandClassName(*sender) : "", {}, 0, _last);
 }
 
 void QORDialogEngine::Start(QORCommand* command, QORCommand* father) {
@@ -66,7 +104,7 @@ void QORDialogEngine::Start(QORCommand* command, QORCommand* father) {
   RunningCommands().push_back({QORHandle<QORCommand>::Adopt(command), stateCommand});
   command->SetFather(father);
   RecordCommandFact(qor::FactKind::CommandStarted, *command);
-  const std::string operation = std::string("start of ") + command->IsA();
+  const std::string operation = "start of " + CommandClassName(*command);
   qor::framework::RunServedEvent(operation, command, [command, stateCommand] {
     if (!stateCommand) {
       End(command);
@@ -93,7 +131,7 @@ void QORDialogEngine::Run() {
       QORStateCommand* command = entry.stateCommand;
       if (!command || !RunningStateCommand(command) || !command->_current) continue;
       qor::framework::ServingCommand serving(command);
-      const std::string operation = std::string("transition of ") + command->IsA();
+      const std::string operation = "transition of " + CommandClassName(*command);
       qor::framework::CatchEventError(operation, command, [&] {
         std::vector<QORDialogAgent*> consumed;
         QORDialogTransition* transition = command->_graph->Choose(*command->_current, consumed);

@@ -4,6 +4,7 @@
 
 #include "Application/DisplayNameOrder.h"
 #include "ObjectModel/QORClassDefinition.h"
+#include "Platform/Settings.h"
 
 QOR_DEFINE_INTERFACE(QORIEdit, QORBaseUnknown)
 QOR_DEFINE_INTERFACE(QORIPLMComponent, QORBaseUnknown)
@@ -96,7 +97,10 @@ HRESULT QORLPReorderServices::ReorderByDisplayName(QORListPtrQORIPLMComponent& l
     if (name.IsEmpty()) name = component->GetComponentId();
     names.push_back(name.Utf8());
   }
-  for (int oldPosition : qor::framework::DisplayNameOrder(names))
+  const std::optional<std::vector<int>> sorted =
+      qor::framework::DisplayNameOrder(names, qor::CurrentSessionSettings().locale);
+  if (!sorted) return E_FAIL;
+  for (int oldPosition : *sorted)
     order.Append(oldPosition);
   return S_OK;
 }

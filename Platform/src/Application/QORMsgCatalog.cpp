@@ -42,15 +42,14 @@ void ReportProblems(const std::string& path, const qor::framework::CatalogFile& 
 /// The catalog `name` of the locale whose files are read (the en files for `keys`).
 const qor::framework::CatalogFile& CatalogNamed(const std::string& name) {
   CatalogCache& cache = Cache();
-  const qor::PlatformSettings& settings = qor::Settings();
+  const std::string& locale = qor::CurrentSessionSettings().locale;
+  const std::filesystem::path& resourceDir = qor::Settings().resourceDir;
   std::vector<std::filesystem::path> moduleFolders = qor::LoadedModuleFolders();
-  if (cache.locale != settings.locale || cache.resourceDir != settings.resourceDir ||
-      cache.moduleFolders != moduleFolders) {
-    cache = CatalogCache{settings.locale, settings.resourceDir, std::move(moduleFolders), {}};
-  }
+  if (cache.locale != locale || cache.resourceDir != resourceDir || cache.moduleFolders != moduleFolders)
+    cache = CatalogCache{locale, resourceDir, std::move(moduleFolders), {}};
   const auto found = cache.catalogs.find(name);
   if (found != cache.catalogs.end()) return found->second;
-  const std::string fileLocale = settings.locale == kKeysLocale ? kReferenceLocale : settings.locale;
+  const std::string fileLocale = locale == kKeysLocale ? kReferenceLocale : locale;
   const std::string path = qor::framework::CatalogFilePath(fileLocale, name).string();
   qor::framework::CatalogFile file = qor::framework::ReadCatalogFile(path);
   ReportProblems(path, file);
@@ -68,7 +67,7 @@ std::optional<std::string> LookUp(const char* catalog, const char* key) {
   const qor::framework::CatalogFile& file = CatalogNamed(catalog);
   const auto entry = file.entries.find(key);
   if (entry == file.entries.end()) return std::nullopt;
-  if (qor::Settings().locale == kKeysLocale) return std::string(catalog) + "/" + key;
+  if (qor::CurrentSessionSettings().locale == kKeysLocale) return std::string(catalog) + "/" + key;
   return entry->second;
 }
 

@@ -43,9 +43,16 @@ const QORSYPEvent& QORVidCtlLineEditor::EditingFinished() {
 }
 
 void QORVidCtlLineEditor::SetDisplayText(const QORUnicodeString& text) {
-  if (_text == text) return;
-  _text = text;
+  const bool tooLong = _maxLength > 0 && text.GetLengthInChar() > _maxLength;
+  const QORUnicodeString shown = tooLong ? text.SubString(0, _maxLength) : text;
+  if (_text == shown) return;
+  _text = shown;
   NotifyChange(static_cast<int>(WidgetChange::Text));
+}
+
+void QORVidCtlLineEditor::SetMaxLength(int length) {
+  _maxLength = length;
+  SetDisplayText(_text);
 }
 
 void QORVidCtlLineEditor::SetValidator(QORVidValidator* validator) {

@@ -89,27 +89,48 @@ char32_t NextCodePoint(const std::string& bytes, std::size_t& position) {
   return code;
 }
 
-/// The text a person typing `typed` leaves: each character goes through the validator, and none
-/// goes past the maximum length.
-QORUnicodeString TypedText(QORVidCtlLineEditor& editor, const QORUnicodeString& typed) {
+/// Closes an auto-closing dialog as its OK or Cancel button is pressed.
+void CloseIfAutoClosing(QORVidFraDialog& dialog) {
+  if (dialog.GetAutoCloseFlag()) dialog.SetVisibleFlag(false);
+}
+
+} // namespace
+
+bool ValidatorAccepts(QORVidValidator* validator, const QORUnicodeString& text) {
+  if (!validator) return true;
+  const std::string& bytes = text.Utf8();
+  for (std::size_t position = 0; position < bytes.size();) {
+    if (validator->ValidateCharacter(static_cast<unsigned int>(NextCodePoint(bytes, position))) ==
+        QORVidValidator::Invalid)
+      return false;
+  }
+  return validator->ValidateText(text) != QORVidValidator::Invalid;
+}
+
+QORUnicodeString TypedText(const QORVidCtlLineEditor& editor, const QORUnicodeString& typed) {
   std::string result;
   int length = 0;
   QORVidValidator* validator = editor.GetValidator();
   const std::string& bytes = typed.Utf8();
   std::size_t position = 0;
   while (position < bytes.size()) {
+    if (editor.GetMaxLength() > 0 && length >= editor.GetMaxLength()) break;
     const std::size_t start = position;
     const char32_t code = NextCodePoint(bytes, position);
-    if (editor.GetMaxLength() > 0 && length >= editor.GetMaxLength()) break;
-    if (validator && validator->ValidateCharacter(static_cast<unsigned int>(code)) == QORVidValidator::Invalid)
+    if (!validator) {
+      result.append(bytes, start, position - start);
+      ++length;
       continue;
-    result.append(bytes, start, position - start);
+    }
+    // Each key is checked as a person's editor checks it: the character, then the text it makes.
+    if (validator->ValidateCharacter(static_cast<unsigned int>(code)) == QORVidValidator::Invalid) continue;
+    std::string candidate = result + bytes.substr(start, position - start);
+    if (validator->ValidateText(QORUnicodeString(candidate)) == QORVidValidator::Invalid) continue;
+    result = std::move(candidate);
     ++length;
   }
   return QORUnicodeString(std::move(result));
 }
-
-} // namespace
 
 UiView::~UiView() {
   if (g_view == this) g_view = nullptr;
@@ -157,11 +178,24 @@ UserEventResult UserType(QORVidCtlLineEditor& editor, const QORUnicodeString& te
 }
 
 UserEventResult UserTextChanged(QORVidCtlLineEditor& editor, const QORUnicodeString& text) {
+  if (editor.GetMaxLength() > 0 && text.GetLengthInChar() > editor.GetMaxLength()) {
+    return Refused(NameOf(editor) + " takes at most " + std::to_string(editor.GetMaxLength()) + " characters");
+  }
+  if (!ValidatorAccepts(editor.GetValidator(), text)) {
+    return Refused("the validator of " + NameOf(editor) + " refuses \"" + text.Utf8() + "\"");
+  }
   return RunUserEvent(editor, QORVidCtlLineEditor::TextEdited(), [&editor, &text] { editor.SetDisplayText(text); });
 }
 
 UserEventResult UserFinish(QORVidCtlLineEditor& editor) {
-  return RunUserEvent(editor, QORVidCtlLineEditor::EditingFinished(), nullptr);
+  return RunUserEvent(editor, QORVidCtlLineEditor::EditingFinished(), [&editor] {
+    QORVidValidator* validator = editor.GetValidator();
+    if (!validator) return;
+    QORUnicodeString text = editor.GetDisplayText();
+    if (validator->ValidateText(text) == QORVidValidator::Acceptable) return;
+    validator->FixUp(text);
+    editor.SetDisplayText(text);
+  });
 }
 
 UserEventResult UserClick(QORVidCtlButton& button) {
@@ -186,7 +220,7 @@ UserEventResult UserChoose(QORVidCtlBaseCombo& combo, int line) {
 UserEventResult UserAccept(QORVidFraDialog& dialog) {
   if ((dialog.GetStandardButtons() & QORButtonOK) == 0) return Refused(NameOf(dialog) + " has no OK button");
   if (!dialog.GetButtonEnableFlag(QORButtonOK)) return Refused("the OK button of " + NameOf(dialog) + " is disabled");
-  return RunUserEvent(dialog, QORVidFraDialog::AcceptButtonClicked(), nullptr);
+  return RunUserEvent(dialog, QORVidFraDialog::AcceptButtonClicked(), [&dialog] { CloseIfAutoClosing(dialog); });
 }
 
 UserEventResult UserReject(QORVidFraDialog& dialog) {
@@ -196,7 +230,7 @@ UserEventResult UserReject(QORVidFraDialog& dialog) {
   if (buttons != 0 && !dialog.GetButtonEnableFlag(buttons)) {
     return Refused("the Cancel button of " + NameOf(dialog) + " is disabled");
   }
-  return RunUserEvent(dialog, QORVidFraDialog::RejectButtonClicked(), nullptr);
+  return RunUserEvent(dialog, QORVidFraDialog::RejectButtonClicked(), [&dialog] { CloseIfAutoClosing(dialog); });
 }
 
 namespace framework {

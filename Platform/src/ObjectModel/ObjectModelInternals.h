@@ -2,19 +2,27 @@
 #pragma once
 
 #include "Framework/QORBaseUnknown.h"
+#include "Framework/QORDiagnostics.h"
 #include "Framework/QORDictionary.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace qor {
+struct SingleUseParts;
+}
+
 /// What an object carries beside its count, made on first need: the anchor its weak references
 /// share and the extensions made for it (one per extension meta-class, owned by the object).
 struct QORObjectExtras {
   std::shared_ptr<QORWeakAnchor> anchor;
   std::vector<std::pair<QORMetaClass*, QORBaseUnknown*>> extensions;
+  /// The factory name the object was created under by name ("" when it was not).
+  std::string createdUnder;
 };
 
 /// The object model's privileged access to objects and extensions.
@@ -39,6 +47,14 @@ public:
   /// Binds `extension` to `object` and hands it to the object, which deletes it when it dies.
   static void AdoptExtension(QORBaseUnknown& object, QORMetaClass* extensionMeta, QORExtension* extension);
   static QORBaseUnknown* ExtendedObject(const QORExtension& extension) { return extension._extended; }
+  /// Binds `extension` to `object` without handing it over: whoever made it keeps it.
+  static void BindExtension(QORBaseUnknown& object, QORExtension& extension) { extension._extended = &object; }
+
+  /// A new extension of `object` for `iid`, which the object does not keep (see
+  /// qor::SingleUseExtension); nothing when no registered extension gives `iid` for its types.
+  static qor::SingleUseParts MakeSingleUseExtension(QORBaseUnknown& object, const QORIID& iid);
+  /// Destroys a single-use extension, then releases the reference on its object that came with it.
+  static void DestroySingleUseExtension(QORBaseUnknown* extension);
 
   /// The object that a QORExtension built now on this thread binds to (set by ToCreateBOA); the
   /// first extension built takes it, later ones are built unbound.
@@ -67,6 +83,11 @@ bool IsPermanent(const QORBaseUnknown* object);
 /// The implementation types an object counts as for extension lookup: its meta-class chain (most
 /// derived first) and the types declared for those classes.
 std::vector<std::string> ImplementationTypes(const QORBaseUnknown& object);
+
+/// How many errors QORError::GetReturn has recorded in the process: a mark for ErrorsRecordedSince.
+std::uint64_t RecordedErrorCount();
+/// The errors recorded at or after `mark` that are still kept, oldest first.
+std::vector<QORHandle<QORError>> ErrorsRecordedSince(std::uint64_t mark);
 
 /// Makes FindMetaObject(typeName) create a type meta-class for a name that is no class.
 void KnowTypeName(const char* typeName);

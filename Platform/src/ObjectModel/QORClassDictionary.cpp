@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,27 @@ void* InterfaceOf(QORBaseUnknown* extension, const QORIID& iid) {
   return answer;
 }
 
+/// Set while an extension is made for one use: ToCreateBOA then makes a new extension for this
+/// object and meta-class and hands it here, instead of answering or keeping the object's own.
+struct SingleUseRequest {
+  QORBaseUnknown* object;
+  QORMetaClass* extensionMeta;
+  QORExtension* made = nullptr;
+};
+thread_local SingleUseRequest* singleUseRequest = nullptr;
+
+/// Makes `request` the thread's single-use request for the scope's life.
+class SingleUseScope {
+public:
+  explicit SingleUseScope(SingleUseRequest& request) : _previous(std::exchange(singleUseRequest, &request)) {}
+  ~SingleUseScope() { singleUseRequest = _previous; }
+  SingleUseScope(const SingleUseScope&) = delete;
+  SingleUseScope& operator=(const SingleUseScope&) = delete;
+
+private:
+  SingleUseRequest* _previous;
+};
+
 /// Restores the thread's "object being extended" however the creator leaves.
 class ObjectBeingExtendedScope {
 public:
@@ -117,8 +139,13 @@ void* ToCreateBOA(QORBaseUnknown* object, QORBaseUnknown*, QORMetaClass* extensi
                   QORExtensionCreator creator) {
   if (!object || !creator) return nullptr;
   QORBaseUnknown* impl = object->GetImpl() ? object->GetImpl() : object;
-  if (QORBaseUnknown* cached = QORObjectModelInternals::CachedExtension(*impl, extensionMeta))
-    return InterfaceOf(cached, iid);
+  SingleUseRequest* request = singleUseRequest;
+  const bool singleUse =
+      request && !request->made && request->object == impl && request->extensionMeta == extensionMeta;
+  if (!singleUse) {
+    if (QORBaseUnknown* cached = QORObjectModelInternals::CachedExtension(*impl, extensionMeta))
+      return InterfaceOf(cached, iid);
+  }
 
   QORBaseUnknown* made = nullptr;
   {
@@ -136,9 +163,43 @@ void* ToCreateBOA(QORBaseUnknown* object, QORBaseUnknown*, QORMetaClass* extensi
   if (boundTo && boundTo != impl) {
     CheckFailure__("extension bound to another object than the one extended", "ToCreateBOA", __LINE__);
   }
+  if (singleUse) {
+    // The creation reference becomes the single-use holder's ownership; the object never sees it.
+    QORObjectModelInternals::BindExtension(*impl, *extension);
+    request->made = extension;
+    return InterfaceOf(made, iid);
+  }
   // The creation reference becomes the object's ownership of its extension.
   QORObjectModelInternals::AdoptExtension(*impl, extensionMeta, extension);
   return InterfaceOf(made, iid);
+}
+
+qor::SingleUseParts QORObjectModelInternals::MakeSingleUseExtension(QORBaseUnknown& object, const QORIID& iid) {
+  QORBaseUnknown* impl = object.GetImpl() ? object.GetImpl() : &object;
+  for (const ExtensionRegistration& provider : Providers(qor::objectmodel::ImplementationTypes(*impl), iid)) {
+    SingleUseRequest request{impl, provider.extensionMeta};
+    void* given = nullptr;
+    {
+      SingleUseScope scope(request);
+      given = provider.entry(impl, nullptr);
+    }
+    if (!given) {
+      if (request.made) Destroy(request.made);
+      continue;
+    }
+    // An entry that makes its extension without ToCreateBOA gives a plain counted interface.
+    return {given, request.made};
+  }
+  return {};
+}
+
+void QORObjectModelInternals::DestroySingleUseExtension(QORBaseUnknown* extension) {
+  auto* made = dynamic_cast<QORExtension*>(extension);
+  if (!made) return;
+  // The holder's reference keeps the object whole while its extension goes.
+  QORBaseUnknown* object = made->_extended;
+  Destroy(made);
+  if (object) object->Release();
 }
 
 HRESULT QORObjectModelInternals::QueryExtension(QORBaseUnknown& object, const QORIID& iid, void** out) {
@@ -215,7 +276,14 @@ QORBaseUnknown* CreateByName(const char* className) {
     auto found = dictionary.factories.find(std::string_view(className));
     if (found != dictionary.factories.end()) factory = found->second;
   }
-  return factory ? factory() : nullptr;
+  QORBaseUnknown* made = factory ? factory() : nullptr;
+  if (made) QORObjectModelInternals::Extras(*made).createdUnder = className;
+  return made;
+}
+
+std::string CreatedUnderName(const QORBaseUnknown& object) {
+  const QORObjectExtras* extras = QORObjectModelInternals::ExtrasIfAny(object);
+  return extras ? extras->createdUnder : std::string();
 }
 
 bool IsClassRegistered(const char* className) {
@@ -233,6 +301,15 @@ std::vector<std::string> RegisteredClassNames() {
   for (const auto& [name, factory] : dictionary.factories)
     names.push_back(name);
   return names;
+}
+
+SingleUseParts MakeSingleUseExtension(QORBaseUnknown* object, const QORIID& iid) {
+  if (!object) return {};
+  return QORObjectModelInternals::MakeSingleUseExtension(*object, iid);
+}
+
+void DestroySingleUseExtension(QORBaseUnknown* extension) {
+  QORObjectModelInternals::DestroySingleUseExtension(extension);
 }
 
 bool HasExtension(const char* typeName, const QORIID& iid) {

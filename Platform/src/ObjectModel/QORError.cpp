@@ -23,12 +23,14 @@ constexpr std::size_t kRecentErrorLimit = 64;
 struct RecentError {
   HRESULT code;
   QORHandle<QORError> error;
+  std::uint64_t serial; // how many errors were recorded before it
 };
 
 struct RecentErrors {
   std::mutex mutex;
   std::deque<RecentError> errors; // oldest first
   std::uint32_t next = 0;
+  std::uint64_t recorded = 0;
 };
 
 RecentErrors& Recent() {
@@ -44,7 +46,7 @@ HRESULT NextCode(RecentErrors& recent) {
 /// Kept errors are the account's permanent objects while they are kept: a session that raised
 /// errors is not reported as leaking them.
 void Keep(RecentErrors& recent, HRESULT code, QORError* error) {
-  recent.errors.push_back({code, QORHandle<QORError>(error)});
+  recent.errors.push_back({code, QORHandle<QORError>(error), recent.recorded++});
   qor::objectmodel::SetPermanent(error, true);
   while (recent.errors.size() > kRecentErrorLimit) {
     QORHandle<QORError> dropped = std::move(recent.errors.front().error);
@@ -63,11 +65,17 @@ QORUnicodeString QORError::GetMessageText() const {
   return QORMsgCatalog::BuildMessage(_catalog.c_str(), _key.c_str());
 }
 
-HRESULT QORError::GetReturn(int severity, QORError* error, void*, const char*, int) {
+HRESULT QORError::GetReturn(int severity, QORError* error, void*, const char* source, int line) {
   if (!error) return E_FAIL;
+  error->_source = source ? source : "";
+  error->_line = line;
+  error->_severity = severity;
   qor::Fact fact{
       qor::FactKind::Error, error->_catalog + "/" + error->_key, error->GetMessageText().Utf8(), 0, {}, {}, {}, 0};
   fact.arguments.push_back(std::to_string(severity));
+  // Where it was raised goes with the fact for readers that want it; transcripts print neither.
+  fact.path = error->_source;
+  fact.arguments.push_back(std::to_string(line));
   HRESULT code;
   {
     RecentErrors& recent = Recent();
@@ -92,3 +100,23 @@ QORError* QORError::QORGetLastError(HRESULT result, void*) {
 }
 
 QORInputError::QORInputError(const char* key, const char* catalog) : QORError(key, catalog) {}
+
+namespace qor::objectmodel {
+
+std::uint64_t RecordedErrorCount() {
+  RecentErrors& recent = Recent();
+  std::lock_guard lock(recent.mutex);
+  return recent.recorded;
+}
+
+std::vector<QORHandle<QORError>> ErrorsRecordedSince(std::uint64_t mark) {
+  RecentErrors& recent = Recent();
+  std::lock_guard lock(recent.mutex);
+  std::vector<QORHandle<QORError>> since;
+  for (const RecentError& kept : recent.errors) {
+    if (kept.serial >= mark) since.push_back(kept.error);
+  }
+  return since;
+}
+
+} // namespace qor::objectmodel

@@ -3,7 +3,11 @@
 
 #include "ObjectModel/Utf8.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -27,11 +31,19 @@ bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-constexpr unsigned char kLatin1Lead = 0xC3;         // U+00C0..U+00FF
-constexpr unsigned char kLatin1UpperFirst = 0x80;   // second byte of U+00C0
-constexpr unsigned char kLatin1UpperLast = 0x9E;    // second byte of U+00DE
-constexpr unsigned char kMultiplicationSign = 0x97; // second byte of U+00D7
-constexpr unsigned char kLatin1CaseDistance = 0x20;
+/// Appends the lower case of a run of well-formed UTF-8 to `out`.
+void AppendLowerCase(std::string_view run, std::string& out) {
+  if (run.empty()) return;
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
+  // The root locale: the same text lowers the same way whatever the session's language.
+  text.toLower(icu::Locale::getRoot());
+  text.toUTF8String(out);
+}
+
+bool IsStrayByte(std::string_view text, std::size_t offset, std::size_t size) {
+  return size == 1 && static_cast<unsigned char>(text[offset]) >= 0x80;
+}
 
 } // namespace
 
@@ -116,18 +128,22 @@ QORUnicodeString QORUnicodeString::Strip(int mode) const {
 }
 
 void QORUnicodeString::ToLower() {
-  for (std::size_t offset = 0; offset < _text.size();) {
-    const std::size_t size = qor::utf8::CharacterSize(_text, offset);
-    auto first = static_cast<unsigned char>(_text[offset]);
-    if (size == 1 && first >= 'A' && first <= 'Z') {
-      _text[offset] = static_cast<char>(first - 'A' + 'a');
-    } else if (size == 2 && first == kLatin1Lead) {
-      auto second = static_cast<unsigned char>(_text[offset + 1]);
-      if (second >= kLatin1UpperFirst && second <= kLatin1UpperLast && second != kMultiplicationSign)
-        _text[offset + 1] = static_cast<char>(second + kLatin1CaseDistance);
+  std::string lowered;
+  lowered.reserve(_text.size());
+  const std::string_view text = _text;
+  std::size_t runStart = 0;
+  for (std::size_t offset = 0; offset < text.size();) {
+    const std::size_t size = qor::utf8::CharacterSize(text, offset);
+    if (IsStrayByte(text, offset, size)) {
+      // ICU would make a stray byte a replacement character: it is kept as it is instead.
+      AppendLowerCase(text.substr(runStart, offset - runStart), lowered);
+      lowered += text[offset];
+      runStart = offset + 1;
     }
     offset += size;
   }
+  AppendLowerCase(text.substr(runStart), lowered);
+  _text = std::move(lowered);
 }
 
 QORUnicodeString& QORUnicodeString::Append(const QORUnicodeString& other) {

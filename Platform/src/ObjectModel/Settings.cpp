@@ -1,4 +1,4 @@
-// Process-wide platform settings and the folders found beside the running program.
+// The process's settings, the current session's, and the folders found beside the running program.
 #include "Platform/Settings.h"
 
 #include <algorithm>
@@ -34,17 +34,27 @@ std::string LanguageOf(const char* lang) {
 
 PlatformSettings InitialSettings() {
   PlatformSettings settings;
-  settings.locale = ResolveLocale("");
   settings.resourceDir = DefaultResourceDir();
   settings.modulePath = DefaultModulePath();
   return settings;
 }
+
+const SessionSettings* g_currentSession = nullptr;
 
 } // namespace
 
 PlatformSettings& Settings() {
   static PlatformSettings settings = InitialSettings();
   return settings;
+}
+
+const SessionSettings& CurrentSessionSettings() {
+  static const SessionSettings none;
+  return g_currentSession ? *g_currentSession : none;
+}
+
+void SetCurrentSessionSettings(const SessionSettings* settings) {
+  g_currentSession = settings;
 }
 
 std::string ResolveLocale(const std::string& explicitChoice) {

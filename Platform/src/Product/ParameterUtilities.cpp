@@ -18,7 +18,7 @@ QORPLMParameterUtilities::QORPLMParameterUtilities() = default;
 QORPLMParameterUtilities::~QORPLMParameterUtilities() = default;
 
 bool QORPLMParameterUtilities::DisplayBO() {
-  if (qor::Settings().displayBO) return *qor::Settings().displayBO;
+  if (const std::optional<bool>& chosen = qor::CurrentSessionSettings().displayBO) return *chosen;
   const qor::ModelSettings* settings = CurrentModelSettings();
   return settings && settings->displayBO;
 }
@@ -36,7 +36,7 @@ HRESULT QORPLMParameterUtilities::GetPLMParameterUtilities(QORPLMParameterUtilit
 }
 
 bool QORPLMParameterUtilities::IsParameterReorderActive() {
-  if (qor::Settings().parameterReorder) return *qor::Settings().parameterReorder;
+  if (const std::optional<bool>& chosen = qor::CurrentSessionSettings().parameterReorder) return *chosen;
   const qor::ModelSettings* settings = CurrentModelSettings();
   return settings && settings->parameterReorder;
 }

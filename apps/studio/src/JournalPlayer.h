@@ -1,16 +1,14 @@
 // Runs a journal in the studio's window, command by command.
-// Session lines, selections, commands, user events on the front-most panel, reorders and
-// expectations, each reporting what it caused. The journal is read and checked whole first, by
-// the journal runner's own syntax library.
+// Session lines, selections, commands, user events on the front-most frame, reorders and
+// expectations, each reporting what it caused. The journal is read whole first, and its user
+// events and expectations are made and checked, by the journal library, as the runner does.
 #pragma once
 
 #include "StudioController.h"
 
 #include "Comparison.h"
-#include "Framework/QORVid.h"
+#include "Expectations.h"
 #include "JournalSyntax.h"
-#include "Platform/Facts.h"
-#include "Platform/Reorder.h"
 
 #include <filesystem>
 #include <optional>
@@ -57,14 +55,8 @@ private:
   void RunEvent(const zundrel::JournalCommand& command, JournalStep& step);
   void RunReorder(const zundrel::JournalCommand& command, JournalStep& step);
   zundrel::Verdict Check(const zundrel::Expectation& expectation) const;
-  zundrel::Verdict CheckControl(const zundrel::Expectation& expectation) const;
-  zundrel::Verdict CheckParameter(const zundrel::Expectation& expectation) const;
 
-  /// The named control of the front-most dialog's applicative widget, or null with `why` set.
-  static QORVidWidget* FrontControl(const std::string& name, std::string& why);
   std::filesystem::path Resolve(const std::string& file) const { return _folder / file; }
-  /// What the last command that was no expectation caused.
-  std::vector<qor::Fact> LastCommandFacts() const;
 
   StudioController& _controller;
   std::filesystem::path _folder;
@@ -72,9 +64,9 @@ private:
   std::size_t _next = 0;
   int _failed = 0;
   bool _stopped = false;
-  std::size_t _commandFactsBegin = 0;
-  std::size_t _commandFactsEnd = 0;
-  std::optional<qor::ReorderValidation> _validation;
+  zundrel::CausedFacts _caused;
+  /// Unset until a `reorder validate` has run in the session.
+  std::optional<zundrel::ReorderAnswer> _reorder;
 };
 
 } // namespace studio

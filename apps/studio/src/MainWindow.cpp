@@ -5,8 +5,6 @@
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
 
-#include "Platform/Settings.h"
-
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -188,7 +186,7 @@ void MainWindow::CreateActions() {
     action->setCheckable(true);
     _languageGroup->addAction(action);
   }
-  (qor::Settings().locale == "fr" ? _frenchAction : _englishAction)->setChecked(true);
+  (_controller.Session().GetSettings().locale == "fr" ? _frenchAction : _englishAction)->setChecked(true);
   connect(_englishAction, &QAction::triggered, this, [this] { SetLanguage("en"); });
   connect(_frenchAction, &QAction::triggered, this, [this] { SetLanguage("fr"); });
 

@@ -3,8 +3,6 @@
 
 #include "ParameterSummary.h"
 
-#include "Platform/Settings.h"
-
 #include <QFileInfo>
 
 #include <algorithm>
@@ -93,10 +91,11 @@ bool StudioController::SaveAs(const QString& file, QString& error) {
 
 // ---- Selection and commands ----
 
-void StudioController::Select(const std::vector<std::string>& paths) {
-  _session.Select(paths);
+std::string StudioController::Select(const std::vector<std::string>& paths) {
+  std::string missing = _session.Select(paths);
   _recorder.RecordSelection(_session.GetSelection());
   emit stateChanged();
+  return missing;
 }
 
 StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>& start,
@@ -309,8 +308,10 @@ bool StudioController::Redo() {
 // ---- Locale and journal ----
 
 void StudioController::SetLocale(const std::string& locale) {
-  if (qor::Settings().locale == locale) return;
-  qor::Settings().locale = locale;
+  qor::SessionSettings settings = _session.GetSettings();
+  if (settings.locale == locale) return;
+  settings.locale = locale;
+  _session.SetSettings(settings);
   if (_recorder.IsRecording()) _recorder.RecordLocale(locale);
 }
 
@@ -320,9 +321,10 @@ bool StudioController::StartRecording(const QString& journal, QString& error) {
     error = ToQt(message);
     return false;
   }
-  _recorder.RecordLocale(qor::Settings().locale);
-  if (qor::Settings().displayBO) _recorder.RecordSetting("displayBO", *qor::Settings().displayBO);
-  if (qor::Settings().parameterReorder) _recorder.RecordSetting("parameterReorder", *qor::Settings().parameterReorder);
+  const qor::SessionSettings& settings = _session.GetSettings();
+  _recorder.RecordLocale(settings.locale);
+  if (settings.displayBO) _recorder.RecordSetting("displayBO", *settings.displayBO);
+  if (settings.parameterReorder) _recorder.RecordSetting("parameterReorder", *settings.parameterReorder);
   if (_session.HasProduct() && !_recorder.RecordModelText(_session.ModelText(), message)) {
     error = ToQt(message);
     _recorder.Stop();

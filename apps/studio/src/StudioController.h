@@ -33,7 +33,9 @@ public:
   bool Save(QString& error);
   bool SaveAs(const QString& file, QString& error);
 
-  void Select(const std::vector<std::string>& paths);
+  /// Selects `paths`; those that name nothing are dropped, and the answer says what is wrong with
+  /// the first of them ("" when every path names something).
+  std::string Select(const std::vector<std::string>& paths);
   StartOutcome Edit();
   StartOutcome Publish();
   StartOutcome Create(const std::string& className);

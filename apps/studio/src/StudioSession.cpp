@@ -34,18 +34,11 @@ std::vector<std::string> MoveInOrder(std::vector<std::string> order, const std::
   return order;
 }
 
-StudioSession::StudioSession()
-    : _editor(QORHandle<QORFrmEditor>::Adopt(new QORFrmEditor())),
-      _father(QORHandle<QORSessionCommand>::Adopt(new QORSessionCommand())) {
-  QORFrmEditor::SetCurrentEditor(_editor.get());
-}
+StudioSession::StudioSession() = default;
 
 StudioSession::~StudioSession() {
   EndCommands();
-  _editor->GetCSO()->Empty();
-  if (QORFrmEditor::GetCurrentEditor() == _editor.get()) QORFrmEditor::SetCurrentEditor(nullptr);
-  if (qor::Product::Current() == _product.get()) qor::Product::SetCurrent(nullptr);
-  _product.reset();
+  _session.reset();
 }
 
 void StudioSession::EndCommands() {
@@ -54,84 +47,83 @@ void StudioSession::EndCommands() {
   _running.reset();
 }
 
-void StudioSession::ReplaceProduct(std::unique_ptr<qor::Product> product) {
-  // The selection holds references on the old product's objects: drop it before the product goes.
-  _editor->GetCSO()->Empty();
-  _selection.clear();
-  qor::Product::SetCurrent(product.get());
-  _product = std::move(product);
+void StudioSession::ReplaceSession(std::unique_ptr<zundrel::Session> next) {
+  // The commands of the open session end while its product is still the current one.
+  EndCommands();
+  _session = std::move(next);
+  // The window's view stays attached across sessions.
+  _session->MakeCurrent(nullptr);
 }
 
 bool StudioSession::Open(const std::filesystem::path& file, std::string& error) {
-  std::unique_ptr<qor::Product> product = qor::Product::Load(file, error);
-  if (!product) return false;
-  EndCommands();
-  ReplaceProduct(std::move(product));
+  std::unique_ptr<zundrel::Session> next = zundrel::Session::Load(file, _settings, error);
+  if (!next) return false;
+  ReplaceSession(std::move(next));
   _file = file;
-  _savedText = _product->ToText();
+  _savedText = ModelText();
   return true;
 }
 
 bool StudioSession::Restore(const ModelSnapshot& snapshot, std::string& error) {
-  std::unique_ptr<qor::Product> product =
-      qor::Product::LoadFromText(snapshot.modelText, _file.empty() ? "snapshot" : _file.string(), error);
-  if (!product) return false;
-  EndCommands();
-  ReplaceProduct(std::move(product));
+  std::unique_ptr<zundrel::Session> next =
+      zundrel::Session::LoadText(snapshot.modelText, _file.empty() ? "snapshot" : _file.string(), _settings, error);
+  if (!next) return false;
+  ReplaceSession(std::move(next));
   Select(snapshot.selection);
   return true;
 }
 
 bool StudioSession::SaveAs(const std::filesystem::path& file, std::string& error) {
-  if (!_product) {
+  if (!_session) {
     error = "no product is open";
     return false;
   }
-  if (!_product->Save(file, error)) return false;
+  if (!_session->Product().Save(file, error)) return false;
   _file = file;
-  _savedText = _product->ToText();
+  _savedText = ModelText();
   return true;
 }
 
+void StudioSession::SetSettings(const qor::SessionSettings& settings) {
+  _settings = settings;
+  if (_session) _session->Settings() = settings;
+}
+
 std::string StudioSession::ModelText() const {
-  return _product ? _product->ToText() : std::string();
+  return _session ? _session->Product().ToText() : std::string();
 }
 
 bool StudioSession::IsModified() const {
-  return _product && _product->ToText() != _savedText;
+  return _session && ModelText() != _savedText;
 }
 
 ModelSnapshot StudioSession::Snapshot() const {
-  return ModelSnapshot{ModelText(), _selection};
+  return ModelSnapshot{ModelText(), GetSelection()};
 }
 
-void StudioSession::Select(const std::vector<std::string>& paths) {
-  QORCSO* selection = _editor->GetCSO();
-  selection->Empty();
-  _selection.clear();
-  if (!_product) return;
-  for (const std::string& path : paths) {
-    std::vector<QORBaseUnknown_var> chain = _product->Chain(path);
-    if (chain.empty()) continue;
-    auto element = QORHandle<QORPathElement>::Adopt(new QORPathElement(chain));
-    selection->AddElement(element.get());
-    _selection.push_back(path);
-  }
+std::string StudioSession::Select(const std::vector<std::string>& paths) {
+  if (!_session) return "no product is open";
+  return _session->Select(paths);
+}
+
+const std::vector<std::string>& StudioSession::GetSelection() const {
+  static const std::vector<std::string> none;
+  return _session ? _session->SelectedPaths() : none;
 }
 
 StartOutcome StudioSession::Begin(QORCommand* command) {
   std::string name = command->IsA();
   _running = RunningCommand{name, qor::FactCount(), Snapshot()};
-  QORDialogEngine::Start(command, _father.get());
+  QORDialogEngine::Start(command, _session->Father());
   return StartOutcome{StartResult::Started, name};
 }
 
 StartOutcome StudioSession::StartEdit() {
-  if (!_product) return {StartResult::NoProduct, {}};
+  if (!_session) return {StartResult::NoProduct, {}};
   if (IsCommandRunning()) return {StartResult::CommandRunning, {}};
-  if (_selection.empty()) return {StartResult::NothingSelected, {}};
-  auto* path = dynamic_cast<QORPathElement*>(_editor->GetCSO()->GetElement(1));
-  QORIEdit_var edit(_product->Find(_selection.front()));
+  if (GetSelection().empty()) return {StartResult::NothingSelected, {}};
+  auto* path = dynamic_cast<QORPathElement*>(_session->Selection().GetElement(1));
+  QORIEdit_var edit(_session->Product().Find(GetSelection().front()));
   if (!path || !edit) return {StartResult::NoEditExtension, {}};
   QORCommand* command = nullptr;
   qor::RunEvent([&] { command = edit->Activate(path); });
@@ -144,7 +136,7 @@ StartOutcome StudioSession::StartPublish() {
 }
 
 StartOutcome StudioSession::StartCreated(const std::string& className) {
-  if (!_product) return {StartResult::NoProduct, {}};
+  if (!_session) return {StartResult::NoProduct, {}};
   if (IsCommandRunning()) return {StartResult::CommandRunning, {}};
   QORBaseUnknown* created = qor::CreateByName(className.c_str());
   if (!created) return {StartResult::NoCommand, {}};
@@ -169,18 +161,20 @@ std::optional<EndedCommand> StudioSession::TakeEndedCommand() {
 }
 
 std::string StudioSession::LastNotification() const {
-  return _father->GetLastNotification();
+  return _session ? _session->Father()->GetLastNotification() : std::string();
 }
 
 qor::ReorderValidation StudioSession::ValidateReorder() {
-  return qor::ReorderValidate(*_editor->GetCSO());
+  if (!_session) return qor::ReorderValidation{};
+  return qor::ReorderValidate(_session->Selection());
 }
 
 template <class Work> ReorderResult StudioSession::RunReorder(Work work) {
   ReorderResult result;
+  if (!_session) return result;
   result.before = Snapshot();
   std::size_t firstFact = qor::FactCount();
-  result.outcome = work(*_editor->GetCSO());
+  result.outcome = work(_session->Selection());
   result.facts = qor::FactsSince(firstFact);
   result.modelChanged = result.before.modelText != ModelText();
   return result;
@@ -198,24 +192,25 @@ ReorderResult StudioSession::ReorderByIds(const std::vector<std::string>& ids) {
 
 std::vector<std::string> StudioSession::ReorderParticipants() {
   std::vector<std::string> participants;
-  if (!_product || _selection.empty()) return participants;
+  if (!_session || GetSelection().empty()) return participants;
+  const qor::Product& product = _session->Product();
   qor::ReorderValidation validation = ValidateReorder();
   if (FAILED(validation.result) || !validation.reorderable) return participants;
-  std::string ownerPath = _product->PathOf(validation.reorderable.get());
+  std::string ownerPath = product.PathOf(validation.reorderable.get());
   if (ownerPath.empty()) return participants;
 
   // The extension of the selected leaf says which of the owner's children take part.
-  QORICmdReorder_var reorder(_product->Find(_selection.front()));
+  QORICmdReorder_var reorder(product.Find(GetSelection().front()));
   if (!reorder) return participants;
   QORListValQORBaseUnknown_var children;
-  for (const std::string& id : _product->ChildParameterIds(ownerPath)) {
-    children.Append(QORBaseUnknown_var(_product->Find(ownerPath + "/" + id)));
+  for (const std::string& id : product.ChildParameterIds(ownerPath)) {
+    children.Append(QORBaseUnknown_var(product.Find(ownerPath + "/" + id)));
   }
   QORListValQORBaseUnknown_var kept;
   QORListValQORBaseUnknown_var keptCopy;
   if (FAILED(reorder->FilterReorderableChildren(children, kept, keptCopy))) return participants;
   for (int position = 1; position <= kept.Size(); ++position) {
-    std::string path = _product->PathOf(kept[position].get());
+    std::string path = product.PathOf(kept[position].get());
     if (!path.empty()) participants.push_back(LeafId(path));
   }
   return participants;

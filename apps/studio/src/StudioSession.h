@@ -1,8 +1,10 @@
 // The studio's session on the platform.
-// The open product, its editor and selection, and the module commands and reorders started on
-// them. It knows nothing of Qt.
+// The open product, its editor and selection (a session of the journal library, set up as the
+// runner sets up its own), and the module commands and reorders started on them. It knows nothing
+// of Qt.
 #pragma once
 
+#include "Session.h"
 #include "UndoHistory.h"
 
 #include "Platform/DialogEngine.h"
@@ -69,18 +71,21 @@ public:
   /// Saves atomically; on success the file becomes the product's file and the saved state.
   bool SaveAs(const std::filesystem::path& file, std::string& error);
 
-  bool HasProduct() const { return _product != nullptr; }
+  bool HasProduct() const { return _session != nullptr; }
   /// The open product (borrowed), or null.
-  const qor::Product* GetProduct() const { return _product.get(); }
+  const qor::Product* GetProduct() const { return _session ? &_session->Product() : nullptr; }
+  /// The session on the open product (borrowed), or null.
+  const zundrel::Session* GetSession() const { return _session.get(); }
   const std::filesystem::path& GetFile() const { return _file; }
   std::string ModelText() const;
   /// True when the model differs from what was loaded or saved last.
   bool IsModified() const;
   ModelSnapshot Snapshot() const;
 
-  /// Makes `paths` the current selection; paths that name nothing in the product are dropped.
-  void Select(const std::vector<std::string>& paths);
-  const std::vector<std::string>& GetSelection() const { return _selection; }
+  /// Makes `paths` the current selection; paths that name nothing in the product are dropped, and
+  /// the answer says what is wrong with the first of them ("" when every path names something).
+  std::string Select(const std::vector<std::string>& paths);
+  const std::vector<std::string>& GetSelection() const;
 
   /// Asks the edit extension of the first selected leaf for a command and starts it.
   StartOutcome StartEdit();
@@ -104,17 +109,23 @@ public:
   /// Ends every running command and destroys what they scheduled for destruction.
   void EndCommands();
 
+  /// The locale and switch overrides of the open session, which the sessions opened after it
+  /// take over.
+  const qor::SessionSettings& GetSettings() const { return _settings; }
+  void SetSettings(const qor::SessionSettings& settings);
+
 private:
   StartOutcome Begin(QORCommand* command);
-  void ReplaceProduct(std::unique_ptr<qor::Product> product);
+  /// Ends the open session and makes `next` the session in its place.
+  void ReplaceSession(std::unique_ptr<zundrel::Session> next);
   template <class Work> ReorderResult RunReorder(Work work);
 
-  std::unique_ptr<qor::Product> _product;
+  /// Null until a model is open.
+  std::unique_ptr<zundrel::Session> _session;
   std::filesystem::path _file;
   std::string _savedText;
-  std::vector<std::string> _selection;
-  QORHandle<QORFrmEditor> _editor;
-  QORHandle<QORSessionCommand> _father;
+  /// The settings of the open session and of the next; kept while no model is open.
+  qor::SessionSettings _settings;
 
   struct RunningCommand {
     std::string name;

@@ -16,12 +16,11 @@ public:
   VidValidatorAdapter(QORVidValidator* validator, QObject* parent);
   ~VidValidatorAdapter() override;
 
-  /// A refused character makes the whole edit Invalid (the keystroke or the paste is refused);
-  /// a text the model's validator refuses is Invalid. Everything else is Acceptable: the model
-  /// checks entries itself when editing ends, and an Intermediate answer would keep Qt from
+  /// Invalid when the UI model's typing rule (qor::ValidatorAccepts) refuses the edited text, so
+  /// that the keystroke or the paste is refused as the runner refuses it; else Acceptable: the
+  /// model fixes entries up itself when editing ends, and an Intermediate answer would keep Qt from
   /// reporting the end of editing.
   State validate(QString& input, int& position) const override;
-  void fixup(QString& input) const override;
 
   /// Drops the reference (the model's editor is going away); the adapter then accepts everything.
   void Detach() { _validator = nullptr; }

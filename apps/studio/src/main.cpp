@@ -33,12 +33,11 @@ int main(int argc, char** argv) {
                                                  : qor::DefaultResourceDir();
   settings.modulePath = parser.isSet(modulePath) ? std::filesystem::path(parser.value(modulePath).toStdString())
                                                  : qor::DefaultModulePath();
-  settings.locale = qor::ResolveLocale(parser.value(locale).toStdString());
 
   studio::DialogPresenter presenter;
   studio::StudioController controller;
   studio::MainWindow window(controller, presenter);
-  window.SetLanguage(settings.locale);
+  window.SetLanguage(qor::ResolveLocale(parser.value(locale).toStdString()));
   window.show();
 
   qor::ModuleLoadResult module = qor::LoadEveryModule();

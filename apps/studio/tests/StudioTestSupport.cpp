@@ -38,7 +38,6 @@ bool PreparePlatform(QString& error) {
     qor::PlatformSettings& settings = qor::Settings();
     settings.resourceDir = qor::DefaultResourceDir();
     settings.modulePath = qor::DefaultModulePath();
-    settings.locale = "en";
     qor::ModuleLoadResult loaded = qor::LoadModule("Zundrel");
     if (!loaded.ok) failure = QString::fromStdString(loaded.message);
   }

@@ -61,9 +61,10 @@ private:
 
 } // namespace studio::test
 
-/// Initialises the platform in a test's initTestCase, skipping the test when the module is missing.
+/// Initialises the platform in a test's initTestCase; the suite fails when the module cannot be
+/// loaded, since none of its tests could then fail.
 #define STUDIO_REQUIRE_PLATFORM()                                                                                      \
   do {                                                                                                                 \
     QString studioPlatformError;                                                                                       \
-    if (!studio::test::PreparePlatform(studioPlatformError)) QSKIP(qPrintable(studioPlatformError));                   \
+    if (!studio::test::PreparePlatform(studioPlatformError)) QFAIL(qPrintable(studioPlatformError));                   \
   } while (false)

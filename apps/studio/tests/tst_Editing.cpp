@@ -2,15 +2,21 @@
 // What a person types and presses ends in the model, and refused entries leave the panel open.
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
+#include "VidValidatorAdapter.h"
+
+#include "Platform/UiModel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace studio;
 using namespace studio::test;
@@ -30,6 +36,8 @@ private slots:
   void checkBoxesAndCombosStayInStep();
   void tableFollowsAnAppliedEdit();
   void nameValidatorRefusesCharactersAsTheModelDoes();
+  void typedTextIsTheRunnersText_data();
+  void typedTextIsTheRunnersText();
 
 private:
   static void OpenEditPanel(StudioHarness& harness, const std::string& path);
@@ -217,6 +225,47 @@ void Editing::nameValidatorRefusesCharactersAsTheModelDoes() {
   QCOMPARE(name->text(), QString("abcde"));
   TypeInto(*name, QString(120, 'x'));
   QCOMPARE(name->text().size(), 100);
+}
+
+namespace {
+
+/// Refuses "#" and any text holding more than two digits.
+class TwoDigitsAtMost : public QORVidValidator {
+public:
+  int ValidateCharacter(unsigned int code) override { return code == '#' ? Invalid : Acceptable; }
+  int ValidateText(const QORUnicodeString& text) override {
+    const std::string& bytes = text.Utf8();
+    return std::count_if(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; }) > 2 ? Invalid
+                                                                                                      : Acceptable;
+  }
+};
+
+} // namespace
+
+void Editing::typedTextIsTheRunnersText_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("refused characters") << "a#b#c"
+                                      << "abc";
+  QTest::newRow("a text the validator refuses") << "r1s2t3u4"
+                                                << "r1s2tu";
+  QTest::newRow("nothing refused") << "x9"
+                                   << "x9";
+}
+
+void Editing::typedTextIsTheRunnersText() {
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  auto validator = QORHandle<QORVidValidator>::Adopt(new TwoDigitsAtMost);
+  QLineEdit edit;
+  edit.setValidator(new VidValidatorAdapter(validator.get(), &edit));
+  edit.show();
+  TypeInto(edit, typed);
+  QCOMPARE(edit.text(), shown);
+
+  auto model = QORHandle<QORVidCtlLineEditor>::Adopt(new QORVidCtlLineEditor(nullptr, "Editor"));
+  model->SetValidator(validator.get());
+  QCOMPARE(QString::fromStdString(qor::TypedText(*model, QORUnicodeString(typed.toStdString())).Utf8()), shown);
 }
 
 QTEST_MAIN(Editing)

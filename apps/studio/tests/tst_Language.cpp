@@ -3,8 +3,6 @@
 // chosen locale, for panels opened after the choice.
 #include "StudioTestSupport.h"
 
-#include "Platform/Settings.h"
-
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
@@ -19,17 +17,12 @@ class Language : public QObject {
 
 private slots:
   void initTestCase();
-  void cleanup();
   void chosenLanguage_data();
   void chosenLanguage();
 };
 
 void Language::initTestCase() {
   STUDIO_REQUIRE_PLATFORM();
-}
-
-void Language::cleanup() {
-  qor::Settings().locale = "en";
 }
 
 void Language::chosenLanguage_data() {
@@ -58,7 +51,7 @@ void Language::chosenLanguage() {
   harness.Window().findChild<QAction*>("actionFrench")->trigger(); // start from the other language
   harness.Window().findChild<QAction*>(action)->trigger();
 
-  QCOMPARE(QString::fromStdString(qor::Settings().locale), locale);
+  QCOMPARE(QString::fromStdString(harness.Controller().Session().GetSettings().locale), locale);
   QCOMPARE(harness.Window().menuBar()->actions().front()->text(), fileMenu);
   harness.SelectParameter("Bracket/Length");
   harness.Window().findChild<QAction*>("actionEdit")->trigger();

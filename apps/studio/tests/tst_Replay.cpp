@@ -24,6 +24,8 @@ private slots:
   void recordedJournalReplaysToTheSameModel();
   void playerChecksExpectations_data();
   void playerChecksExpectations();
+  void suiteJournalsHoldInTheWindow_data();
+  void suiteJournalsHoldInTheWindow();
 
 private:
   static void Trigger(StudioHarness& harness, const char* action);
@@ -112,7 +114,7 @@ void Replay::recordedJournalReplaysToTheSameModel() {
   QCOMPARE(status, 0);
   QCOMPARE(replayedInWindow, studioModel);
 
-  if (!QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM)) QSKIP("the zundrel runner is not built");
+  QVERIFY2(QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM), "the zundrel runner is not built");
   QFile file(journal);
   QVERIFY(file.open(QIODevice::Append));
   file.write("save replayed.zmodel.json\n");
@@ -162,6 +164,14 @@ void Replay::playerChecksExpectations_data() {
                                                 "click NoSuchButton\n"
                                              << 2;
   QTest::newRow("a line the journal does not know") << "model bracket.zmodel.json\nfrobnicate\n" << 2;
+  // Where the window once went its own way: each of these is the runner's answer now.
+  const QString model = "model bracket.zmodel.json\n";
+  QTest::newRow("a selection of nothing") << model + "select Bracket/NoSuchThing\n" << 2;
+  QTest::newRow("an edit with nothing selected") << model + "edit\n" << 2;
+  QTest::newRow("a command no factory makes") << model + "create NoSuchCommand\n" << 2;
+  QTest::newRow("a show of nothing") << model + "show Bracket/NoSuchThing\n" << 2;
+  QTest::newRow("children of nothing") << model + "expect children Bracket/NoSuchThing\n" << 1;
+  QTest::newRow("reorderable before any validation") << model + "expect reorderable none\n" << 1;
 }
 
 void Replay::playerChecksExpectations() {
@@ -182,11 +192,30 @@ void Replay::playerChecksExpectations() {
   }
   QCOMPARE(harness.Window().LastReplayStatus(), status);
 
-  if (!QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM)) return;
+  QVERIFY2(QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM), "the zundrel runner is not built");
   QProcess runner;
   runner.start(ZUNDREL_RUNNER_PROGRAM, {"replay", "--quiet", file});
   QVERIFY(runner.waitForFinished(30000));
   QCOMPARE(runner.exitCode(), status); // the runner agrees
+}
+
+// The journals of the suite, which the runner replays, hold in the window too: both front ends
+// read, make and check a journal by the one rule book.
+void Replay::suiteJournalsHoldInTheWindow_data() {
+  QTest::addColumn<QString>("journal");
+  const QDir folder(QStringLiteral(ZUNDREL_SOURCE_DIR "/tests/journals"));
+  const QStringList journals = folder.entryList({QStringLiteral("*.zjl")}, QDir::Files, QDir::Name);
+  QVERIFY(!journals.isEmpty());
+  for (const QString& name : journals)
+    QTest::newRow(qPrintable(name)) << folder.filePath(name);
+}
+
+void Replay::suiteJournalsHoldInTheWindow() {
+  QFETCH(QString, journal);
+  StudioHarness harness;
+  QVERIFY(harness.Window().StartReplay(journal, 0));
+  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
+  QCOMPARE(harness.Window().LastReplayStatus(), 0);
 }
 
 QTEST_MAIN(Replay)

@@ -8,7 +8,6 @@
 #include "Platform/DialogEngine.h"
 #include "Platform/ModuleLoader.h"
 #include "Platform/Reorder.h"
-#include "Platform/Settings.h"
 #include "Platform/UiModel.h"
 
 #include "CommandFramework.h"
@@ -17,23 +16,6 @@
 
 namespace zundrel {
 namespace {
-
-/// Puts the process's locale and model switches back when a journal ends, so that the next journal
-/// starts from what the command line chose.
-class SettingsRestorer {
-public:
-  SettingsRestorer() : _saved(qor::Settings()) {}
-  ~SettingsRestorer() {
-    qor::Settings().locale = _saved.locale;
-    qor::Settings().displayBO = _saved.displayBO;
-    qor::Settings().parameterReorder = _saved.parameterReorder;
-  }
-  SettingsRestorer(const SettingsRestorer&) = delete;
-  SettingsRestorer& operator=(const SettingsRestorer&) = delete;
-
-private:
-  qor::PlatformSettings _saved;
-};
 
 bool IsUserEvent(Verb verb) {
   switch (verb) {
@@ -75,23 +57,26 @@ const std::string& LoadModuleOnce() {
   return failure;
 }
 
-JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript)
-    : _file(std::move(file)), _transcript(transcript) {}
+JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript, const qor::SessionSettings& settings)
+    : _file(std::move(file)), _transcript(transcript), _startSettings(settings) {}
 
 JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
-  SettingsRestorer restorer;
+  _settings = _startSettings;
   qor::ClearFacts();
-  _causedFrom = 0;
+  _caused = CausedFacts();
   JournalStatus status = JournalStatus::Passed;
   for (const JournalCommand& command : journal.commands) {
     const bool isExpectation = command.verb == Verb::Expect;
     // A new model ends the session before it: what the closing causes belongs to that session.
     if (command.verb == Verb::Model) CloseSession();
-    if (!isExpectation) _causedFrom = qor::FactCount();
+    if (!isExpectation) _caused.Begin();
     _details.clear();
     _transcript.Command(command.text);
     const std::string error = Execute(command);
-    if (!isExpectation) _transcript.Facts(qor::FactsSince(_causedFrom));
+    if (!isExpectation) {
+      _caused.End();
+      _transcript.Facts(_caused.Facts());
+    }
     for (const std::string& detail : _details)
       _transcript.Detail(detail);
     if (!error.empty()) {
@@ -112,13 +97,11 @@ std::string JournalRunner::Execute(const JournalCommand& command) {
   case Verb::Model:
     return OpenSession(words[0], command.line);
   case Verb::Locale:
-    qor::Settings().locale = words[0];
+  case Verb::Set:
+    // From here on: in the open session and in those opened after it.
+    ApplySettingLine(command, _settings);
+    if (_session) _session->Settings() = _settings;
     return "";
-  case Verb::Set: {
-    const bool on = words[1] == "on";
-    (words[0] == "displayBO" ? qor::Settings().displayBO : qor::Settings().parameterReorder) = on;
-    return "";
-  }
   case Verb::Save:
     return Save(words[0]);
   case Verb::Show:
@@ -149,8 +132,11 @@ std::string JournalRunner::Execute(const JournalCommand& command) {
 std::string JournalRunner::OpenSession(const std::string& model, int line) {
   if (const std::string& failure = LoadModuleOnce(); !failure.empty()) return failure;
   std::string error;
-  _session = Session::Open(Resolve(model), error);
+  // Taken before anything of the session exists, so that the account covers the product too.
+  _account.emplace();
+  _session = Session::Load(Resolve(model), _settings, error);
   if (!_session) return error;
+  _session->MakeCurrent(&_view);
   _sessionLine = line;
   _reorder.reset();
   return "";
@@ -159,8 +145,9 @@ std::string JournalRunner::OpenSession(const std::string& model, int line) {
 void JournalRunner::CloseSession() {
   if (!_session) return;
   const std::size_t closedFrom = qor::FactCount();
-  const std::vector<std::string> left = _session->Close();
+  _session->Close();
   _session.reset();
+  const std::vector<std::string> left = _account->Left();
   const std::vector<qor::Fact> facts = qor::FactsSince(closedFrom);
   if (!facts.empty()) {
     _transcript.Note("(session closed)");
@@ -229,12 +216,7 @@ std::string JournalRunner::CreateAndStart(const std::string& className) {
 void JournalRunner::ReorderValidate() {
   qor::ReorderValidation validation;
   qor::RunEvent([&] { validation = qor::ReorderValidate(_session->Selection()); });
-  ReorderAnswer answer;
-  if (validation.reorderable) {
-    answer.path = _session->Product().PathOf(validation.reorderable.get());
-    answer.type = validation.type;
-  }
-  _reorder = answer;
+  _reorder = AnswerOf(validation, _session->Product());
 }
 
 void JournalRunner::ReorderApply(const JournalCommand& command) {
@@ -250,7 +232,7 @@ void JournalRunner::ReorderApply(const JournalCommand& command) {
 }
 
 void JournalRunner::Expect(const JournalCommand& command) {
-  const std::vector<qor::Fact> caused = qor::FactsSince(_causedFrom);
+  const std::vector<qor::Fact> caused = _caused.Facts();
   const ExpectationContext context{*_session, caused, _reorder};
   const Verdict verdict = Evaluate(command.expectation, context);
   if (verdict.holds) return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Expectations.h"
+#include "HeadlessView.h"
 #include "JournalSyntax.h"
 #include "Session.h"
 #include "Transcript.h"
@@ -20,10 +21,11 @@ enum class JournalStatus { Passed = 0, Failed = 1, NotRun = 2 };
 class JournalRunner {
 public:
   /// `file` names the journal in messages, and its folder is where model and save paths start.
-  JournalRunner(std::filesystem::path file, Transcript& transcript);
+  /// Each run starts from `settings` (the locale and switches the command line chose).
+  JournalRunner(std::filesystem::path file, Transcript& transcript, const qor::SessionSettings& settings);
 
-  /// Runs every command of `journal` from a fresh state: locale and model switches as the process
-  /// set them, no facts, no session. Stops at the first command that cannot be run.
+  /// Runs every command of `journal` from a fresh state: locale and model switches as given to the
+  /// runner, no facts, no session. Stops at the first command that cannot be run.
   JournalStatus Run(const ParsedJournal& journal);
 
 private:
@@ -46,10 +48,15 @@ private:
 
   std::filesystem::path _file;
   Transcript& _transcript;
+  const qor::SessionSettings _startSettings;
+  /// What the journal's `locale` and `set` lines chose so far: the settings of its next session.
+  qor::SessionSettings _settings;
+  HeadlessView _view;
+  /// What was alive before the open session loaded its model.
+  std::optional<ObjectAccount> _account;
   std::unique_ptr<Session> _session;
   int _sessionLine = 0;
-  /// Where the facts of the previous non-expect command start.
-  std::size_t _causedFrom = 0;
+  CausedFacts _caused;
   /// Lines the runner writes under the current command, after its facts.
   std::vector<std::string> _details;
   std::optional<ReorderAnswer> _reorder;

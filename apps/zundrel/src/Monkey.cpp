@@ -28,12 +28,18 @@ struct Run {
   std::size_t failedStep = 0;
 };
 
+/// What every session of the monkey is opened on.
+struct MonkeyTarget {
+  std::filesystem::path model;
+  qor::SessionSettings settings;
+};
+
 /// Plays `steps` in a fresh session. Answers the first failure of the check `check`; nothing when
 /// the steps pass, fail another check, or hold a step a person could not make.
-std::optional<Run> Replay(const std::filesystem::path& model, const std::vector<JournalCommand>& steps,
+std::optional<Run> Replay(const MonkeyTarget& target, const std::vector<JournalCommand>& steps,
                           const std::string& check) {
   std::string error;
-  std::unique_ptr<MonkeyPlayer> player = MonkeyPlayer::Open(model, error);
+  std::unique_ptr<MonkeyPlayer> player = MonkeyPlayer::Open(target.model, target.settings, error);
   if (!player) return std::nullopt;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     StepOutcome outcome = player->Play(steps[i]);
@@ -77,8 +83,8 @@ StepGroups EventGroups(const std::vector<JournalCommand>& steps) {
 /// of user events (halving the runs, as delta debugging does).
 class Shrinker {
 public:
-  Shrinker(std::filesystem::path model, Run failing)
-      : _model(std::move(model)), _best(std::move(failing)), _start(std::chrono::steady_clock::now()) {}
+  Shrinker(MonkeyTarget target, Run failing)
+      : _target(std::move(target)), _best(std::move(failing)), _start(std::chrono::steady_clock::now()) {}
 
   Run Shrink() {
     // Most failures need only the panel they happen in.
@@ -102,7 +108,7 @@ private:
   bool Try(const std::vector<JournalCommand>& candidate) {
     if (OutOfTime()) return false;
     ++_replays;
-    std::optional<Run> run = Replay(_model, candidate, _best.failure->check);
+    std::optional<Run> run = Replay(_target, candidate, _best.failure->check);
     if (!run) return false;
     _best = std::move(*run);
     return true;
@@ -133,7 +139,7 @@ private:
     }
   }
 
-  std::filesystem::path _model;
+  MonkeyTarget _target;
   Run _best;
   std::chrono::steady_clock::time_point _start;
   int _replays = 0;
@@ -156,11 +162,12 @@ void PrintJournal(const MonkeyOptions& options, const std::filesystem::path& mod
 
 } // namespace
 
-int RunMonkey(const MonkeyOptions& options, std::ostream& out, std::ostream& errors) {
+int RunMonkey(const MonkeyOptions& options, const qor::SessionSettings& settings, std::ostream& out,
+              std::ostream& errors) {
   const std::filesystem::path model = std::filesystem::absolute(options.model.empty() ? DefaultModel() : options.model);
   out << "monkey: seed " << options.seed << ", " << options.events << " events on " << model.string() << std::endl;
   std::string error;
-  std::unique_ptr<MonkeyPlayer> player = MonkeyPlayer::Open(model, error);
+  std::unique_ptr<MonkeyPlayer> player = MonkeyPlayer::Open(model, settings, error);
   if (!player) {
     errors << error << "\n";
     return 2;
@@ -209,7 +216,7 @@ int RunMonkey(const MonkeyOptions& options, std::ostream& out, std::ostream& err
   out << "monkey: seed " << options.seed << ": the check '" << run.failure->check << "' failed at step "
       << run.failedStep + 1 << ": " << run.failure->what << std::endl;
   if (run.failedStep < run.steps.size()) run.steps.resize(run.failedStep + 1);
-  const Run shortest = Shrinker(model, run).Shrink();
+  const Run shortest = Shrinker(MonkeyTarget{model, settings}, run).Shrink();
   out << "monkey: the shortest journal found that fails it (" << shortest.steps.size() << " steps):\n";
   PrintJournal(options, model, shortest, out);
   return 1;

@@ -3,6 +3,8 @@
 // A failure is reported with its seed and the shortest journal found that still makes it.
 #pragma once
 
+#include "Platform/Settings.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -17,9 +19,10 @@ struct MonkeyOptions {
   std::filesystem::path model;
 };
 
-/// Runs the session. Status 0 when every check held, 1 when one failed (the seed, the failure and
-/// the shortest journal are printed on `out`), 2 when the session cannot run (a refused model, no
-/// module, no parameter that opens a panel), with the reason on `errors`.
-int RunMonkey(const MonkeyOptions& options, std::ostream& out, std::ostream& errors);
+/// Runs the session, its sessions on `settings`. Status 0 when every check held, 1 when one failed (the seed, the
+/// failure and the shortest journal are printed on `out`), 2 when the session cannot run (a refused model, no module,
+/// no parameter that opens a panel), with the reason on `errors`.
+int RunMonkey(const MonkeyOptions& options, const qor::SessionSettings& settings, std::ostream& out,
+              std::ostream& errors);
 
 } // namespace zundrel

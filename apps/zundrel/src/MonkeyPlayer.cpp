@@ -52,18 +52,21 @@ JournalCommand MakeCommand(Verb verb, std::vector<std::string> arguments) {
   return command;
 }
 
-std::unique_ptr<MonkeyPlayer> MonkeyPlayer::Open(const std::filesystem::path& model, std::string& error) {
+std::unique_ptr<MonkeyPlayer> MonkeyPlayer::Open(const std::filesystem::path& model,
+                                                 const qor::SessionSettings& settings, std::string& error) {
   if (const std::string& failure = LoadModuleOnce(); !failure.empty()) {
     error = failure;
     return nullptr;
   }
-  std::unique_ptr<Session> session = Session::Open(model, error);
-  if (!session) return nullptr;
-  return std::unique_ptr<MonkeyPlayer>(new MonkeyPlayer(std::move(session)));
+  std::unique_ptr<MonkeyPlayer> player(new MonkeyPlayer());
+  // Taken before anything of the session exists, so that the account covers the product too.
+  player->_account.emplace();
+  player->_session = Session::Load(model, settings, error);
+  if (!player->_session) return nullptr;
+  player->_session->MakeCurrent(&player->_view);
+  player->_checks.emplace(player->_session->Product());
+  return player;
 }
-
-MonkeyPlayer::MonkeyPlayer(std::unique_ptr<Session> session)
-    : _session(std::move(session)), _checks(_session->Product()) {}
 
 StepOutcome MonkeyPlayer::Play(const JournalCommand& command) {
   const std::size_t factsBefore = qor::FactCount();
@@ -75,12 +78,13 @@ StepOutcome MonkeyPlayer::Play(const JournalCommand& command) {
   } else {
     outcome.refused = MakeUserEvent(command);
   }
-  if (outcome.refused.empty()) outcome.failure = _checks.AfterEvent(command.verb, qor::FactsSince(factsBefore));
+  if (outcome.refused.empty()) outcome.failure = _checks->AfterEvent(command.verb, qor::FactsSince(factsBefore));
   return outcome;
 }
 
 std::optional<MonkeyFailure> MonkeyPlayer::Close() {
-  const std::vector<std::string> left = _session->Close();
+  _session->Close();
+  const std::vector<std::string> left = _account->Left();
   if (left.empty()) return std::nullopt;
   std::string classes;
   for (const std::string& name : left)
@@ -100,7 +104,7 @@ std::string MonkeyPlayer::Edit() {
   if (!path) return "nothing is selected to edit";
   path->InitToLeafElement();
   QORBaseUnknown* leaf = path->NextFatherElement();
-  _checks.BeforeEdit(_session->Product().PathOf(leaf));
+  _checks->BeforeEdit(_session->Product().PathOf(leaf));
   QORCommand* command = nullptr;
   qor::RunEvent([&] {
     QORIEdit_var edit(leaf);

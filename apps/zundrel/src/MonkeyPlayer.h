@@ -1,6 +1,7 @@
 // Plays the monkey's steps, journal commands, in one session, and checks after each.
 #pragma once
 
+#include "HeadlessView.h"
 #include "JournalSyntax.h"
 #include "MonkeyChecks.h"
 #include "Session.h"
@@ -20,8 +21,9 @@ struct StepOutcome {
 
 class MonkeyPlayer {
 public:
-  /// A fresh session on `model`; null with `error` set when it cannot be opened.
-  static std::unique_ptr<MonkeyPlayer> Open(const std::filesystem::path& model, std::string& error);
+  /// A fresh session on `model` with `settings`; null with `error` set when it cannot be opened.
+  static std::unique_ptr<MonkeyPlayer> Open(const std::filesystem::path& model, const qor::SessionSettings& settings,
+                                            std::string& error);
 
   /// Makes a `select`, `edit` or user-event command, then checks what it caused.
   StepOutcome Play(const JournalCommand& command);
@@ -31,12 +33,14 @@ public:
   qor::Product& Product() const { return _session->Product(); }
 
 private:
-  explicit MonkeyPlayer(std::unique_ptr<Session> session);
+  MonkeyPlayer() = default;
   std::string Select(const std::vector<std::string>& paths);
   std::string Edit();
 
+  HeadlessView _view;
+  std::optional<ObjectAccount> _account;
   std::unique_ptr<Session> _session;
-  MonkeyChecks _checks;
+  std::optional<MonkeyChecks> _checks;
 };
 
 /// A journal command made from its words, as the journal would read it.

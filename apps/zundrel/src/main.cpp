@@ -44,11 +44,17 @@ std::string ExistingFolders(std::string& list) {
 
 void ApplySettings(const Options& options) {
   qor::PlatformSettings& settings = qor::Settings();
-  settings.locale = qor::ResolveLocale(options.locale);
   settings.resourceDir =
       options.resources.empty() ? qor::DefaultResourceDir() : std::filesystem::path(options.resources);
   settings.modulePath =
       options.modulePath.empty() ? qor::DefaultModulePath() : std::filesystem::path(options.modulePath);
+}
+
+/// What each journal's sessions start from: the command line's locale, no switch overridden.
+qor::SessionSettings StartSettings(const Options& options) {
+  qor::SessionSettings settings;
+  settings.locale = qor::ResolveLocale(options.locale);
+  return settings;
 }
 
 /// Each journal in a fresh session; the worst status of all is the program's.
@@ -63,7 +69,7 @@ int Replay(const Options& options) {
     zundrel::ParsedJournal journal = zundrel::ReadJournal(file);
     zundrel::JournalStatus outcome = zundrel::JournalStatus::NotRun;
     if (journal.Ok()) {
-      zundrel::JournalRunner runner(file, transcript);
+      zundrel::JournalRunner runner(file, transcript, StartSettings(options));
       outcome = runner.Run(journal);
     } else {
       transcript.Error(journal.error);
@@ -158,6 +164,6 @@ int main(int argc, char** argv) {
   ApplySettings(options);
   if (*replay) return Replay(options);
   if (*show) return Show(options);
-  if (*monkey) return zundrel::RunMonkey(options.monkey, std::cout, std::cerr);
+  if (*monkey) return zundrel::RunMonkey(options.monkey, StartSettings(options), std::cout, std::cerr);
   return Check(options);
 }

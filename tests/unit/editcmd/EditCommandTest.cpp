@@ -126,7 +126,10 @@ protected:
   static void SetUpTestSuite() {
     qor::Settings().modulePath = qor::DefaultModulePath();
     qor::Settings().resourceDir = qor::DefaultResourceDir();
-    qor::Settings().locale = "keys";
+    // Texts name their keys in every session of the program.
+    static qor::SessionSettings keys;
+    keys.locale = "keys";
+    qor::SetCurrentSessionSettings(&keys);
     const qor::ModuleLoadResult loaded = qor::LoadModule("Zundrel");
     ASSERT_TRUE(loaded.ok) << loaded.message;
   }

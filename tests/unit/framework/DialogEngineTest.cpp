@@ -3,6 +3,7 @@
 #include "FrameworkTestSupport.h"
 
 #include "ObjectModel/QORClassDefinition.h"
+#include "Platform/ClassDictionary.h"
 
 #include <functional>
 
@@ -227,6 +228,40 @@ TEST_F(DialogEngineTest, ANotificationReachesTheFatherWithItsClassName) {
   EXPECT_EQ(qor::FactAt(1).kind, qor::FactKind::Notification);
   EXPECT_EQ(qor::FactAt(1).operation, "ProbeNotification");
   EXPECT_EQ(qor::FactAt(1).text, "ProbeCommand");
+}
+
+/// A state command without a meta-class of its own: it answers IsA as QORStateCommand does.
+class PlainStateCommand : public QORStateCommand {
+public:
+  PlainStateCommand() : QORStateCommand("Plain") {}
+  void BuildGraph() override { GetInitialState("Wait"); }
+};
+
+QORBaseUnknown* CreatePlainStateCommand() {
+  return new PlainStateCommand;
+}
+
+TEST_F(DialogEngineTest, ACommandIsNamedByItsOwnClassOrTheNameItWasCreatedUnder) {
+  auto* plain = new PlainStateCommand;
+  EXPECT_STREQ(plain->IsA(), "QORStateCommand");
+  QORDialogEngine::Start(plain, session);
+  QORHandle<ProbeNotification> notification = QORHandle<ProbeNotification>::Adopt(new ProbeNotification);
+  plain->SendNotification(session, notification.get());
+  QORDialogEngine::End(plain);
+
+  QORFillDictionary::Register("ZTestNamedCommand", &CreatePlainStateCommand);
+  QORBaseUnknown* made = qor::CreateByName("ZTestNamedCommand");
+  ASSERT_NE(made, nullptr);
+  QORDialogEngine::Start(QORSysDynamicCast<QORCommand>(QORCommand::MetaObject(), made, QORCommand::ClassName()),
+                         session);
+  QORDialogEngine::EndAll();
+  qor::ResetClassDictionary();
+
+  EXPECT_EQ(FactTexts(qor::FactKind::CommandStarted),
+            (std::vector<std::string>{"PlainStateCommand", "ZTestNamedCommand"}));
+  EXPECT_EQ(FactTexts(qor::FactKind::CommandEnded),
+            (std::vector<std::string>{"PlainStateCommand", "ZTestNamedCommand"}));
+  EXPECT_EQ(FactTexts(qor::FactKind::Notification), std::vector<std::string>{"PlainStateCommand"});
 }
 
 TEST_F(DialogEngineTest, ACommandThatIsNoStateCommandEndsAtOnce) {

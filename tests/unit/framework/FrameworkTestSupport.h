@@ -68,7 +68,7 @@ class FrameworkSession : public ::testing::Test {
 protected:
   void SetUp() override {
     qor::Settings().resourceDir = DataDir();
-    qor::Settings().locale = "en";
+    qor::SetCurrentSessionSettings(&sessionSettings);
     qor::ClearFacts();
     qor::AttachView(&view);
     _liveAtStart = QORLiveObjectCount();
@@ -80,12 +80,15 @@ protected:
     qor::FlushDelayedDestruction();
     session->Release();
     qor::AttachView(nullptr);
+    qor::SetCurrentSessionSettings(nullptr);
     EXPECT_EQ(QORLiveObjectCount(), _liveAtStart)
         << "objects left: " << ::testing::PrintToString(QORLiveObjectClasses());
   }
 
   RecordingView view;
   QORSessionCommand* session = nullptr;
+  /// English unless a test chooses another locale.
+  qor::SessionSettings sessionSettings;
 
 private:
   std::size_t _liveAtStart = 0;

@@ -18,7 +18,7 @@ struct CatalogCase {
 class CatalogTexts : public zundrel_test::FrameworkSession, public ::testing::WithParamInterface<CatalogCase> {};
 
 TEST_P(CatalogTexts, FollowTheLocale) {
-  qor::Settings().locale = GetParam().locale;
+  sessionSettings.locale = GetParam().locale;
   EXPECT_EQ(QORMsgCatalog::BuildMessage(GetParam().catalog, GetParam().key).Utf8(), GetParam().expected);
   EXPECT_EQ(QORGetNlsString(GetParam().catalog, GetParam().key).Utf8(), GetParam().expected);
   EXPECT_TRUE(FactTexts(qor::FactKind::CheckFailure).empty());
@@ -55,9 +55,9 @@ TEST_F(MessageCatalogTest, AMissingTextGivesTheDefaultAndParametersReplaceTheirM
 }
 
 TEST_F(MessageCatalogTest, MalformedLinesAreReportedOnceWithFileAndLineAndTheRestIsKept) {
-  qor::Settings().locale = "fr"; // a locale change makes the next English look-up read the files again
+  sessionSettings.locale = "fr"; // a locale change makes the next English look-up read the files again
   QORGetNlsString("ZTest", "Greeting");
-  qor::Settings().locale = "en";
+  sessionSettings.locale = "en";
   qor::ClearFacts();
   EXPECT_EQ(QORGetNlsString("ZTestBroken", "Good").Utf8(), "kept");
   EXPECT_EQ(QORGetNlsString("ZTestBroken", "Last").Utf8(), "also kept");
@@ -74,9 +74,9 @@ TEST_F(MessageCatalogTest, MalformedLinesAreReportedOnceWithFileAndLineAndTheRes
 
 TEST_F(MessageCatalogTest, ACatalogIsReadAgainWhenTheLocaleChanges) {
   EXPECT_EQ(QORGetNlsString("ZTest", "Greeting").Utf8(), "Hello");
-  qor::Settings().locale = "fr";
+  sessionSettings.locale = "fr";
   EXPECT_EQ(QORGetNlsString("ZTest", "Greeting").Utf8(), "Bonjour");
-  qor::Settings().locale = "en";
+  sessionSettings.locale = "en";
   EXPECT_EQ(QORGetNlsString("ZTest", "Greeting").Utf8(), "Hello");
 }
 

@@ -2,6 +2,7 @@
 // a small product with a test reorder extension.
 #include "FrameworkTestSupport.h"
 
+#include "Framework/QORDiagnostics.h"
 #include "ObjectModel/QORClassDefinition.h"
 #include "ParameterModel.h"
 #include "Platform/ClassDictionary.h"
@@ -61,12 +62,14 @@ struct OrderCase {
   const char* name;
   std::vector<std::pair<const char*, const char*>> components; // title, id
   std::vector<int> order;
+  const char* locale = "en";
   friend void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DisplayNameOrder : public zundrel_test::FrameworkSession, public ::testing::WithParamInterface<OrderCase> {};
 
-TEST_P(DisplayNameOrder, ComparesWithoutCaseAndNumbersByValueAndKeepsTiesInPlace) {
+TEST_P(DisplayNameOrder, ComparesAtTheFirstLevelWithNumbersByValueAndKeepsTiesInPlace) {
+  sessionSettings.locale = GetParam().locale;
   QORListPtrQORIPLMComponent list;
   for (const auto& [title, id] : GetParam().components) {
     QORHandle<Named> component = QORHandle<Named>::Adopt(new Named(title, id));
@@ -82,21 +85,62 @@ TEST_P(DisplayNameOrder, ComparesWithoutCaseAndNumbersByValueAndKeepsTiesInPlace
 
 INSTANTIATE_TEST_SUITE_P(
     Framework, DisplayNameOrder,
-    ::testing::Values(OrderCase{"NumbersByValue", {{"Length10", "a"}, {"Length2", "b"}, {"Length1", "c"}}, {3, 2, 1}},
-                      OrderCase{"CaseIgnored", {{"beta", "a"}, {"Alpha", "b"}, {"ALPHA2", "c"}}, {2, 3, 1}},
-                      OrderCase{
-                          "TiesKeepTheirOrder", {{"Same", "a"}, {"same", "b"}, {"007", "c"}, {"7", "d"}}, {3, 4, 1, 2}},
-                      OrderCase{"EmptyTitleUsesTheId", {{"", "Zeta"}, {"Mu", "m"}, {"", "Alpha"}}, {3, 2, 1}},
-                      OrderCase{"Nothing", {}, {}}),
+    ::testing::Values(
+        OrderCase{"NumbersByValue", {{"Length10", "a"}, {"Length2", "b"}, {"Length1", "c"}}, {3, 2, 1}},
+        OrderCase{"CaseIgnored", {{"beta", "a"}, {"Alpha", "b"}, {"ALPHA2", "c"}}, {2, 3, 1}},
+        OrderCase{"TiesKeepTheirOrder", {{"Same", "a"}, {"same", "b"}, {"007", "c"}, {"7", "d"}}, {3, 4, 1, 2}},
+        OrderCase{"EmptyTitleUsesTheId", {{"", "Zeta"}, {"Mu", "m"}, {"", "Alpha"}}, {3, 2, 1}},
+        OrderCase{"Nothing", {}, {}},
+        OrderCase{
+            "CyrillicCaseIgnored", {{"Жук", "a"}, {"Яблоко", "b"}, {"апельсин", "c"}, {"жук", "d"}}, {3, 1, 4, 2}},
+        OrderCase{"GreekCaseIgnored", {{"Ωμέγα", "a"}, {"άλφα", "b"}, {"ΑΛΦΑ", "c"}}, {2, 3, 1}},
+        OrderCase{"AccentsAmongTheirLetters", {{"Zone", "a"}, {"Écart", "b"}, {"Épaisseur", "c"}}, {2, 3, 1}, "fr"},
+        OrderCase{"LigatureAndDiaeresisCaseIgnored",
+                  {{"Zèbre", "a"}, {"œuvre", "b"}, {"Œuvre", "c"}, {"ÿ", "d"}, {"Ÿ", "e"}},
+                  {2, 3, 4, 5, 1}},
+        OrderCase{"PrecomposedAndCombiningAccentsTogether",
+                  {{"Etude", "a"}, {"\xC3\x89t\xC3\xA9", "b"}, {"Zinc", "c"}, {"E\xCC\x81te\xCC\x81", "d"}},
+                  {2, 4, 1, 3}},
+        OrderCase{"DigitsOfOtherScriptsByValue",
+                  {{"item \xD9\xA1\xD9\xA0", "a"}, {"item 2", "b"}, {"item \xD9\xA3", "c"}},
+                  {2, 3, 1}},
+        OrderCase{"KeysSortAsTheRoot",
+                  {{"Zone", "a"}, {"écart", "b"}, {"Item 10", "c"}, {"item 9", "d"}},
+                  {2, 4, 3, 1},
+                  "keys"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+/// How the test extension answers a validation.
+enum class Validation { Accept, RefuseWithError, RefuseSilently, Fail };
+
 /// A reorder extension of plain parameters: the owner's children are reordered, every child but
-/// "Fixed" takes part, and automatic requests for "Title" go by display name.
+/// "Fixed" takes part, and automatic requests for "Title" go by display name. "Keep" answers an
+/// empty order, "Twice" and "Short" orders that are none of the children that take part. It
+/// counts how many of it were made and are alive, and answers validations as `validation` says.
 class ZTestReorder : public QORCmdReorderTRVOccAdapter {
   QOR_DECLARE_CLASS(ZTestReorder)
 
+  ZTestReorder() {
+    ++made;
+    ++alive;
+  }
+  ~ZTestReorder() override { --alive; }
+
   HRESULT ValidateSelectedObject(const QORBaseUnknown_var& selected, QORBaseUnknown_var& reorderable,
                                  CmdReorderableType& type) override {
+    switch (validation) {
+    case Validation::Accept:
+      break;
+    case Validation::RefuseWithError: {
+      QORHandle<QORError> error = QORHandle<QORError>::Adopt(new QORError("TooFew", "ZTest", "Too few to reorder."));
+      QORError::GetReturn(2, error.get(), nullptr, "ZTestReorder", __LINE__);
+      return S_FALSE;
+    }
+    case Validation::RefuseSilently:
+      return S_FALSE;
+    case Validation::Fail:
+      return E_FAIL;
+    }
     QORIInstance_var instance(selected.get());
     QORBaseUnknown_var owner;
     if (!instance || FAILED(instance->GetOwnerObject(owner)) || !owner) return S_FALSE;
@@ -116,6 +160,15 @@ class ZTestReorder : public QORCmdReorderTRVOccAdapter {
   }
   HRESULT AutomaticReorder(const QORUnicodeString& attribute, const QORUnicodeString& option,
                            QORListPtrQORIPLMComponent& list, QORRawCollint& order) override {
+    if (attribute == QORUnicodeString("Keep")) return S_OK;
+    if (attribute == QORUnicodeString("Twice") || attribute == QORUnicodeString("Short")) {
+      order.Append(1);
+      if (attribute == QORUnicodeString("Twice")) {
+        order.Append(1);
+        order.Append(2);
+      }
+      return S_OK;
+    }
     if (attribute != QORUnicodeString("Title"))
       return QORCmdReorderTRVOccAdapter::AutomaticReorder(attribute, option, list, order);
     return QORLPReorderServices::ReorderByDisplayName(list, option, order);
@@ -124,9 +177,23 @@ class ZTestReorder : public QORCmdReorderTRVOccAdapter {
     ++postTreatments;
     return S_OK;
   }
+  HRESULT GetSelectionError() override {
+    ++selectionErrorsAsked;
+    QORHandle<QORError> error =
+        QORHandle<QORError>::Adopt(new QORError("NotHere", "ZTest", "Nothing to reorder here."));
+    return QORError::GetReturn(2, error.get(), nullptr, "ZTestReorder", __LINE__);
+  }
   static int postTreatments;
+  static int made;
+  static int alive;
+  static int selectionErrorsAsked;
+  static Validation validation;
 };
 int ZTestReorder::postTreatments = 0;
+int ZTestReorder::made = 0;
+int ZTestReorder::alive = 0;
+int ZTestReorder::selectionErrorsAsked = 0;
+Validation ZTestReorder::validation = Validation::Accept;
 QOR_DEFINE_CLASS_OF_TYPE(ZTestReorder, QORCmdReorderTRVOccAdapter, QORClassKindExtension, "PCCMemPlmParameter")
 
 QORBaseUnknown* CreateZTestReorder() {
@@ -161,6 +228,7 @@ protected:
     selection->AddElement(path.get());
   }
   void TearDown() override {
+    ZTestReorder::validation = Validation::Accept;
     selection = nullptr;
     qor::Product::SetCurrent(nullptr);
     product.reset();
@@ -200,5 +268,72 @@ TEST_F(GenericReorderTest, TheUsersOrderIsAppliedAndARefusedRequestChangesNothin
   EXPECT_EQ(Children(), kept);
   EXPECT_EQ(FactTexts(qor::FactKind::Reorder).size(), 4u);
 }
+
+TEST_F(GenericReorderTest, AnEmptyAutomaticOrderIsSuccessAndOtherOrdersAreRefusedNamingTheExtension) {
+  const std::vector<std::string> before = Children();
+  const int postTreatments = ZTestReorder::postTreatments;
+  const qor::ReorderOutcome kept = qor::ReorderAutomatic(*selection, "Keep", "");
+  EXPECT_TRUE(kept.applied) << kept.message;
+  EXPECT_EQ(Children(), before);
+  EXPECT_EQ(ZTestReorder::postTreatments, postTreatments) << "nothing was reordered";
+
+  for (const char* attribute : {"Twice", "Short"}) {
+    const qor::ReorderOutcome refused = qor::ReorderAutomatic(*selection, attribute, "");
+    EXPECT_FALSE(refused.applied) << attribute;
+    EXPECT_NE(refused.message.find("ZTestReorder"), std::string::npos) << refused.message;
+    EXPECT_EQ(Children(), before) << attribute;
+  }
+}
+
+TEST_F(GenericReorderTest, EachRequestAsksForAnExtensionOfItsOwnAndDropsIt) {
+  const int made = ZTestReorder::made;
+  const int alive = ZTestReorder::alive;
+  qor::ReorderValidate(*selection);
+  EXPECT_EQ(ZTestReorder::alive, alive) << "the request's extension outlived it";
+  EXPECT_TRUE(qor::ReorderByIds(*selection, {"Width", "length2", "Length10"}).applied);
+  EXPECT_EQ(ZTestReorder::made, made + 2);
+  EXPECT_EQ(ZTestReorder::alive, alive);
+
+  // The object's own extension, asked for directly, is another one and stays with the object.
+  QORICmdReorder_var own(product->Find("Bracket/length2"));
+  ASSERT_TRUE(own);
+  qor::ReorderValidate(*selection);
+  EXPECT_EQ(ZTestReorder::made, made + 4);
+  EXPECT_EQ(ZTestReorder::alive, alive + 1);
+}
+
+struct RefusalCase {
+  const char* name;
+  Validation validation;
+  const char* message;
+  std::vector<std::string> errors; // the error facts' "catalog/key", in order
+  int selectionErrorsAsked;
+  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ReorderRefusal : public GenericReorderTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ReorderRefusal, TellsTheExtensionsReasonAndRaisesNothingMore) {
+  ZTestReorder::validation = GetParam().validation;
+  const int asked = ZTestReorder::selectionErrorsAsked;
+  const qor::ReorderValidation validation = qor::ReorderValidate(*selection);
+  EXPECT_FALSE(validation.reorderable);
+  EXPECT_EQ(validation.message, GetParam().message);
+  EXPECT_EQ(FactTexts(qor::FactKind::Error), GetParam().errors);
+  EXPECT_EQ(ZTestReorder::selectionErrorsAsked, asked + GetParam().selectionErrorsAsked);
+  EXPECT_EQ(FactTexts(qor::FactKind::Reorder), std::vector<std::string>{"validate: refused: " + validation.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Framework, ReorderRefusal,
+    ::testing::Values(
+        RefusalCase{"ItsOwnError", Validation::RefuseWithError, "Too few to reorder.", {"ZTest/TooFew"}, 0},
+        RefusalCase{"AskedForItsError", Validation::RefuseSilently, "Nothing to reorder here.", {"ZTest/NotHere"}, 1},
+        RefusalCase{"AFailure",
+                    Validation::Fail,
+                    "Bracket/length2 cannot move: it is a parameter, which ZTestReorder does not reorder",
+                    {},
+                    0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "ObjectModel/QORClassDefinition.h"
 
+#include <algorithm>
+
 namespace {
 
 using zundrel_test::FactTexts;
@@ -32,6 +34,19 @@ void Bind(QORVidWidget& widget, const QORSYPEvent& event, EventCounter& counter)
 class NoBang : public QORVidValidator {
 public:
   int ValidateCharacter(unsigned int code) override { return code == '!' ? Invalid : Acceptable; }
+};
+
+/// Refuses "!" and any text with more than two digits; a text ending in a space is Intermediate,
+/// which FixUp mends by cutting the spaces at its end.
+class TwoDigits : public QORVidValidator {
+public:
+  int ValidateCharacter(unsigned int code) override { return code == '!' ? Invalid : Acceptable; }
+  int ValidateText(const QORUnicodeString& text) override {
+    const std::string& bytes = text.Utf8();
+    if (std::count_if(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; }) > 2) return Invalid;
+    return !bytes.empty() && bytes.back() == ' ' ? Intermediate : Acceptable;
+  }
+  void FixUp(QORUnicodeString& text) override { text = text.Strip(1); }
 };
 
 /// A shown dialog frame holding a panel with one control of each kind, each bound to a counter.
@@ -134,6 +149,82 @@ TEST_F(UiModelTest, TypingGoesThroughTheValidatorAndTheMaximumLengthThenRaisesOn
   EXPECT_EQ(counter->count, 1);
   EXPECT_EQ(counter->lastOrigin, static_cast<QORBaseUnknown*>(editor.get()));
 }
+
+TEST_F(UiModelTest, TypingAsksTheValidatorAboutEachKeyAndTheTextItMakes) {
+  auto validator = QORHandle<QORVidValidator>::Adopt(new TwoDigits);
+  editor->SetValidator(validator.get());
+  ASSERT_TRUE(qor::UserType(*editor, "a1!b2c3d4").done);
+  EXPECT_EQ(editor->GetDisplayText(), QORUnicodeString("a1b2cd"));
+
+  EXPECT_TRUE(qor::ValidatorAccepts(validator.get(), "a1b2 "));
+  EXPECT_FALSE(qor::ValidatorAccepts(validator.get(), "1 2 3"));
+  EXPECT_FALSE(qor::ValidatorAccepts(validator.get(), "a!"));
+  EXPECT_TRUE(qor::ValidatorAccepts(nullptr, "1!2!3"));
+}
+
+TEST_F(UiModelTest, AViewsTextThatTheTypingRuleRefusesIsRefused) {
+  editor->SetValidator(QORHandle<QORVidValidator>::Adopt(new TwoDigits).get());
+  editor->SetMaxLength(6);
+  EXPECT_FALSE(qor::UserTextChanged(*editor, "123").done);
+  EXPECT_FALSE(qor::UserTextChanged(*editor, "abcdefg").done);
+  EXPECT_EQ(counter->count, 0);
+  EXPECT_EQ(editor->GetDisplayText(), QORUnicodeString());
+  EXPECT_TRUE(qor::UserTextChanged(*editor, "ab12").done);
+  EXPECT_EQ(editor->GetDisplayText(), QORUnicodeString("ab12"));
+  EXPECT_EQ(counter->count, 1);
+}
+
+TEST_F(UiModelTest, FinishingHandsATextThatIsNotAcceptableToFixUp) {
+  editor->SetValidator(QORHandle<QORVidValidator>::Adopt(new TwoDigits).get());
+  ASSERT_TRUE(qor::UserType(*editor, "ab  ").done);
+  EXPECT_EQ(editor->GetDisplayText(), QORUnicodeString("ab  "));
+  ASSERT_TRUE(qor::UserFinish(*editor).done);
+  EXPECT_EQ(editor->GetDisplayText(), QORUnicodeString("ab"));
+  ASSERT_TRUE(qor::UserFinish(*editor).done);
+  EXPECT_EQ(editor->GetDisplayText(), QORUnicodeString("ab"));
+}
+
+TEST_F(UiModelTest, TextSetByTheProgramIsCutToTheMaximumLength) {
+  qor::RunEvent([] {}); // announces the widgets built so far
+  editor->SetMaxLength(5);
+  editor->SetDisplayText("abcd\xC3\xA9"
+                         "fgh");
+  EXPECT_EQ(editor->GetDisplayText(), QORUnicodeString("abcd\xC3\xA9"));
+  editor->SetMaxLength(3);
+  EXPECT_EQ(editor->GetDisplayText(), QORUnicodeString("abc"));
+  editor->SetMaxLength(0);
+  editor->SetDisplayText("no limit now");
+  EXPECT_EQ(editor->GetDisplayText(), QORUnicodeString("no limit now"));
+  EXPECT_EQ(view.CountChanges("Editor", qor::WidgetChange::Text), 3);
+  EXPECT_EQ(counter->count, 0);
+}
+
+struct DialogAnswerCase {
+  const char* name;
+  bool autoClose;
+  bool accept;
+  friend void PrintTo(const DialogAnswerCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DialogAnswer : public UiModelTest, public ::testing::WithParamInterface<DialogAnswerCase> {};
+
+TEST_P(DialogAnswer, ClosesTheFrameOnlyWhenItClosesItself) {
+  frame->SetAutoCloseFlag(GetParam().autoClose);
+  Bind(*frame, QORVidFraDialog::RejectButtonClicked(), *counter);
+  const qor::UserEventResult result = GetParam().accept ? qor::UserAccept(*frame) : qor::UserReject(*frame);
+  ASSERT_TRUE(result.done) << result.reason;
+  EXPECT_EQ(counter->count, 1);
+  EXPECT_EQ(frame->GetVisibleFlag(), !GetParam().autoClose);
+  EXPECT_EQ(qor::FrontDialog(), GetParam().autoClose ? nullptr : frame.get());
+  EXPECT_EQ(view.hidden, GetParam().autoClose ? std::vector<std::string>{"Frame"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Framework, DialogAnswer,
+                         ::testing::Values(DialogAnswerCase{"AutoClosingOk", true, true},
+                                           DialogAnswerCase{"AutoClosingCancel", true, false},
+                                           DialogAnswerCase{"StayingOk", false, true},
+                                           DialogAnswerCase{"StayingCancel", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiModelTest, UserEventsRaiseTheirOwnEventOnly) {
   ASSERT_TRUE(qor::UserSetCheck(*box, true).done);

@@ -54,6 +54,24 @@ TEST_F(Diagnostics, ErrorResultStandsForItsErrorUntilManyLaterOnes) {
   EXPECT_EQ(error->GetRefCount(), 1u) << "a forgotten error is still referenced";
 }
 
+TEST_F(Diagnostics, AnErrorKeepsWhereItWasRecordedAndItsFactTooWithoutPrintingIt) {
+  QORHandle<QORError> error = QORHandle<QORError>::Adopt(new QORError("Key", "Catalog", "text"));
+  EXPECT_STREQ(error->GetSource(), "");
+  const HRESULT result = QORError::GetReturn(3, error.get(), nullptr, "Zundrelkit/Zundrel.m/src/Somewhere", 42);
+  QORHandle<QORError> found = QORHandle<QORError>::Adopt(QORError::QORGetLastError(result));
+  ASSERT_EQ(found.get(), error.get());
+  EXPECT_STREQ(found->GetSource(), "Zundrelkit/Zundrel.m/src/Somewhere");
+  EXPECT_EQ(found->GetLine(), 42);
+  EXPECT_EQ(found->GetSeverity(), 3);
+  ASSERT_EQ(qor::FactCount(), 1u);
+  EXPECT_EQ(qor::FactAt(0).path, "Zundrelkit/Zundrel.m/src/Somewhere");
+  EXPECT_EQ(qor::FactAt(0).arguments, (std::vector<std::string>{"3", "42"}));
+  EXPECT_EQ(qor::DescribeFact(qor::FactAt(0)), "error: Catalog/Key: text");
+
+  QORError::GetReturn(2, error.get(), nullptr, nullptr, 0);
+  EXPECT_STREQ(error->GetSource(), "") << "a null source is no source";
+}
+
 TEST_F(Diagnostics, KeptErrorsAreNotCountedAsLiveObjects) {
   const std::size_t before = QORLiveObjectCount();
   auto* error = new QORError("Key", "Catalog", "given text"); // released below; the recent errors keep it

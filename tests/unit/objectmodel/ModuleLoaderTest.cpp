@@ -119,7 +119,6 @@ TEST_F(ModuleLoader, CatalogsBesideALoadedModuleAreFoundAfterTheResourceFolder) 
   std::filesystem::create_directories(withCatalog / "catalogs" / "en");
   std::ofstream(withCatalog / "catalogs" / "en" / "ObjectModelModuleCatalog.zcat")
       << "Where = in the resource folder\n";
-  qor::Settings().locale = "en";
   qor::Settings().resourceDir = scratch / "without-catalogs";
   ASSERT_TRUE(qor::LoadModule("ObjectModelTestModule").ok);
 

@@ -119,17 +119,35 @@ TEST(String, StripModesRemoveSpacesTabsAndNewlines) {
   EXPECT_EQ(QORUnicodeString("\xC2\xA0x").Strip(2).Utf8(), "\xC2\xA0x") << "only ASCII white space is stripped";
 }
 
-TEST(String, ToLowerChangesAsciiAndLatin1CapitalsOnly) {
-  // ÀÉÎÕÜÞ × ABC xyz ß ÿ, then a stray byte
-  QORUnicodeString text("\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C\xC3\x9E\xC3\x97"
-                        "ABCxyz\xC3\x9F\xC3\xBF\xC3");
+struct LowerCase {
+  const char* name;
+  const char* text;
+  const char* lowered;
+  friend void PrintTo(const LowerCase& given, std::ostream* out) { *out << given.name; }
+};
+
+class StringToLower : public ::testing::TestWithParam<LowerCase> {};
+
+TEST_P(StringToLower, LowersEveryScriptAndKeepsStrayBytes) {
+  QORUnicodeString text(GetParam().text);
   text.ToLower();
-  EXPECT_EQ(text.Utf8(), "\xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5\xC3\xBC\xC3\xBE\xC3\x97"
-                         "abcxyz\xC3\x9F\xC3\xBF\xC3");
-  QORUnicodeString beyondLatin1("\xC4\x80\xCE\x91"); // Ā Α
-  beyondLatin1.ToLower();
-  EXPECT_EQ(beyondLatin1.Utf8(), "\xC4\x80\xCE\x91");
+  EXPECT_EQ(text.Utf8(), GetParam().lowered);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, StringToLower,
+                         ::testing::Values(LowerCase{"AsciiAndLatin1", "ÀÉÎÕÜÞ×ABCxyz", "àéîõüþ×abcxyz"},
+                                           LowerCase{"CyrillicAndGreek", "ЖУК Яблоко ΑΒΓ", "жук яблоко αβγ"},
+                                           LowerCase{"GreekFinalSigma", "ΟΔΟΣ ΣΟΦΟΣ", "οδος σοφος"},
+                                           LowerCase{"LigatureAndDiaeresis", "ŒUVRE Ÿ Ā", "œuvre ÿ ā"},
+                                           LowerCase{"OneCapitalBecomesTwoCharacters", "İ", "i\xCC\x87"},
+                                           LowerCase{"NoFolding", "Straße ẞ", "straße ß"},
+                                           LowerCase{"StrayBytesStay",
+                                                     "A\x80"
+                                                     "B\xC3",
+                                                     "a\x80"
+                                                     "b\xC3"},
+                                           LowerCase{"SurrogateStays", "\xED\xA0\x80X", "\xED\xA0\x80x"}),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(String, SubStringClipsToTheTextInCharacters) {
   QORUnicodeString text("\xC3\xA9t\xC3\xA9"); // été

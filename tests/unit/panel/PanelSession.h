@@ -19,10 +19,20 @@
 #include <string>
 #include <vector>
 
-/// Loads the module once per test program, in the "keys" locale so that texts name their keys.
+/// The settings of the panel tests' sessions: the "keys" locale, so that texts name their keys.
+inline const qor::SessionSettings& KeysSession() {
+  static const qor::SessionSettings keys = [] {
+    qor::SessionSettings made;
+    made.locale = "keys";
+    return made;
+  }();
+  return keys;
+}
+
+/// Loads the module once per test program, and makes the "keys" settings current.
 inline void LoadZundrelModule() {
   qor::Settings().modulePath = qor::DefaultModulePath();
-  qor::Settings().locale = "keys";
+  qor::SetCurrentSessionSettings(&KeysSession());
   const qor::ModuleLoadResult loaded = qor::LoadModule("Zundrel");
   ASSERT_TRUE(loaded.ok) << loaded.message;
 }

@@ -36,7 +36,7 @@ const char* const MessageKeys[] = {
 class PanelTexts : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { LoadZundrelModule(); }
-  void TearDown() override { qor::Settings().locale = "keys"; }
+  void TearDown() override { qor::SetCurrentSessionSettings(&KeysSession()); }
 };
 
 TEST_F(PanelTexts, EveryLabelCheckBoxAndButtonShowsTheTextKeyedByItsName) {
@@ -49,8 +49,10 @@ TEST_F(PanelTexts, EveryLabelCheckBoxAndButtonShowsTheTextKeyedByItsName) {
 }
 
 TEST_F(PanelTexts, EveryKeyIsWordedInEachLocale) {
+  qor::SessionSettings settings; // current until TearDown
+  qor::SetCurrentSessionSettings(&settings);
   for (const char* locale : {"en", "fr"}) {
-    qor::Settings().locale = locale;
+    settings.locale = locale;
     std::vector<const char*> all(std::begin(LabelledControls), std::end(LabelledControls));
     all.insert(all.end(), std::begin(TextLabels), std::end(TextLabels));
     all.insert(all.end(), std::begin(MessageKeys), std::end(MessageKeys));

@@ -40,9 +40,9 @@ protected:
 
 TEST_F(BooleanLiterals, AValueReadsAsTheLiteralOfTheSessionLocale) {
   EXPECT_EQ(ValueText("Deburred"), "true");
-  qor::Settings().locale = "fr";
+  sessionSettings.locale = "fr";
   EXPECT_EQ(ValueText("Deburred"), "vrai");
-  qor::Settings().locale = "keys";
+  sessionSettings.locale = "keys";
   EXPECT_EQ(ValueText("Deburred"), "LiteralsNLS/true");
 }
 
@@ -52,7 +52,7 @@ TEST_F(BooleanLiterals, OnlyTheLiteralsOfTheLocaleAreCompliant) {
   EXPECT_FALSE(Compliant("True"));
   EXPECT_FALSE(Compliant("vrai"));
   EXPECT_FALSE(Compliant(""));
-  qor::Settings().locale = "fr";
+  sessionSettings.locale = "fr";
   EXPECT_TRUE(Compliant("faux"));
   EXPECT_FALSE(Compliant("false"));
 }
@@ -64,12 +64,12 @@ TEST_F(BooleanLiterals, WithoutTheCatalogNoTextIsALiteral) {
 }
 
 TEST_F(BooleanLiterals, SetValueFromTextReadsTheLocalesLiterals) {
-  qor::Settings().locale = "fr";
+  sessionSettings.locale = "fr";
   EXPECT_EQ(Flag("Painted")->SetValueFromText("faux"), S_OK);
   EXPECT_EQ(ValueText("Painted"), "faux");
   EXPECT_LT(Flag("Painted")->SetValueFromText("true"), 0);
   EXPECT_EQ(ValueText("Painted"), "faux") << "an unreadable text keeps the value";
-  qor::Settings().locale = "en";
+  sessionSettings.locale = "en";
   EXPECT_EQ(ValueText("Painted"), "false") << "the value is a Boolean, not a text";
 }
 
@@ -89,10 +89,10 @@ TEST_F(BooleanLiterals, SetBooleanValueIsRecordedAndAppliesOnlyToBooleans) {
 }
 
 TEST_F(BooleanLiterals, ListsOfBooleansAreReadItemByItemFromLiterals) {
-  qor::Settings().locale = "fr";
+  sessionSettings.locale = "fr";
   EXPECT_EQ(Flag("Finish")->SetAuthorizedValues(TextList({"faux", "vrai"})), S_OK);
   EXPECT_LT(Flag("Finish")->SetAuthorizedValues(TextList({"faux", "yes"})), 0);
-  qor::Settings().locale = "en";
+  sessionSettings.locale = "en";
   QORIList_var list;
   ASSERT_EQ(Flag("Finish")->GetAuthorizedValues(list), S_OK);
   ASSERT_EQ(list->Size(), 2);

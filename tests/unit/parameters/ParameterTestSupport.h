@@ -13,19 +13,19 @@
 
 namespace qor::testing {
 
-/// Pins the locale (number texts must not depend on it; Boolean literals do) and restores the
-/// session settings afterwards.
+/// A session of its own, in English with no switch overridden (number texts must not depend on
+/// the locale; Boolean literals do), current while the test runs; the process's folders are put
+/// back afterwards.
 class SessionFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     _saved = Settings();
-    Settings().locale = "en";
-    Settings().displayBO.reset();
-    Settings().parameterReorder.reset();
+    SetCurrentSessionSettings(&sessionSettings);
     _firstFact = FactCount();
   }
   void TearDown() override {
     Product::SetCurrent(nullptr);
+    SetCurrentSessionSettings(nullptr);
     Settings() = _saved;
   }
 
@@ -53,6 +53,8 @@ protected:
     return writes;
   }
   void ForgetWrites() { _firstFact = FactCount(); }
+
+  SessionSettings sessionSettings;
 
 private:
   PlatformSettings _saved;

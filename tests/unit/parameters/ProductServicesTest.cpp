@@ -34,10 +34,12 @@ protected:
   QORBaseUnknown* At(const std::string& path) { return _sample->Find(path); }
   PLMIPublications_var Holder() { return PLMIPublications_var(_sample->GetRoot()); }
 
-  std::vector<std::string> PointingAt(const std::string& path) {
+  std::vector<std::string> PointingAt(const std::string& path,
+                                      const QOROmbFilterOnInverseLink& filter = QOROmbFilterOnInverseLink(nullptr, 0,
+                                                                                                          false)) {
     QORListValQORBaseUnknown_var pointing;
-    EXPECT_EQ(QOROmbLinkApplicativeServices::FindPointingObjectsInSessionV2(
-                  QORILinkableObject_var(At(path)), pointing, QOROmbFilterOnInverseLink(nullptr, 0, false)),
+    EXPECT_EQ(QOROmbLinkApplicativeServices::FindPointingObjectsInSessionV2(QORILinkableObject_var(At(path)), pointing,
+                                                                            filter),
               S_OK);
     std::vector<std::string> classes;
     for (int i = 1; i <= pointing.Size(); ++i)
@@ -154,6 +156,31 @@ TEST_F(ProductServices, PointingObjectsAreTheInstancesAndPublicationsOfAParamete
   EXPECT_TRUE(PointingAt("Bracket/Width").empty());
 }
 
+TEST_F(ProductServices, TheFilterOnInverseLinksKeepsTheLinksItNames) {
+  QORIType_var portType;
+  ASSERT_EQ(QORCkeTypeProtectedServices::RetrieveKnowledgeType(
+                QORPLMParameterPrivateServices::_usParameterPort.ConvertToChar(), portType),
+            S_OK);
+  PLMIPublication_var publication;
+  ASSERT_EQ(Holder()->CreatePublication(0, portType, "ThicknessPub", QORILinkableObject_var(At("Bracket/Thickness")),
+                                        publication, nullptr),
+            S_OK);
+  const std::vector<std::string> both{"PCCMemParameterUsage", "PCCMemParameterPort"};
+  const std::vector<std::string> usage{"PCCMemParameterUsage"};
+  const std::vector<std::string> port{"PCCMemParameterPort"};
+  using Links = QOROmbLinkApplicativeServices;
+  EXPECT_EQ(PointingAt("Bracket/Thickness"), both);
+  EXPECT_EQ(PointingAt("Bracket/Thickness", QOROmbFilterOnInverseLink(Links::PublicationLinkName)), port);
+  EXPECT_EQ(PointingAt("Bracket/Thickness", QOROmbFilterOnInverseLink(Links::NavigationLinkName)), usage);
+  EXPECT_TRUE(PointingAt("Bracket/Thickness", QOROmbFilterOnInverseLink("NoSuchLink")).empty());
+  EXPECT_EQ(PointingAt("Bracket/Thickness", QOROmbFilterOnInverseLink(nullptr, Links::PublicationLinkType)), port);
+  EXPECT_EQ(PointingAt("Bracket/Thickness", QOROmbFilterOnInverseLink(nullptr, Links::NavigationLinkType)), usage);
+  EXPECT_TRUE(PointingAt("Bracket/Thickness", QOROmbFilterOnInverseLink(Links::NavigationLinkName, 2)).empty());
+  EXPECT_EQ(PointingAt("Bracket/Thickness", QOROmbFilterOnInverseLink(nullptr, 0, true)), usage);
+  EXPECT_EQ(PointingAt("Bracket/Thickness", QOROmbFilterOnInverseLink(nullptr, 2, true)), port);
+  EXPECT_EQ(Holder()->RemovePublication(publication), S_OK);
+}
+
 TEST_F(ProductServices, CreatesAndRemovesPublications) {
   QORIType_var portType;
   ASSERT_EQ(QORCkeTypeProtectedServices::RetrieveKnowledgeType(
@@ -208,12 +235,12 @@ TEST_F(ProductServices, TheUtilitiesAnswerTheModelsSwitchesUnlessTheSessionOverr
 
   EXPECT_FALSE(QORPLMParameterUtilities::DisplayBO());
   EXPECT_TRUE(utilities->IsParameterReorderActive());
-  qor::Settings().displayBO = true;
-  qor::Settings().parameterReorder = false;
+  sessionSettings.displayBO = true;
+  sessionSettings.parameterReorder = false;
   EXPECT_TRUE(QORPLMParameterUtilities::DisplayBO());
   EXPECT_FALSE(utilities->IsParameterReorderActive());
   Product::SetCurrent(nullptr);
-  qor::Settings().displayBO.reset();
+  sessionSettings.displayBO.reset();
   EXPECT_FALSE(QORPLMParameterUtilities::DisplayBO()) << "no product: off";
 
   again->Release();

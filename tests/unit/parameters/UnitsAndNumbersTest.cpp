@@ -85,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IsNumerical, DoesNotFollowTheUserLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
-  }
+  // The set-up of scripts/lib.sh generates de_DE.UTF-8: without it this test could not fail.
+  ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+      << "no locale with a decimal comma is installed (run the set-up of scripts/lib.sh)";
   double value = 0.0;
   EXPECT_TRUE(QORCkeValueServices::IsNumerical("1.5mm", value));
   EXPECT_DOUBLE_EQ(value, 0.0015);

@@ -7,6 +7,7 @@
 #include "ParameterModel.h"
 #include "Platform/DialogEngine.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace zundrel {
@@ -173,6 +174,28 @@ Verdict ParamExpectation(const Expectation& expectation, const qor::Product& pro
 }
 
 } // namespace
+
+ReorderAnswer AnswerOf(const qor::ReorderValidation& validation, const qor::Product& product) {
+  ReorderAnswer answer;
+  if (!validation.reorderable) return answer;
+  answer.path = product.PathOf(validation.reorderable.get());
+  answer.type = validation.type;
+  return answer;
+}
+
+void CausedFacts::Begin() {
+  _begin = _end = qor::FactCount();
+}
+
+void CausedFacts::End() {
+  _end = qor::FactCount();
+}
+
+std::vector<qor::Fact> CausedFacts::Facts() const {
+  std::vector<qor::Fact> facts = qor::FactsSince(_begin);
+  facts.resize(std::min(facts.size(), _end - _begin));
+  return facts;
+}
 
 Verdict Evaluate(const Expectation& expectation, const ExpectationContext& context) {
   const std::vector<qor::Fact>& facts = context.facts;

@@ -1,4 +1,4 @@
-// Reads a parameter's stored state through its interface, for the runner's expectations.
+// Reads a parameter's stored state through its interface, as `expect param` compares it.
 #include "ParameterState.h"
 
 #include "CommandFramework.h"
