@@ -5,7 +5,7 @@
 #include "Parameters/QORKnowledgeTypes.h"
 
 /// A typed parameter of the PLM model. Numbers are MKS. Every writer is recorded as a write event
-/// of the session, whether it succeeds or not.
+/// of the session, whether it succeeds or not. A reader that fails leaves its outputs as they were.
 class QOR_PLATFORM_API QORIPLMParameter : public virtual QORBaseUnknown {
   QOR_DECLARE_IDENTITY(QORIPLMParameter)
 

@@ -46,7 +46,6 @@ HRESULT ModelParameter::GetValueMode(int& mode) {
 }
 
 HRESULT ModelParameter::GetValue(QORIValue_var& value) {
-  value = nullptr;
   if (!_state.value) return E_FAIL;
   auto created = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(Id(), *_state.value, Rule()));
   value = QORIValue_var(created.get());
@@ -83,16 +82,18 @@ HRESULT ModelParameter::GetLimits(double& min, int& minMode, double& max, int& m
 
 namespace {
 
+// A reader that fails leaves its outputs as the caller had them: callers read into the members
+// they show, and a missing part must not change them.
 HRESULT ReadSpread(const std::optional<SpreadState>& spread, double& min, double& max, bool& percent) {
-  min = spread ? spread->min : 0.0;
-  max = spread ? spread->max : 0.0;
-  percent = spread ? spread->percent : false;
-  return spread ? S_OK : E_FAIL;
+  if (!spread) return E_FAIL;
+  min = spread->min;
+  max = spread->max;
+  percent = spread->percent;
+  return S_OK;
 }
 
 HRESULT HandOutList(const std::optional<std::vector<StoredValue>>& values, const std::string& name,
                     const ValueRule& rule, QORIList_var& list) {
-  list = nullptr;
   if (!values) return E_FAIL;
   list = MakeValueList(name, *values, rule);
   return S_OK;

@@ -2,12 +2,15 @@
 #include "QORPLMParmEditCmd.h"
 
 #include "QORPLMParmEditPanel.h"
+#include "QORPLMParmNumberTexts.h"
 #include "ZundrelEntryPoints.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -26,6 +29,11 @@ bool IsTextual(const QORIType_var& type) {
          QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean");
 }
 
+using NumberField = QORPLMParmEditPanel::NumberField;
+constexpr NumberField NumberFields[] = {NumberField::Value,        NumberField::MinimalValue, NumberField::MaximalValue,
+                                        NumberField::ToleranceMin, NumberField::ToleranceMax, NumberField::PrecisionMin,
+                                        NumberField::PrecisionMax};
+
 /// What OK reads from the panel, each entry once, before anything is converted.
 struct PanelEntries {
   QORUnicodeString title;
@@ -41,14 +49,19 @@ struct PanelEntries {
   QORUnicodeString precisionMaxText;
   bool tolerancePercent = false;
   bool precisionPercent = false;
-  int minimalLimitMode = 0;
-  int maximalLimitMode = 0;
+  LimitMode minimalLimitMode = LimitMode::None;
+  LimitMode maximalLimitMode = LimitMode::None;
   QORIList_var authorizedValues;
   QORIList_var multipleValues;
   int selectedAuthorizedLine = -1;
   int selectedBooleanLine = -1;
   /// The display unit's symbol; empty without a magnitude.
   QORUnicodeString unitSymbol;
+  /// The stored numbers behind the number texts the panel still shows as it made them, by
+  /// NumberField: those are written as they are, never read back from their rounded texts.
+  std::array<std::optional<double>, std::size(NumberFields)> kept;
+
+  const std::optional<double>& Kept(NumberField field) const { return kept[static_cast<std::size_t>(field)]; }
 };
 
 /// The seven number entries as IsNumerical reads them (MKS units when a unit is given).
@@ -83,6 +96,10 @@ PanelEntries ReadPanelEntries(QORPLMParmEditPanel& panel) {
   entries.multipleValues = QORIList_var(panel.GetMultiValueList());
   entries.selectedAuthorizedLine = panel.GetSelectedAuthValueIndex();
   entries.selectedBooleanLine = panel.GetSelectedBooleanIndex();
+  for (NumberField field : NumberFields) {
+    double number = 0.0;
+    if (panel.GetKeptNumber(field, number)) entries.kept[static_cast<std::size_t>(field)] = number;
+  }
   return entries;
 }
 
@@ -123,15 +140,37 @@ double NumberOf(const QORUnicodeString& text) {
   return number;
 }
 
-EntryNumbers ConvertEntries(const PanelEntries& entries) {
+/// The number of a value or limit text: the kept one, or what IsNumerical reads from the text.
+double QuantityOf(const PanelEntries& entries, NumberField field, const QORUnicodeString& text) {
+  const std::optional<double>& kept = entries.Kept(field);
+  return kept ? *kept : NumberOf(text);
+}
+
+/// The number of a tolerance or precision text as the checks compare it: an absolute one of a
+/// magnitude in MKS units, read as the same number typed in the display unit would be.
+double SpreadOf(const PanelEntries& entries, NumberField field, const QORUnicodeString& text, bool percent,
+                bool hasMagnitude) {
+  const std::optional<double>& kept = entries.Kept(field);
+  if (!kept) return NumberOf(text);
+  if (percent || !hasMagnitude) return *kept;
+  return NumberOf(QORCkeValueServices::AddUnitExtension(QORPLMParmNumberTexts::Exact(*kept), entries.unitSymbol));
+}
+
+EntryNumbers ConvertEntries(const PanelEntries& entries, bool hasMagnitude) {
   EntryNumbers numbers;
-  numbers.value = NumberOf(entries.valueText);
-  numbers.minimal = NumberOf(entries.minimalText);
-  numbers.maximal = NumberOf(entries.maximalText);
-  numbers.toleranceMin = NumberOf(entries.toleranceMinText);
-  numbers.toleranceMax = NumberOf(entries.toleranceMaxText);
-  numbers.precisionMin = NumberOf(entries.precisionMinText);
-  numbers.precisionMax = NumberOf(entries.precisionMaxText);
+  numbers.value = QuantityOf(entries, NumberField::Value, entries.valueText);
+  numbers.minimal = QuantityOf(entries, NumberField::MinimalValue, entries.minimalText);
+  numbers.maximal = QuantityOf(entries, NumberField::MaximalValue, entries.maximalText);
+  const bool tolerance = entries.tolerancePercent;
+  const bool precision = entries.precisionPercent;
+  numbers.toleranceMin =
+      SpreadOf(entries, NumberField::ToleranceMin, entries.toleranceMinText, tolerance, hasMagnitude);
+  numbers.toleranceMax =
+      SpreadOf(entries, NumberField::ToleranceMax, entries.toleranceMaxText, tolerance, hasMagnitude);
+  numbers.precisionMin =
+      SpreadOf(entries, NumberField::PrecisionMin, entries.precisionMinText, precision, hasMagnitude);
+  numbers.precisionMax =
+      SpreadOf(entries, NumberField::PrecisionMax, entries.precisionMaxText, precision, hasMagnitude);
   return numbers;
 }
 
@@ -171,18 +210,23 @@ Bounds ListBounds(const QORRawColldouble& numbers) {
   return bounds;
 }
 
-/// A limit's mode decides whether a number equal to the limit passes: 1 included, 2 excluded.
-/// Any other mode imposes nothing.
-bool IsLimitMode(int mode) {
-  return mode == 1 || mode == 2;
+/// A limit's mode decides whether a number equal to the limit passes.
+bool IsLimit(LimitMode mode) {
+  return mode != LimitMode::None;
 }
 
-bool ViolatesLowerLimit(double number, double limit, int mode) {
-  return mode == 1 ? limit > number : limit >= number;
+bool ViolatesLowerLimit(double number, double limit, LimitMode mode) {
+  return mode == LimitMode::Included ? limit > number : limit >= number;
 }
 
-bool ViolatesUpperLimit(double number, double limit, int mode) {
-  return mode == 1 ? number > limit : number >= limit;
+bool ViolatesUpperLimit(double number, double limit, LimitMode mode) {
+  return mode == LimitMode::Included ? number > limit : number >= limit;
+}
+
+/// The parameter model's SetLimits, with the modes as it numbers them.
+HRESULT WriteLimits(QORIPLMParameter& parameter, double minimal, LimitMode minimalMode, double maximal,
+                    LimitMode maximalMode) {
+  return parameter.SetLimits(minimal, LimitModeNumber(minimalMode), maximal, LimitModeNumber(maximalMode));
 }
 
 /// A new volatile value holding `text`, appended to `list`.
@@ -192,12 +236,30 @@ void AppendVolatileValue(QORIVolatileFactory& factory, QORIList& list, const QOR
   list.AddValue(0, value);
 }
 
+/// A list entry's number, when the panel kept one for it.
+using KeptEntryReader = bool (QORPLMParmEditPanel::*)(int position, double& number) const;
+
+/// The text OK writes for an entry of a panel list: its kept number, written so that it reads
+/// back exactly, or the entry as the user typed it, in the display unit.
+QORUnicodeString WrittenEntryText(QORIList& list, int position, const QORPLMParmEditPanel& panel,
+                                  KeptEntryReader keptEntry, const PanelEntries& entries,
+                                  const QORPLMParmNumberTexts::InUnit* exact) {
+  QORUnicodeString text = ItemText(list, position);
+  if (!entries.unitSymbol.IsEmpty()) ExtendWithUnit(text, entries.unitSymbol);
+  double kept = 0.0;
+  // The shown entry in the display unit, as for a typed one, whenever it reads back exactly.
+  if (!(panel.*keptEntry)(position, kept) || QORPLMParmNumberTexts::ReadsBackAs(text, kept)) return text;
+  if (exact) return exact->Exact(kept, text);
+  return QORPLMParmNumberTexts::Exact(kept);
+}
+
 /// The multiple values as the parameter is to get them: each text in the display unit.
-void RebuildMultipleValues(QORIVolatileFactory& factory, QORIList& rebuilt, const PanelEntries& entries, int size) {
+void RebuildMultipleValues(QORIVolatileFactory& factory, QORIList& rebuilt, const PanelEntries& entries,
+                           const QORPLMParmEditPanel& panel, const QORPLMParmNumberTexts::InUnit* exact, int size) {
   const QORUnicodeString name("MulVal");
   for (int position = 1; position <= size; ++position) {
-    QORUnicodeString text = ItemText(*entries.multipleValues, position);
-    if (!entries.unitSymbol.IsEmpty()) ExtendWithUnit(text, entries.unitSymbol);
+    const QORUnicodeString text = WrittenEntryText(*entries.multipleValues, position, panel,
+                                                   &QORPLMParmEditPanel::GetKeptMultipleValue, entries, exact);
     AppendVolatileValue(factory, rebuilt, name, text);
   }
 }
@@ -224,11 +286,12 @@ void ChooseTextualAuthorizedValue(SingleValue& single, const PanelEntries& entri
 /// Another type gets its authorized values rebuilt in the display unit; the selected one becomes
 /// the value.
 void RebuildAuthorizedValues(QORIVolatileFactory& factory, QORIList& rebuilt, SingleValue& single,
-                             const PanelEntries& entries, const QORIType_var& type, int size) {
+                             const PanelEntries& entries, const QORPLMParmEditPanel& panel,
+                             const QORPLMParmNumberTexts::InUnit* exact, const QORIType_var& type, int size) {
   const QORUnicodeString name("AuthVal");
   for (int position = 1; position <= size; ++position) {
-    QORUnicodeString text = ItemText(*entries.authorizedValues, position);
-    if (!entries.unitSymbol.IsEmpty()) ExtendWithUnit(text, entries.unitSymbol);
+    const QORUnicodeString text = WrittenEntryText(*entries.authorizedValues, position, panel,
+                                                   &QORPLMParmEditPanel::GetKeptAuthorizedValue, entries, exact);
     if (position == entries.selectedAuthorizedLine + 1) {
       single.text = text;
       single.value = NumberOf(text) * AuthorizedValueScale(type);
@@ -244,11 +307,20 @@ bool FitsInteger(double value) {
 }
 
 /// The integer value that OK would write does not fit, and is refused like a failed check.
-bool IsUnwritableInteger(const PanelEntries& entries, const QORIType_var& type, int valueMode,
+bool IsUnwritableInteger(const PanelEntries& entries, const QORIType_var& type, ValueMode valueMode,
                          const SingleValue& single) {
-  if (!entries.hasValue || valueMode != 1 || IsTextual(type)) return false;
+  if (!entries.hasValue || valueMode != ValueMode::Single || IsTextual(type)) return false;
   if (!QORPLMParameterPrivateServices::IsaKindOf(type, "Integer")) return false;
   return !FitsInteger(single.value);
+}
+
+/// The value text of a magnitude that OK would write reads as no number (typed beyond what its
+/// unit can hold, and never finished): its writer would fail, so it is refused like a failed check.
+bool IsUnreadableValue(const PanelEntries& entries, const QORIType_var& type, bool hasMagnitude, ValueMode valueMode,
+                       const SingleValue& single) {
+  if (!entries.hasValue || valueMode != ValueMode::Single || !hasMagnitude || IsTextual(type)) return false;
+  double number = 0.0;
+  return !QORCkeValueServices::IsNumerical(single.text, number);
 }
 
 /// The factory of the empty list that resets the parameter's lists: obtained once and kept.
@@ -268,16 +340,16 @@ void ResetValueLists(QORIPLMParameter& parameter) {
 
 void WriteWithoutValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers) {
   parameter.RemoveValue();
-  parameter.SetLimits(numbers.minimal, entries.minimalLimitMode, numbers.maximal, entries.maximalLimitMode);
+  WriteLimits(parameter, numbers.minimal, entries.minimalLimitMode, numbers.maximal, entries.maximalLimitMode);
 }
 
-void WriteTextualValue(QORIPLMParameter& parameter, const PanelEntries& entries, int valueMode,
+void WriteTextualValue(QORIPLMParameter& parameter, const PanelEntries& entries, ValueMode valueMode,
                        const SingleValue& single) {
-  if (valueMode == 2) {
+  if (valueMode == ValueMode::Multiple) {
     parameter.SetMultipleValues(entries.multipleValues);
     return;
   }
-  if (valueMode != 1) return;
+  if (valueMode != ValueMode::Single) return;
   parameter.SetStringValue(single.text);
   parameter.SetAuthorizedValues(entries.authorizedValues);
 }
@@ -302,17 +374,18 @@ struct RebuiltLists {
   QORIList_var multiple;
 };
 
+// The rebuilt lists carry the entries' kept numbers exactly, also for a type without magnitude.
 void WriteOtherValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers,
-                     const QORIType_var& type, bool hasMagnitude, int valueMode, const SingleValue& single,
+                     const QORIType_var& type, bool hasMagnitude, ValueMode valueMode, const SingleValue& single,
                      const RebuiltLists& rebuilt) {
   parameter.SetLimits(0.0, 0, 0.0, 0);
-  if (valueMode == 1) WriteSingleValue(parameter, type, hasMagnitude, single);
-  if (FAILED(
-          parameter.SetLimits(numbers.minimal, entries.minimalLimitMode, numbers.maximal, entries.maximalLimitMode))) {
+  if (valueMode == ValueMode::Single) WriteSingleValue(parameter, type, hasMagnitude, single);
+  if (FAILED(WriteLimits(parameter, numbers.minimal, entries.minimalLimitMode, numbers.maximal,
+                         entries.maximalLimitMode))) {
     return;
   }
-  if (valueMode == 2) parameter.SetMultipleValues(hasMagnitude ? rebuilt.multiple : entries.multipleValues);
-  if (valueMode == 1) parameter.SetAuthorizedValues(hasMagnitude ? rebuilt.authorized : entries.authorizedValues);
+  if (valueMode == ValueMode::Multiple) parameter.SetMultipleValues(rebuilt.multiple);
+  if (valueMode == ValueMode::Single) parameter.SetAuthorizedValues(rebuilt.authorized);
 }
 
 double InDisplayUnit(double mks, const PanelEntries& entries, const QORICkeMagnitude_var& magnitude) {
@@ -321,18 +394,32 @@ double InDisplayUnit(double mks, const PanelEntries& entries, const QORICkeMagni
   return converted;
 }
 
-/// Absolute tolerances and precisions go back to the display unit, in which the parameter keeps them.
-void WriteDisplayUnit(QORIPLMParameter& parameter, const PanelEntries& entries, EntryNumbers& numbers,
-                      const QORICkeMagnitude_var& magnitude) {
-  if (!entries.tolerancePercent) {
-    numbers.toleranceMin = InDisplayUnit(numbers.toleranceMin, entries, magnitude);
-    numbers.toleranceMax = InDisplayUnit(numbers.toleranceMax, entries, magnitude);
-  }
-  if (!entries.precisionPercent) {
-    numbers.precisionMin = InDisplayUnit(numbers.precisionMin, entries, magnitude);
-    numbers.precisionMax = InDisplayUnit(numbers.precisionMax, entries, magnitude);
-  }
-  parameter.SetDisplayUnitSymbol(entries.unitSymbol);
+/// An absolute tolerance or precision as the parameter keeps it, in its display unit: a kept one is
+/// already, a typed one goes back from MKS.
+double WrittenSpread(const PanelEntries& entries, NumberField field, double checked, bool percent,
+                     const QORICkeMagnitude_var& magnitude) {
+  const std::optional<double>& kept = entries.Kept(field);
+  if (kept) return *kept;
+  if (percent || !magnitude) return checked;
+  return InDisplayUnit(checked, entries, magnitude);
+}
+
+EntryNumbers WrittenSpreads(const PanelEntries& entries, const EntryNumbers& checked,
+                            const QORICkeMagnitude_var& magnitude) {
+  EntryNumbers written = checked;
+  const bool tolerance = entries.tolerancePercent;
+  const bool precision = entries.precisionPercent;
+  written.toleranceMin = WrittenSpread(entries, NumberField::ToleranceMin, checked.toleranceMin, tolerance, magnitude);
+  written.toleranceMax = WrittenSpread(entries, NumberField::ToleranceMax, checked.toleranceMax, tolerance, magnitude);
+  written.precisionMin = WrittenSpread(entries, NumberField::PrecisionMin, checked.precisionMin, precision, magnitude);
+  written.precisionMax = WrittenSpread(entries, NumberField::PrecisionMax, checked.precisionMax, precision, magnitude);
+  return written;
+}
+
+/// A pair that would be written with a number beyond what a double holds (a kept one shown in a
+/// unit too small for it) cannot be stored; its format warning is shown instead.
+bool IsUnwritablePair(double min, double max) {
+  return min != 0.0 && max != 0.0 && (!std::isfinite(min) || !std::isfinite(max));
 }
 
 /// A pair is written only when both of its numbers are set.
@@ -460,8 +547,9 @@ void QORPLMParmEditCmd::EndWith(QORNotification* notification) {
 }
 
 void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEventArgs* /*args*/) {
-  int valueMode = 0;
-  _parameter->GetValueMode(valueMode);
+  int valueModeNumber = 0;
+  _parameter->GetValueMode(valueModeNumber);
+  const ValueMode valueMode = ValueModeOf(valueModeNumber);
   QORIType_var type;
   _parameter->GetType(type);
   if (!_panel) return;
@@ -474,7 +562,7 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
     entries.unitSymbol = _panel->GetSelectedUnitSymbol();
     if (defaultUnit) ExtendEntriesWithUnit(entries);
   }
-  EntryNumbers numbers = ConvertEntries(entries);
+  const EntryNumbers numbers = ConvertEntries(entries, hasMagnitude);
   const int multipleCount = entries.multipleValues->Size();
   const int authorizedCount = entries.authorizedValues->Size();
   const QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
@@ -482,8 +570,28 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
   rebuilt.authorized = QORIList_var(factory->CreateList("List1"));
   rebuilt.multiple = QORIList_var(factory->CreateList("List2"));
 
+  // The lists are rebuilt before the checks, so that the checks see the numbers OK writes.
+  const bool textual = IsTextual(type);
+  const std::optional<double>& keptValue = entries.Kept(NumberField::Value);
+  std::optional<QORPLMParmNumberTexts::InUnit> exactInUnit;
+  if (hasMagnitude) exactInUnit.emplace(entries.unitSymbol, magnitude);
+  const QORPLMParmNumberTexts::InUnit* exact = exactInUnit ? &*exactInUnit : nullptr;
+  SingleValue single{numbers.value, entries.valueText};
+  if (keptValue && exact) single.text = exact->Exact(*keptValue);
+  if (valueMode == ValueMode::Multiple && !textual) {
+    RebuildMultipleValues(*factory, *rebuilt.multiple, entries, *_panel, exact, multipleCount);
+  }
+  if (valueMode == ValueMode::Single && textual) ChooseTextualAuthorizedValue(single, entries, authorizedCount);
+  if (valueMode == ValueMode::Single && !textual) {
+    RebuildAuthorizedValues(*factory, *rebuilt.authorized, single, entries, *_panel, exact, type, authorizedCount);
+  }
+  QORIList_var& checkedMultiple =
+      valueMode == ValueMode::Multiple && !textual ? rebuilt.multiple : entries.multipleValues;
+  QORIList_var& checkedAuthorized =
+      valueMode == ValueMode::Single && !textual ? rebuilt.authorized : entries.authorizedValues;
+
   if (FAILED(CheckRanges(numbers.value, numbers.minimal, entries.minimalLimitMode, numbers.maximal,
-                         entries.maximalLimitMode, entries.multipleValues, entries.authorizedValues))) {
+                         entries.maximalLimitMode, checkedMultiple, checkedAuthorized))) {
     return;
   }
   if (FAILED(CheckTolPrecision(numbers.value, numbers.toleranceMin, numbers.toleranceMax, numbers.precisionMin,
@@ -491,15 +599,19 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
     return;
   }
 
-  const bool textual = IsTextual(type);
-  if (valueMode == 2 && !textual) RebuildMultipleValues(*factory, *rebuilt.multiple, entries, multipleCount);
-  SingleValue single{numbers.value, entries.valueText};
-  if (valueMode == 1 && textual) ChooseTextualAuthorizedValue(single, entries, authorizedCount);
-  if (valueMode == 1 && !textual) {
-    RebuildAuthorizedValues(*factory, *rebuilt.authorized, single, entries, type, authorizedCount);
-  }
-  if (IsUnwritableInteger(entries, type, valueMode, single)) {
+  if (IsUnwritableInteger(entries, type, valueMode, single) ||
+      IsUnreadableValue(entries, type, hasMagnitude, valueMode, single)) {
     Warn(kPanelCatalog, "ErrorValueFormat");
+    return;
+  }
+  const EntryNumbers written = WrittenSpreads(entries, numbers, magnitude);
+  const bool writesSpreads = entries.hasValue && !QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean");
+  if (writesSpreads && IsUnwritablePair(written.toleranceMin, written.toleranceMax)) {
+    Warn(kLimitCatalog, "ErrorToleranceFormat");
+    return;
+  }
+  if (writesSpreads && IsUnwritablePair(written.precisionMin, written.precisionMax)) {
+    Warn(kPanelCatalog, "ErrorPrecisionFormat");
     return;
   }
 
@@ -514,69 +626,72 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
     ResetValueLists(parameter);
     if (textual) WriteTextualValue(parameter, entries, valueMode, single);
     if (!textual) WriteOtherValue(parameter, entries, numbers, type, hasMagnitude, valueMode, single, rebuilt);
-    if (hasMagnitude) WriteDisplayUnit(parameter, entries, numbers, magnitude);
-    WriteTolerancesAndPrecisions(parameter, entries, numbers);
+    if (hasMagnitude) parameter.SetDisplayUnitSymbol(entries.unitSymbol);
+    WriteTolerancesAndPrecisions(parameter, entries, written);
   }
   WriteIdentity(parameter, entries);
   EndWith(_okNotification.get());
 }
 
-HRESULT QORPLMParmEditCmd::CheckRanges(double value, double minimalValue, int minimalLimitMode, double maximalValue,
-                                       int maximalLimitMode, QORIList_var& multipleValues,
+HRESULT QORPLMParmEditCmd::CheckRanges(double value, double minimalValue, LimitMode minimalLimitMode,
+                                       double maximalValue, LimitMode maximalLimitMode, QORIList_var& multipleValues,
                                        QORIList_var& authorizedValues) {
-  int valueMode = 0;
-  _parameter->GetValueMode(valueMode);
+  int valueModeNumber = 0;
+  _parameter->GetValueMode(valueModeNumber);
+  const ValueMode valueMode = ValueModeOf(valueModeNumber);
   QORIType_var type;
   _parameter->GetType(type);
   const QORUnicodeString unitSymbol = _panel ? _panel->GetSelectedUnitSymbol() : QORUnicodeString();
-  // Limits say nothing about a text or a truth value, whose entries read as 0: checking them
-  // would refuse every OK on a textual parameter that carries a limit.
-  if (IsTextual(type)) return S_OK;
-  if (!QORPLMParameterPrivateServices::IsRangeConsistent(minimalValue, minimalLimitMode, maximalValue,
-                                                         maximalLimitMode)) {
+  // Limits that contradict each other cannot be stored, whatever the kind.
+  if (!QORPLMParameterPrivateServices::IsRangeConsistent(minimalValue, LimitModeNumber(minimalLimitMode), maximalValue,
+                                                         LimitModeNumber(maximalLimitMode))) {
     Warn(kLimitCatalog, "ErrorLimit");
     return E_FAIL;
   }
+  // Limits say nothing about a text or a truth value, whose entries read as 0: comparing them
+  // would refuse every OK on a textual parameter that carries a limit.
+  if (IsTextual(type)) return S_OK;
   if (!_panel || !_panel->GetHasValue()) return S_OK;
   // Without a limit nothing can be out of range: the lists need not be read.
-  if (!IsLimitMode(minimalLimitMode) && !IsLimitMode(maximalLimitMode)) return S_OK;
+  if (!IsLimit(minimalLimitMode) && !IsLimit(maximalLimitMode)) return S_OK;
 
   QORRawColldouble authorizedNumbers = ListNumbers(authorizedValues, unitSymbol);
   QORRawColldouble multipleNumbers = ListNumbers(multipleValues, unitSymbol);
   const bool hasAuthorized = authorizedNumbers.Size() > 0;
   const bool hasMultiple = multipleNumbers.Size() > 0;
-  // A parameter without value mode 1 or 2 is checked as a multiple-valued one whose bounds are 0.
+  // A parameter with neither a single nor multiple values is checked as a multiple-valued one
+  // whose bounds are 0.
   Bounds authorized;
   Bounds multiple;
-  if (valueMode == 1 && hasAuthorized) authorized = ListBounds(authorizedNumbers);
-  if (valueMode == 2 && hasMultiple) multiple = ListBounds(multipleNumbers);
+  if (valueMode == ValueMode::Single && hasAuthorized) authorized = ListBounds(authorizedNumbers);
+  if (valueMode == ValueMode::Multiple && hasMultiple) multiple = ListBounds(multipleNumbers);
 
-  if (IsLimitMode(minimalLimitMode)) {
+  if (IsLimit(minimalLimitMode)) {
     const auto violates = [&](double number) { return ViolatesLowerLimit(number, minimalValue, minimalLimitMode); };
-    if (valueMode == 1 && hasAuthorized && violates(authorized.lowest)) {
+    if (valueMode == ValueMode::Single && hasAuthorized && violates(authorized.lowest)) {
       Warn(kLimitCatalog, "ErrorAuthLowerLimit");
       return E_FAIL;
     }
-    if (valueMode == 1 && violates(value)) {
+    if (valueMode == ValueMode::Single && violates(value)) {
       Warn(kLimitCatalog, "ErrorLowerLimit");
       return E_FAIL;
     }
-    if (valueMode != 1 && hasMultiple && violates(multiple.lowest)) {
+    if (valueMode != ValueMode::Single && hasMultiple && violates(multiple.lowest)) {
       Warn(kLimitCatalog, "ErrorMultiLowerLimit");
       return E_FAIL;
     }
   }
-  if (!IsLimitMode(maximalLimitMode)) return S_OK;
+  if (!IsLimit(maximalLimitMode)) return S_OK;
   const auto violates = [&](double number) { return ViolatesUpperLimit(number, maximalValue, maximalLimitMode); };
-  if (valueMode == 1 && hasAuthorized && violates(authorized.highest)) {
+  if (valueMode == ValueMode::Single && hasAuthorized && violates(authorized.highest)) {
     Warn(kLimitCatalog, "ErrorAuthUpperLimit");
     return E_FAIL;
   }
-  if (valueMode == 1 && violates(value)) {
+  if (valueMode == ValueMode::Single && violates(value)) {
     Warn(kLimitCatalog, "ErrorUpperLimit");
     return E_FAIL;
   }
-  if (valueMode != 1 && hasMultiple && violates(multiple.highest)) {
+  if (valueMode != ValueMode::Single && hasMultiple && violates(multiple.highest)) {
     Warn(kLimitCatalog, "ErrorMultiUpperLimit");
     return E_FAIL;
   }
@@ -585,6 +700,10 @@ HRESULT QORPLMParmEditCmd::CheckRanges(double value, double minimalValue, int mi
 
 HRESULT QORPLMParmEditCmd::CheckTolPrecision(double value, double toleranceMin, double toleranceMax,
                                              double precisionMin, double precisionMax) {
+  // Only what the user can change is checked: the stored tolerances and precisions of a value that
+  // cannot take them here (no single typed value, or a type without them) are written back as
+  // they are, as the limits are not compared without a value.
+  if (_panel && !_panel->CanEditTolerancesAndPrecisions()) return S_OK;
   const bool tolerancePercent = _panel ? _panel->IsTolerancePercent() : false;
   const bool precisionPercent = _panel ? _panel->IsPrecisionPercent() : false;
   const bool anyTolerance = toleranceMin > 0.0 || toleranceMax > 0.0;

@@ -4,6 +4,7 @@
 
 #include "CommandFramework.h"
 #include "ParameterModel.h"
+#include "QORPLMParmModes.h"
 #include "ZundrelCancelNotification.h"
 #include "ZundrelOKNotification.h"
 
@@ -49,8 +50,8 @@ private:
 
   /// The value, the authorized values and the multiple values against the limits (numbers in MKS
   /// units). Shows at most one warning; S_OK or E_FAIL.
-  HRESULT CheckRanges(double value, double minimalValue, int minimalLimitMode, double maximalValue,
-                      int maximalLimitMode, QORIList_var& multipleValues, QORIList_var& authorizedValues);
+  HRESULT CheckRanges(double value, double minimalValue, LimitMode minimalLimitMode, double maximalValue,
+                      LimitMode maximalLimitMode, QORIList_var& multipleValues, QORIList_var& authorizedValues);
   /// The tolerances and precisions against each other and the value. May show up to three
   /// warnings; S_OK or E_FAIL.
   HRESULT CheckTolPrecision(double value, double toleranceMin, double toleranceMax, double precisionMin,

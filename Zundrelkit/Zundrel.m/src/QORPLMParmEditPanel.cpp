@@ -2,7 +2,11 @@
 // single entries as they are typed.
 #include "QORPLMParmEditPanel.h"
 
+#include "QORPLMParmNumberTexts.h"
+
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -14,16 +18,11 @@ constexpr const char* LiteralsCatalog = "LiteralsNLS";
 constexpr const char* TabPageCatalog = "KAXParameterPLMNewTabPage";
 constexpr const char* StyleName = "QORPLMParmEditPanel.QORSYPStyle";
 constexpr const char* SetterSource = "Zundrelkit/Zundrel.m/src/QORPLMParmEditPanel";
-/// Decimals of the numbers the panel shows from the parameter or converts itself: enough to give
-/// back the stored number, so that a loaded value is found again among the loaded list entries.
-constexpr int ShownDecimals = 9;
-constexpr const char* MultipleValueName = "MultiVal";
-constexpr const char* AuthorizedValueName = "AuthVal";
+/// Decimals of a list entry typed for a parameter without magnitude.
+constexpr int ListEntryDecimals = 9;
 constexpr int NoValueState = 0;
 constexpr int TypedValueState = 1;
 constexpr int ChosenValueState = 2;
-constexpr int SingleValueMode = 1;
-constexpr int MultipleValueMode = 2;
 
 QORUnicodeString CatalogText(const char* catalog, const char* key) {
   return QORMsgCatalog::BuildMessage(catalog, key, nullptr, 0, QORUnicodeString(), nullptr);
@@ -42,6 +41,11 @@ QORUnicodeString FormatNumber(double value, int decimals) {
 bool ReadNumber(const QORUnicodeString& text, double& value) {
   value = 0.0;
   return QORCkeValueServices::IsNumerical(text, value);
+}
+
+/// The same number bit for bit: 0 and -0 are two stored numbers.
+bool IsSameNumber(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 bool IsAbove100(const QORUnicodeString& text) {
@@ -112,26 +116,6 @@ HRESULT CheckSpreadText(const QORUnicodeString& text, bool percent, const Spread
     return E_FAIL;
   }
   return S_OK;
-}
-
-QORIValue_var CreateListValue(QORIVolatileFactory& factory, const QORUnicodeString& name,
-                              const QORUnicodeString& text) {
-  return QORIValue_var(factory.CreateString(name, text));
-}
-
-QORIValue_var CreateListValue(const char* name, const QORUnicodeString& text) {
-  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  return CreateListValue(*factory, QORUnicodeString(name), text);
-}
-
-/// Appends `text` to a list's three copies: value object, combo line, text, in that order. A
-/// caller appending many entries obtains the factory, the list's interface and the name once.
-void AppendEntry(QORIVolatileFactory& factory, QORVidCtlSimpleCombo& combo, QORListValQORUnicodeString& texts,
-                 QORIList& values, const QORUnicodeString& valueName, const QORUnicodeString& text) {
-  QORIValue_var value = CreateListValue(factory, valueName, text);
-  AddComboLine(combo, text);
-  texts.Append(text);
-  values.AddValue(0, value);
 }
 
 /// `value` (MKS) in the unit `symbol` of `magnitude`; `value` itself for an unknown unit.
@@ -211,12 +195,19 @@ const char* QORPLMParmEditPanel::GetResourceFilename(int level) const {
   return QORVidWidget::GetResourceFilename(level - 1);
 }
 
+// Without the combo the value is the one the load selected: nothing can choose another.
 int QORPLMParmEditPanel::GetSelectedAuthValueIndex() const {
-  return AuthValuesCombo ? AuthValuesCombo->GetSelectedIndex() : -1;
+  if (AuthValuesCombo) return AuthValuesCombo->GetSelectedIndex();
+  return LoadedAuthValueLine < AuthValueTexts.Size() ? LoadedAuthValueLine : -1;
 }
 
+// Without the combo, or with a style that left it unfilled, the value editor shows the Boolean's
+// literal, and says which it is.
 int QORPLMParmEditPanel::GetSelectedBooleanIndex() const {
-  return BooleanCombo ? BooleanCombo->GetSelectedIndex() : -1;
+  if (BooleanCombo && BooleanCombo->GetLineCount() > 0) return BooleanCombo->GetSelectedIndex();
+  if (ValueText == CatalogText(LiteralsCatalog, "true")) return 0;
+  if (ValueText == CatalogText(LiteralsCatalog, "false")) return 1;
+  return -1;
 }
 
 const QORUnicodeString& QORPLMParmEditPanel::GetSelectedUnitSymbol() {
@@ -230,6 +221,47 @@ const QORUnicodeString& QORPLMParmEditPanel::GetSelectedUnitSymbol() {
   QORICkeUnit_var unit((*DisplayUnits)[line + 1]);
   if (unit) DisplayUnitSymbol = unit->GetSymbol();
   return DisplayUnitSymbol;
+}
+
+bool QORPLMParmEditPanel::GetKeptNumber(NumberField field, double& number) {
+  const KeptNumber& kept = KeptNumberOf(field);
+  if (!kept.kept) return false;
+  const bool spread =
+      field != NumberField::Value && field != NumberField::MinimalValue && field != NumberField::MaximalValue;
+  if (!spread) {
+    number = kept.number;
+    return true;
+  }
+  const bool tolerance = field == NumberField::ToleranceMin || field == NumberField::ToleranceMax;
+  const bool percent = tolerance ? TolerancePercent : PrecisionPercent;
+  // A box ticked or unticked since, or a unit switch while the number was a percentage, leaves
+  // the text saying something else than the kept number.
+  if (kept.percent != percent) return false;
+  if (percent || !HasMagnitude()) {
+    number = kept.number;
+    return true;
+  }
+  if (kept.shownUnit != ShownUnitSymbol) return false;
+  const QORUnicodeString written = GetSelectedUnitSymbol();
+  number = kept.unit == written ? kept.number : InOtherUnit(kept.number, kept.unit, written);
+  return true;
+}
+
+bool QORPLMParmEditPanel::GetKeptMultipleValue(int position, double& number) const {
+  return MultipleValueEntries.GetKeptNumber(position, number);
+}
+
+bool QORPLMParmEditPanel::GetKeptAuthorizedValue(int position, double& number) const {
+  return AuthorizedValueEntries.GetKeptNumber(position, number);
+}
+
+bool QORPLMParmEditPanel::CanEditTolerancesAndPrecisions() const {
+  if (!TakesTolerancesAndPrecisions()) return false;
+  if (!HasValue || ValueMode != ValueMode::Single || AuthValueTexts.Size() > 0) return false;
+  const QORVidCtlLineEditor* const editors[] = {PlmParamToleranceMinEditor, PlmParamToleranceMaxEditor,
+                                                PlmParamPrecisionMinEditor, PlmParamPrecisionMaxEditor};
+  return std::any_of(std::begin(editors), std::end(editors),
+                     [](const QORVidCtlLineEditor* editor) { return editor && editor->GetEnableFlag(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -249,6 +281,8 @@ void QORPLMParmEditPanel::StoreText(QORUnicodeString& member, const QORUnicodeSt
   adapter->DispatchModifyProperty(property);
 }
 
+// A number text set by any other way than showing a stored number (typed, finished, a default
+// text) no longer stands for the number kept beside it.
 void QORPLMParmEditPanel::SetPlmParamTitleEditor(const QORUnicodeString& text) {
   StoreText(TitleText, text, "PlmParamTitleEditor");
 }
@@ -262,12 +296,15 @@ void QORPLMParmEditPanel::SetPlmParamDescriptionEditor(const QORUnicodeString& t
   StoreText(DescriptionText, text, "PlmParamDescriptionEditor");
 }
 void QORPLMParmEditPanel::SetPlmParamValueEditor(const QORUnicodeString& text) {
+  KeptNumberOf(NumberField::Value).kept = false;
   StoreText(ValueText, text, "PlmParamValueEditor");
 }
 void QORPLMParmEditPanel::SetPlmParamMinimalValueEditor(const QORUnicodeString& text) {
+  KeptNumberOf(NumberField::MinimalValue).kept = false;
   StoreText(MinimalValueText, text, "PlmParamMinimalValueEditor");
 }
 void QORPLMParmEditPanel::SetPlmParamMaximalValueEditor(const QORUnicodeString& text) {
+  KeptNumberOf(NumberField::MaximalValue).kept = false;
   StoreText(MaximalValueText, text, "PlmParamMaximalValueEditor");
 }
 void QORPLMParmEditPanel::SetPlmParamMultiValueEditor(const QORUnicodeString& text) {
@@ -277,15 +314,19 @@ void QORPLMParmEditPanel::SetPlmParamAuthValueEditor(const QORUnicodeString& tex
   StoreText(AuthValueText, text, "PlmParamAuthValueEditor");
 }
 void QORPLMParmEditPanel::SetPlmParamToleranceMinEditor(const QORUnicodeString& text) {
+  KeptNumberOf(NumberField::ToleranceMin).kept = false;
   StoreText(ToleranceMinText, text, "PlmParamToleranceMinEditor");
 }
 void QORPLMParmEditPanel::SetPlmParamToleranceMaxEditor(const QORUnicodeString& text) {
+  KeptNumberOf(NumberField::ToleranceMax).kept = false;
   StoreText(ToleranceMaxText, text, "PlmParamToleranceMaxEditor");
 }
 void QORPLMParmEditPanel::SetPlmParamPrecisionMinEditor(const QORUnicodeString& text) {
+  KeptNumberOf(NumberField::PrecisionMin).kept = false;
   StoreText(PrecisionMinText, text, "PlmParamPrecisionMinEditor");
 }
 void QORPLMParmEditPanel::SetPlmParamPrecisionMaxEditor(const QORUnicodeString& text) {
+  KeptNumberOf(NumberField::PrecisionMax).kept = false;
   StoreText(PrecisionMaxText, text, "PlmParamPrecisionMaxEditor");
 }
 
@@ -373,17 +414,76 @@ QORUnicodeString QORPLMParmEditPanel::ListTextOf(const QORUnicodeString& entry) 
   double value = 0.0;
   // A Boolean literal is no number: it keeps its text rather than becoming "0".
   if (!ReadNumber(text, value)) return text;
-  return FormatNumber(value, ShownDecimals);
+  return FormatNumber(value, ListEntryDecimals);
 }
 
-bool QORPLMParmEditPanel::ConvertShownNumber(QORUnicodeString& text, const QORUnicodeString& from,
-                                             const QORUnicodeString& to) const {
+QORUnicodeString QORPLMParmEditPanel::ShownText(double number, const QORUnicodeString& unitSymbol) const {
+  const QORICkeMagnitude_var magnitude = GetMagnitude();
+  if (!magnitude) return QORPLMParmNumberTexts::Shown(number);
+  return QORPLMParmNumberTexts::ShownInUnit(number, unitSymbol, magnitude);
+}
+
+double QORPLMParmEditPanel::InOtherUnit(double value, const QORUnicodeString& from, const QORUnicodeString& to) const {
+  if (from == to) return value;
   double mks = 0.0;
-  if (!ReadNumber(QORCkeValueServices::AddUnitExtension(text, from), mks)) return false;
-  double shown = mks;
-  if (FAILED(QORCkeValueServices::MKSToUnitGivenBySymbol(mks, to, shown, GetMagnitude()))) return false;
-  text = FormatNumber(shown, ShownDecimals);
-  return true;
+  // Read as the same number typed in `from` would be.
+  if (!ReadNumber(QORPLMParmNumberTexts::Exact(value) + from, mks)) return value;
+  return ToUnit(mks, to);
+}
+
+const QORUnicodeString& QORPLMParmEditPanel::FieldText(NumberField field) const {
+  switch (field) {
+  case NumberField::Value:
+    return ValueText;
+  case NumberField::MinimalValue:
+    return MinimalValueText;
+  case NumberField::MaximalValue:
+    return MaximalValueText;
+  case NumberField::ToleranceMin:
+    return ToleranceMinText;
+  case NumberField::ToleranceMax:
+    return ToleranceMaxText;
+  case NumberField::PrecisionMin:
+    return PrecisionMinText;
+  case NumberField::PrecisionMax:
+    break;
+  }
+  return PrecisionMaxText;
+}
+
+void QORPLMParmEditPanel::ShowKeptNumber(NumberField field, const QORUnicodeString& text, const KeptNumber& kept) {
+  SetFieldText(field, text);
+  KeptNumberOf(field) = kept;
+  KeptNumberOf(field).kept = true;
+}
+
+void QORPLMParmEditPanel::SetFieldText(NumberField field, const QORUnicodeString& text) {
+  switch (field) {
+  case NumberField::Value:
+    return SetPlmParamValueEditor(text);
+  case NumberField::MinimalValue:
+    return SetPlmParamMinimalValueEditor(text);
+  case NumberField::MaximalValue:
+    return SetPlmParamMaximalValueEditor(text);
+  case NumberField::ToleranceMin:
+    return SetPlmParamToleranceMinEditor(text);
+  case NumberField::ToleranceMax:
+    return SetPlmParamToleranceMaxEditor(text);
+  case NumberField::PrecisionMin:
+    return SetPlmParamPrecisionMinEditor(text);
+  case NumberField::PrecisionMax:
+    return SetPlmParamPrecisionMaxEditor(text);
+  }
+}
+
+// Tolerances and precisions are stored in the parameter's display unit, or as percentages.
+void QORPLMParmEditPanel::ShowSpread(NumberField field, double number, bool percent) {
+  KeptNumber kept;
+  kept.number = number;
+  kept.unit = ShownUnitSymbol;
+  kept.shownUnit = ShownUnitSymbol;
+  kept.percent = percent;
+  ShowKeptNumber(field, QORPLMParmNumberTexts::Shown(number), kept);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -454,9 +554,7 @@ void QORPLMParmEditPanel::RetrieveControls() {
 }
 
 void QORPLMParmEditPanel::ClearAuthorizedValues() {
-  AuthValueTexts.RemoveAll(1);
-  QORIList_var(AuthValueList)->RemoveAll();
-  if (AuthValuesCombo) AuthValuesCombo->ClearLines();
+  AuthorizedValueEntries.Clear();
 }
 
 // The value can be typed only while the parameter is to keep one and no authorized value is there
@@ -492,9 +590,20 @@ void QORPLMParmEditPanel::UpdateValueControls(int state) {
   }
   PlmParamValueEditor->SetEnableFlag(false);
   UpdateTolerancePrecisionControls(false);
-  const int line = AuthValuesCombo->GetSelectedIndex();
-  if (AuthValueTexts.Size() > 0 && line >= 0 && line < AuthValueTexts.Size())
-    SetPlmParamValueEditor(AuthValueTexts[line + 1]);
+  ShowSelectedAuthorizedValue();
+}
+
+void QORPLMParmEditPanel::ShowSelectedAuthorizedValue() {
+  const int line = GetSelectedAuthValueIndex();
+  if (line < 0 || line >= AuthValueTexts.Size()) return;
+  SetPlmParamValueEditor(AuthValueTexts[line + 1]);
+  double number = 0.0;
+  if (!AuthorizedValueEntries.GetKeptNumber(line + 1, number)) return;
+  KeptNumber& kept = KeptNumberOf(NumberField::Value);
+  kept = KeptNumber();
+  kept.kept = true;
+  kept.number = number;
+  kept.shownUnit = ShownUnitSymbol;
 }
 
 QORPLMParmEditPanel::Limit QORPLMParmEditPanel::MinimalLimit() {
@@ -514,15 +623,14 @@ void QORPLMParmEditPanel::UpdateLimitControls(const Limit& limit, bool on) {
     limit.editor->SetEnableFlag(false);
     Tick(limit.valueBox, false);
     limit.includedBox->SetEnableFlag(false);
-    limit.mode = 0;
+    limit.mode = LimitMode::None;
     return;
   }
   limit.editor->SetEnableFlag(true);
   Tick(limit.valueBox, true);
   limit.includedBox->SetEnableFlag(true);
   Tick(limit.includedBox, false);
-  const bool included = limit.mode == 1 || limit.mode == 3;
-  if (included) Tick(limit.includedBox, true);
+  if (limit.mode == LimitMode::Included) Tick(limit.includedBox, true);
 }
 
 void QORPLMParmEditPanel::UpdateMinimalValueControls(bool on) {
@@ -604,7 +712,9 @@ void QORPLMParmEditPanel::DisableAllControls() {
 
 void QORPLMParmEditPanel::LoadParameter() {
   ShowInitialStates();
-  Parameter->GetValueMode(ValueMode);
+  int valueMode = 0;
+  Parameter->GetValueMode(valueMode);
+  ValueMode = ValueModeOf(valueMode);
   Parameter->GetType(ParameterType);
   ResetValueAndLimits();
   LoadIdentity();
@@ -641,10 +751,10 @@ void QORPLMParmEditPanel::LoadIdentity() {
   if (SUCCEEDED(QORPLMParameterPrivateServices::GetParameterInternalName(Parameter, internalName)))
     SetPlmParamNameEditor(internalName);
   QORUnicodeString role;
-  if (SUCCEEDED(Parameter->GetRole(role)) && PlmParamRoleEditor && !role.IsEmpty()) {
-    // A role once given cannot be changed here.
+  if (SUCCEEDED(Parameter->GetRole(role)) && !role.IsEmpty()) {
+    // OK writes the member back, editor or not; a role once given cannot be changed here.
     SetPlmParamRoleEditor(role);
-    PlmParamRoleEditor->SetEnableFlag(false);
+    Enable(PlmParamRoleEditor, false);
   }
   QORBaseUnknown_var owner;
   const bool hasOwner = SUCCEEDED(QORPLMParameterPrivateServices::GetAggregatingObject(Parameter, owner));
@@ -714,16 +824,18 @@ void QORPLMParmEditPanel::LoadTypedSection() {
   if (HasMagnitude()) {
     displaySymbol = LoadDisplaySymbol();
     ShownUnitSymbol = displaySymbol;
+    // The unit the texts are shown in, also for a style without DisplayUnitCombo.
+    DisplayUnitSymbol = displaySymbol;
   } else if (Magnitude && (IsStringKind() || IsBooleanKind() || IsKindOf("Integer")) && IsToleranceGroupComplete()) {
     for (QORVidWidget* control : TolerancePrecisionGroup())
       control->SetEnableFlag(false);
   }
 
   QORIList_var list;
-  if (ValueMode == MultipleValueMode) list = LoadMultipleValues();
-  if (ValueMode == SingleValueMode) list = LoadSingleValue(displaySymbol);
+  if (ValueMode == ValueMode::Multiple) list = LoadMultipleValues();
+  if (ValueMode == ValueMode::Single) list = LoadSingleValue(displaySymbol);
   LoadListEntries(list);
-  UpdateValueListControls(ValueMode == MultipleValueMode);
+  UpdateValueListControls(ValueMode == ValueMode::Multiple);
   LoadLimits(displaySymbol);
 }
 
@@ -744,42 +856,47 @@ QORIList_var QORPLMParmEditPanel::LoadSingleValue(const QORUnicodeString& displa
   QORIValue_var value;
   if (FAILED(Parameter->GetValue(value))) return nullptr;
   if (FAILED(value->GetValueText(CurrentAuthValueText))) return nullptr;
-  const QORUnicodeString text = value->ValueAsText();
+  // OK keeps the value whether or not the style has the controls that show it.
+  HasValue = true;
+  QORUnicodeString text = value->ValueAsText();
+  if (IsNumberKind()) {
+    CurrentValueNumber = value->ValueAsReal();
+    text = ShownText(*CurrentValueNumber, displaySymbol);
+  }
   QORIList_var list;
   if (FAILED(Parameter->GetAuthorizedValues(list))) {
-    ShowTypedValue(value, text, displaySymbol);
+    ShowTypedValue(text);
     return nullptr;
   }
-  if (HasMagnitude()) {
-    double mks = 0.0;
-    ReadNumber(text, mks);
-    CurrentAuthValueText = FormatNumber(ToUnit(mks, displaySymbol), ShownDecimals);
-  } else {
-    CurrentAuthValueText = text;
-  }
+  CurrentAuthValueText = text;
   UpdateValueControls(ChosenValueState);
   return list;
 }
 
-void QORPLMParmEditPanel::ShowTypedValue(const QORIValue_var& value, QORUnicodeString text,
-                                         const QORUnicodeString& displaySymbol) {
-  if (HasMagnitude()) text = FormatNumber(ToUnit(value->ValueAsReal(), displaySymbol), ShownDecimals);
+void QORPLMParmEditPanel::ShowTypedValue(const QORUnicodeString& text) {
   if (AllPresent(PlmParamValueEditor, ValueChkBox, AuthValuesCombo)) {
-    HasValue = true;
     Tick(ValueChkBox, true);
     SetPlmParamValueEditor(DefaultValueText);
     UpdateTolerancePrecisionControls(true);
     PlmParamValueEditor->SetEnableFlag(true);
     Enable(BooleanCombo, true);
   }
-  SetPlmParamValueEditor(text);
+  if (!CurrentValueNumber) {
+    SetPlmParamValueEditor(text);
+    return;
+  }
+  KeptNumber kept;
+  kept.number = *CurrentValueNumber;
+  kept.shownUnit = ShownUnitSymbol;
+  ShowKeptNumber(NumberField::Value, text, kept);
 }
 
 void QORPLMParmEditPanel::LoadListEntries(const QORIList_var& list) {
   if (!list || list->Size() < 1) return;
   Tick(AuthValueCheckBox, true);
   const int size = list->Size();
-  if (IsStringKind()) {
+  // A Boolean's entries are shown as its value is: by their literals.
+  if (!IsNumberKind()) {
     QORListValQORUnicodeString texts;
     for (int position = 1; position <= size; ++position) {
       QORIValue_var item;
@@ -803,26 +920,36 @@ void QORPLMParmEditPanel::LoadListEntries(const QORIList_var& list) {
 }
 
 void QORPLMParmEditPanel::LoadLimits(const QORUnicodeString& displaySymbol) {
-  Parameter->GetLimits(MinimalValue, MinimalLimitMode, MaximalValue, MaximalLimitMode);
-  QORUnicodeString minimalText;
-  QORUnicodeString maximalText;
+  int minimalMode = 0;
+  int maximalMode = 0;
+  Parameter->GetLimits(MinimalValue, minimalMode, MaximalValue, maximalMode);
+  MinimalLimitMode = LimitModeOf(minimalMode);
+  MaximalLimitMode = LimitModeOf(maximalMode);
   if (HasMagnitude()) {
     Show(PlmParamUnitDisplay, true);
     Show(DisplayUnitCombo, true);
     FillDisplayUnitCombo();
-    minimalText = FormatNumber(ToUnit(MinimalValue, displaySymbol), ShownDecimals);
-    maximalText = FormatNumber(ToUnit(MaximalValue, displaySymbol), ShownDecimals);
-  } else {
-    minimalText = FormatNumber(MinimalValue, ShownDecimals);
-    maximalText = FormatNumber(MaximalValue, ShownDecimals);
   }
   DefaultValueText = DefaultTextOfType();
-  if (MinimalLimitMode != 0) {
-    SetPlmParamMinimalValueEditor(minimalText);
+  KeptNumber minimal;
+  minimal.number = MinimalValue;
+  minimal.shownUnit = ShownUnitSymbol;
+  KeptNumber maximal = minimal;
+  maximal.number = MaximalValue;
+  // A limit that is off keeps its number too: its empty text stands for it until the user
+  // switches the limit on or off.
+  if (MinimalLimitMode == LimitMode::None) {
+    KeptNumberOf(NumberField::MinimalValue) = minimal;
+    KeptNumberOf(NumberField::MinimalValue).kept = MinimalValueText.IsEmpty();
+  } else {
+    ShowKeptNumber(NumberField::MinimalValue, ShownText(MinimalValue, displaySymbol), minimal);
     UpdateMinimalValueControls(true);
   }
-  if (MaximalLimitMode != 0) {
-    SetPlmParamMaximalValueEditor(maximalText);
+  if (MaximalLimitMode == LimitMode::None) {
+    KeptNumberOf(NumberField::MaximalValue) = maximal;
+    KeptNumberOf(NumberField::MaximalValue).kept = MaximalValueText.IsEmpty();
+  } else {
+    ShowKeptNumber(NumberField::MaximalValue, ShownText(MaximalValue, displaySymbol), maximal);
     UpdateMaximalValueControls(true);
   }
 }
@@ -844,22 +971,34 @@ QORUnicodeString QORPLMParmEditPanel::DefaultTextOfType() {
   return text;
 }
 
+// A parameter without tolerances changes nothing: the percent flags keep following their boxes.
+// The texts and flags are loaded whether or not the style has the boxes, since OK writes them.
 void QORPLMParmEditPanel::LoadTolerances() {
-  if (FAILED(Parameter->GetTolerances(ToleranceMin, ToleranceMax, TolerancePercent))) return;
-  if (!AllPresent(PlmParamToleranceMinPercentChkBox, PlmParamToleranceMaxPercentChkBox)) return;
-  SetPlmParamToleranceMinEditor(FormatNumber(ToleranceMin, ShownDecimals));
-  SetPlmParamToleranceMaxEditor(FormatNumber(ToleranceMax, ShownDecimals));
-  Tick(PlmParamToleranceMinPercentChkBox, TolerancePercent);
-  Tick(PlmParamToleranceMaxPercentChkBox, TolerancePercent);
+  double min = ToleranceMin;
+  double max = ToleranceMax;
+  bool percent = TolerancePercent;
+  if (FAILED(Parameter->GetTolerances(min, max, percent))) return;
+  ToleranceMin = min;
+  ToleranceMax = max;
+  TolerancePercent = percent;
+  ShowSpread(NumberField::ToleranceMin, min, percent);
+  ShowSpread(NumberField::ToleranceMax, max, percent);
+  Tick(PlmParamToleranceMinPercentChkBox, percent);
+  Tick(PlmParamToleranceMaxPercentChkBox, percent);
 }
 
 void QORPLMParmEditPanel::LoadPrecisions() {
-  if (FAILED(Parameter->GetPrecisions(PrecisionMin, PrecisionMax, PrecisionPercent))) return;
-  if (!AllPresent(PlmParamPrecisionMinPercentChkBox, PlmParamPrecisionMaxPercentChkBox)) return;
-  SetPlmParamPrecisionMinEditor(FormatNumber(PrecisionMin, ShownDecimals));
-  SetPlmParamPrecisionMaxEditor(FormatNumber(PrecisionMax, ShownDecimals));
-  Tick(PlmParamPrecisionMinPercentChkBox, PrecisionPercent);
-  Tick(PlmParamPrecisionMaxPercentChkBox, PrecisionPercent);
+  double min = PrecisionMin;
+  double max = PrecisionMax;
+  bool percent = PrecisionPercent;
+  if (FAILED(Parameter->GetPrecisions(min, max, percent))) return;
+  PrecisionMin = min;
+  PrecisionMax = max;
+  PrecisionPercent = percent;
+  ShowSpread(NumberField::PrecisionMin, min, percent);
+  ShowSpread(NumberField::PrecisionMax, max, percent);
+  Tick(PlmParamPrecisionMinPercentChkBox, percent);
+  Tick(PlmParamPrecisionMaxPercentChkBox, percent);
 }
 
 void QORPLMParmEditPanel::FillBooleanCombo() {
@@ -873,43 +1012,50 @@ void QORPLMParmEditPanel::FillBooleanCombo() {
   BooleanCombo->SetSelectedIndex(current == trueText ? 0 : 1);
 }
 
-// Loaded numbers are shown in the parameter's display unit with enough decimals to give the stored
-// number back.
+// Loaded numbers are shown in the parameter's display unit, and kept beside their texts.
 void QORPLMParmEditPanel::LoadValueList(const QORRawColldouble& values) {
   QORUnicodeString symbol;
+  // Asked once: a list of 100,000 numbers shows them all in the same unit.
   const QORICkeMagnitude_var magnitude = GetMagnitude();
   if (magnitude) Parameter->GetDisplayUnitSymbol(symbol);
   LoadValueEntries(values.Size(), [&](int position) {
-    const double value = magnitude ? InUnit(values[position], symbol, magnitude) : values[position];
-    return FormatNumber(value, ShownDecimals);
+    const double number = values[position];
+    const QORUnicodeString text = magnitude ? QORPLMParmNumberTexts::ShownInUnit(number, symbol, magnitude)
+                                            : QORPLMParmNumberTexts::Shown(number);
+    return std::pair(text, std::optional<double>(number));
   });
 }
 
 void QORPLMParmEditPanel::LoadValueList(const QORListValQORUnicodeString& texts) {
-  LoadValueEntries(texts.Size(), [&texts](int position) { return texts[position]; });
+  LoadValueEntries(texts.Size(),
+                   [&texts](int position) { return std::pair(texts[position], std::optional<double>()); });
 }
 
 // Each text is made and appended in one pass: a list of 100,000 numbers needs no second copy of
-// its texts.
-template <class TextAt> void QORPLMParmEditPanel::LoadValueEntries(int count, TextAt textAt) {
-  if (!AllPresent(AuthValuesCombo, MutliValuesCombo)) return;
-  const bool authorized = ValueMode == SingleValueMode;
-  const ValueList target = authorized ? AuthorizedValues() : MultipleValues();
-  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  QORIList_var values(target.values);
-  const QORUnicodeString valueName(target.valueName);
-  int currentLine = 0;
-  for (int position = 1; position <= count; ++position) {
-    const QORUnicodeString text = textAt(position);
-    AppendEntry(*factory, *target.combo, target.texts, *values, valueName, text);
-    if (authorized && CurrentAuthValueText == text) currentLine = position - 1;
-  }
+// its texts. The entries are loaded whether or not the style has their combo, since OK writes them.
+template <class EntryAt> void QORPLMParmEditPanel::LoadValueEntries(int count, EntryAt entryAt) {
+  const bool authorized = ValueMode == ValueMode::Single;
+  QORPLMParmValueList& target = authorized ? AuthorizedValueEntries : MultipleValueEntries;
+  // The value is the entry of the same number; two entries shown alike are told apart by it.
+  int lineOfNumber = -1;
+  int lineOfText = -1;
+  target.AppendAll(count, [&](int position) {
+    auto entry = entryAt(position);
+    if (!authorized) return entry;
+    const auto& [text, number] = entry;
+    if (number && CurrentValueNumber && IsSameNumber(*number, *CurrentValueNumber)) lineOfNumber = position - 1;
+    if (CurrentAuthValueText == text) lineOfText = position - 1;
+    return entry;
+  });
   if (!authorized) {
-    MutliValuesCombo->SetSelectedIndex(0);
+    if (MutliValuesCombo) MutliValuesCombo->SetSelectedIndex(0);
     return;
   }
-  AuthValuesCombo->SetSelectedIndex(currentLine);
+  LoadedAuthValueLine = std::max(lineOfNumber >= 0 ? lineOfNumber : lineOfText, 0);
+  if (AuthValuesCombo) AuthValuesCombo->SetSelectedIndex(LoadedAuthValueLine);
   UpdateValueControls(ChosenValueState);
+  // Also where the value group is incomplete and the step above changed nothing.
+  ShowSelectedAuthorizedValue();
 }
 
 void QORPLMParmEditPanel::FillDisplayUnitCombo() {
@@ -936,9 +1082,12 @@ void QORPLMParmEditPanel::FillDisplayUnitCombo() {
 
 HRESULT QORPLMParmEditPanel::CheckValueText(const QORUnicodeString& text) {
   if (IsBooleanKind()) return S_OK;
-  if (QORPLMParameterPrivateServices::TypeIsCompliant(QORICkeType_var(ParameterType), text)) return S_OK;
+  // A number of a magnitude is read in the unit it is typed in: one that unit cannot hold (1e308
+  // in km) is refused here rather than lost on OK.
+  const QORUnicodeString read = HasMagnitude() ? QORCkeValueServices::AddUnitExtension(text, TypingUnitSymbol()) : text;
+  if (QORPLMParameterPrivateServices::TypeIsCompliant(QORICkeType_var(ParameterType), read)) return S_OK;
   ShowCatalogWarning(PanelCatalog, "ErrorValueFormat");
-  if (ValueMode == MultipleValueMode)
+  if (ValueMode == ValueMode::Multiple)
     SetPlmParamMultiValueEditor(QORUnicodeString());
   else
     SetPlmParamAuthValueEditor(QORUnicodeString());
@@ -1100,7 +1249,7 @@ void QORPLMParmEditPanel::OnLimitBoxChanged(const Limit& limit) {
   if (!AllPresent(limit.valueBox, limit.editor)) return;
   if (IsTicked(limit.valueBox)) {
     (this->*limit.setText)(DefaultValueText);
-    limit.mode = 1;
+    limit.mode = LimitMode::Included;
     UpdateLimitControls(limit, true);
     return;
   }
@@ -1117,7 +1266,7 @@ void QORPLMParmEditPanel::OnMaximalValueChkBoxCB(QORBaseUnknown*, QORSYPEventArg
 
 void QORPLMParmEditPanel::OnIncludedBoxChanged(const Limit& limit) {
   if (!limit.includedBox) return;
-  limit.mode = IsTicked(limit.includedBox) ? 1 : 2;
+  limit.mode = IsTicked(limit.includedBox) ? LimitMode::Included : LimitMode::Excluded;
 }
 
 void QORPLMParmEditPanel::OnMinimalIncludedChkBoxCB(QORBaseUnknown*, QORSYPEventArgs*) {
@@ -1185,68 +1334,71 @@ void QORPLMParmEditPanel::OnPlmParamPrecisionMaxPercentChkBoxCB(QORBaseUnknown*,
 // ---------------------------------------------------------------------------------------------
 // Display unit
 
-void QORPLMParmEditPanel::ConvertShownText(const QORUnicodeString& text, TextSetter setText,
-                                           const QORUnicodeString& from, const QORUnicodeString& to) {
-  QORUnicodeString converted = text;
-  if (ConvertShownNumber(converted, from, to)) (this->*setText)(converted);
-}
-
-void QORPLMParmEditPanel::ConvertListEntries(const ValueList& list, const QORUnicodeString& from,
-                                             const QORUnicodeString& to) {
-  if (list.texts.Size() == 0) return;
-  QORListValQORUnicodeString converted;
-  QORIList_var values(list.values);
-  values->RemoveAll();
-  for (int position = 1; position <= list.texts.Size(); ++position) {
-    QORUnicodeString text = list.texts[position];
-    ConvertShownNumber(text, from, to);
-    converted.Append(text);
-    if (list.combo) list.combo->SetLine(text, nullptr, position - 1, 0, "", "", "");
-    values->AddValue(0, CreateListValue(list.valueName, text));
+void QORPLMParmEditPanel::ConvertQuantity(NumberField field, const QORUnicodeString& from, const QORUnicodeString& to) {
+  const QORUnicodeString& text = FieldText(field);
+  // An empty text (a limit that is off) shows nothing, whatever number it keeps.
+  if (text.IsEmpty()) return;
+  KeptNumber kept = KeptNumberOf(field);
+  if (!kept.kept) {
+    // A typed text is read once, in the unit it was typed in; from now on its number is kept.
+    kept = KeptNumber();
+    if (!ReadNumber(QORCkeValueServices::AddUnitExtension(text, from), kept.number)) return;
   }
-  list.texts = converted;
+  kept.shownUnit = to;
+  ShowKeptNumber(field, ShownText(kept.number, to), kept);
 }
 
-// Every number shown in the old unit is rewritten into the new one, so that OK writes the quantity
-// the user saw.
+void QORPLMParmEditPanel::ConvertSpread(NumberField field, const QORUnicodeString& from, const QORUnicodeString& to) {
+  const QORUnicodeString& text = FieldText(field);
+  if (text.IsEmpty()) return;
+  KeptNumber kept = KeptNumberOf(field);
+  if (!kept.kept || kept.percent || kept.shownUnit != from) {
+    double mks = 0.0;
+    if (!ReadNumber(QORCkeValueServices::AddUnitExtension(text, from), mks)) return;
+    kept = KeptNumber();
+    kept.number = ToUnit(mks, from);
+    kept.unit = from;
+  }
+  kept.shownUnit = to;
+  ShowKeptNumber(field, QORPLMParmNumberTexts::Shown(InOtherUnit(kept.number, kept.unit, to)), kept);
+}
+
+void QORPLMParmEditPanel::ConvertListEntries(QORPLMParmValueList& list, const QORUnicodeString& from,
+                                             const QORUnicodeString& to) {
+  list.ShowAgain(
+      [&from](const QORUnicodeString& text) {
+        double mks = 0.0;
+        if (!ReadNumber(QORCkeValueServices::AddUnitExtension(text, from), mks)) return std::optional<double>();
+        return std::optional<double>(mks);
+      },
+      [&to, magnitude = GetMagnitude()](double mks) { return QORPLMParmNumberTexts::ShownInUnit(mks, to, magnitude); });
+}
+
+// Every number shown in the old unit is shown again in the new one, from the number it stands for,
+// so that OK writes the quantity the user saw and a switch back shows the same digits.
 void QORPLMParmEditPanel::OnDisplayUnitComboChangeCB(QORBaseUnknown*, QORSYPEventArgs*) {
   if (!HasMagnitude()) return;
   const QORUnicodeString from = ShownUnitSymbol;
   const QORUnicodeString to = GetSelectedUnitSymbol();
   if (to == from) return;
-  ConvertShownText(ValueText, &QORPLMParmEditPanel::SetPlmParamValueEditor, from, to);
-  if (IsTicked(MinimalValueChkBox))
-    ConvertShownText(MinimalValueText, &QORPLMParmEditPanel::SetPlmParamMinimalValueEditor, from, to);
-  if (IsTicked(MaximalValueChkBox))
-    ConvertShownText(MaximalValueText, &QORPLMParmEditPanel::SetPlmParamMaximalValueEditor, from, to);
+  ConvertQuantity(NumberField::Value, from, to);
+  ConvertQuantity(NumberField::MinimalValue, from, to);
+  ConvertQuantity(NumberField::MaximalValue, from, to);
   if (!TolerancePercent) {
-    ConvertShownText(ToleranceMinText, &QORPLMParmEditPanel::SetPlmParamToleranceMinEditor, from, to);
-    ConvertShownText(ToleranceMaxText, &QORPLMParmEditPanel::SetPlmParamToleranceMaxEditor, from, to);
+    ConvertSpread(NumberField::ToleranceMin, from, to);
+    ConvertSpread(NumberField::ToleranceMax, from, to);
   }
   if (!PrecisionPercent) {
-    ConvertShownText(PrecisionMinText, &QORPLMParmEditPanel::SetPlmParamPrecisionMinEditor, from, to);
-    ConvertShownText(PrecisionMaxText, &QORPLMParmEditPanel::SetPlmParamPrecisionMaxEditor, from, to);
+    ConvertSpread(NumberField::PrecisionMin, from, to);
+    ConvertSpread(NumberField::PrecisionMax, from, to);
   }
-  ConvertListEntries(MultipleValues(), from, to);
-  ConvertListEntries(AuthorizedValues(), from, to);
+  ConvertListEntries(MultipleValueEntries, from, to);
+  ConvertListEntries(AuthorizedValueEntries, from, to);
   ShownUnitSymbol = to;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Value lists
-
-QORPLMParmEditPanel::ValueList QORPLMParmEditPanel::MultipleValues() {
-  return {MutliValuesCombo, MultiValueTexts, MultiValueList, MultipleValueName};
-}
-
-QORPLMParmEditPanel::ValueList QORPLMParmEditPanel::AuthorizedValues() {
-  return {AuthValuesCombo, AuthValueTexts, AuthValueList, AuthorizedValueName};
-}
-
-void QORPLMParmEditPanel::AppendListEntry(const ValueList& list, const QORUnicodeString& text) {
-  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
-  AppendEntry(*factory, *list.combo, list.texts, *QORIList_var(list.values), QORUnicodeString(list.valueName), text);
-}
 
 void QORPLMParmEditPanel::UpdateValueListControls(bool multipleValues) {
   if (!AllPresent(ValueChkBox, PlmParamValueEditor, AuthValueCheckBox, PlmParamAuthValueEditor, AddAuthValueBtn,
@@ -1275,7 +1427,7 @@ void QORPLMParmEditPanel::UpdateValueListControls(bool multipleValues) {
     return;
   }
   // Without a value mode the parameter takes neither a value nor a list: nothing can be switched on.
-  const bool takesValue = ValueMode == SingleValueMode;
+  const bool takesValue = ValueMode == ValueMode::Single;
   if (!HasValue) {
     PlmParamValueEditor->Clear();
     ValueChkBox->SetEnableFlag(takesValue);
@@ -1318,10 +1470,10 @@ void QORPLMParmEditPanel::OnAddMultiValueClickCB(QORBaseUnknown*, QORSYPEventArg
     typed = entry.Strip(2);
     typed.ToLower();
   }
-  const bool duplicate = MultiValueTexts.Locate(text, 1) != 0;
+  const bool duplicate = MultipleValueEntries.Locate(text) != 0;
   const bool emptyNumber = !IsStringKind() && typed.IsEmpty();
   if (!duplicate && !emptyNumber) {
-    AppendListEntry(MultipleValues(), text);
+    MultipleValueEntries.Append(text);
     PlmParamValueEditor->SetEnableFlag(false);
     SetPlmParamValueEditor(QORUnicodeString());
     PlmParamValueEditor->Clear();
@@ -1339,10 +1491,8 @@ void QORPLMParmEditPanel::OnDeleteMultiValueClickCB(QORBaseUnknown*, QORSYPEvent
   QORIList_var values(MultiValueList);
   const int line = MutliValuesCombo->GetSelectedIndex();
   if (values->Size() > 0 && line >= 0) {
-    MutliValuesCombo->RemoveLine(line);
+    MultipleValueEntries.Remove(line + 1);
     MutliValuesCombo->SetSelectedIndex(0);
-    values->RemoveAt(line + 1);
-    MultiValueTexts.RemovePosition(line + 1);
   }
   if (values->Size() == 0) {
     DeleteMultiValueBtn->SetEnableFlag(false);
@@ -1352,9 +1502,7 @@ void QORPLMParmEditPanel::OnDeleteMultiValueClickCB(QORBaseUnknown*, QORSYPEvent
 
 void QORPLMParmEditPanel::OnDeleteAllMultiValueClickCB(QORBaseUnknown*, QORSYPEventArgs*) {
   if (!AllPresent(MutliValuesCombo, PlmParamValueEditor, DeleteMultiValueBtn, DeleteAllMultiValueBtn)) return;
-  MutliValuesCombo->ClearLines();
-  QORIList_var(MultiValueList)->RemoveAll();
-  MultiValueTexts.RemoveAll(1);
+  MultipleValueEntries.Clear();
   DeleteMultiValueBtn->SetEnableFlag(false);
   DeleteAllMultiValueBtn->SetEnableFlag(false);
 }
@@ -1363,22 +1511,28 @@ void QORPLMParmEditPanel::OnAddAuthValueClickCB(QORBaseUnknown*, QORSYPEventArgs
   const QORUnicodeString entry = AuthValueText;
   if (FAILED(CheckValueText(entry))) return;
   const QORUnicodeString text = ListTextOf(entry);
-  if (AuthValueTexts.Locate(text, 1) != 0) {
+  if (AuthorizedValueEntries.Locate(text) != 0) {
     SetPlmParamAuthValueEditor(QORUnicodeString());
     return;
   }
   if (!AllPresent(AuthValuesCombo, PlmParamValueEditor, DeleteAuthValueBtn, DeleteAllAuthValueBtn)) return;
+  // Only the first entry makes the value a choice; with entries there already the tolerances and
+  // precisions are off and show what the parameter stores, which another entry must not wipe.
+  const bool firstEntry = AuthValueTexts.Size() == 0;
   if (!IsStringKind()) {
     if (entry.IsEmpty()) return;
     // A value chosen from a list takes no tolerances or precisions.
-    if (HasMagnitude()) UpdateTolerancePrecisionControls(false);
+    if (HasMagnitude() && firstEntry) UpdateTolerancePrecisionControls(false);
   }
-  AppendListEntry(AuthorizedValues(), text);
+  AuthorizedValueEntries.Append(text);
   AuthValuesCombo->SetSelectedIndex(AuthValuesCombo->GetLineCount() - 1);
   SetPlmParamAuthValueEditor(QORUnicodeString());
   PlmParamValueEditor->SetEnableFlag(false);
   SetPlmParamValueEditor(QORUnicodeString());
-  UpdateValueControls(ChosenValueState);
+  if (firstEntry)
+    UpdateValueControls(ChosenValueState);
+  else
+    ShowSelectedAuthorizedValue();
   DeleteAuthValueBtn->SetEnableFlag(true);
   DeleteAllAuthValueBtn->SetEnableFlag(true);
 }
@@ -1388,14 +1542,13 @@ void QORPLMParmEditPanel::OnDeleteAuthValueClickCB(QORBaseUnknown*, QORSYPEventA
   QORIList_var values(AuthValueList);
   const int line = AuthValuesCombo->GetSelectedIndex();
   if (values->Size() > 0 && line >= 0) {
-    values->RemoveAt(line + 1);
-    AuthValueTexts.RemovePosition(line + 1);
-    AuthValuesCombo->RemoveLine(line);
+    AuthorizedValueEntries.Remove(line + 1);
     AuthValuesCombo->SetSelectedIndex(0);
   }
   if (values->Size() > 0) {
-    // The value follows the line now selected, as a choice in the combo does.
-    UpdateValueControls(ChosenValueState);
+    // The value follows the line now selected, as a choice in the combo does; the tolerances and
+    // precisions stay as they are.
+    ShowSelectedAuthorizedValue();
     return;
   }
   // The value is free again.
@@ -1411,11 +1564,9 @@ void QORPLMParmEditPanel::OnDeleteAllAuthValueClickCB(QORBaseUnknown*, QORSYPEve
   EnableValueEditorWhileValued();
   SetPlmParamValueEditor(DefaultValueText);
   UpdateTolerancePrecisionControls(true);
-  QORIList_var(AuthValueList)->RemoveAll();
-  AuthValueTexts.RemoveAll(1);
+  AuthorizedValueEntries.Clear();
   DeleteAuthValueBtn->SetEnableFlag(false);
   DeleteAllAuthValueBtn->SetEnableFlag(false);
-  AuthValuesCombo->ClearLines();
 }
 
 void QORPLMParmEditPanel::OnAuthValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args) {
@@ -1424,9 +1575,12 @@ void QORPLMParmEditPanel::OnAuthValueChkBoxCB(QORBaseUnknown* sender, QORSYPEven
   Enable(PlmParamAuthValueEditor, ticked);
   Enable(AddAuthValueBtn, ticked);
   Enable(AuthValuesCombo, ticked);
-  if (!ticked) OnDeleteAllAuthValueClickCB(sender, args);
+  // With no entry there is nothing to take away: the value, the tolerances and the group states
+  // stay as they were.
+  if (!ticked && AuthValueTexts.Size() > 0) OnDeleteAllAuthValueClickCB(sender, args);
 }
 
+// Another entry becomes the value; the tolerances and precisions stay as they are.
 void QORPLMParmEditPanel::OnPlmParamAuthComboChangeCB(QORBaseUnknown*, QORSYPEventArgs*) {
-  if (AuthValueTexts.Size() > 0) UpdateValueControls(ChosenValueState);
+  if (AuthValueTexts.Size() > 0) ShowSelectedAuthorizedValue();
 }

@@ -3,8 +3,12 @@
 
 #include "CommandFramework.h"
 #include "ParameterModel.h"
+#include "QORPLMParmModes.h"
+#include "QORPLMParmValueList.h"
 
 #include <array>
+#include <optional>
+#include <vector>
 
 /// Shows one parameter and keeps its entries while the user edits them; it never writes to the
 /// parameter (the edit command applies the entries on OK). Controls come from the style
@@ -58,8 +62,8 @@ public:
   bool GetHasValue() const { return HasValue; }
   bool IsTolerancePercent() const { return TolerancePercent; }
   bool IsPrecisionPercent() const { return PrecisionPercent; }
-  int& GetMinimalLimitMode() { return MinimalLimitMode; }
-  int& GetMaximalLimitMode() { return MaximalLimitMode; }
+  LimitMode& GetMinimalLimitMode() { return MinimalLimitMode; }
+  LimitMode& GetMaximalLimitMode() { return MaximalLimitMode; }
   QORBaseUnknown_var& GetMultiValueList() { return MultiValueList; }
   QORBaseUnknown_var& GetAuthValueList() { return AuthValueList; }
   /// The selected line of AuthValuesCombo, -1 without the combo.
@@ -67,8 +71,22 @@ public:
   /// The selected line of BooleanCombo, -1 without the combo.
   int GetSelectedBooleanIndex() const;
   /// DisplayUnitSymbol, first brought up to date from DisplayUnitCombo ("" without a magnitude;
-  /// unchanged when no line, unit list or unit is there).
+  /// unchanged when no line, unit list or unit is there; the load's display unit until then).
   const QORUnicodeString& GetSelectedUnitSymbol();
+
+  /// The number texts that OK reads.
+  enum class NumberField { Value, MinimalValue, MaximalValue, ToleranceMin, ToleranceMax, PrecisionMin, PrecisionMax };
+  /// The stored number behind a number text while the text is still the one the panel made from
+  /// it (by the load or a unit switch); false once the text was typed or replaced. Values and
+  /// limits are MKS; tolerances and precisions are what the parameter is to store: a percentage,
+  /// or an absolute number in the unit GetSelectedUnitSymbol gives.
+  bool GetKeptNumber(NumberField field, double& number);
+  /// The same for entry `position` (from 1) of the multiple values or the authorized values (MKS).
+  bool GetKeptMultipleValue(int position, double& number) const;
+  bool GetKeptAuthorizedValue(int position, double& number) const;
+  /// Whether the user can change the tolerances and precisions: a type that takes them, a single
+  /// value typed in the value editor, and their editors there and enabled.
+  bool CanEditTolerancesAndPrecisions() const;
 
   // Event handlers, bound by the style through the introspection meta-class.
   void OnValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
@@ -125,9 +143,9 @@ private:
   void FillBooleanCombo();
   void LoadValueList(const QORRawColldouble& values);
   void LoadValueList(const QORListValQORUnicodeString& texts);
-  /// Appends `textAt(1)` to `textAt(count)` to the list of the value mode and selects the line
-  /// to show (both LoadValueList).
-  template <class TextAt> void LoadValueEntries(int count, TextAt textAt);
+  /// Appends `entryAt(1)` to `entryAt(count)` (each a text and the number it was made from, if
+  /// any) to the list of the value mode and selects the line to show (both LoadValueList).
+  template <class EntryAt> void LoadValueEntries(int count, EntryAt entryAt);
   void FillDisplayUnitCombo();
 
   // Value lists.
@@ -141,18 +159,8 @@ private:
   using TextSetter = void (QORPLMParmEditPanel::*)(const QORUnicodeString& text);
   using TextCheck = HRESULT (QORPLMParmEditPanel::*)(const QORUnicodeString& text);
 
-  /// One of the two value lists, seen as its three copies: combo lines (from 0), texts and value
-  /// objects (both from 1), always in the same order.
-  struct ValueList {
-    QORVidCtlSimpleCombo* combo;
-    QORListValQORUnicodeString& texts;
-    QORBaseUnknown_var& values;
-    const char* valueName;
-  };
-  ValueList MultipleValues();
-  ValueList AuthorizedValues();
-  /// Appends `text` to the three copies of `list`.
-  void AppendListEntry(const ValueList& list, const QORUnicodeString& text);
+  /// ValueText shows the selected authorized value, with the number it stands for.
+  void ShowSelectedAuthorizedValue();
 
   /// One limit's controls, text, mode and operations.
   struct Limit {
@@ -160,7 +168,7 @@ private:
     QORVidCtlCheckBox* valueBox;
     QORVidCtlCheckBox* includedBox;
     const QORUnicodeString& text;
-    int& mode;
+    LimitMode& mode;
     TextSetter setText;
   };
   Limit MinimalLimit();
@@ -203,7 +211,7 @@ private:
   QORUnicodeString LoadDisplaySymbol();
   QORIList_var LoadMultipleValues();
   QORIList_var LoadSingleValue(const QORUnicodeString& displaySymbol);
-  void ShowTypedValue(const QORIValue_var& value, QORUnicodeString text, const QORUnicodeString& displaySymbol);
+  void ShowTypedValue(const QORUnicodeString& text);
   void LoadListEntries(const QORIList_var& list);
   void LoadLimits(const QORUnicodeString& displaySymbol);
   QORUnicodeString DefaultTextOfType();
@@ -215,6 +223,8 @@ private:
   bool IsBooleanKind() const { return IsKindOf("Boolean"); }
   bool IsStringKind() const { return IsKindOf("String"); }
   bool IsFormattedString() const;
+  /// A kind whose values are numbers: a magnitude, Real or Integer.
+  bool IsNumberKind() const { return HasMagnitude() || IsKindOf("Real"); }
   QORICkeMagnitude_var GetMagnitude() const;
   bool HasMagnitude() const { return GetMagnitude() != nullptr; }
   bool TakesTolerancesAndPrecisions() const;
@@ -229,12 +239,33 @@ private:
   QORUnicodeString UnitForm(const QORUnicodeString& text);
   QORUnicodeString NarrowForm(const QORUnicodeString& text) const;
   QORUnicodeString ListTextOf(const QORUnicodeString& entry);
-  /// Rewrites `text`, a number shown in the unit `from`, into the unit `to`; false (and `text`
-  /// unchanged) when it reads as no number or the unit is unknown.
-  bool ConvertShownNumber(QORUnicodeString& text, const QORUnicodeString& from, const QORUnicodeString& to) const;
-  void ConvertShownText(const QORUnicodeString& text, TextSetter setText, const QORUnicodeString& from,
-                        const QORUnicodeString& to);
-  void ConvertListEntries(const ValueList& list, const QORUnicodeString& from, const QORUnicodeString& to);
+  /// A stored number as the panel shows it: MKS numbers of a magnitude in the shown unit.
+  QORUnicodeString ShownText(double number, const QORUnicodeString& unitSymbol) const;
+  /// `value`, a number in the unit `from`, in the unit `to`.
+  double InOtherUnit(double value, const QORUnicodeString& from, const QORUnicodeString& to) const;
+
+  /// The stored number behind a number text, and how the text shows it.
+  struct KeptNumber {
+    bool kept = false;
+    /// Values and limits: MKS. Tolerances and precisions: as stored, in `unit` when absolute.
+    double number = 0.0;
+    QORUnicodeString unit;
+    /// The unit the text shows the number in.
+    QORUnicodeString shownUnit;
+    bool percent = false;
+  };
+  KeptNumber& KeptNumberOf(NumberField field) { return KeptNumbers[static_cast<std::size_t>(field)]; }
+  const QORUnicodeString& FieldText(NumberField field) const;
+  /// Through the field's setter, which forgets the kept number.
+  void SetFieldText(NumberField field, const QORUnicodeString& text);
+  /// Sets the field's text and keeps the number it was made from (the setter forgets it first).
+  void ShowKeptNumber(NumberField field, const QORUnicodeString& text, const KeptNumber& kept);
+  /// Shows a loaded tolerance or precision and keeps it.
+  void ShowSpread(NumberField field, double number, bool percent);
+  // A unit switch rewrites a text from the number it stands for, never from its rounded digits.
+  void ConvertQuantity(NumberField field, const QORUnicodeString& from, const QORUnicodeString& to);
+  void ConvertSpread(NumberField field, const QORUnicodeString& from, const QORUnicodeString& to);
+  void ConvertListEntries(QORPLMParmValueList& list, const QORUnicodeString& from, const QORUnicodeString& to);
 
   QORUnicodeString TitleText;
   QORUnicodeString RoleText;
@@ -301,7 +332,8 @@ private:
   QORUnicodeString CurrentAuthValueText;
   QORIType_var ParameterType;
   QORBaseUnknown_var Magnitude;
-  int ValueMode = 0;
+  // Qualified: the member bears the name of its type.
+  ::ValueMode ValueMode = ::ValueMode::None;
   QORListValQORUnicodeString MultiValueTexts;
   QORListValQORUnicodeString AuthValueTexts;
   QORBaseUnknown_var MultiValueList;
@@ -313,8 +345,8 @@ private:
   bool PrecisionPercent = true;
   double MinimalValue = 0.0;
   double MaximalValue = 0.0;
-  int MinimalLimitMode = 0;
-  int MaximalLimitMode = 0;
+  LimitMode MinimalLimitMode = LimitMode::None;
+  LimitMode MaximalLimitMode = LimitMode::None;
   double ToleranceMin = 0.0;
   double ToleranceMax = 0.0;
   double PrecisionMin = 0.0;
@@ -322,4 +354,13 @@ private:
   /// The unit symbol the number texts are shown in now (the load's display symbol, then each unit
   /// the user chooses).
   QORUnicodeString ShownUnitSymbol;
+  /// By NumberField.
+  std::array<KeptNumber, 7> KeptNumbers;
+  /// The two value lists as wholes, over the members above.
+  QORPLMParmValueList MultipleValueEntries{MutliValuesCombo, MultiValueTexts, MultiValueList, "MultiVal"};
+  QORPLMParmValueList AuthorizedValueEntries{AuthValuesCombo, AuthValueTexts, AuthValueList, "AuthVal"};
+  /// The authorized value the load selected, for a style without AuthValuesCombo.
+  int LoadedAuthValueLine = -1;
+  /// The value's own number, to find it among its authorized values.
+  std::optional<double> CurrentValueNumber;
 };

@@ -7,9 +7,11 @@
 
 #include "Framework/QORCatalog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace studio {
 
@@ -101,7 +104,28 @@ QORUnicodeString CaptionText(const QORVidCtl& control, const std::string& captio
 } // namespace
 
 QtUiView::QtUiView(QWidget* dialogParent, MessagePresenter* presenter)
-    : _dialogParent(dialogParent), _presenter(presenter) {}
+    : _dialogParent(dialogParent), _presenter(presenter) {
+  if (qApp) qApp->installEventFilter(this);
+}
+
+bool QtUiView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+  case QEvent::KeyPress:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick:
+    // A widget that ignores a press hands the same event on to its parent: one press.
+    if (event != _handedOnPress) ++_presses;
+    _handedOnPress = event;
+    break;
+  case QEvent::KeyRelease:
+  case QEvent::MouseButtonRelease:
+    _handedOnPress = nullptr;
+    break;
+  default:
+    break;
+  }
+  return QObject::eventFilter(watched, event);
+}
 
 QtUiView::~QtUiView() {
   Detach();
@@ -216,15 +240,18 @@ QWidget* QtUiView::MakeLineEdit(QORVidCtlLineEditor& model, QWidget* parent) {
   QORVidCtlLineEditor* target = &model;
   connect(edit, &QLineEdit::textEdited, this, [this, target](const QString& text) {
     if (!IsBound(target)) return;
-    Deliver(
+    const bool typed = Deliver(
         UserEvent{UserEventKind::Type, target->GetName(), text.toStdString(), -1},
         [target, text] { return qor::UserTextChanged(*target, FromQt(text)); }, target);
+    if (typed) _unfinished = target;
   });
+  // Qt tells of Enter before it ends the editing, and presses the dialog's default button after.
+  connect(edit, &QLineEdit::returnPressed, this, [this, target] { _enterIn = target; });
   connect(edit, &QLineEdit::editingFinished, this, [this, target] {
     if (!IsBound(target)) return;
-    Deliver(
-        UserEvent{UserEventKind::Finish, target->GetName(), {}, -1}, [target] { return qor::UserFinish(*target); },
-        target);
+    const bool warned = DeliverFinish(*target);
+    _refuseEnterAnswer = warned && _enterIn == target;
+    _enterIn = nullptr;
   });
   return edit;
 }
@@ -235,6 +262,7 @@ QWidget* QtUiView::MakeCheckBox(QORVidCtlButton& model, QWidget* parent) {
   // `clicked` comes only from the user; a state set by the program raises nothing.
   connect(box, &QCheckBox::clicked, this, [this, target](bool ticked) {
     if (!IsBound(target)) return;
+    FinishPendingEditing(target);
     UserEventKind kind = ticked ? UserEventKind::Tick : UserEventKind::Untick;
     Deliver(
         UserEvent{kind, target->GetName(), {}, -1}, [target, ticked] { return qor::UserSetCheck(*target, ticked); },
@@ -249,6 +277,7 @@ QWidget* QtUiView::MakeButton(QORVidCtlButton& model, QWidget* parent) {
   QORVidCtlButton* target = &model;
   connect(button, &QPushButton::clicked, this, [this, target] {
     if (!IsBound(target)) return;
+    FinishPendingEditing(target);
     Deliver(
         UserEvent{UserEventKind::Click, target->GetName(), {}, -1}, [target] { return qor::UserClick(*target); },
         target);
@@ -267,6 +296,7 @@ QWidget* QtUiView::MakeCombo(QORVidCtlBaseCombo& model, QWidget* parent) {
   // `activated` comes only from the user's choice.
   connect(combo, &QComboBox::activated, this, [this, target](int line) {
     if (!IsBound(target)) return;
+    FinishPendingEditing(target);
     Deliver(
         UserEvent{UserEventKind::Choose, target->GetName(), {}, line},
         [target, line] { return qor::UserChoose(*target, line); }, target);
@@ -392,6 +422,11 @@ void QtUiView::DeliverFrameAnswer(QORVidFraWindow& frame, int button) {
   if (KindOf(frame) != Kind::Dialog || button == 0) return;
   auto* dialog = static_cast<QORVidFraDialog*>(&frame);
   if (button == QORButtonOK) {
+    // The entry being typed is checked first, as a person expects of OK; a warning then, or one
+    // that ending the editing showed during this same press, leaves the dialog open.
+    const bool refusedByEnter = std::exchange(_refuseEnterAnswer, false);
+    if (FinishPendingEditing(dialog) || refusedByEnter) return;
+    if (_warnedDuringPress && _warnedPress == _presses) return;
     Deliver(
         UserEvent{UserEventKind::Accept, {}, {}, -1}, [dialog] { return qor::UserAccept(*dialog); }, dialog);
     return;
@@ -504,6 +539,8 @@ void QtUiView::Sync(QORVidWidget& model, const Binding& binding) {
 }
 
 void QtUiView::Forget(QORVidWidget& model) {
+  if (_unfinished == &model) _unfinished = nullptr;
+  if (_enterIn == &model) _enterIn = nullptr;
   _captions.erase(&model);
   _shownFrames.erase(std::remove(_shownFrames.begin(), _shownFrames.end(), &model), _shownFrames.end());
   auto found = _bindings.find(&model);
@@ -588,6 +625,7 @@ void QtUiView::ReturnFocus() {
 }
 
 void QtUiView::ShowWarning(const QORUnicodeString& message, const std::string&, const std::string&) {
+  ++_warningsShown;
   if (_presenter) _presenter->ShowWarning(MessageParent(), tr("Warning"), ToQt(message));
 }
 
@@ -598,8 +636,10 @@ void QtUiView::ShowMessageBox(QORVidFraMessageBox& box) {
 
 // ---- User events ----
 
-void QtUiView::Deliver(const UserEvent& event, const std::function<qor::UserEventResult()>& act, QORVidWidget* origin) {
-  if (_delivering) return;
+bool QtUiView::Deliver(const UserEvent& event, const std::function<qor::UserEventResult()>& act, QORVidWidget* origin) {
+  if (_delivering) return false;
+  // Only the OK of the Enter that ended an editing with a warning is refused, not a later one.
+  if (event.kind != UserEventKind::Accept) _refuseEnterAnswer = false;
   _delivering = true;
   qor::UserEventResult result = act();
   _delivering = false;
@@ -607,9 +647,33 @@ void QtUiView::Deliver(const UserEvent& event, const std::function<qor::UserEven
   if (Binding* binding = Find(origin)) Sync(*origin, *binding);
   if (!result.done) {
     if (_refusalListener) _refusalListener(result.reason);
-    return;
+    return false;
   }
   if (_eventListener) _eventListener(event);
+  return true;
+}
+
+bool QtUiView::DeliverFinish(QORVidCtlLineEditor& editor) {
+  if (_unfinished == &editor) _unfinished = nullptr;
+  const int warningsBefore = _warningsShown;
+  Deliver(
+      UserEvent{UserEventKind::Finish, editor.GetName(), {}, -1}, [&editor] { return qor::UserFinish(editor); },
+      &editor);
+  if (_warningsShown == warningsBefore) return false;
+  // Counted after the warning closed: the presses that closed it are not this one's.
+  _warnedDuringPress = true;
+  _warnedPress = _presses;
+  return true;
+}
+
+bool QtUiView::FinishPendingEditing(const QORVidWidget* origin) {
+  QORVidCtlLineEditor* editor = _unfinished;
+  if (!editor || editor == origin) return false;
+  if (!IsBound(editor) || !editor->GetEnableFlag() || !editor->GetVisibleFlag()) {
+    _unfinished = nullptr;
+    return false;
+  }
+  return DeliverFinish(*editor);
 }
 
 } // namespace studio

@@ -56,6 +56,10 @@ public:
   void ShowWarning(const QORUnicodeString& message, const std::string& title, const std::string& style) override;
   void ShowMessageBox(QORVidFraMessageBox& box) override;
 
+protected:
+  /// Counts the user's presses (keys and mouse buttons) of the whole application.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   /// What a model widget is, found once when it is first shown.
   enum class Kind { LineEditor, CheckBox, Button, Combo, Label, StyledControl, Dialog, Window, MessageBox, Other };
@@ -90,9 +94,14 @@ private:
   void Forget(QORVidWidget& model);
 
   /// Hands a user event to the model; events that arrive while one is being handled (focus moves
-  /// while a warning shows) are dropped.
-  void Deliver(const UserEvent& event, const std::function<qor::UserEventResult()>& act, QORVidWidget* origin);
+  /// while a warning shows) are dropped. True when the model took it.
+  bool Deliver(const UserEvent& event, const std::function<qor::UserEventResult()>& act, QORVidWidget* origin);
   void DeliverFrameAnswer(QORVidFraWindow& frame, int button);
+  /// Ends the editing of `editor`; true when that showed a warning.
+  bool DeliverFinish(QORVidCtlLineEditor& editor);
+  /// Ends the editing of the line editor being typed in, unless it is `origin`, as moving the
+  /// focus to another control does; true when that showed a warning.
+  bool FinishPendingEditing(const QORVidWidget* origin);
   bool IsBound(const QORVidWidget* model) const { return _bindings.count(model) != 0; }
   QWidget* MessageParent() const;
   void ReturnFocus();
@@ -106,6 +115,21 @@ private:
   std::unordered_map<const QORVidWidget*, QPointer<QGroupBox>> _captions;
   /// Frames shown now, the front-most last.
   std::vector<const QORVidFraWindow*> _shownFrames;
+  /// The line editor typed in since its editing last ended, or null: the model checks an entry when
+  /// its editing ends, and a person who clicks OK at once has not ended it.
+  QORVidCtlLineEditor* _unfinished = nullptr;
+  int _warningsShown = 0;
+  /// Presses so far, and the one during which an end of editing last showed a warning: the OK of
+  /// that same press (a click that took the focus from the editor) does not go on.
+  unsigned _presses = 0;
+  unsigned _warnedPress = 0;
+  bool _warnedDuringPress = false;
+  /// The press being handed from widget to parent (the same press, counted once).
+  const QEvent* _handedOnPress = nullptr;
+  /// The editor in which Enter was pressed, until its editing has ended; when that ending warned,
+  /// the OK that the same Enter presses next does not go on.
+  QORVidCtlLineEditor* _enterIn = nullptr;
+  bool _refuseEnterAnswer = false;
   bool _delivering = false;
   bool _attached = false;
 };

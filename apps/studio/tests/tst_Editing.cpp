@@ -29,6 +29,9 @@ private slots:
   void typedLengthEndsInTheModel_data();
   void typedLengthEndsInTheModel();
   void refusedEntryWarnsAndKeepsThePanelOpen();
+  void okEndsTheEditingOfTheFieldBeingTyped_data();
+  void okEndsTheEditingOfTheFieldBeingTyped();
+  void anotherControlEndsTheEditingFirst();
   void cancelAndEscapeChangeNothing_data();
   void cancelAndEscapeChangeNothing();
   void editStartsFromTheKeyboardAndTheMenu_data();
@@ -115,6 +118,66 @@ void Editing::refusedEntryWarnsAndKeepsThePanelOpen() {
   QTest::keyClick(harness.PanelEditor("PlmParamValueEditor"), Qt::Key_Return);
   QVERIFY(!harness.Controller().Session().IsCommandRunning());
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.2);
+}
+
+// A person types and presses OK or Enter at once: the entry is checked as its end of editing
+// checks it, and a refused one keeps the dialog open with the field reset.
+void Editing::okEndsTheEditingOfTheFieldBeingTyped_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("pressEnter");
+  QTest::addColumn<bool>("refused");
+  QTest::addColumn<double>("stored");
+  QTest::newRow("letters in a Real, OK") << "Part/Ratio"
+                                         << "abc" << false << true << 0.5;
+  QTest::newRow("letters in a Real, Enter") << "Part/Ratio"
+                                            << "abc" << true << true << 0.5;
+  QTest::newRow("a length in the display unit, OK") << "Part/Width"
+                                                    << "12" << false << false << 0.012;
+  QTest::newRow("a length in the display unit, Enter") << "Part/Width"
+                                                       << "12" << true << false << 0.012;
+}
+
+void Editing::okEndsTheEditingOfTheFieldBeingTyped() {
+  QFETCH(QString, path);
+  QFETCH(QString, typed);
+  QFETCH(bool, pressEnter);
+  QFETCH(bool, refused);
+  QFETCH(double, stored);
+  StudioHarness harness("entries.zmodel.json");
+  OpenEditPanel(harness, path.toStdString());
+  QLineEdit* value = harness.PanelEditor("PlmParamValueEditor");
+  QVERIFY(value);
+  TypeInto(*value, typed);
+  if (pressEnter) {
+    QTest::keyClick(value, Qt::Key_Return);
+  } else {
+    auto* buttons = harness.FrontDialog()->findChild<QDialogButtonBox*>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  }
+
+  QCOMPARE(harness.Warnings().size(), refused ? 1 : 0);
+  QCOMPARE(harness.Controller().Session().IsCommandRunning(), refused);
+  QCOMPARE(harness.ParameterValue(path.toStdString()), stored);
+  if (!refused) return;
+  QVERIFY(harness.FrontDialog() && harness.FrontDialog()->isVisible());
+  QCOMPARE(harness.PanelEditor("PlmParamValueEditor")->text(), QString("0"));
+  // The reset field is an entry like any other: OK now takes it.
+  auto* buttons = harness.FrontDialog()->findChild<QDialogButtonBox*>();
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+  QCOMPARE(harness.ParameterValue(path.toStdString()), 0.0);
+}
+
+void Editing::anotherControlEndsTheEditingFirst() {
+  StudioHarness harness("entries.zmodel.json");
+  OpenEditPanel(harness, "Part/Ratio");
+  TypeInto(*harness.PanelEditor("PlmParamValueEditor"), "abc");
+  QTest::mouseClick(harness.PanelWidget("MinimalValueChkBox"), Qt::LeftButton);
+  QCOMPARE(harness.Warnings().size(), 1);
+  QCOMPARE(harness.PanelEditor("PlmParamValueEditor")->text(), QString("0"));
+  // The click itself goes on.
+  QVERIFY(harness.PanelWidget("PlmParamMinimalValueEditor")->isEnabled());
 }
 
 void Editing::cancelAndEscapeChangeNothing_data() {

@@ -160,6 +160,11 @@ void Replay::playerChecksExpectations_data() {
   QTest::newRow("warnings that differ") << edit + "select Bracket/Length\nedit\ntype PlmParamValueEditor \"400\"\nok\n"
                                                   "expect warnings \"no such warning\"\ncancel\n"
                                         << 1;
+  // A journal's ok raises nothing else, in the window as in the runner: the entry is not checked.
+  QTest::newRow("an ok without finish")
+      << "model bracket.zmodel.json\nselect Bracket/Holes\nedit\ntype PlmParamValueEditor \"abc\"\nok\n"
+         "expect warnings\nexpect param Bracket/Holes value 0\n"
+      << 0;
   QTest::newRow("a control the panel lacks") << "model bracket.zmodel.json\nselect Bracket/Length\nedit\n"
                                                 "click NoSuchButton\n"
                                              << 2;

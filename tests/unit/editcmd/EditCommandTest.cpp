@@ -1,6 +1,6 @@
-// The edit command where a journal cannot reach it: a parameter that refuses its limits, resources
-// without the Boolean literals, an event after the command is gone, paths without a parameter, and
-// the command's identity.
+// The edit command where a journal cannot reach it: a parameter that refuses its limits or spoils
+// what its failing readers were given, resources without the Boolean literals, an event after the command is gone,
+// paths without a parameter, and the command's identity.
 #include "CommandFramework.h"
 #include "ParameterModel.h"
 #include "Platform/ClassDictionary.h"
@@ -31,16 +31,24 @@ constexpr const char* kModel = R"({
       { "id": "Ratio", "type": "RealParameter", "title": "Ratio", "value": 0.5, "authorized": [0.25, 0.5],
         "min": { "value": 0, "mode": 1 } },
       { "id": "Holes", "type": "RealParameter", "title": "Holes", "valueMode": 2, "multiple": [2, 4] },
-      { "id": "Visible", "type": "BooleanParameter", "title": "Visible", "value": true }
+      { "id": "Visible", "type": "BooleanParameter", "title": "Visible", "value": true },
+      { "id": "Factor", "type": "RealParameter", "title": "Factor", "value": 2 }
     ]
   }
 })";
 
-/// A model parameter whose every second SetLimits is refused after it was recorded, so that the
-/// refusal of the entered limits (the second call of an OK) can be seen.
-class LimitRefusingParameter : public QORIPLMParameter {
+/// A model parameter with one fault of a platform the module must live with.
+enum class Fault {
+  /// Every second SetLimits is refused after it was recorded, so that the refusal of the entered
+  /// limits (the second call of an OK) can be seen.
+  RefusesEverySecondLimits,
+  /// GetTolerances and GetPrecisions that fail overwrite their outputs with 0, 0 and false.
+  SpoilsFailedSpreadReads,
+};
+
+class FaultyParameter : public QORIPLMParameter {
 public:
-  explicit LimitRefusingParameter(QORIPLMParameter_var inner) : _inner(std::move(inner)) {}
+  FaultyParameter(QORIPLMParameter_var inner, Fault fault) : _inner(std::move(inner)), _fault(fault) {}
 
   HRESULT GetType(QORIType_var& type) override { return _inner->GetType(type); }
   HRESULT GetValueMode(int& mode) override { return _inner->GetValueMode(mode); }
@@ -53,10 +61,10 @@ public:
     return _inner->GetLimits(min, minMode, max, maxMode);
   }
   HRESULT GetTolerances(double& min, double& max, bool& percent) override {
-    return _inner->GetTolerances(min, max, percent);
+    return Spoiled(_inner->GetTolerances(min, max, percent), min, max, percent);
   }
   HRESULT GetPrecisions(double& min, double& max, bool& percent) override {
-    return _inner->GetPrecisions(min, max, percent);
+    return Spoiled(_inner->GetPrecisions(min, max, percent), min, max, percent);
   }
   HRESULT GetMultipleValues(QORIList_var& list) override { return _inner->GetMultipleValues(list); }
   HRESULT GetAuthorizedValues(QORIList_var& list) override { return _inner->GetAuthorizedValues(list); }
@@ -67,6 +75,7 @@ public:
   HRESULT SetDisplayUnitSymbol(const QORUnicodeString& symbol) override { return _inner->SetDisplayUnitSymbol(symbol); }
   HRESULT SetLimits(double min, int minMode, double max, int maxMode) override {
     const HRESULT result = _inner->SetLimits(min, minMode, max, maxMode);
+    if (_fault != Fault::RefusesEverySecondLimits) return result;
     return ++_limitCalls % 2 == 0 ? E_FAIL : result;
   }
   HRESULT SetBooleanValue(bool value) override { return _inner->SetBooleanValue(value); }
@@ -85,10 +94,18 @@ public:
   HRESULT RemovePrecisions() override { return _inner->RemovePrecisions(); }
 
 protected:
-  ~LimitRefusingParameter() override = default;
+  ~FaultyParameter() override = default;
 
 private:
+  HRESULT Spoiled(HRESULT result, double& min, double& max, bool& percent) const {
+    if (SUCCEEDED(result) || _fault != Fault::SpoilsFailedSpreadReads) return result;
+    min = max = 0.0;
+    percent = false;
+    return result;
+  }
+
   QORIPLMParameter_var _inner;
+  Fault _fault;
   int _limitCalls = 0;
 };
 
@@ -191,8 +208,8 @@ TEST_F(EditCommand, RefusedEnteredLimitsSkipTheListsButNotTheRestAndTheCommandSt
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.path);
-    auto refusing =
-        QORHandle<LimitRefusingParameter>::Adopt(new LimitRefusingParameter(QORIPLMParameter_var(Find(row.path))));
+    auto refusing = QORHandle<FaultyParameter>::Adopt(
+        new FaultyParameter(QORIPLMParameter_var(Find(row.path)), Fault::RefusesEverySecondLimits));
     ASSERT_TRUE(StartEditing(refusing.get()));
     QORVidFraDialog* dialog = qor::FrontDialog();
     ASSERT_NE(dialog, nullptr);
@@ -204,6 +221,42 @@ TEST_F(EditCommand, RefusedEnteredLimitsSkipTheListsButNotTheRestAndTheCommandSt
               std::vector<std::string>{"ZundrelOKNotification"});
     EXPECT_TRUE(QORDialogEngine::Running().empty());
   }
+}
+
+// The load ticks the percent boxes of a typed Real; tolerances and precisions it cannot read change
+// neither the boxes nor the flags that follow them.
+TEST_F(EditCommand, FailingSpreadReadersChangeNoPercentFlag) {
+  auto spoiling = QORHandle<FaultyParameter>::Adopt(
+      new FaultyParameter(QORIPLMParameter_var(Find("Bracket/Factor")), Fault::SpoilsFailedSpreadReads));
+  ASSERT_TRUE(StartEditing(spoiling.get()));
+  QORVidFraDialog* dialog = qor::FrontDialog();
+  ASSERT_NE(dialog, nullptr);
+  const auto editor = [dialog](const char* name) -> QORVidCtlLineEditor& {
+    return *QORSysDynamicCast<QORVidCtlLineEditor>(QORVidCtlLineEditor::MetaObject(), qor::FindWidget(*dialog, name),
+                                                   "QORVidCtlLineEditor");
+  };
+  const auto typeAndFinish = [&editor](const char* name, const char* text) {
+    ASSERT_TRUE(qor::UserType(editor(name), text).done);
+    ASSERT_TRUE(qor::UserFinish(editor(name)).done);
+  };
+  std::size_t first = qor::FactCount();
+  typeAndFinish("PlmParamToleranceMinEditor", "100.5");
+  typeAndFinish("PlmParamPrecisionMinEditor", "100.5");
+  std::vector<std::string> warnings;
+  for (const qor::Fact& fact : qor::FactsSince(first))
+    if (fact.kind == qor::FactKind::Warning) warnings.push_back(fact.text);
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{"QORPLMParmEditPanel/ErrorTolPercent", "QORPLMParmEditPanel/ErrorPrecPercent"}));
+
+  typeAndFinish("PlmParamToleranceMinEditor", "1");
+  typeAndFinish("PlmParamToleranceMaxEditor", "2");
+  first = qor::FactCount();
+  ASSERT_TRUE(qor::UserAccept(*dialog).done);
+  std::vector<std::vector<std::string>> written;
+  for (const qor::Fact& fact : qor::FactsSince(first))
+    if (fact.kind == qor::FactKind::Write && fact.operation.starts_with("SetTolerance"))
+      written.push_back(fact.arguments);
+  EXPECT_EQ(written, (std::vector<std::vector<std::string>>{{"1", "true"}, {"2", "true"}}));
 }
 
 TEST_F(EditCommand, TheFalseLineIsWrittenFalseEvenWhereBothLiteralsReadTheSame) {

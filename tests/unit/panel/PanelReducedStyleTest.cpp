@@ -85,11 +85,12 @@ const ReducedCase ReducedCases[] = {
        session.TypeAndFinish("PlmParamValueEditor", "1in");
        EXPECT_EQ(session.Editor("PlmParamValueEditor").GetDisplayText().Utf8(), "25.4");
      }},
-    {"WithoutOnePercentBoxTheTolerancesAreNeitherShownNorSwitched", "PlmParamToleranceMaxPercentChkBox", Change::Remove,
+    {"WithoutOnePercentBoxTheTolerancesAreShownButNotSwitched", "PlmParamToleranceMaxPercentChkBox", Change::Remove,
      "Part/Length",
      [](PanelSession& session) {
-       EXPECT_EQ(session.Editor("PlmParamToleranceMinEditor").GetDisplayText().Utf8(), "");
-       EXPECT_EQ(session.Editor("PlmParamToleranceMaxEditor").GetDisplayText().Utf8(), "");
+       // OK writes the tolerances back, so they are loaded and shown whether or not their boxes are there.
+       EXPECT_EQ(session.Editor("PlmParamToleranceMinEditor").GetDisplayText().Utf8(), "0.1");
+       EXPECT_EQ(session.Editor("PlmParamToleranceMaxEditor").GetDisplayText().Utf8(), "0.2");
        // The tolerances are absolute; ticking the remaining box changes nothing, so a tolerance above
        // 100 is still accepted as an absolute one.
        session.SetCheck("PlmParamToleranceMinPercentChkBox", true);

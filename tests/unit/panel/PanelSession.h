@@ -108,6 +108,9 @@ public:
     Expect(qor::UserAccept(*frame), "OK");
   }
 
+  /// The class name of the last notification the command sent its father ("" when none).
+  std::string LastNotification() const { return _father ? _father->GetLastNotification() : std::string(); }
+
   /// The edited parameter, as the model holds it now.
   QORIPLMParameter_var Parameter(const std::string& path) const {
     return QORIPLMParameter_var(_product ? _product->Find(path) : nullptr);

@@ -502,6 +502,32 @@ TEST_F(ParameterLists, AReadListWrittenBackIsTheSameList) {
   EXPECT_EQ(Reals(again), (std::vector<double>{0.0125, 0.0254}));
 }
 
+class ParameterReads : public qor::testing::SessionFixture {};
+
+// Callers read straight into what they show: a part the parameter lacks must not overwrite it.
+TEST_F(ParameterReads, AFailingReaderLeavesItsOutputsAsTheyWere) {
+  UseModel(ModelWith(R"({"id": "Width", "type": "LengthParameter"})"));
+  QORIPLMParameter_var width(product().Find("Bracket/Width"));
+  for (auto reader : {&QORIPLMParameter::GetTolerances, &QORIPLMParameter::GetPrecisions}) {
+    double min = 7.0, max = 8.0;
+    bool percent = true;
+    EXPECT_LT(((*width).*reader)(min, max, percent), 0);
+    EXPECT_EQ(min, 7.0);
+    EXPECT_EQ(max, 8.0);
+    EXPECT_TRUE(percent);
+  }
+  QORIList_var held = TextList({"1"});
+  for (auto reader : {&QORIPLMParameter::GetAuthorizedValues, &QORIPLMParameter::GetMultipleValues}) {
+    QORIList_var list = held;
+    EXPECT_LT(((*width).*reader)(list), 0);
+    EXPECT_EQ(list.get(), held.get());
+  }
+  QORIValue_var value(QORCkeGlobalFunctions::GetVolatileFactory()->CreateString("Held", "1"));
+  QORIValue_var read = value;
+  EXPECT_LT(width->GetValue(read), 0);
+  EXPECT_EQ(read.get(), value.get());
+}
+
 class PublishedParameterWrites : public qor::testing::SessionFixture {};
 
 TEST_F(PublishedParameterWrites, AreRefusedRecordedAndLeaveThePointedParameterAlone) {

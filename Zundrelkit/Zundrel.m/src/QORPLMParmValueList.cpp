@@ -1,0 +1,79 @@
+// One of the edit panel's two value lists, kept in step across its combo lines, texts, value
+// objects and kept numbers.
+#include "QORPLMParmValueList.h"
+
+namespace {
+
+void AddComboLine(QORVidCtlSimpleCombo& combo, const QORUnicodeString& text) {
+  // Made once: a list of many lines adds them one by one.
+  static const QORString noResource("");
+  combo.SetLine(text, nullptr, -1, 0, noResource, noResource, noResource);
+}
+
+} // namespace
+
+QORPLMParmValueList::QORPLMParmValueList(QORVidCtlSimpleCombo* const& combo, QORListValQORUnicodeString& texts,
+                                         QORBaseUnknown_var& values, const char* valueName)
+    : _combo(combo), _texts(texts), _values(values), _valueName(valueName) {}
+
+void QORPLMParmValueList::Append(const QORUnicodeString& text, std::optional<double> number) {
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  AppendTo(*factory, *QORIList_var(_values), QORUnicodeString(_valueName), text, number);
+}
+
+// The value object is made first: a factory that fails does so before any copy has grown.
+void QORPLMParmValueList::AppendTo(QORIVolatileFactory& factory, QORIList& values, const QORUnicodeString& valueName,
+                                   const QORUnicodeString& text, std::optional<double> number) {
+  QORIValue_var value(factory.CreateString(valueName, text));
+  if (_combo) AddComboLine(*_combo, text);
+  _texts.Append(text);
+  values.AddValue(0, value);
+  _kept.push_back(number);
+}
+
+void QORPLMParmValueList::Remove(int position) {
+  if (position < 1 || position > Size()) return;
+  QORIList_var(_values)->RemoveAt(position);
+  _texts.RemovePosition(position);
+  if (_combo) _combo->RemoveLine(position - 1);
+  _kept.erase(_kept.begin() + (position - 1));
+}
+
+void QORPLMParmValueList::Clear() {
+  QORIList_var(_values)->RemoveAll();
+  _texts.RemoveAll(1);
+  if (_combo) _combo->ClearLines();
+  _kept.clear();
+}
+
+int QORPLMParmValueList::Locate(const QORUnicodeString& text) const {
+  return _texts.Locate(text, 1);
+}
+
+bool QORPLMParmValueList::GetKeptNumber(int position, double& number) const {
+  if (position < 1 || position > static_cast<int>(_kept.size())) return false;
+  const std::optional<double>& kept = _kept[static_cast<std::size_t>(position - 1)];
+  if (!kept) return false;
+  number = *kept;
+  return true;
+}
+
+void QORPLMParmValueList::ShowAgain(const std::function<std::optional<double>(const QORUnicodeString&)>& read,
+                                    const std::function<QORUnicodeString(double)>& show) {
+  if (Size() == 0) return;
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  const QORUnicodeString valueName(_valueName);
+  QORListValQORUnicodeString shown;
+  QORIList_var values(_values);
+  values->RemoveAll();
+  for (int position = 1; position <= _texts.Size(); ++position) {
+    QORUnicodeString text = _texts[position];
+    std::optional<double>& kept = _kept[static_cast<std::size_t>(position - 1)];
+    if (!kept) kept = read(text);
+    if (kept) text = show(*kept);
+    shown.Append(text);
+    if (_combo) _combo->SetLine(text, nullptr, position - 1, 0, "", "", "");
+    values->AddValue(0, QORIValue_var(factory->CreateString(valueName, text)));
+  }
+  _texts = shown;
+}
