@@ -28,8 +28,9 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 # The platform library is private to the package (no shlibs file, no ldconfig): dpkg-shlibdeps
 # finds it in the build tree.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
-# The studio needs a windowing platform plugin, which the Qt libraries only recommend.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The studio needs a windowing platform plugin, which the Qt libraries only recommend; Qt's own
+# translations (the standard buttons in French); and the SVG icon engine for its toolbar icons.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, libqt6svg6")
 # A description's first line is its synopsis; CPack indents the others and turns an empty line into
 # the paragraph mark.
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
