@@ -102,7 +102,10 @@ ParameterPort* ProductRoot::AddPort(const std::string& name, ModelParameter* tar
 void ProductRoot::RestorePublications(const std::vector<std::pair<std::string, ModelParameter*>>& publications) {
   std::vector<QORHandle<ParameterPort>> old = std::move(_ports);
   _ports.clear();
-  for (const auto& [name, target] : publications) {
+  for (const auto& publication : publications) {
+    // Named, not bound: clang 14 does not let a lambda capture a structured binding.
+    const std::string& name = publication.first;
+    ModelParameter* target = publication.second;
     auto same = std::find_if(old.begin(), old.end(), [&](const QORHandle<ParameterPort>& port) {
       return port->Id() == name && port->Target() == target;
     });
