@@ -221,6 +221,7 @@ struct RefusedRepositoryCase {
   const char* model;  // the journal's model line, in a folder "journal" beside the repository
   const char* option; // given to replay before the journal, or ""
   const char* message;
+  friend void PrintTo(const RefusedRepositoryCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RefusedRepositoryTest : public testing::TestWithParam<RefusedRepositoryCase> {};
