@@ -82,10 +82,15 @@ private:
     const std::filesystem::path configured = Output("pg_config --bindir 2>/dev/null");
     if (!configured.empty() && std::filesystem::exists(configured / "initdb")) return configured;
     std::filesystem::path best;
+    long bestVersion = -1;
     std::error_code failure;
     for (const auto& version : std::filesystem::directory_iterator("/usr/lib/postgresql", failure)) {
-      if (std::filesystem::exists(version.path() / "bin" / "initdb") && version.path() > best.parent_path())
+      // Versions are compared as numbers: 15 is newer than 9.
+      const long number = std::strtol(version.path().filename().c_str(), nullptr, 10);
+      if (std::filesystem::exists(version.path() / "bin" / "initdb") && number > bestVersion) {
         best = version.path() / "bin";
+        bestVersion = number;
+      }
     }
     return best;
   }
