@@ -35,13 +35,17 @@ std::string ParameterId(int index) {
 }
 
 std::string SharedModel() {
-  std::string parameters;
+  // Appended piece by piece: GCC 12 at -O3 reads a chain of + on temporaries as overlapping copies.
+  std::string model =
+      R"({"format": "zundrel-model", "version": 1, "root": {"id": "Shared", "title": "Shared", "parameters": [)";
   for (int index = 0; index < kParameters; ++index) {
-    parameters += (index ? "," : "") + std::string(R"({"id": ")") + ParameterId(index) +
-                  R"(", "type": "RealParameter", "value": 0})";
+    if (index) model += ',';
+    model += R"({"id": ")";
+    model += ParameterId(index);
+    model += R"(", "type": "RealParameter", "value": 0})";
   }
-  return R"({"format": "zundrel-model", "version": 1, "root": {"id": "Shared", "title": "Shared", "parameters": [)" +
-         parameters + "]}}";
+  model += "]}}";
+  return model;
 }
 
 /// A worker's edits: most on a few parameters that every worker edits, the others anywhere. Each
