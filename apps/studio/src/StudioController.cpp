@@ -126,6 +126,13 @@ qor::CommitOutcome StudioController::Revert(std::int64_t revision) {
   return outcome;
 }
 
+std::string StudioController::RevisionCommand(const EndedCommand& ended) {
+  // The class a command was started as may be a generic one of the platform: the module's command
+  // names itself when it ends, as the runner's revisions are named.
+  const qor::Fact* named = LastFact(ended.facts, qor::FactKind::CommandEnded);
+  return named && !named->text.empty() ? named->text : ended.commandName;
+}
+
 bool StudioController::CommitChange(const qor::ProductChange& change, const std::string& command,
                                     const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack) {
   const qor::CommitOutcome outcome = _session.Commit(change, command, facts, putBack);
@@ -255,7 +262,7 @@ void StudioController::FollowCommand() {
   }
   Report(DescribeEnded(*ended));
   if (ended->modelChanged &&
-      !CommitChange(ended->change, ended->commandName, ended->facts, zundrel::Session::PutBack::Before)) {
+      !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before)) {
     // The rows show again what the repository holds.
     emit modelChanged(ended->change);
     emit stateChanged();

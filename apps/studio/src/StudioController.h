@@ -124,6 +124,8 @@ private:
   /// Records the model as it is now as the journal's model.
   void RecordModel();
   void Opened(const QString& file);
+  /// The name a command's revision gets.
+  static std::string RevisionCommand(const EndedCommand& ended);
   /// Commits a change that a command, an undo or a redo made; false (reported) when refused.
   bool CommitChange(const qor::ProductChange& change, const std::string& command, const std::vector<qor::Fact>& facts,
                     zundrel::Session::PutBack putBack);

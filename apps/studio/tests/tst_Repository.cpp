@@ -169,6 +169,8 @@ void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne(
   QCOMPARE(list.topLevelItem(0)->text(0), QString("4"));
   QCOMPARE(list.topLevelItem(1)->text(0), QString("2"));
   QCOMPARE(list.topLevelItem(1)->text(2), QString("alice"));
+  // Named after the module's command, as the runner names its revisions.
+  QCOMPARE(list.topLevelItem(1)->text(3), QString("QORPLMParmEditCmd"));
   QVERIFY2(list.topLevelItem(1)->text(4).contains(QString("value: 0.12 \u2192 0.15")),
            qPrintable(list.topLevelItem(1)->text(4)));
   QVERIFY(!list.topLevelItem(1)->text(1).isEmpty());
