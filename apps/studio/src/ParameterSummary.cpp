@@ -130,14 +130,16 @@ std::string DescribeTolerances(QORIPLMParameter& parameter, const DisplayUnit& u
   double min = 0.0;
   double max = 0.0;
   bool percent = false;
-  return DescribeSpread(parameter.GetTolerances(min, max, percent), min, max, percent, unit);
+  const HRESULT answer = parameter.GetTolerances(min, max, percent);
+  return DescribeSpread(answer, min, max, percent, unit);
 }
 
 std::string DescribePrecisions(QORIPLMParameter& parameter, const DisplayUnit& unit) {
   double min = 0.0;
   double max = 0.0;
   bool percent = false;
-  return DescribeSpread(parameter.GetPrecisions(min, max, percent), min, max, percent, unit);
+  const HRESULT answer = parameter.GetPrecisions(min, max, percent);
+  return DescribeSpread(answer, min, max, percent, unit);
 }
 
 } // namespace
