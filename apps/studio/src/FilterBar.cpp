@@ -62,7 +62,7 @@ void FilterBar::ShowCount() {
     _count->clear();
     return;
   }
-  _count->setText(tr("%n match(es)", nullptr, _rows.MatchCount()));
+  _count->setText(tr("%1 of %2").arg(_rows.MatchCount()).arg(_rows.Table().rowCount()));
 }
 
 void FilterBar::Retranslate() {

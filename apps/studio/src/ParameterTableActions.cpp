@@ -194,7 +194,7 @@ void ParameterTableActions::CopySelectedRows() {
   for (int row : rows)
     text.push_back(ClipboardRow(_parts.rows.Table().SummaryAt(row)));
   QApplication::clipboard()->setText(ToQt(WriteDelimited(text, '\t')));
-  _parts.controller.Report(tr("Copied %n row(s).", nullptr, static_cast<int>(rows.size())));
+  _parts.controller.Report(tr("Rows copied: %1.").arg(rows.size()));
 }
 
 ParameterTableActions::Applied ParameterTableActions::ApplyEdits(const std::vector<PlannedEdit>& edits,
@@ -242,12 +242,12 @@ void ParameterTableActions::PasteOnSelectedRows() {
     return;
   }
   const Applied applied = ApplyEdits(edits, tr("Paste"));
-  QString summary = tr("Pasted %n change(s)", nullptr, applied.changed);
+  QString summary = tr("Pasted: %1 changed").arg(applied.changed);
   if (applied.refused.isEmpty()) {
     _parts.controller.Report(summary + QStringLiteral("."));
     return;
   }
-  summary += tr("; %n refused.", nullptr, static_cast<int>(applied.refused.size()));
+  summary += tr(", %1 refused.").arg(applied.refused.size());
   _parts.controller.Report(summary);
   _parts.presenter.ShowMessage(_parts.window, MessageIcon::Warning, tr("Paste"),
                                summary + QStringLiteral("\n\n") + applied.refused.join(QStringLiteral("\n")));
@@ -284,8 +284,7 @@ bool ParameterTableActions::ExportTo(const QString& file, bool wholeProduct, QSt
     error = tr("%1 cannot be written: %2").arg(file, out.errorString());
     return false;
   }
-  _parts.controller.Report(tr("Exported %n parameter(s) to %1.", nullptr, static_cast<int>(parameters.size()))
-                               .arg(QFileInfo(file).fileName()));
+  _parts.controller.Report(tr("Parameters exported to %1: %2.").arg(QFileInfo(file).fileName()).arg(parameters.size()));
   return true;
 }
 
@@ -341,7 +340,7 @@ bool ParameterTableActions::ImportFrom(const QString& file, QString& error) {
                        ToQt(edit.newText), outcome});
     if (edit.refused.empty()) accepted.push_back(edit);
   }
-  const QString accept = tr("Apply %n change(s)", nullptr, static_cast<int>(accepted.size()));
+  const QString accept = tr("Apply the changes (%1)").arg(accepted.size());
   const bool confirmed = _parts.presenter.ConfirmChanges(
       _parts.window, tr("Import %1").arg(QFileInfo(file).fileName()),
       {tr("Row"), tr("Parameter"), tr("Field"), tr("Old"), tr("New"), tr("Outcome")}, preview, accept);
@@ -350,9 +349,9 @@ bool ParameterTableActions::ImportFrom(const QString& file, QString& error) {
     return false;
   }
   const Applied applied = ApplyEdits(accepted, tr("Import %1").arg(QFileInfo(file).fileName()));
-  QString summary = tr("Imported %n change(s)", nullptr, applied.changed);
+  QString summary = tr("Imported: %1 changed").arg(applied.changed);
   const int refused = static_cast<int>(edits.size() - accepted.size()) + static_cast<int>(applied.refused.size());
-  summary += refused > 0 ? tr("; %n refused.", nullptr, refused) : QStringLiteral(".");
+  summary += refused > 0 ? tr(", %1 refused.").arg(refused) : QStringLiteral(".");
   _parts.controller.Report(summary);
   return applied.changed > 0;
 }

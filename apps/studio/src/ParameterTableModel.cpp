@@ -95,10 +95,10 @@ const ParameterTableModel::Row& ParameterTableModel::RowAt(int row) const {
   QString markerTip;
   if (summary.valueMode == 2 && summary.multipleCount >= 0) {
     marker = QStringLiteral("×%1").arg(summary.multipleCount);
-    markerTip = tr("%n multiple value(s)", nullptr, summary.multipleCount);
+    markerTip = tr("Multiple values: %1").arg(summary.multipleCount);
   } else if (summary.authorizedCount >= 0) {
     marker = QStringLiteral("▾%1").arg(summary.authorizedCount);
-    markerTip = tr("One of %n authorized value(s)", nullptr, summary.authorizedCount);
+    markerTip = tr("One of the authorized values (%1)").arg(summary.authorizedCount);
   }
   shown.cells[ValueColumn] = marker.isEmpty() ? shown.valueText : shown.valueText + QStringLiteral("  ") + marker;
   shown.cells[RoleColumn] = ToQt(summary.role);

@@ -151,8 +151,8 @@ void ParameterTable::theFilterNarrowsTheRowsAsTyped_data() {
   QTest::newRow("a value with its unit") << "40 mm" << QStringList{"Width"};
   QTest::newRow("a word in several rows") << "th" << QStringList{"Length", "Width", "Sheet"};
   QTest::newRow("no row") << "titanium" << QStringList{};
-  QTest::newRow("spaces only: every row") << "  " << QStringList{"Length", "Width", "Angle", "Sheet", "Material",
-                                                                "Note", "Holes", "Painted"};
+  QTest::newRow("spaces only: every row")
+      << "  " << QStringList{"Length", "Width", "Angle", "Sheet", "Material", "Note", "Holes", "Painted"};
 }
 
 void ParameterTable::theFilterNarrowsTheRowsAsTyped() {
@@ -172,7 +172,7 @@ void ParameterTable::theFilterNarrowsTheRowsAsTyped() {
     shown << rows.index(row, ParameterTableModel::IdColumn).data().toString();
   QCOMPARE(shown, ids);
   auto* count = harness.Window().findChild<QLabel*>("FilterCount");
-  QCOMPARE(count->text(), rows.IsFiltering() ? QStringLiteral("%1 match(es)").arg(ids.size()) : QString());
+  QCOMPARE(count->text(), rows.IsFiltering() ? QStringLiteral("%1 of 8").arg(ids.size()) : QString());
 }
 
 void ParameterTable::escapeClearsTheFilterAndTheSelectionStays() {
@@ -202,18 +202,30 @@ void ParameterTable::aCellEditRunsThroughTheModule_data() {
   QTest::addColumn<QString>("stored");
   QTest::addColumn<QString>("shown");
   QTest::addColumn<bool>("refused");
-  QTest::newRow("a value in the display unit")
-      << "Bracket/Length" << int(ParameterTableModel::ValueColumn) << "150" << "value" << "0.15" << "150 mm" << false;
-  QTest::newRow("a value with its own unit")
-      << "Bracket/Length" << int(ParameterTableModel::ValueColumn) << "20 cm" << "value" << "0.2" << "200 mm" << false;
+  QTest::newRow("a value in the display unit") << "Bracket/Length" << int(ParameterTableModel::ValueColumn) << "150"
+                                               << "value"
+                                               << "0.15"
+                                               << "150 mm" << false;
+  QTest::newRow("a value with its own unit") << "Bracket/Length" << int(ParameterTableModel::ValueColumn) << "20 cm"
+                                             << "value"
+                                             << "0.2"
+                                             << "200 mm" << false;
   QTest::newRow("a title") << "Bracket/Width" << int(ParameterTableModel::TitleColumn) << "Plate width"
-                           << "title" << "\"Plate width\"" << "Plate width" << false;
+                           << "title"
+                           << "\"Plate width\""
+                           << "Plate width" << false;
   QTest::newRow("a description") << "Bracket/Width" << int(ParameterTableModel::DescriptionColumn) << "Across"
-                                 << "description" << "\"Across\"" << "Across" << false;
-  QTest::newRow("above the upper limit: refused")
-      << "Bracket/Length" << int(ParameterTableModel::ValueColumn) << "400" << "value" << "0.12" << "120 mm" << true;
-  QTest::newRow("letters in an integer: refused")
-      << "Bracket/Holes" << int(ParameterTableModel::ValueColumn) << "many" << "value" << "4" << "4" << true;
+                                 << "description"
+                                 << "\"Across\""
+                                 << "Across" << false;
+  QTest::newRow("above the upper limit: refused") << "Bracket/Length" << int(ParameterTableModel::ValueColumn) << "400"
+                                                  << "value"
+                                                  << "0.12"
+                                                  << "120 mm" << true;
+  QTest::newRow("letters in an integer: refused") << "Bracket/Holes" << int(ParameterTableModel::ValueColumn) << "many"
+                                                  << "value"
+                                                  << "4"
+                                                  << "4" << true;
 }
 
 void ParameterTable::aCellEditRunsThroughTheModule() {
@@ -404,14 +416,30 @@ void ParameterTable::delimitedTextReadsWhatSpreadsheetsWrite_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("rows"); // fields joined by |, rows by /
   QTest::addColumn<QString>("error");
-  QTest::newRow("CRLF records") << "a,b\r\nc,d\r\n" << "a|b/c|d" << "";
-  QTest::newRow("a last record without a line end") << "a,b\nc" << "a|b/c" << "";
-  QTest::newRow("a byte order mark") << "\xEF\xBB\xBFpath\n" << "path" << "";
-  QTest::newRow("quotes, a comma and a line break inside") << "\"a,\"\"b\"\"\nc\",d\n" << "a,\"b\"\nc|d" << "";
-  QTest::newRow("empty fields") << ",\n" << "|" << "";
-  QTest::newRow("a quote inside an unquoted field") << "5\"x\n" << "5\"x" << "";
-  QTest::newRow("a quote left open") << "a\n\"b\n" << "" << "line 2: a quoted field is never closed";
-  QTest::newRow("text after a closing quote") << "\"a\"b\n" << "" << "line 1: text after a closing quote";
+  QTest::newRow("CRLF records") << "a,b\r\nc,d\r\n"
+                                << "a|b/c|d"
+                                << "";
+  QTest::newRow("a last record without a line end") << "a,b\nc"
+                                                    << "a|b/c"
+                                                    << "";
+  QTest::newRow("a byte order mark") << "\xEF\xBB\xBFpath\n"
+                                     << "path"
+                                     << "";
+  QTest::newRow("quotes, a comma and a line break inside") << "\"a,\"\"b\"\"\nc\",d\n"
+                                                           << "a,\"b\"\nc|d"
+                                                           << "";
+  QTest::newRow("empty fields") << ",\n"
+                                << "|"
+                                << "";
+  QTest::newRow("a quote inside an unquoted field") << "5\"x\n"
+                                                    << "5\"x"
+                                                    << "";
+  QTest::newRow("a quote left open") << "a\n\"b\n"
+                                     << ""
+                                     << "line 2: a quoted field is never closed";
+  QTest::newRow("text after a closing quote") << "\"a\"b\n"
+                                              << ""
+                                              << "line 1: text after a closing quote";
 }
 
 void ParameterTable::delimitedTextReadsWhatSpreadsheetsWrite() {
@@ -490,7 +518,7 @@ void ParameterTable::theTableShowsTheWholeParameter() {
   QVERIFY(Cell(harness, "Bracket/Material", ParameterTableModel::ValueColumn)
               .data(Qt::ToolTipRole)
               .toString()
-              .contains("One of 3 authorized value(s)"));
+              .contains("One of the authorized values (3)"));
   // The marker is no part of the value an editor starts from.
   QCOMPARE(Cell(harness, "Bracket/Material", ParameterTableModel::ValueColumn).data(Qt::EditRole).toString(),
            QString("Steel"));
@@ -502,8 +530,8 @@ void ParameterTable::theTableShowsTheWholeParameter() {
   QTableView& table = harness.Window().Table();
   QVERIFY(table.isColumnHidden(ParameterTableModel::DescriptionColumn));
   QMenu* columns = harness.Window().TableActions().ColumnsMenu();
-  QAction* description = columns->findChild<QAction*>(
-      QStringLiteral("actionColumn%1").arg(int(ParameterTableModel::DescriptionColumn)));
+  QAction* description =
+      columns->findChild<QAction*>(QStringLiteral("actionColumn%1").arg(int(ParameterTableModel::DescriptionColumn)));
   QVERIFY(description);
   QCOMPARE(description->text(), QString("Description"));
   description->trigger();
@@ -517,8 +545,11 @@ void ParameterTable::helpTooltipsAndMnemonicsSpeakTheUsersLanguage_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<QString>("guideWord");
   QTest::addColumn<QString>("tipWord");
-  QTest::newRow("English") << "actionEnglish" << "Editing" << "display unit";
-  QTest::newRow("French") << "actionFrench" << "Modifier" << QString::fromUtf8("unité d'affichage");
+  QTest::newRow("English") << "actionEnglish"
+                           << "Editing"
+                           << "display unit";
+  QTest::newRow("French") << "actionFrench"
+                          << "Modifier" << QString::fromUtf8("unité d'affichage");
 }
 
 void ParameterTable::helpTooltipsAndMnemonicsSpeakTheUsersLanguage() {
