@@ -168,7 +168,10 @@ void MainWindow::CreateViews() {
   _filterBar = new FilterBar(*_tableRows, this);
   connect(_filterBar, &FilterBar::filtered, this, [this] {
     ShowSessionSelection();
-    _fitColumnsTimer->start();
+    // The rows laid out and the columns fitted now rather than after a first paint: a keystroke
+    // paints the table once.
+    _table->doItemsLayout();
+    FitColumnsToRowsInView();
   });
   connect(_filterBar, &FilterBar::left, this, [this] { _table->setFocus(Qt::ShortcutFocusReason); });
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace studio {
 
@@ -15,6 +16,10 @@ namespace {
 constexpr char kTextSeparator = '\x01';
 // Fills a row whose new texts are shorter than its old ones.
 constexpr char kFiller = '\0';
+// A part of a search is worth a thread of its own from this size on, and there are at most so
+// many parts.
+constexpr std::size_t kBytesPerPart = 1 << 20;
+constexpr std::size_t kMaxParts = 8;
 
 bool IsMark(QChar character) {
   const QChar::Category category = character.category();
@@ -100,43 +105,83 @@ bool ParameterSearchIndex::RowHolds(int row, const QByteArray& word) const {
   return memmem(begin, size, word.constData(), static_cast<std::size_t>(word.size())) != nullptr;
 }
 
-std::vector<int> ParameterSearchIndex::Find(const std::vector<QByteArray>& words, const std::vector<int>* among) const {
+std::vector<int> ParameterSearchIndex::FindInRows(const std::vector<QByteArray>& words, int firstRow,
+                                                  int endRow) const {
   std::vector<int> found;
-  const int rows = RowCount();
-  if (words.empty()) {
-    found.resize(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row)
-      found[static_cast<std::size_t>(row)] = row;
-    return found;
-  }
-  auto holdsTheOthers = [&](int row) {
-    return std::all_of(words.begin() + 1, words.end(), [&](const QByteArray& word) { return RowHolds(row, word); });
-  };
-  if (among) {
-    for (int row : *among) {
-      if (row < rows && RowHolds(row, words.front()) && holdsTheOthers(row)) found.push_back(row);
-    }
-    return found;
-  }
-  // The first word is looked for in the whole buffer at once; each place it is found names a row,
-  // and the search goes on after that row.
+  // The first word is looked for in the rows' texts at once; each place it is found names a row
+  // (the next one of those ahead that holds the place), and the search goes on after that row.
   const QByteArray& first = words.front();
   const char* buffer = _buffer.constData();
-  const auto size = static_cast<std::size_t>(_buffer.size());
-  std::size_t from = 0;
-  int row = 0;
-  while (from < size) {
-    const void* hit = memmem(buffer + from, size - from, first.constData(), static_cast<std::size_t>(first.size()));
+  const auto end = static_cast<std::size_t>(_starts[static_cast<std::size_t>(endRow)]);
+  std::size_t from = static_cast<std::size_t>(_starts[static_cast<std::size_t>(firstRow)]);
+  int row = firstRow;
+  while (from < end) {
+    const void* hit = memmem(buffer + from, end - from, first.constData(), static_cast<std::size_t>(first.size()));
     if (!hit) break;
     const auto at = static_cast<int>(static_cast<const char*>(hit) - buffer);
-    // The row that holds the hit: the rows are in order, and it is usually near.
-    auto next = std::upper_bound(_starts.begin() + row, _starts.end(), at);
-    row = static_cast<int>(next - _starts.begin()) - 1;
-    if (holdsTheOthers(row)) found.push_back(row);
+    while (_starts[static_cast<std::size_t>(row) + 1] <= at)
+      ++row;
+    if (HoldsAll(row, words, 1)) found.push_back(row);
     from = static_cast<std::size_t>(_starts[static_cast<std::size_t>(row) + 1]);
     ++row;
   }
   return found;
+}
+
+bool ParameterSearchIndex::HoldsAll(int row, const std::vector<QByteArray>& words, std::size_t fromWord) const {
+  for (std::size_t word = fromWord; word < words.size(); ++word) {
+    if (!RowHolds(row, words[word])) return false;
+  }
+  return true;
+}
+
+std::vector<int> ParameterSearchIndex::Find(const std::vector<QByteArray>& words, const std::vector<int>* among) const {
+  const int rows = RowCount();
+  if (words.empty()) {
+    std::vector<int> all(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row)
+      all[static_cast<std::size_t>(row)] = row;
+    return all;
+  }
+  // A large table is searched in parts at once, one a core: a keystroke is a memory scan, and
+  // the cores scan apart.
+  const std::size_t candidates = among ? among->size() : static_cast<std::size_t>(rows);
+  const std::size_t bytes = among ? candidates * 48 : static_cast<std::size_t>(_buffer.size());
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts = std::min<std::size_t>(
+      {cores, kMaxParts, std::max<std::size_t>(1, bytes / kBytesPerPart), std::max<std::size_t>(1, candidates)});
+  std::vector<std::vector<int>> found(parts);
+  auto search = [&](std::size_t part) {
+    const std::size_t begin = candidates * part / parts;
+    const std::size_t end = candidates * (part + 1) / parts;
+    if (!among) {
+      found[part] = FindInRows(words, static_cast<int>(begin), static_cast<int>(end));
+      return;
+    }
+    for (std::size_t index = begin; index < end; ++index) {
+      const int row = (*among)[index];
+      if (row < rows && HoldsAll(row, words, 0)) found[part].push_back(row);
+    }
+  };
+  if (parts == 1) {
+    search(0);
+    return std::move(found.front());
+  }
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(parts - 1);
+    for (std::size_t part = 1; part < parts; ++part)
+      workers.emplace_back(search, part);
+    search(0);
+  }
+  std::size_t total = 0;
+  for (const std::vector<int>& part : found)
+    total += part.size();
+  std::vector<int> all;
+  all.reserve(total);
+  for (const std::vector<int>& part : found)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
 }
 
 } // namespace studio

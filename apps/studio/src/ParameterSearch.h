@@ -40,6 +40,10 @@ public:
 private:
   QByteArray Folded(const std::vector<std::string>& texts) const;
   bool RowHolds(int row, const QByteArray& word) const;
+  /// Whether `row` holds the words from `fromWord` on.
+  bool HoldsAll(int row, const std::vector<QByteArray>& words, std::size_t fromWord) const;
+  /// The rows of [firstRow, endRow) that hold every word, ascending.
+  std::vector<int> FindInRows(const std::vector<QByteArray>& words, int firstRow, int endRow) const;
 
   QByteArray _buffer;
   /// Where each row's texts start in the buffer; one more entry, the buffer's end.
