@@ -5,9 +5,13 @@ namespace studio {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool NeedsQuotes(const std::string& field, char delimiter) {
   if (field.empty()) return false;
   if (field.front() == ' ' || field.back() == ' ') return true;
+  // A reader skips the mark at the start of a text: a first field that begins with it would lose it.
+  if (field.starts_with(kByteOrderMark)) return true;
   return field.find_first_of(std::string{delimiter, '"', '\r', '\n'}) != std::string::npos;
 }
 
@@ -19,7 +23,7 @@ bool IsFormulaStart(char first) {
 
 ReadTable ReadDelimited(std::string_view text, char delimiter) {
   ReadTable table;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::size_t at = 0;
   int line = 1;
   TextRow row;

@@ -26,7 +26,8 @@ struct ReadTable {
 ReadTable ReadDelimited(std::string_view text, char delimiter);
 
 /// Writes `rows` so that ReadDelimited reads them back: a field that holds the delimiter, a quote,
-/// a line break or spaces at its ends is quoted; records end with CRLF, as RFC 4180 writes them.
+/// a line break, spaces at its ends or a leading byte order mark is quoted; records end with CRLF,
+/// as RFC 4180 writes them.
 std::string WriteDelimited(const std::vector<TextRow>& rows, char delimiter);
 
 /// A text made safe for a spreadsheet, which would run a cell that begins with =, +, -, @, a tab

@@ -425,6 +425,11 @@ void ParameterTable::delimitedTextReadsWhatSpreadsheetsWrite_data() {
   QTest::newRow("a byte order mark") << "\xEF\xBB\xBFpath\n"
                                      << "path"
                                      << "";
+  // Read as a field that begins with the mark, which must be written so that it is not taken for
+  // the mark again.
+  QTest::newRow("a second byte order mark") << "\xEF\xBB\xBF\xEF\xBB\xBFpath,b\n"
+                                            << "\xEF\xBB\xBFpath|b"
+                                            << "";
   QTest::newRow("quotes, a comma and a line break inside") << "\"a,\"\"b\"\"\nc\",d\n"
                                                            << "a,\"b\"\nc|d"
                                                            << "";
