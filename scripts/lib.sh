@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Shared by the two set-up commands: installs the Debian packages the project needs and generates
-# the locales its tests switch to, then configures and builds a preset.
+# the locales its tests switch to, then configures and builds a preset (or a plain build without
+# one).
 set -euo pipefail
 
 ZUNDREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 ZUNDREL_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev libpcre2-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   libicu-dev
   qt6-translations-l10n libqt6svg6
@@ -68,9 +69,38 @@ zundrel_generate_locales() {
   zundrel_sudo locale-gen
 }
 
+# The libFuzzer options of one target beyond the common ones: its dictionary, and an input length
+# that reaches what the target is there to find (model files large enough for loads that grow
+# faster than their input; patterns with texts long enough to backtrack for ever).
+zundrel_fuzz_options() {
+  local target=$1
+  if [ -f "$ZUNDREL_ROOT/fuzz/$target.dict" ]; then
+    echo "-dict=$ZUNDREL_ROOT/fuzz/$target.dict"
+  fi
+  case "$target" in
+    model_loader) echo "-max_len=1048576" ;;
+    format_pattern) echo "-max_len=4096" ;;
+  esac
+}
+
 zundrel_build() {
   local preset=$1
   cd "$ZUNDREL_ROOT"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
+}
+
+# A plain Release build in folder $1, configured as someone outside the project would: no preset,
+# so compiler warnings are shown and not fatal (ZUNDREL_WERROR is off). Says how many it showed.
+zundrel_plain_release_build() {
+  local folder=$1
+  cd "$ZUNDREL_ROOT"
+  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$folder" 2>&1 | tee "$folder/build.log"
+  echo "plain Release build: $(grep -c 'warning:' "$folder/build.log" || true) compiler warnings shown"
+}
+
+# Prints how long the script has run when a stage ends.
+zundrel_stage_done() {
+  echo "== $1: done at ${SECONDS}s"
 }

@@ -41,9 +41,12 @@ public:
   ~Product();
 
   /// Saves atomically (temporary file in the same folder, flushed and synced, renamed over the
-  /// old one). On failure the old file stays whole and `error` says why. The save may run on
-  /// another thread while this one only reads the product; `progress`, when given, follows it,
-  /// and a save cancelled before its file is written writes nothing and says so.
+  /// old one) to the file behind `file`, its symbolic links followed, keeping its owner, group and
+  /// permissions. A target that is no regular file, that the user may not write or that has other
+  /// hard links is refused before anything is written. On failure the old file stays whole and
+  /// `error` says why. The save may run on another thread while this one only reads the product;
+  /// `progress`, when given, follows it, and a save cancelled before its file is written writes
+  /// nothing and says so.
   bool Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress = nullptr) const;
   /// The model file text (format zundrel-model, version 1).
   std::string ToText() const;
@@ -77,7 +80,10 @@ public:
   ProductData& Data() const;
 
 private:
-  Product();
+  explicit Product(std::unique_ptr<ProductData> data);
+  /// A product holding `data`; null for null, and null with `error` set when memory runs out.
+  static std::unique_ptr<Product> FromData(std::unique_ptr<ProductData> data, const std::string& origin,
+                                           std::string& error);
   std::unique_ptr<ProductData> _data;
 };
 

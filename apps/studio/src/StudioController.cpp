@@ -1,8 +1,8 @@
 // What the studio's window asks for, in one place.
 #include "StudioController.h"
 
-#include "JournalChecks.h"
 #include "ParameterSummary.h"
+#include "RecordedChecks.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 // The expectations a journal recorded with checks gets after a command that changed the product.
-#include "JournalChecks.h"
+#include "RecordedChecks.h"
 
 #include "JournalSyntax.h"
 #include "ParameterState.h"
