@@ -20,6 +20,8 @@ constexpr char kFiller = '\0';
 // many parts.
 constexpr std::size_t kBytesPerPart = 1 << 20;
 constexpr std::size_t kMaxParts = 8;
+// The share of the rows (1 / kScanShare) above which a narrowed search scans every row instead.
+constexpr std::size_t kScanShare = 16;
 
 bool IsMark(QChar character) {
   const QChar::Category category = character.category();
@@ -143,6 +145,9 @@ std::vector<int> ParameterSearchIndex::Find(const std::vector<QByteArray>& words
       all[static_cast<std::size_t>(row)] = row;
     return all;
   }
+  // Looking row by row costs a call a row; the scan of the whole buffer, a few bytes a row: the
+  // rows found before are worth looking at only when they are few.
+  if (among && among->size() > static_cast<std::size_t>(rows) / kScanShare) among = nullptr;
   // A large table is searched in parts at once, one a core: a keystroke is a memory scan, and
   // the cores scan apart.
   const std::size_t candidates = among ? among->size() : static_cast<std::size_t>(rows);

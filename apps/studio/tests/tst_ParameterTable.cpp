@@ -6,6 +6,7 @@
 #include "HelpWindow.h"
 #include "ParameterExchange.h"
 #include "ParameterFilterModel.h"
+#include "ParameterSearch.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace studio;
@@ -112,6 +114,8 @@ private slots:
   void theFilterNarrowsTheRowsAsTyped_data();
   void theFilterNarrowsTheRowsAsTyped();
   void escapeClearsTheFilterAndTheSelectionStays();
+  void aLargeTableFindsWhatEachRowHolds_data();
+  void aLargeTableFindsWhatEachRowHolds();
   void aCellEditRunsThroughTheModule_data();
   void aCellEditRunsThroughTheModule();
   void aValueTheCellCannotTypeOpensThePanel_data();
@@ -190,6 +194,54 @@ void ParameterTable::escapeClearsTheFilterAndTheSelectionStays() {
   const QModelIndexList selected = harness.Window().Table().selectionModel()->selectedRows();
   QCOMPARE(selected.size(), 1);
   QCOMPARE(selected.front().data().toString(), QString("Width"));
+}
+
+void ParameterTable::aLargeTableFindsWhatEachRowHolds_data() {
+  QTest::addColumn<QString>("shorter"); // typed before: its rows narrow the search
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("every row") << ""
+                             << "length";
+  QTest::newRow("a digit in many rows") << ""
+                                        << "7";
+  QTest::newRow("typed on, still in many rows") << "7"
+                                                << "77";
+  QTest::newRow("typed on, in few rows") << "1234"
+                                         << "12345";
+  QTest::newRow("two words, accents and case ignored") << ""
+                                                       << "ÉBAUCHE 99";
+  QTest::newRow("the first and the last row only") << ""
+                                                   << "edge";
+  QTest::newRow("in no row") << "edge"
+                             << "edges";
+}
+
+void ParameterTable::aLargeTableFindsWhatEachRowHolds() {
+  QFETCH(QString, shorter);
+  QFETCH(QString, typed);
+  // Several megabytes of texts: the search runs in parts on several cores, and a row split
+  // between two parts would be found twice or not at all.
+  constexpr int kRows = 100'000;
+  auto texts = [](int row) {
+    std::vector<std::string> fields{"Length" + std::to_string(row), row % 3 ? "Ébauche" : "Finished",
+                                    std::to_string(row * 7) + " mm"};
+    if (row == 0 || row == kRows - 1) fields.push_back("edge");
+    return fields;
+  };
+  ParameterSearchIndex index;
+  index.Build(kRows, texts);
+  const std::vector<QByteArray> words = SearchWords(typed);
+  std::vector<int> expected;
+  for (int row = 0; row < kRows; ++row) {
+    QByteArray folded;
+    for (const std::string& text : texts(row))
+      folded += FoldForSearch(QString::fromStdString(text)) + '|';
+    if (std::all_of(words.begin(), words.end(), [&](const QByteArray& word) { return folded.contains(word); }))
+      expected.push_back(row);
+  }
+  QCOMPARE(index.Find(words), expected);
+  if (shorter.isEmpty()) return;
+  const std::vector<int> before = index.Find(SearchWords(shorter));
+  QCOMPARE(index.Find(words, &before), expected);
 }
 
 // ---- Edit in place ----
