@@ -1,14 +1,18 @@
 // Value objects and list parameters.
 #include "Product/KnowledgeValue.h"
 
+#include "ObjectModel/ObjectModelInternals.h"
 #include "ObjectModel/QORClassDefinition.h"
 #include "Product/NumberText.h"
 
+#include <cstring>
+#include <new>
 #include <utility>
 
 namespace qor {
 
 QOR_DEFINE_CLASS(KnowledgeValue, QORIValue, QORClassKindImplementation)
+QOR_DEFINE_CLASS(VolatileString, QORIValue, QORClassKindImplementation)
 QOR_DEFINE_CLASS(KnowledgeList, QORIList, QORClassKindImplementation)
 
 KnowledgeValue::KnowledgeValue(std::string name, StoredValue value, ValueRule rule)
@@ -63,6 +67,61 @@ double KnowledgeValue::ValueAsReal() {
   return 0.0;
 }
 
+QORHandle<VolatileString> VolatileString::Make(const std::string& name, std::string_view text) {
+  return QORHandle<VolatileString>::Adopt(new (TextBytes{text.size()}) VolatileString(name, text));
+}
+
+void* VolatileString::operator new(std::size_t size, TextBytes text) {
+  return ::operator new(size + text.count);
+}
+
+void VolatileString::operator delete(void* memory, TextBytes) noexcept {
+  ::operator delete(memory);
+}
+
+void VolatileString::operator delete(void* memory) noexcept {
+  ::operator delete(memory);
+}
+
+VolatileString::VolatileString(const std::string& name, std::string_view text)
+    : _name(&name), _size(static_cast<std::uint32_t>(text.size())) {
+  if (!text.empty()) std::memcpy(reinterpret_cast<char*>(this) + sizeof(VolatileString), text.data(), text.size());
+}
+
+VolatileString::~VolatileString() = default;
+
+HRESULT VolatileString::QueryInterface(const QORIID& iid, void** out) {
+  if (!out || !(iid == QORIValue::IID())) return QORIValue::QueryInterface(iid, out);
+  AddRef();
+  *out = static_cast<QORIValue*>(this);
+  return S_OK;
+}
+
+HRESULT VolatileString::GetText(QORUnicodeString& text) {
+  text = QORUnicodeString(Text());
+  return S_OK;
+}
+
+HRESULT VolatileString::GetReal(double& value) {
+  value = 0.0;
+  std::optional<NumberWithUnit> number = ParseNumberWithUnit(Text());
+  if (!number) return E_FAIL;
+  value = number->MKS();
+  return S_OK;
+}
+
+HRESULT VolatileString::GetValueText(QORUnicodeString& text) {
+  return GetText(text);
+}
+
+QORUnicodeString VolatileString::ValueAsText() {
+  return QORUnicodeString(Text());
+}
+
+double VolatileString::ValueAsReal() {
+  return 0.0;
+}
+
 KnowledgeList::KnowledgeList(std::string name) : _name(std::move(name)) {}
 
 KnowledgeList::KnowledgeList(std::string name, std::vector<StoredValue> values, ValueRule rule)
@@ -89,13 +148,19 @@ HRESULT KnowledgeList::GetItem(int position, QORIValue_var& item) {
     item = _items[index];
     return S_OK;
   }
-  auto made = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, _stored[index], _rule));
-  item = QORIValue_var(made.get());
+  KnowledgeValue* last = _lastMade.get();
+  if (last && QORObjectModelInternals::References(*last) == 1 && !QORObjectModelInternals::ExtrasIfAny(*last)) {
+    last->_value = _stored[index];
+  } else {
+    _lastMade = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, _stored[index], _rule));
+    last = _lastMade.get();
+  }
+  item = QORIValue_var(last);
   return S_OK;
 }
 
 void KnowledgeList::KeepItems() {
-  if (_stored.empty()) return;
+  _lastMade = nullptr;
   _items.reserve(_stored.size());
   for (const StoredValue& value : _stored) {
     auto made = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, value, _rule));
@@ -106,7 +171,7 @@ void KnowledgeList::KeepItems() {
 
 HRESULT KnowledgeList::AddValue(int position, const QORIValue_var& value) {
   if (!value || position < 0 || position > Size() + 1) return E_INVALIDARG;
-  KeepItems();
+  if (!_stored.empty()) KeepItems();
   if (position == 0) {
     _items.push_back(value);
     return S_OK;
@@ -117,12 +182,13 @@ HRESULT KnowledgeList::AddValue(int position, const QORIValue_var& value) {
 
 HRESULT KnowledgeList::RemoveAt(int position) {
   if (position < 1 || position > Size()) return E_INVALIDARG;
-  KeepItems();
+  if (!_stored.empty()) KeepItems();
   _items.erase(_items.begin() + (position - 1));
   return S_OK;
 }
 
 HRESULT KnowledgeList::RemoveAll() {
+  _lastMade = nullptr;
   _items.clear();
   _stored.clear();
   return S_OK;

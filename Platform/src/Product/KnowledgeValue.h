@@ -3,7 +3,10 @@
 
 #include "Product/ValueText.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -36,9 +39,56 @@ protected:
   ~KnowledgeValue() override;
 
 private:
+  friend class KnowledgeList;
+
   std::string _name;
   StoredValue _value;
   ValueRule _rule;
+};
+
+/// A volatile string: what the volatile factory makes, answering as a KnowledgeValue of a string
+/// does. A panel holds one per list entry, so it is laid out small: its text follows the object in
+/// the same allocation, and its name is shared with every value of that name.
+class QOR_PLATFORM_API VolatileString final : public QORIValue {
+  QOR_DECLARE_CLASS(VolatileString)
+
+  /// The largest text a volatile string holds; the factory makes a KnowledgeValue beyond it.
+  static constexpr std::size_t kLongestText = UINT32_MAX;
+
+  /// A new value (the caller owns it) named `name`, which must outlive it, holding `text`.
+  static QORHandle<VolatileString> Make(const std::string& name, std::string_view text);
+
+  HRESULT QueryInterface(const QORIID& iid, void** out) override;
+
+  HRESULT GetText(QORUnicodeString& text) override;
+  /// The number the text reads as (MKS); a failure and 0 when it holds none.
+  HRESULT GetReal(double& value) override;
+  HRESULT GetValueText(QORUnicodeString& text) override;
+  QORUnicodeString ValueAsText() override;
+  /// 0: a text's value as a number.
+  double ValueAsReal() override;
+
+  const std::string& Name() const { return *_name; }
+  std::string_view Text() const { return {Characters(), _size}; }
+
+protected:
+  ~VolatileString() override;
+
+private:
+  /// The bytes of the text, allocated past the end of the object.
+  struct TextBytes {
+    std::size_t count;
+  };
+  static void* operator new(std::size_t size, TextBytes text);
+  /// Frees a value whose construction failed.
+  static void operator delete(void* memory, TextBytes text) noexcept;
+  static void operator delete(void* memory) noexcept;
+
+  VolatileString(const std::string& name, std::string_view text);
+  const char* Characters() const { return reinterpret_cast<const char*>(this) + sizeof(VolatileString); }
+
+  const std::string* _name;
+  std::uint32_t _size;
 };
 
 /// A list parameter: values counted from 1.
@@ -75,6 +125,10 @@ private:
   /// The values of a list handed out by a parameter, until it is changed (then empty).
   std::vector<StoredValue> _stored;
   ValueRule _rule;
+  /// The value object GetItem made last from a stored value. Read item by item, a long list would
+  /// make and destroy an object per item: when nobody but the list holds it any more (no reference,
+  /// no weak reference, no extension), the next item is put into it instead.
+  QORHandle<KnowledgeValue> _lastMade;
 };
 
 /// A new list of the stored values, each item read as a value object (see KnowledgeList).

@@ -55,9 +55,19 @@ std::vector<VolatileListView> LiveVolatileLists() {
   return VolatileFactory::Instance().LiveLists();
 }
 
+const std::string& VolatileFactory::ValueName(const std::string& name) {
+  if (_lastValueName && *_lastValueName == name) return *_lastValueName;
+  _lastValueName = &*_valueNames.insert(name).first;
+  return *_lastValueName;
+}
+
 QORBaseUnknown_var VolatileFactory::CreateString(const QORUnicodeString& name, const QORUnicodeString& text) {
-  auto value = QORHandle<KnowledgeValue>::Adopt(
-      new KnowledgeValue(name.Utf8(), StoredValue(text.Utf8()), ValueRule{ValueKind::String, nullptr}));
+  if (text.Utf8().size() > VolatileString::kLongestText) {
+    auto value = QORHandle<KnowledgeValue>::Adopt(
+        new KnowledgeValue(name.Utf8(), StoredValue(text.Utf8()), ValueRule{ValueKind::String, nullptr}));
+    return QORBaseUnknown_var(value.get());
+  }
+  QORHandle<VolatileString> value = VolatileString::Make(ValueName(name.Utf8()), text.Utf8());
   return QORBaseUnknown_var(value.get());
 }
 

@@ -4,6 +4,8 @@
 #include "Parameters/QORKnowledgeTypes.h"
 #include "Platform/VolatileLists.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace qor {
@@ -30,6 +32,8 @@ private:
   VolatileFactory();
   /// Forgets the lists that are gone.
   void ForgetGoneLists();
+  /// The one copy of `name` that every value of that name shares; kept for the process.
+  const std::string& ValueName(const std::string& name);
 
   struct MadeList {
     std::uint64_t serial;
@@ -37,6 +41,10 @@ private:
   };
   std::vector<MadeList> _lists;
   std::uint64_t _made = 0;
+  /// A few names (one per kind of list entry), each made once; a set never moves them.
+  std::set<std::string, std::less<>> _valueNames;
+  /// The name asked for last: a list of many entries asks for the same one each time.
+  const std::string* _lastValueName = nullptr;
 };
 
 } // namespace qor
