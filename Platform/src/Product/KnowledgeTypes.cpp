@@ -25,20 +25,29 @@ public:
   void Enter(const QORBaseUnknown* object, const TypeNode* node) {
     std::lock_guard lock(_lock);
     _nodes[object] = node;
+    if (_lastObject == object) _lastNode = node;
   }
   void Leave(const QORBaseUnknown* object) {
     std::lock_guard lock(_lock);
     _nodes.erase(object);
+    if (_lastObject == object) _lastObject = nullptr;
   }
   const TypeNode* Find(const QORBaseUnknown* object) {
     std::lock_guard lock(_lock);
+    if (object == _lastObject) return _lastNode;
     auto found = _nodes.find(object);
-    return found == _nodes.end() ? nullptr : found->second;
+    if (found == _nodes.end()) return nullptr;
+    _lastObject = object;
+    _lastNode = found->second;
+    return _lastNode;
   }
 
 private:
   objectmodel::SpinLock _lock;
   std::unordered_map<const QORBaseUnknown*, const TypeNode*> _nodes;
+  /// The type found last: a list of many numbers asks for the same one for each.
+  const QORBaseUnknown* _lastObject = nullptr;
+  const TypeNode* _lastNode = nullptr;
 };
 
 } // namespace
