@@ -141,10 +141,11 @@ private:
   // Loading.
   void LoadParameter();
   void FillBooleanCombo();
-  void LoadValueList(const QORRawColldouble& values);
+  void LoadNumberList(QORIList& list);
   void LoadValueList(const QORListValQORUnicodeString& texts);
   /// Appends `entryAt(1)` to `entryAt(count)` (each a text and the number it was made from, if
-  /// any) to the list of the value mode and selects the line to show (both LoadValueList).
+  /// any) to the list of the value mode and selects the line to show (LoadNumberList and
+  /// LoadValueList).
   template <class EntryAt> void LoadValueEntries(int count, EntryAt entryAt);
   void FillDisplayUnitCombo();
 
