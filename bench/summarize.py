@@ -4,7 +4,11 @@ plots time against N. Exit status 1 when a goal does not hold."""
 
 import argparse
 import json
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "studio"))
+import goals as studio_goals  # noqa: E402  (beside this script, in studio/)
 
 SIZES = (1_000, 10_000, 100_000)
 LARGEST = SIZES[-1]
@@ -84,6 +88,8 @@ def print_measures(results):
     rows.append(("plain QComboBox showing 100,000 lines", results.milliseconds("BM_PlainComboShow", LARGEST), "ms", None))
     rows.append(("studio opening the panel of 100,000 values", results.milliseconds("BM_StudioOpenPanel", LARGEST),
                  "ms", None))
+    for label, value, unit in studio_goals.measures(results):
+        rows.append((label, value, unit, None))
     for label, value, unit, bytes_per_entry in rows:
         shown = "not measured" if value is None else f"{value:10.3f} {unit}"
         extra = "" if bytes_per_entry is None else f"   {bytes_per_entry:6.1f} bytes per entry held"
@@ -108,7 +114,7 @@ def goals(results):
         ("studio opening and showing the panel / a plain QComboBox showing the lines",
          ratio(results.milliseconds("BM_StudioOpenPanel", LARGEST), results.milliseconds("BM_PlainComboShow", LARGEST)),
          0.5, "x"),
-    ]
+    ] + studio_goals.goals(results)
 
 
 def print_goals(results):
@@ -116,13 +122,13 @@ def print_goals(results):
     all_hold = True
     for label, measured, limit, unit in goals(results):
         if measured is None:
-            verdict = "NOT MEASURED"
+            verdict = "not measured"
             all_hold = False
             shown = "-"
         else:
             holds = measured <= limit
             all_hold = all_hold and holds
-            verdict = "holds" if holds else "DOES NOT HOLD"
+            verdict = "holds" if holds else "short"
             shown = f"{measured:.2f}{unit}"
         print(f"  {label:<78} {shown:>12}  (at most {limit:g}{unit})  {verdict}")
     print()
@@ -144,8 +150,9 @@ def plot(results, output):
         ("N adds of an authorized value", "BM_AddAuthorizedValues", "^-"),
     ]
     figure, (total_axes, entry_axes) = pyplot.subplots(1, 2, figsize=(12, 5))
-    for label, family, style in series:
-        sizes = [size for size in SIZES if results.milliseconds(family, size) is not None]
+    series = [(label, family, style, SIZES) for label, family, style in series] + studio_goals.PLOT_SERIES
+    for label, family, style, wanted in series:
+        sizes = [size for size in wanted if results.milliseconds(family, size) is not None]
         if not sizes:
             continue
         totals = [results.milliseconds(family, size) for size in sizes]
@@ -176,7 +183,8 @@ def main():
     all_hold = print_goals(results)
     if arguments.plot:
         plot(results, arguments.plot)
-    print("Every goal holds." if all_hold else "A goal does not hold.")
+    # Only goal lines say "holds" or "short".
+    print("Every goal is met." if all_hold else "A goal is not met.")
     return 0 if all_hold else 1
 
 

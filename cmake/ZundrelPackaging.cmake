@@ -11,8 +11,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The private platform library lives beside the programs' own search path, not in the system's.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/lib)
-# The studio needs a windowing platform plugin, which the Qt libraries only recommend.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The studio needs a windowing platform plugin, which the Qt libraries only recommend; Qt's own
+# translations (the standard buttons in French); and the SVG icon engine for its toolbar icons.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, libqt6svg6")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Zundrel edits, publishes and reorders typed parameters of a product.\n zundrel runs journals (scripted sessions) headlessly; zundrel-studio is the desktop application.")

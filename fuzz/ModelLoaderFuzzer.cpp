@@ -1,8 +1,11 @@
 // Fuzzes the model file loader: any text is loaded or refused with a message naming its origin,
-// never a crash; a loaded model saves to a text that loads back to the same text, and the product
-// releases every platform object it made.
+// never a crash; a loaded model saves to a text that loads back to the same text, each format's
+// default value is judged against its pattern in bounded time, and the product releases every
+// platform object it made.
 #include "FuzzCheck.h"
 
+#include "Parameters/QORKnowledgeTypes.h"
+#include "Parameters/QORParameterServices.h"
 #include "Platform/ProductModel.h"
 
 #include <memory>
@@ -25,6 +28,14 @@ void CheckLoadedProduct(qor::Product& product) {
       const std::string path = object + "/" + id;
       FUZZ_CHECK(!product.ShowParameter(path).empty(), "every child parameter shows its state: " + path);
     }
+  }
+  for (const auto& [name, format] : product.GetSettings().formats) {
+    const std::string typeName = name + "FormattedStringParameter";
+    // The dictionary finds types by C string: a name holding an escaped NUL cannot be asked for.
+    if (typeName.find('\0') != std::string::npos) continue;
+    QORIType_var type = QORCkeGlobalFunctions::GetParmDictionary()->FindTypeByName(typeName.c_str());
+    FUZZ_CHECK(type, "every format makes a type: " + typeName);
+    QORCkeValueServices::TypeIsCompliant(type.get(), QORUnicodeString(format.defaultValue));
   }
   qor::Product::SetCurrent(nullptr);
 }

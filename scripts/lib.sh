@@ -7,9 +7,11 @@ ZUNDREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 ZUNDREL_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev libpcre2-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   libicu-dev
+  qt6-translations-l10n libqt6svg6
+  xvfb xdotool x11-apps
   clang libclang-rt-14-dev
   locales
 )
@@ -64,6 +66,20 @@ zundrel_generate_locales() {
     fi
   done
   zundrel_sudo locale-gen
+}
+
+# The libFuzzer options of one target beyond the common ones: its dictionary, and an input length
+# that reaches what the target is there to find (model files large enough for loads that grow
+# faster than their input; patterns with texts long enough to backtrack for ever).
+zundrel_fuzz_options() {
+  local target=$1
+  if [ -f "$ZUNDREL_ROOT/fuzz/$target.dict" ]; then
+    echo "-dict=$ZUNDREL_ROOT/fuzz/$target.dict"
+  fi
+  case "$target" in
+    model_loader) echo "-max_len=1048576" ;;
+    format_pattern) echo "-max_len=4096" ;;
+  esac
 }
 
 zundrel_build() {

@@ -5,6 +5,7 @@
 #include "Framework/QORStrings.h"
 #include "Framework/QORTypes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -70,6 +71,8 @@ private:
 /// it; the object deletes itself when its last reference is released. A release with no reference
 /// left is reported as a check failure and does nothing. While an object is destroyed, references
 /// its destructors take and drop never delete it again, and weak references no longer resolve.
+/// References may be taken and dropped from several threads at once (a product loads off the
+/// window's thread while the window reads the types they share).
 class QOR_PLATFORM_API QORBaseUnknown {
 public:
   static const char* ClassName() { return "QORBaseUnknown"; }
@@ -96,7 +99,7 @@ public:
   virtual int IsAKindOf(const char* name) const;
   virtual QORMetaClass* GetMetaObject() const;
 
-  ULONG GetRefCount() const { return _references; }
+  ULONG GetRefCount() const { return _references.load(std::memory_order_relaxed); }
 
 protected:
   virtual ~QORBaseUnknown();
@@ -106,7 +109,7 @@ private:
   friend struct QORObjectExtras;
   friend class QORObjectModelInternals;
   friend class QORLiveObjectAccount;
-  ULONG _references = 1;
+  std::atomic<ULONG> _references{1};
   /// Left out of leak reports (QORMarkPermanent).
   bool _permanent = false;
   QORObjectExtras* _extras = nullptr;

@@ -1,7 +1,13 @@
-// The studio's view on the offscreen platform: opening and showing the edit panel of a length with
+// The studio on the offscreen platform: opening and showing the edit panel of a length with
 // 100,000 authorized values, against a plain combo showing the same 100,000 lines filled with one
-// insertItems call.
+// insertItems call; showing a product of N parameters against the platform loading it, with the
+// memory each holds; and the commands on an owner of 100 parameters in products of 1,000 and
+// 100,000.
 #include "ModelTexts.h"
+#include "studio/StudioProducts.h"
+
+#include "MainWindow.h"
+#include "ParameterTableModel.h"
 
 #include "MessagePresenter.h"
 #include "QtUiView.h"
@@ -11,13 +17,21 @@
 #include "Platform/ModuleLoader.h"
 #include "Platform/Settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -56,15 +70,23 @@ void BM_PlainComboShow(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainComboShow)->Arg(kLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-/// The module loaded, the view of a window attached, and a product file to open.
-class StudioFixture {
-public:
-  StudioFixture() : _view(&_window, &_presenter) {
+/// Points the platform at the build tree and loads the module, once: "" when loaded, else why not.
+const std::string& PreparedPlatform() {
+  static const std::string error = [] {
     qor::PlatformSettings& settings = qor::Settings();
     settings.resourceDir = qor::DefaultResourceDir();
     settings.modulePath = qor::DefaultModulePath();
     const qor::ModuleLoadResult loaded = qor::LoadModule("Zundrel");
-    if (!loaded.ok) _error = loaded.message;
+    return loaded.ok ? std::string() : loaded.message;
+  }();
+  return error;
+}
+
+/// The module loaded, the view of a window attached, and a product file to open.
+class StudioFixture {
+public:
+  StudioFixture() : _view(&_window, &_presenter) {
+    _error = PreparedPlatform();
     _view.Attach();
     _view.SetUserEventListener([this](const studio::UserEvent& event) { _controller.OnUserEvent(event); });
     _window.resize(400, 300);
@@ -118,9 +140,242 @@ void BM_StudioOpenPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_StudioOpenPanel)->Arg(kLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// ---- Showing a product of N parameters ----
+
+/// Bytes malloc has handed out and not taken back. The program keeps one arena for every thread
+/// (see main), so that a load off the window's thread counts too.
+long long HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+/// Runs the window's events until none is left, then paints the tree and the table as a screen
+/// would: what a user sees is there.
+void SettleAndPaint(studio::MainWindow& window) {
+  for (int round = 0; round < 3; ++round)
+    QApplication::processEvents();
+  window.Tree().viewport()->repaint();
+  window.Table().viewport()->repaint();
+}
+
+/// The studio's main window with its controller, as the program makes them.
+class StudioWindow {
+public:
+  StudioWindow() {
+    if (const std::string& error = PreparedPlatform(); !error.empty()) _error = error;
+    _window = std::make_unique<studio::MainWindow>(_controller, _presenter);
+    _window->resize(1100, 640);
+    _window->show();
+    QApplication::processEvents();
+  }
+  ~StudioWindow() {
+    _window.reset();
+    QApplication::processEvents();
+  }
+  StudioWindow(const StudioWindow&) = delete;
+  StudioWindow& operator=(const StudioWindow&) = delete;
+
+  bool Open(const std::filesystem::path& file) {
+    if (!_error.empty()) return false;
+    if (file.empty()) _error = "the model file cannot be written";
+    if (_error.empty() && !_window->OpenFile(QString::fromStdString(file.string()))) {
+      _error = _presenter.GetShown().empty() ? "the product did not open"
+                                             : _presenter.GetShown().back().text.toStdString();
+    }
+    SettleAndPaint(*_window);
+    return _error.empty();
+  }
+  const std::string& Error() const { return _error; }
+  studio::MainWindow& Window() { return *_window; }
+  studio::StudioController& Controller() { return _controller; }
+
+  /// Selects `path` as a click in the table does.
+  void Select(const std::string& path) {
+    _controller.Select({path});
+    _window->ShowSelection(studio::OwnerPath(path), {path});
+  }
+  bool Trigger(const char* action) {
+    QAction* found = _window->findChild<QAction*>(action);
+    if (!found || !found->isEnabled()) return false;
+    found->trigger();
+    SettleAndPaint(*_window);
+    return true;
+  }
+  /// Edit, a value typed in the value field, OK: true when the command ended.
+  bool EditAndOk(const QString& typed) {
+    _controller.Edit();
+    QApplication::processEvents();
+    QDialog* dialog = _window->View().FrontDialog();
+    auto* value = dialog ? dialog->findChild<QLineEdit*>("PlmParamValueEditor") : nullptr;
+    auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>("FrameButtons") : nullptr;
+    if (!value || !buttons || !buttons->button(QDialogButtonBox::Ok)) return false;
+    value->setText(typed);
+    emit value->textEdited(typed);
+    emit value->editingFinished();
+    buttons->button(QDialogButtonBox::Ok)->click();
+    SettleAndPaint(*_window);
+    return !_controller.Session().IsCommandRunning();
+  }
+  /// Publish, the proposed name, OK: true when the command ended.
+  bool PublishAndOk() {
+    _controller.Publish();
+    QApplication::processEvents();
+    QDialog* dialog = _window->View().FrontDialog();
+    auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>("FrameButtons") : nullptr;
+    if (!buttons || !buttons->button(QDialogButtonBox::Ok)) return false;
+    buttons->button(QDialogButtonBox::Ok)->click();
+    SettleAndPaint(*_window);
+    return !_controller.Session().IsCommandRunning();
+  }
+
+private:
+  std::string _error;
+  studio::RecordingPresenter _presenter;
+  studio::StudioController _controller;
+  std::unique_ptr<studio::MainWindow> _window;
+};
+
+void ShowSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int size : {10'000, 100'000, 1'000'000})
+    benchmark->Arg(size);
+  benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+void BM_PlatformLoadProduct(benchmark::State& state) {
+  const std::filesystem::path& file = bench::studio::ProductFile(static_cast<int>(state.range(0)));
+  if (file.empty()) return state.SkipWithError("the model file cannot be written");
+  for (auto _ : state) {
+    const long long before = HeapInUse();
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    std::unique_ptr<qor::Product> product = qor::Product::Load(file, error);
+    state.SetIterationTime(SecondsSince(start));
+    if (!product) return state.SkipWithError(error.c_str());
+    state.counters["bytes_held"] = static_cast<double>(HeapInUse() - before);
+  }
+}
+BENCHMARK(BM_PlatformLoadProduct)->Apply(ShowSizes);
+
+void BM_StudioShowProduct(benchmark::State& state) {
+  const std::filesystem::path& file = bench::studio::ProductFile(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    StudioWindow studio;
+    const long long before = HeapInUse();
+    const Clock::time_point start = Clock::now();
+    const bool opened = studio.Open(file);
+    state.SetIterationTime(SecondsSince(start));
+    if (!opened) return state.SkipWithError(studio.Error().c_str());
+    if (studio.Window().TableModel().rowCount() == 0) return state.SkipWithError("the table shows no row");
+    state.counters["bytes_held"] = static_cast<double>(HeapInUse() - before);
+  }
+}
+BENCHMARK(BM_StudioShowProduct)->Apply(ShowSizes);
+
+// ---- Commands on an owner of 100 parameters ----
+
+void CommandSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int size : {1'000, 100'000})
+    benchmark->Arg(size);
+  benchmark->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+/// A window on the product of `state.range(0)` parameters with the edited parameter selected;
+/// null (the benchmark skipped) when it cannot open.
+std::unique_ptr<StudioWindow> OpenForCommands(benchmark::State& state) {
+  auto studio = std::make_unique<StudioWindow>();
+  if (!studio->Open(bench::studio::ProductFile(static_cast<int>(state.range(0))))) {
+    state.SkipWithError(studio->Error().c_str());
+    return nullptr;
+  }
+  studio->Select(bench::studio::kEditedPath);
+  return studio;
+}
+
+void BM_StudioEditOk(benchmark::State& state) {
+  std::unique_ptr<StudioWindow> studio = OpenForCommands(state);
+  if (!studio) return;
+  int round = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const bool ended = studio->EditAndOk(++round % 2 ? QStringLiteral("60") : QStringLiteral("70"));
+    state.SetIterationTime(SecondsSince(start));
+    if (!ended) return state.SkipWithError("the edit did not end");
+  }
+}
+BENCHMARK(BM_StudioEditOk)->Apply(CommandSizes);
+
+void BM_StudioPublish(benchmark::State& state) {
+  std::unique_ptr<StudioWindow> studio = OpenForCommands(state);
+  if (!studio) return;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const bool ended = studio->PublishAndOk();
+    state.SetIterationTime(SecondsSince(start));
+    if (!ended || !studio->Controller().CanUndo()) return state.SkipWithError("the publication was not made");
+    studio->Controller().Undo();
+  }
+}
+BENCHMARK(BM_StudioPublish)->Apply(CommandSizes);
+
+void BM_StudioMove(benchmark::State& state) {
+  std::unique_ptr<StudioWindow> studio = OpenForCommands(state);
+  if (!studio) return;
+  int round = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const bool moved = studio->Trigger(++round % 2 ? "actionMoveUp" : "actionMoveDown");
+    state.SetIterationTime(SecondsSince(start));
+    if (!moved) return state.SkipWithError("the parameter cannot move");
+  }
+}
+BENCHMARK(BM_StudioMove)->Apply(CommandSizes);
+
+void BM_StudioSort(benchmark::State& state) {
+  std::unique_ptr<StudioWindow> studio = OpenForCommands(state);
+  if (!studio) return;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const bool sorted = studio->Trigger("actionSortByTitle");
+    state.SetIterationTime(SecondsSince(start));
+    if (!sorted || !studio->Controller().CanUndo()) return state.SkipWithError("nothing was sorted");
+    studio->Controller().Undo();
+  }
+}
+BENCHMARK(BM_StudioSort)->Apply(CommandSizes);
+
+void BM_StudioUndo(benchmark::State& state) {
+  std::unique_ptr<StudioWindow> studio = OpenForCommands(state);
+  if (!studio) return;
+  for (auto _ : state) {
+    if (!studio->EditAndOk(QStringLiteral("65"))) return state.SkipWithError("the edit did not end");
+    const Clock::time_point start = Clock::now();
+    const bool undone = studio->Trigger("actionUndo");
+    state.SetIterationTime(SecondsSince(start));
+    if (!undone) return state.SkipWithError("nothing to undo");
+  }
+}
+BENCHMARK(BM_StudioUndo)->Apply(CommandSizes);
+
+void BM_StudioRedo(benchmark::State& state) {
+  std::unique_ptr<StudioWindow> studio = OpenForCommands(state);
+  if (!studio) return;
+  for (auto _ : state) {
+    if (!studio->EditAndOk(QStringLiteral("65")) || !studio->Trigger("actionUndo"))
+      return state.SkipWithError("the edit was not made and undone");
+    const Clock::time_point start = Clock::now();
+    const bool redone = studio->Trigger("actionRedo");
+    state.SetIterationTime(SecondsSince(start));
+    if (!redone) return state.SkipWithError("nothing to redo");
+    studio->Trigger("actionUndo");
+  }
+}
+BENCHMARK(BM_StudioRedo)->Apply(CommandSizes);
+
 } // namespace
 
 int main(int argc, char** argv) {
+  // One malloc arena for every thread, so that the memory held counts what any thread allocated.
+  mallopt(M_ARENA_MAX, 1);
   // The benchmark shows windows on no screen.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);

@@ -25,20 +25,29 @@ struct ModelSettings {
 };
 
 class ProductData;
+class WorkProgress;
 
 /// A product. Its platform objects (objects, parameters, ports) live as long as the product.
 class QOR_PLATFORM_API Product {
 public:
   /// Loads a model file. A bad file gives null and a message naming the file and the line or JSON
-  /// path and what is wrong; nothing is loaded.
-  static std::unique_ptr<Product> Load(const std::filesystem::path& file, std::string& error);
+  /// path and what is wrong; nothing is loaded. The load may run on any thread (one product per
+  /// load); `progress`, when given, follows it, and a cancelled load gives null and says so.
+  static std::unique_ptr<Product> Load(const std::filesystem::path& file, std::string& error,
+                                       WorkProgress* progress = nullptr);
   /// The same from a text; `origin` names it in messages.
-  static std::unique_ptr<Product> LoadFromText(const std::string& text, const std::string& origin, std::string& error);
+  static std::unique_ptr<Product> LoadFromText(const std::string& text, const std::string& origin, std::string& error,
+                                               WorkProgress* progress = nullptr);
   ~Product();
 
   /// Saves atomically (temporary file in the same folder, flushed and synced, renamed over the
-  /// old one). On failure the old file stays whole and `error` says why.
-  bool Save(const std::filesystem::path& file, std::string& error) const;
+  /// old one) to the file behind `file`, its symbolic links followed, keeping its owner, group and
+  /// permissions. A target that is no regular file, that the user may not write or that has other
+  /// hard links is refused before anything is written. On failure the old file stays whole and
+  /// `error` says why. The save may run on another thread while this one only reads the product;
+  /// `progress`, when given, follows it, and a save cancelled before its file is written writes
+  /// nothing and says so.
+  bool Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress = nullptr) const;
   /// The model file text (format zundrel-model, version 1).
   std::string ToText() const;
 

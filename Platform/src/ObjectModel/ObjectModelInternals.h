@@ -34,8 +34,8 @@ public:
 
   static QORObjectExtras& Extras(QORBaseUnknown& object);
   static QORObjectExtras* ExtrasIfAny(const QORBaseUnknown& object) { return object._extras; }
-  static ULONG References(const QORBaseUnknown& object) { return object._references; }
-  static bool IsDestroying(const QORBaseUnknown& object) { return object._references >= kDestroying; }
+  static ULONG References(const QORBaseUnknown& object) { return object._references.load(std::memory_order_acquire); }
+  static bool IsDestroying(const QORBaseUnknown& object) { return References(object) >= kDestroying; }
 
   /// Clears the weak anchor and deletes the object's extensions (the object is still whole).
   static void DetachDependents(QORBaseUnknown& object);

@@ -84,16 +84,20 @@ QORBaseUnknown::~QORBaseUnknown() {
 }
 
 ULONG QORBaseUnknown::AddRef() {
-  return ++_references;
+  return _references.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 ULONG QORBaseUnknown::Release() {
-  if (_references == 0) {
-    CheckFailure__("Release of an object that has no reference left", "QORBaseUnknown", __LINE__);
-    return 0;
-  }
-  if (--_references != 0) return QORObjectModelInternals::IsDestroying(*this) ? 0 : _references;
-  _references = QORObjectModelInternals::kDestroying;
+  ULONG held = _references.load(std::memory_order_relaxed);
+  do {
+    if (held == 0) {
+      CheckFailure__("Release of an object that has no reference left", "QORBaseUnknown", __LINE__);
+      return 0;
+    }
+  } while (!_references.compare_exchange_weak(held, held - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+  const ULONG left = held - 1;
+  if (left != 0) return left >= QORObjectModelInternals::kDestroying ? 0 : left;
+  _references.store(QORObjectModelInternals::kDestroying, std::memory_order_relaxed);
   if (_extras) QORObjectModelInternals::DetachDependents(*this);
   delete this;
   return 0;

@@ -15,8 +15,10 @@ namespace qor {
 class FileOperations {
 public:
   virtual ~FileOperations();
-  /// mkstemp: opens a new file named after `pattern` (its XXXXXX replaced) and gives its descriptor.
-  virtual int MakeTemporary(char* pattern) = 0;
+  /// open(path, O_CREAT | O_EXCL | O_WRONLY): a new file whose mode is `mode` less the umask; -1
+  /// with EEXIST when the name is taken.
+  virtual int MakeTemporary(const char* path, mode_t mode) = 0;
+  virtual int SetOwner(int descriptor, uid_t owner, gid_t group) = 0;
   virtual int SetMode(int descriptor, mode_t mode) = 0;
   /// May write less than `size` bytes; the save writes the rest in further calls.
   virtual ssize_t Write(int descriptor, const char* data, std::size_t size) = 0;
@@ -29,10 +31,24 @@ public:
 /// The operations of the system itself.
 FileOperations& SystemFileOperations();
 
-/// Writes `contents` to a temporary file in the folder of `file`, flushes and syncs it, and renames
-/// it over `file` (the folder is synced afterwards). On failure the temporary file is removed, the
-/// old file is untouched, and `error` names the file, the step and the system's reason.
+/// Writes `contents` to the file behind `file` (its symbolic links followed, see
+/// ResolveSaveTarget): to a temporary file in that file's folder, flushed and synced, then renamed
+/// over it (the folder is synced afterwards). The file keeps its owner, group and permissions; a
+/// new file gets the permissions the umask leaves of 0666.
+///
+/// Refused before anything is written, with `error` naming the file and why: a target that exists
+/// and is no regular file (a folder, a device, a FIFO, a socket), one that the user may not write,
+/// and one with other hard links (a new file in its place would leave them on the old contents).
+/// On a failure at any later step the temporary file is removed, the old file is untouched, and
+/// `error` names the file, the step and the system's reason.
+///
+/// Temporary files that earlier saves of the same file left behind (a killed process) are removed
+/// first; one that a save still running holds is left alone.
 bool WriteFileAtomically(const std::filesystem::path& file, const std::string& contents, std::string& error,
                          FileOperations& operations = SystemFileOperations());
+
+/// The name a save gives its temporary files beside `name`, without their random ending: hidden,
+/// and short enough that the whole name stays within `longestName` bytes.
+std::string TemporaryPrefix(const std::string& name, std::size_t longestName);
 
 } // namespace qor

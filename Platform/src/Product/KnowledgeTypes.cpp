@@ -4,6 +4,8 @@
 #include "ObjectModel/SpinLock.h"
 
 #include "ObjectModel/QORClassDefinition.h"
+#include "Platform/Facts.h"
+
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -56,74 +58,35 @@ QOR_DEFINE_CLASS(KnowledgeType, QORICkeType, QORClassKindImplementation)
 QOR_DEFINE_CLASS(KnowledgeUnit, QORICkeUnit, QORClassKindImplementation)
 QOR_DEFINE_CLASS(KnowledgeMagnitude, QORICkeMagnitude, QORClassKindImplementation)
 
-namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-/// True when a repetition count ("{n}", "{n,m}") or a back-reference number of `pattern` is above
-/// `largest`. The standard library reads those numbers without an overflow check, so they are
-/// judged before it compiles the pattern.
-bool HasNumberAbove(std::string_view pattern, std::size_t largest) {
-  auto numberAbove = [&](std::size_t& i) {
-    std::size_t value = 0;
-    for (; i < pattern.size() && IsDigit(pattern[i]); ++i) {
-      value = value * 10 + static_cast<std::size_t>(pattern[i] - '0');
-      if (value > largest) return true;
-    }
-    return false;
-  };
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '\\') {
-      ++i;
-      if (numberAbove(i)) return true;
-      continue;
-    }
-    if (pattern[i] != '{') continue;
-    ++i;
-    if (numberAbove(i)) return true;
-    if (i < pattern.size() && pattern[i] == ',' && numberAbove(++i)) return true;
-  }
-  return false;
-}
-
-} // namespace
-
 std::shared_ptr<const CompiledFormat> CompiledFormat::Make(std::string name, std::string defaultValue,
                                                            std::string pattern, std::string& error) {
   auto format = std::make_shared<CompiledFormat>();
   format->name = std::move(name);
   format->defaultValue = std::move(defaultValue);
   format->pattern = std::move(pattern);
-  if (format->pattern.size() > kMaxPatternLength) {
-    error = "pattern is longer than " + std::to_string(kMaxPatternLength) + " characters";
-    return nullptr;
-  }
-  if (HasNumberAbove(format->pattern, kMaxRepetition)) {
-    error = "pattern repeats or refers back more than " + std::to_string(kMaxRepetition) + " times";
-    return nullptr;
-  }
-  if (!format->pattern.empty()) {
-    try {
-      format->regex.emplace(format->pattern, std::regex::ECMAScript);
-    } catch (const std::regex_error& failure) {
-      error = std::string("pattern is no valid ECMAScript regular expression (") + failure.what() + ")";
-      return nullptr;
-    }
-  }
+  if (format->pattern.empty()) return format;
+  format->compiled = FormatPattern::Compile(format->pattern, error);
+  if (!format->compiled) return nullptr;
   return format;
 }
 
 bool CompiledFormat::Accepts(std::string_view text) const {
-  if (!regex) return true;
-  if (text.size() > kMaxMatchedLength) return false;
-  try {
-    return std::regex_match(text.begin(), text.end(), *regex);
-  } catch (const std::regex_error&) {
-    // A pattern too complex for this text: the text cannot be shown to match.
+  if (!compiled) return true;
+  switch (compiled->Judge(text)) {
+  case FormatPattern::Match::Matches:
+    return true;
+  case FormatPattern::Match::DoesNotMatch:
     return false;
+  case FormatPattern::Match::GaveUp:
+    break;
   }
+  // Someone must learn why a text that may well be right was refused.
+  Fact report;
+  report.kind = FactKind::Log;
+  report.text = "format " + name + ": the pattern gave up on a text of " + std::to_string(text.size()) +
+                " bytes (too much backtracking); the text counts as not compliant";
+  RecordFact(std::move(report));
+  return false;
 }
 
 TypeNode::TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeDefinition* magnitude,

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "Parameters/QORKnowledgeTypes.h"
+#include "Product/FormatPattern.h"
 #include "Product/UnitTable.h"
 
 #include <memory>
-#include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -15,27 +14,21 @@ namespace qor {
 /// What values of a type hold, and so how their texts are read and written.
 enum class ValueKind { None, Boolean, String, Integer, Real, Magnitude };
 
-/// A string format as a formatted-string type uses it, its pattern compiled once. The standard
-/// library compiles and matches patterns recursively, so both the pattern and the texts it judges
-/// are bounded: past these lengths the stack, not the pattern, would decide.
+/// A string format as a formatted-string type uses it, its pattern compiled once.
 struct CompiledFormat {
-  static constexpr std::size_t kMaxPatternLength = 1000;
-  static constexpr std::size_t kMaxMatchedLength = 1000;
-  /// The largest repetition count ("{n}") and back-reference number a pattern may hold.
-  static constexpr std::size_t kMaxRepetition = 1000;
-
   std::string name;
   std::string defaultValue;
   /// ECMAScript, matched against the whole text; empty: any text.
   std::string pattern;
-  std::optional<std::regex> regex;
+  /// Null without a pattern.
+  std::shared_ptr<const FormatPattern> compiled;
 
-  /// Compiles `pattern`; `error` says why when it is no valid ECMAScript expression, is longer
-  /// than kMaxPatternLength or holds a number above kMaxRepetition.
+  /// Compiles `pattern` (see FormatPattern::Compile); null, with `error` saying why, when it is
+  /// refused.
   static std::shared_ptr<const CompiledFormat> Make(std::string name, std::string defaultValue, std::string pattern,
                                                     std::string& error);
-  /// True when the whole text matches the pattern (always, without a pattern). A text longer than
-  /// kMaxMatchedLength cannot be shown to match a pattern.
+  /// True when the whole text matches the pattern (always, without a pattern). A match that gives
+  /// up at its limits is false and is written to the diagnostic log, naming the format.
   bool Accepts(std::string_view text) const;
 };
 

@@ -3,6 +3,7 @@
 
 #include "ObjectModel/Utf8.h"
 #include "Parameters/QORParameterServices.h"
+#include "Platform/WorkProgress.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ParameterClasses.h"
@@ -11,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -19,6 +22,68 @@ namespace qor {
 namespace {
 
 using nlohmann::json;
+
+/// A load stopped on request: nothing is kept.
+struct LoadCancelled {};
+
+/// The shares of a load's progress after reading the file: parsing the text, then building the
+/// product from the document.
+constexpr double kParseShare = 0.4;
+
+/// Tells a load's progress how far it went and whether to go on; a load without one is never
+/// asked.
+class LoadSteps {
+public:
+  LoadSteps(WorkProgress* progress, double start, double end) : _progress(progress), _start(start), _end(end) {}
+  /// `done` of `total`; false when the load should stop.
+  bool Advance(double done, double total) const {
+    if (!_progress) return true;
+    return _progress->Advance(_start + (_end - _start) * (total > 0 ? std::min(done / total, 1.0) : 1.0));
+  }
+  bool IsFollowed() const { return _progress != nullptr; }
+  bool IsCancelled() const { return _progress && _progress->IsCancelled(); }
+
+private:
+  WorkProgress* _progress;
+  double _start;
+  double _end;
+};
+
+/// Walks the text for the parser and tells the load's progress how far it got at every mebibyte;
+/// a cancelled load makes the text end there (the parse then fails, and the load says why).
+class ProgressIterator {
+public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  ProgressIterator(const char* at, const std::string& text, const LoadSteps* steps)
+      : _at(at), _text(&text), _steps(steps) {}
+
+  reference operator*() const { return *_at; }
+  ProgressIterator& operator++() {
+    ++_at;
+    constexpr std::size_t kStep = std::size_t{1} << 20;
+    const auto offset = static_cast<std::size_t>(_at - _text->data());
+    if (offset % kStep == 0 && !_steps->Advance(static_cast<double>(offset), static_cast<double>(_text->size())))
+      _at = _text->data() + _text->size();
+    return *this;
+  }
+  ProgressIterator operator++(int) {
+    ProgressIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const ProgressIterator& other) const { return _at == other._at; }
+  bool operator!=(const ProgressIterator& other) const { return _at != other._at; }
+
+private:
+  const char* _at;
+  const std::string* _text;
+  const LoadSteps* _steps;
+};
 
 /// A refusal of the file: the JSON pointer of the faulty part and what is wrong with it.
 struct ModelFileError {
@@ -140,6 +205,7 @@ constexpr int kMaxNesting = 100;
 
 class ModelReader {
 public:
+  explicit ModelReader(const LoadSteps& steps) : _steps(steps) {}
   std::unique_ptr<ProductData> Read(const json& document);
 
 private:
@@ -187,6 +253,13 @@ private:
   void ResolveNavigations();
   void ResolvePublications();
 
+  /// Counts one entry read; every few thousand, tells the progress and stops when asked.
+  void CountEntry();
+  static std::size_t CountEntries(const json& object);
+
+  const LoadSteps& _steps;
+  std::size_t _entriesRead = 0;
+  std::size_t _entriesInFile = 0;
   std::unique_ptr<ProductData> _data;
   std::vector<PendingNavigation> _navigations;
   std::vector<PendingPublication> _publications;
@@ -201,11 +274,30 @@ std::unique_ptr<ProductData> ModelReader::Read(const json& document) {
   _data = std::make_unique<ProductData>();
   if (top.Has("settings")) ReadSettings(Fields(top.At("settings"), "/settings"));
   if (!top.Has("root")) Fail("", "missing required field \"root\"");
+  if (_steps.IsFollowed()) _entriesInFile = CountEntries(top.At("root"));
   // The root is kept by the product's contents as soon as it exists, so that paths resolve.
   ReadObject(top.At("root"), "/root", true);
   ResolveNavigations();
   ResolvePublications();
   return std::move(_data);
+}
+
+std::size_t ModelReader::CountEntries(const json& object) {
+  if (!object.is_object()) return 0;
+  std::size_t count = 0;
+  if (auto parameters = object.find("parameters"); parameters != object.end() && parameters->is_array())
+    count += parameters->size();
+  if (auto children = object.find("children"); children != object.end() && children->is_array()) {
+    for (const json& child : *children)
+      count += CountEntries(child);
+  }
+  return count;
+}
+
+void ModelReader::CountEntry() {
+  constexpr std::size_t kStep = 4096;
+  if (++_entriesRead % kStep != 0) return;
+  if (!_steps.Advance(static_cast<double>(_entriesRead), static_cast<double>(_entriesInFile))) throw LoadCancelled{};
 }
 
 void ModelReader::ReadSettings(const Fields& settings) {
@@ -284,6 +376,7 @@ void ModelReader::ReadParameterEntries(const json* entries, const std::string& p
     std::string entryPointer = Child(pointer, i);
     ReadId(Fields((*entries)[i], entryPointer), siblingIds);
     owner.AddChildParameter(ReadParameterEntry((*entries)[i], entryPointer));
+    CountEntry();
   }
 }
 
@@ -522,15 +615,33 @@ private:
 
 } // namespace
 
-std::unique_ptr<ProductData> ReadModelText(const std::string& text, const std::string& origin, std::string& error) {
+std::unique_ptr<ProductData> ReadModelText(const std::string& text, const std::string& origin, std::string& error,
+                                           WorkProgress* progress, double start) {
+  const double parsed = start + (1.0 - start) * kParseShare;
+  const LoadSteps parsing(progress, start, parsed);
+  const LoadSteps building(progress, parsed, 1.0);
+  auto cancelled = [&] {
+    error = origin + ": loading cancelled";
+    return nullptr;
+  };
   json document;
   DocumentBuilder builder(document);
-  if (!json::sax_parse(text, &builder)) {
+  const bool wellFormed = progress
+                              ? json::sax_parse(ProgressIterator(text.data(), text, &parsing),
+                                                ProgressIterator(text.data() + text.size(), text, &parsing), &builder)
+                              : json::sax_parse(text, &builder);
+  if (parsing.IsCancelled()) return cancelled();
+  if (!wellFormed) {
     error = origin + ":" + LineAndColumn(text, builder.Position()) + ": not valid JSON (" + builder.Reason() + ")";
     return nullptr;
   }
   try {
-    return ModelReader().Read(document);
+    std::unique_ptr<ProductData> data = ModelReader(building).Read(document);
+    // A load cancelled between two of its steps is cancelled all the same.
+    if (!building.Advance(1.0, 1.0)) return cancelled();
+    return data;
+  } catch (const LoadCancelled&) {
+    return cancelled();
   } catch (const ModelFileError& failure) {
     error = origin + ": " + (failure.pointer.empty() ? std::string("/") : Abridged(failure.pointer, 200)) + ": " +
             failure.what;

@@ -2,6 +2,7 @@
 #include "Product/ModelParameter.h"
 
 #include "Parameters/QORParameterServices.h"
+#include "Product/ChangeNotes.h"
 #include "Product/KnowledgeValue.h"
 #include "Product/ParameterClasses.h"
 #include "Product/WriteRecord.h"
@@ -117,26 +118,34 @@ HRESULT ModelParameter::GetAuthorizedValues(QORIList_var& list) {
   return HandOutList(_state.authorized, Id(), Rule(), list);
 }
 
+void ModelParameter::NoteChange() {
+  NoteParameterChange(*this);
+}
+
 HRESULT ModelParameter::Recorded(const char* operation, std::vector<std::string> arguments, HRESULT result) {
   return RecordWrite(Path(), operation, std::move(arguments), result);
 }
 
 HRESULT ModelParameter::SetTitle(const QORUnicodeString& title) {
+  NoteChange();
   _state.title = title.Utf8();
   return Recorded("SetTitle", {title.Utf8()}, S_OK);
 }
 
 HRESULT ModelParameter::SetRole(const QORUnicodeString& role) {
+  NoteChange();
   _state.role = role.Utf8();
   return Recorded("SetRole", {role.Utf8()}, S_OK);
 }
 
 HRESULT ModelParameter::SetDescription(const QORUnicodeString& description) {
+  NoteChange();
   _state.description = description.Utf8();
   return Recorded("SetDescription", {description.Utf8()}, S_OK);
 }
 
 HRESULT ModelParameter::SetDisplayUnitSymbol(const QORUnicodeString& symbol) {
+  NoteChange();
   const MagnitudeDefinition* magnitude = _typeNode->Magnitude();
   bool known = symbol.IsEmpty() || (magnitude && magnitude->FindUnit(symbol.Utf8()));
   if (known) _state.displayUnit = symbol.Utf8();
@@ -144,6 +153,7 @@ HRESULT ModelParameter::SetDisplayUnitSymbol(const QORUnicodeString& symbol) {
 }
 
 HRESULT ModelParameter::SetLimits(double min, int minMode, double max, int maxMode) {
+  NoteChange();
   HRESULT result = E_INVALIDARG;
   if (QORPLMParameterPrivateServices::IsRangeConsistent(min, minMode, max, maxMode)) {
     _state.min = {min, minMode};
@@ -167,28 +177,34 @@ HRESULT ModelParameter::StoreValue(StoredValue value) {
 }
 
 HRESULT ModelParameter::SetBooleanValue(bool value) {
+  NoteChange();
   return Recorded("SetBooleanValue", {FlagArgument(value)}, StoreValue(value));
 }
 
 HRESULT ModelParameter::SetStringValue(const QORUnicodeString& value) {
+  NoteChange();
   return Recorded("SetStringValue", {value.Utf8()}, StoreValue(value.Utf8()));
 }
 
 HRESULT ModelParameter::SetRealValue(double value) {
+  NoteChange();
   return Recorded("SetRealValue", {NumberArgument(value)}, StoreValue(value));
 }
 
 HRESULT ModelParameter::SetIntegerValue(int value) {
+  NoteChange();
   return Recorded("SetIntegerValue", {std::to_string(value)}, StoreValue(static_cast<double>(value)));
 }
 
 HRESULT ModelParameter::SetValueFromText(const QORUnicodeString& text) {
+  NoteChange();
   std::optional<StoredValue> value = ReadValueText(text.Utf8(), Rule());
   HRESULT result = value ? StoreValue(std::move(*value)) : E_INVALIDARG;
   return Recorded("SetValueFromText", {text.Utf8()}, result);
 }
 
 HRESULT ModelParameter::RemoveValue() {
+  NoteChange();
   _state.value.reset();
   return Recorded("RemoveValue", {}, S_OK);
 }
@@ -245,10 +261,12 @@ HRESULT ModelParameter::WriteList(const char* operation, const QORIList_var& lis
 }
 
 HRESULT ModelParameter::SetMultipleValues(const QORIList_var& list) {
+  NoteChange();
   return WriteList("SetMultipleValues", list, _state.multiple);
 }
 
 HRESULT ModelParameter::SetAuthorizedValues(const QORIList_var& list) {
+  NoteChange();
   return WriteList("SetAuthorizedValues", list, _state.authorized);
 }
 
@@ -262,31 +280,37 @@ HRESULT ModelParameter::StoreSpread(std::optional<SpreadState>& spread, Bound bo
 }
 
 HRESULT ModelParameter::SetToleranceMin(double value, bool percent) {
+  NoteChange();
   return Recorded("SetToleranceMin", {NumberArgument(value), FlagArgument(percent)},
                   StoreSpread(_state.tolerances, Bound::Min, value, percent));
 }
 
 HRESULT ModelParameter::SetToleranceMax(double value, bool percent) {
+  NoteChange();
   return Recorded("SetToleranceMax", {NumberArgument(value), FlagArgument(percent)},
                   StoreSpread(_state.tolerances, Bound::Max, value, percent));
 }
 
 HRESULT ModelParameter::RemoveTolerances() {
+  NoteChange();
   _state.tolerances.reset();
   return Recorded("RemoveTolerances", {}, S_OK);
 }
 
 HRESULT ModelParameter::SetPrecisionMin(double value, bool percent) {
+  NoteChange();
   return Recorded("SetPrecisionMin", {NumberArgument(value), FlagArgument(percent)},
                   StoreSpread(_state.precisions, Bound::Min, value, percent));
 }
 
 HRESULT ModelParameter::SetPrecisionMax(double value, bool percent) {
+  NoteChange();
   return Recorded("SetPrecisionMax", {NumberArgument(value), FlagArgument(percent)},
                   StoreSpread(_state.precisions, Bound::Max, value, percent));
 }
 
 HRESULT ModelParameter::RemovePrecisions() {
+  NoteChange();
   _state.precisions.reset();
   return Recorded("RemovePrecisions", {}, S_OK);
 }

@@ -22,6 +22,9 @@ public:
   bool HoldsParameters() const override;
 
   const ParameterState& State() const { return _state; }
+  /// Puts back a state this parameter had (undo and redo of recorded changes): no writer runs and
+  /// nothing is recorded.
+  void RestoreState(const ParameterState& state) { _state = state; }
   const TypeNode& TypeInfo() const { return *_typeNode; }
   QORICkeType* Type() const { return _type.get(); }
 
@@ -83,6 +86,8 @@ protected:
 
 private:
   ValueRule Rule() const { return ValueRule::Of(*_typeNode); }
+  /// Tells the product's change recording, if any, before a writer changes the state.
+  void NoteChange();
   HRESULT Recorded(const char* operation, std::vector<std::string> arguments, HRESULT result);
   HRESULT StoreValue(StoredValue value);
   /// Reads every item text as a value of the type; one unreadable text fails and keeps `target`.

@@ -1,6 +1,8 @@
 // The product open in a session: model files in and out, paths, and the current product.
 #include "Platform/ProductModel.h"
 
+#include "Platform/WorkProgress.h"
+
 #include "Product/AtomicFile.h"
 #include "Product/ModelFileReader.h"
 #include "Product/ModelFileWriter.h"
@@ -8,6 +10,7 @@
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -25,7 +28,18 @@ Product::~Product() {
   if (currentProduct == this) currentProduct = nullptr;
 }
 
-std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::string& error) {
+namespace {
+
+/// The share of a load that reading the file stands for; parsing and building take the rest.
+constexpr double kReadShare = 0.1;
+
+std::string Cancelled(const std::string& origin, const char* work) {
+  return origin + ": " + work + " cancelled";
+}
+
+} // namespace
+
+std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::string& error, WorkProgress* progress) {
   std::error_code status;
   if (std::filesystem::is_directory(file, status)) {
     error = file.string() + ": cannot read (a folder, not a model file)";
@@ -36,25 +50,55 @@ std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::s
     error = file.string() + ": cannot read (" + std::strerror(errno) + ")";
     return nullptr;
   }
-  std::ostringstream text;
-  text << stream.rdbuf();
+  std::string text;
+  if (progress) {
+    // Read in pieces, so that a large file tells how far it got and can be left early.
+    const std::uintmax_t size = std::filesystem::file_size(file, status);
+    if (!status) text.reserve(static_cast<std::size_t>(size));
+    std::string piece(std::size_t{1} << 22, '\0');
+    while (stream.read(piece.data(), static_cast<std::streamsize>(piece.size())) || stream.gcount() > 0) {
+      text.append(piece.data(), static_cast<std::size_t>(stream.gcount()));
+      const double read = size > 0 ? static_cast<double>(text.size()) / static_cast<double>(size) : 1.0;
+      if (!progress->Advance(kReadShare * std::min(read, 1.0))) {
+        error = Cancelled(file.string(), "loading");
+        return nullptr;
+      }
+    }
+  } else {
+    std::ostringstream whole;
+    whole << stream.rdbuf();
+    text = std::move(whole).str();
+  }
   if (stream.bad()) {
     error = file.string() + ": cannot read (" + std::strerror(errno) + ")";
     return nullptr;
   }
-  return LoadFromText(text.str(), file.string(), error);
+  return LoadFromText(text, file.string(), error, progress);
 }
 
-std::unique_ptr<Product> Product::LoadFromText(const std::string& text, const std::string& origin, std::string& error) {
-  std::unique_ptr<ProductData> data = ReadModelText(text, origin, error);
+std::unique_ptr<Product> Product::LoadFromText(const std::string& text, const std::string& origin, std::string& error,
+                                               WorkProgress* progress) {
+  std::unique_ptr<ProductData> data = ReadModelText(text, origin, error, progress, kReadShare);
   if (!data) return nullptr;
   std::unique_ptr<Product> product(new Product());
   product->_data = std::move(data);
   return product;
 }
 
-bool Product::Save(const std::filesystem::path& file, std::string& error) const {
-  return WriteFileAtomically(file, ToText(), error);
+bool Product::Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress) const {
+  if (progress && !progress->Advance(0.0)) {
+    error = Cancelled(file.string(), "saving");
+    return false;
+  }
+  const std::string text = ToText();
+  // Once the text is made the file is written whole or not at all: the last chance to stop.
+  if (progress && !progress->Advance(0.5)) {
+    error = Cancelled(file.string(), "saving");
+    return false;
+  }
+  const bool saved = WriteFileAtomically(file, text, error);
+  if (saved && progress) progress->Advance(1.0);
+  return saved;
 }
 
 std::string Product::ToText() const {

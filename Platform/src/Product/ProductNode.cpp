@@ -1,6 +1,8 @@
 // The common part of the nodes of a product's tree.
 #include "Product/ProductNode.h"
 
+#include "Product/ChangeNotes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -70,6 +72,7 @@ bool ProductNode::ReorderChildParameters(const std::vector<ProductNode*>& order)
     taken[held->second] = true;
     reordered.push_back(_parameters[held->second]);
   }
+  NoteOrderChange(*this);
   _parameters = std::move(reordered);
   return true;
 }

@@ -57,6 +57,7 @@ HRESULT ProductRoot::CreatePublication(int, const QORIType_var& type, const QORU
   if (!parameter || parameter->Top() != this) {
     return PublicationError("PublicationTargetInvalid", {}, "Only a parameter of this product can be published.");
   }
+  NotePublicationChange(*this);
   publication = PLMIPublication_var(static_cast<PLMIPublication*>(AddPort(name.Utf8(), parameter)));
   return S_OK;
 }
@@ -66,6 +67,7 @@ HRESULT ProductRoot::RemovePublication(const PLMIPublication_var& publication) {
   auto held = std::find_if(_ports.begin(), _ports.end(),
                            [node](const QORHandle<ParameterPort>& port) { return port.get() == node; });
   if (!node || held == _ports.end()) return E_INVALIDARG;
+  NotePublicationChange(*this);
   QORHandle<ParameterPort> removed = *held;
   _ports.erase(held);
   removed->Detach();
@@ -95,6 +97,24 @@ ParameterPort* ProductRoot::AddPort(const std::string& name, ModelParameter* tar
   auto port = QORHandle<ParameterPort>::Adopt(new ParameterPort(name, this, target));
   _ports.push_back(port);
   return port.get();
+}
+
+void ProductRoot::RestorePublications(const std::vector<std::pair<std::string, ModelParameter*>>& publications) {
+  std::vector<QORHandle<ParameterPort>> old = std::move(_ports);
+  _ports.clear();
+  for (const auto& [name, target] : publications) {
+    auto same = std::find_if(old.begin(), old.end(), [&](const QORHandle<ParameterPort>& port) {
+      return port->Id() == name && port->Target() == target;
+    });
+    if (same == old.end()) {
+      AddPort(name, target);
+      continue;
+    }
+    _ports.push_back(*same);
+    old.erase(same);
+  }
+  for (const QORHandle<ParameterPort>& port : old)
+    port->Detach();
 }
 
 void ProductRoot::Detach() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Parameters/QORPublications.h"
+#include "Product/ChangeNotes.h"
 #include "Product/ModelObject.h"
 #include "Product/ParameterPort.h"
 
@@ -30,6 +31,14 @@ public:
   ParameterPort* FindPort(const std::string& name) const;
   /// Adds a port without any check (the model file reader has checked it).
   ParameterPort* AddPort(const std::string& name, ModelParameter* target);
+  /// Makes the publications those of `publications` (name and target), in that order: a port
+  /// still named and pointing alike is kept, the others are cut, the missing ones made. For undo
+  /// and redo of recorded changes; nothing is checked or recorded.
+  void RestorePublications(const std::vector<std::pair<std::string, ModelParameter*>>& publications);
+
+  /// The change recording that runs on this product (borrowed), or null.
+  ChangeListener* GetChangeListener() const { return _changeListener; }
+  void SetChangeListener(ChangeListener* listener) { _changeListener = listener; }
 
   void Detach() override;
 
@@ -38,6 +47,7 @@ protected:
 
 private:
   std::vector<QORHandle<ParameterPort>> _ports;
+  ChangeListener* _changeListener = nullptr;
 };
 
 } // namespace qor

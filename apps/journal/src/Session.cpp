@@ -28,6 +28,10 @@ std::unique_ptr<Session> Session::LoadText(const std::string& text, const std::s
   return Make([&] { return qor::Product::LoadFromText(text, origin, error); }, settings);
 }
 
+std::unique_ptr<Session> Session::Take(std::unique_ptr<qor::Product> product, const qor::SessionSettings& settings) {
+  return Make([&] { return std::move(product); }, settings);
+}
+
 void Session::MakeCurrent(qor::UiView* view) {
   qor::SetCurrentSessionSettings(&_settings);
   qor::Product::SetCurrent(_product.get());

@@ -31,6 +31,8 @@ public:
   /// The same from a model text; `origin` names it in messages.
   static std::unique_ptr<Session> LoadText(const std::string& text, const std::string& origin,
                                            const qor::SessionSettings& settings, std::string& error);
+  /// The same on a product already loaded (off the window's thread, say); null for a null product.
+  static std::unique_ptr<Session> Take(std::unique_ptr<qor::Product> product, const qor::SessionSettings& settings);
   /// Closes the session if Close has not run.
   ~Session();
   Session(const Session&) = delete;

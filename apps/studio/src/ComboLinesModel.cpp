@@ -3,6 +3,8 @@
 
 #include "Framework/QORVid.h"
 
+#include <QCoreApplication>
+
 namespace studio {
 
 ComboLinesModel::ComboLinesModel(const QORVidCtlBaseCombo* combo, QObject* parent)
@@ -16,7 +18,29 @@ int ComboLinesModel::rowCount(const QModelIndex& parent) const {
 QVariant ComboLinesModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   if (!_combo || !index.isValid() || index.row() >= _combo->GetLineCount()) return {};
-  return QString::fromStdString(_combo->GetLine(index.row()).Utf8());
+  return ShownLine(QString::fromStdString(_combo->GetLine(index.row()).Utf8()));
+}
+
+QString ComboLinesModel::ShownLine(const QString& line) {
+  // A unit's line is its English name and its symbol, "millimetre (mm)", as the platform names
+  // units: the name is shown in the window's language, the line in the model stays.
+  static const char* const kUnitNames[] = {
+      QT_TRANSLATE_NOOP("UnitNames", "millimetre"),  QT_TRANSLATE_NOOP("UnitNames", "metre"),
+      QT_TRANSLATE_NOOP("UnitNames", "centimetre"),  QT_TRANSLATE_NOOP("UnitNames", "kilometre"),
+      QT_TRANSLATE_NOOP("UnitNames", "inch"),        QT_TRANSLATE_NOOP("UnitNames", "foot"),
+      QT_TRANSLATE_NOOP("UnitNames", "degree"),      QT_TRANSLATE_NOOP("UnitNames", "radian"),
+      QT_TRANSLATE_NOOP("UnitNames", "gradian"),     QT_TRANSLATE_NOOP("UnitNames", "kilogram"),
+      QT_TRANSLATE_NOOP("UnitNames", "gram"),        QT_TRANSLATE_NOOP("UnitNames", "tonne"),
+      QT_TRANSLATE_NOOP("UnitNames", "pound"),       QT_TRANSLATE_NOOP("UnitNames", "second"),
+      QT_TRANSLATE_NOOP("UnitNames", "millisecond"), QT_TRANSLATE_NOOP("UnitNames", "minute"),
+      QT_TRANSLATE_NOOP("UnitNames", "hour")};
+  const qsizetype open = line.lastIndexOf(QStringLiteral(" ("));
+  if (open <= 0 || !line.endsWith(QLatin1Char(')'))) return line;
+  const QString name = line.left(open);
+  for (const char* unit : kUnitNames) {
+    if (name == QLatin1String(unit)) return QCoreApplication::translate("UnitNames", unit) + line.mid(open);
+  }
+  return line;
 }
 
 void ComboLinesModel::Refresh() {

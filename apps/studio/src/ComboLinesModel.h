@@ -20,6 +20,8 @@ public:
 
   /// The combo's lines changed: views read them again.
   void Refresh();
+  /// The line as the window shows it: a unit's name in the window's language.
+  static QString ShownLine(const QString& line);
   /// The combo is going: the model shows no lines from now on.
   void Detach();
 

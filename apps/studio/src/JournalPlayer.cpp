@@ -1,6 +1,7 @@
 // Runs a journal in the studio's window, command by command.
 #include "JournalPlayer.h"
 
+#include "JournalChecks.h"
 #include "UserEvents.h"
 
 namespace studio {
@@ -55,7 +56,10 @@ bool JournalPlayer::Load(const std::filesystem::path& journal, std::string& erro
     error = parsed.error;
     return false;
   }
+  error = zundrel::CheckBeforeRunning(parsed, journal, zundrel::WritePolicy::InsideJournalFolder);
+  if (!error.empty()) return false;
   _commands = std::move(parsed.commands);
+  _journal = journal;
   _folder = journal.parent_path();
   _next = 0;
   _failed = 0;
@@ -140,14 +144,18 @@ void JournalPlayer::RunSession(const zundrel::JournalCommand& command, JournalSt
     return;
   }
   case Verb::Save: {
-    std::string error;
-    if (!_controller.Session().GetProduct()->Save(Resolve(arguments[0]), error)) stop(error);
+    std::string error = zundrel::JudgeSave(_journal, arguments[0], zundrel::WritePolicy::InsideJournalFolder);
+    if (error.empty()) _controller.Session().GetProduct()->Save(Resolve(arguments[0]), error);
+    if (!error.empty()) stop(error);
     return;
   }
   default: {
     const qor::Product& product = *_controller.Session().GetProduct();
     if (!product.Find(arguments[0])) return stop("nothing at '" + arguments[0] + "' to show");
-    step.report.push_back(product.ShowParameter(arguments[0]));
+    const std::string state = product.ShowParameter(arguments[0]);
+    if (state.empty())
+      return stop("'" + arguments[0] + "' is an object, not a parameter: show takes a parameter's path");
+    step.report.push_back(state);
     return;
   }
   }

@@ -59,6 +59,7 @@ private:
   std::filesystem::path Resolve(const std::string& file) const { return _folder / file; }
 
   StudioController& _controller;
+  std::filesystem::path _journal;
   std::filesystem::path _folder;
   std::vector<zundrel::JournalCommand> _commands;
   std::size_t _next = 0;

@@ -1,23 +1,31 @@
 // Zundrel Studio's main window.
 #include "MainWindow.h"
 
+#include "FieldHints.h"
+#include "FileWork.h"
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
+
+#include "Platform/ProductTree.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -54,6 +62,11 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
   _view->Attach();
   _view->SetUserEventListener([this](const UserEvent& event) { _controller.OnUserEvent(event); });
   _view->SetRefusalListener([this](const std::string& reason) { statusBar()->showMessage(ToQt(reason)); });
+  _view->SetFieldHintProvider([this](const std::string& field) {
+    const StudioSession& session = _controller.Session();
+    if (!session.HasProduct() || session.GetSelection().empty()) return QString();
+    return ExpectedInField(*session.GetProduct(), session.GetSelection().front(), field);
+  });
 
   CreateViews();
   CreateActions();
@@ -63,14 +76,14 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
   _replayTimer = new QTimer(this);
   connect(_replayTimer, &QTimer::timeout, this, &MainWindow::ReplayStep);
 
-  connect(&_controller, &StudioController::productReplaced, this, &MainWindow::RefreshModel);
-  connect(&_controller, &StudioController::modelChanged, this, &MainWindow::RefreshModel);
+  connect(&_controller, &StudioController::productReplaced, this, &MainWindow::OnProductReplaced);
+  connect(&_controller, &StudioController::modelChanged, this, &MainWindow::OnModelChanged);
   connect(&_controller, &StudioController::stateChanged, this, &MainWindow::UpdateActions);
   connect(&_controller, &StudioController::statusChanged, this,
           [this](const QString& status) { statusBar()->showMessage(status); });
 
   Retranslate();
-  RefreshModel();
+  OnProductReplaced();
   resize(1100, 640);
 }
 
@@ -92,9 +105,14 @@ void MainWindow::CreateViews() {
   _tree->setModel(_treeModel);
   _tree->setHeaderHidden(true);
   _tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Every row is one line high: the tree never measures its rows one by one.
+  _tree->setUniformRowHeights(true);
   connect(_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::OnTreeSelection);
   connect(_tree, &QTreeView::activated, this, [this](const QModelIndex& index) {
-    if (IsParameterNode(ProductTreeModel::KindOf(index))) _controller.Edit();
+    if (!IsParameterNode(_treeModel->KindOf(index))) return;
+    if (!_tree->selectionModel()->isSelected(index))
+      _tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    StartEditing();
   });
 
   _table = new QTableView(this);
@@ -106,9 +124,25 @@ void MainWindow::CreateViews() {
   _table->setAlternatingRowColors(true);
   _table->horizontalHeader()->setStretchLastSection(true);
   _table->verticalHeader()->setVisible(false);
+  // Rows of one line, never measured one by one; texts on one line, cut with an ellipsis rather
+  // than wrapped when a column is too narrow for them.
+  _table->setWordWrap(false);
+  _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  _table->verticalHeader()->setDefaultSectionSize(_table->fontMetrics().height() + 6);
   connect(_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::OnTableSelection);
-  // Enter and double-click both activate a row.
-  connect(_table, &QTableView::activated, this, [this] { _controller.Edit(); });
+  _fitColumnsTimer = new QTimer(this);
+  _fitColumnsTimer->setSingleShot(true);
+  _fitColumnsTimer->setInterval(0);
+  connect(_fitColumnsTimer, &QTimer::timeout, this, &MainWindow::FitColumnsToRowsInView);
+  connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, _fitColumnsTimer, qOverload<>(&QTimer::start));
+  // Enter and double-click both activate a row: the one activated, which is the current one.
+  connect(_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MainWindow::OnTableSelection);
+  connect(_table, &QTableView::activated, this, [this](const QModelIndex& index) {
+    if (!_table->selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+      _table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    StartEditing();
+  });
 
   auto* splitter = new QSplitter(this);
   splitter->addWidget(_tree);
@@ -128,17 +162,39 @@ void MainWindow::CreateViews() {
   _journalDock->hide();
 }
 
+namespace {
+
+/// The desktop's icon for `name`, or the one of the studio's own theme (icons/README.md) when the
+/// desktop has no theme or its theme lacks that icon.
+QIcon ThemeIcon(const char* name) {
+  static const bool themeSet = [] {
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(QStringLiteral(":/icons"))) QIcon::setThemeSearchPaths(paths << QStringLiteral(":/icons"));
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("zundrel"));
+    QIcon::setFallbackThemeName(QStringLiteral("zundrel"));
+    // A desktop theme that neither has the icon nor inherits from the fallback theme (hicolor
+    // alone) leads to the icons by their plain names.
+    QStringList plain = QIcon::fallbackSearchPaths();
+    if (!plain.contains(QStringLiteral(":/icons/zundrel/actions/22")))
+      QIcon::setFallbackSearchPaths(plain << QStringLiteral(":/icons/zundrel/actions/22"));
+    return true;
+  }();
+  (void)themeSet;
+  return QIcon::fromTheme(QString::fromLatin1(name));
+}
+
+} // namespace
+
 void MainWindow::CreateActions() {
-  QStyle* style = this->style();
-  auto make = [this](const char* name, const QIcon& icon = QIcon()) {
-    auto* action = new QAction(icon, QString(), this);
+  auto make = [this](const char* name, const char* icon = nullptr) {
+    auto* action = new QAction(icon ? ThemeIcon(icon) : QIcon(), QString(), this);
     action->setObjectName(name);
     return action;
   };
-  _openAction = make("actionOpen", style->standardIcon(QStyle::SP_DialogOpenButton));
+  _openAction = make("actionOpen", "document-open");
   _openAction->setShortcut(QKeySequence::Open);
   connect(_openAction, &QAction::triggered, this, &MainWindow::ChooseAndOpen);
-  _saveAction = make("actionSave", style->standardIcon(QStyle::SP_DialogSaveButton));
+  _saveAction = make("actionSave", "document-save");
   _saveAction->setShortcut(QKeySequence::Save);
   connect(_saveAction, &QAction::triggered, this, &MainWindow::SaveFile);
   _saveAsAction = make("actionSaveAs");
@@ -147,35 +203,47 @@ void MainWindow::CreateActions() {
   _recordAction = make("actionRecord");
   _recordAction->setCheckable(true);
   connect(_recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
-  _replayAction = make("actionReplay", style->standardIcon(QStyle::SP_MediaPlay));
+  _replayAction = make("actionReplay", "media-playback-start");
   connect(_replayAction, &QAction::triggered, this, &MainWindow::ChooseAndReplay);
-  _stopReplayAction = make("actionStopReplay", style->standardIcon(QStyle::SP_MediaStop));
+  _stopReplayAction = make("actionStopReplay", "media-playback-stop");
   connect(_stopReplayAction, &QAction::triggered, this, &MainWindow::FinishReplay);
   _quitAction = make("actionQuit");
   _quitAction->setShortcut(QKeySequence::Quit);
   connect(_quitAction, &QAction::triggered, this, &QWidget::close);
 
-  _undoAction = make("actionUndo", style->standardIcon(QStyle::SP_ArrowBack));
+  _undoAction = make("actionUndo", "edit-undo");
   _undoAction->setShortcut(QKeySequence::Undo);
   connect(_undoAction, &QAction::triggered, &_controller, &StudioController::Undo);
-  _redoAction = make("actionRedo", style->standardIcon(QStyle::SP_ArrowForward));
+  _redoAction = make("actionRedo", "edit-redo");
   _redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   connect(_redoAction, &QAction::triggered, &_controller, &StudioController::Redo);
 
-  _editAction = make("actionEdit", style->standardIcon(QStyle::SP_FileDialogDetailedView));
+  // Each acts on the row the user is on, whether it is selected or only current.
+  _editAction = make("actionEdit", "document-edit");
   _editAction->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_E)});
-  connect(_editAction, &QAction::triggered, this, [this] { _controller.Edit(); });
-  _publishAction = make("actionPublish", style->standardIcon(QStyle::SP_DriveNetIcon));
+  connect(_editAction, &QAction::triggered, this, [this] {
+    SelectWhereTheUserIs();
+    StartEditing();
+  });
+  _publishAction = make("actionPublish", "document-share");
   _publishAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  connect(_publishAction, &QAction::triggered, this, [this] { _controller.Publish(); });
-  _moveUpAction = make("actionMoveUp", style->standardIcon(QStyle::SP_ArrowUp));
+  connect(_publishAction, &QAction::triggered, this, [this] {
+    SelectWhereTheUserIs();
+    _controller.Publish();
+  });
+  _moveUpAction = make("actionMoveUp", "go-up");
   _moveUpAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-  connect(_moveUpAction, &QAction::triggered, this, [this] { _controller.Move(MoveDirection::Up); });
-  _moveDownAction = make("actionMoveDown", style->standardIcon(QStyle::SP_ArrowDown));
+  connect(_moveUpAction, &QAction::triggered, this, [this] {
+    SelectWhereTheUserIs();
+    _controller.Move(MoveDirection::Up);
+  });
+  _moveDownAction = make("actionMoveDown", "go-down");
   _moveDownAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-  connect(_moveDownAction, &QAction::triggered, this, [this] { _controller.Move(MoveDirection::Down); });
-  _sortAction = make("actionSortByTitle", QIcon::fromTheme(QStringLiteral("view-sort-ascending"),
-                                                           style->standardIcon(QStyle::SP_FileDialogListView)));
+  connect(_moveDownAction, &QAction::triggered, this, [this] {
+    SelectWhereTheUserIs();
+    _controller.Move(MoveDirection::Down);
+  });
+  _sortAction = make("actionSortByTitle", "view-sort-ascending");
   _sortAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(_sortAction, &QAction::triggered, this, &MainWindow::SortByTitle);
 
@@ -252,7 +320,7 @@ void MainWindow::Retranslate() {
   _frenchAction->setText(QStringLiteral("Fran\u00e7ais"));
   _aboutAction->setText(tr("&About Zundrel Studio"));
   _journalDock->setWindowTitle(tr("Journal"));
-  _treeModel->setHorizontalHeaderLabels({tr("Product")});
+  _treeModel->Retranslate();
   _tableModel->Retranslate();
   UpdateActions();
 }
@@ -267,8 +335,32 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::UpdateTitle() {
   const StudioSession& session = _controller.Session();
   QString name = session.GetFile().empty() ? tr("Untitled") : QFileInfo(ToQt(session.GetFile().string())).fileName();
+  if (session.GetFile().empty() && !session.GetCopiedFrom().empty()) {
+    name = tr("Copy of %1").arg(QFileInfo(ToQt(session.GetCopiedFrom().string())).fileName());
+  }
   setWindowTitle(tr("%1[*] - Zundrel Studio").arg(name));
-  setWindowModified(session.IsModified());
+  setWindowModified(_controller.IsModified());
+}
+
+MainWindow::MovePlaces MainWindow::CurrentMovePlaces() {
+  const std::vector<std::string>& selection = _controller.Session().GetSelection();
+  const std::string subject = selection.empty() ? std::string() : selection.front();
+  if (_movesKnown && subject == _movesSubject) return _moves;
+  _movesKnown = true;
+  _movesSubject = subject;
+  _moves = MovePlaces{};
+  // The reorder extension's own answer: which children take part; the subject moves past the
+  // next one that does on each side.
+  StudioSession::ReorderPlaces places = _controller.Session().QueryReorderPlaces();
+  if (places.selected < 0 || !places.takesPart[static_cast<std::size_t>(places.selected)]) return _moves;
+  const auto takesPart = places.takesPart.begin();
+  _moves.up = std::find(takesPart, takesPart + places.selected, true) != takesPart + places.selected;
+  _moves.down = std::find(takesPart + places.selected + 1, places.takesPart.end(), true) != places.takesPart.end();
+  return _moves;
+}
+
+void MainWindow::ForgetMovePlaces() {
+  _movesKnown = false;
 }
 
 bool MainWindow::HasSelectedParameter() const {
@@ -277,23 +369,25 @@ bool MainWindow::HasSelectedParameter() const {
 
 void MainWindow::UpdateActions() {
   const StudioSession& session = _controller.Session();
-  bool idle = session.HasProduct() && !session.IsCommandRunning() && !IsReplaying();
+  bool free = !session.IsCommandRunning() && !IsReplaying() && !IsBusy();
+  bool idle = session.HasProduct() && free;
   bool parameter = idle && HasSelectedParameter();
-  _openAction->setEnabled(!session.IsCommandRunning() && !IsReplaying());
+  _openAction->setEnabled(free);
   _saveAction->setEnabled(idle);
   _saveAsAction->setEnabled(idle);
-  _replayAction->setEnabled(!session.IsCommandRunning() && !IsReplaying());
+  _replayAction->setEnabled(free);
   _stopReplayAction->setEnabled(IsReplaying());
-  _recordAction->setEnabled(!IsReplaying());
+  _recordAction->setEnabled(!IsReplaying() && !IsBusy());
   _recordAction->setChecked(_controller.IsRecording());
   _editAction->setEnabled(parameter);
   _publishAction->setEnabled(parameter);
-  _moveUpAction->setEnabled(parameter);
-  _moveDownAction->setEnabled(parameter);
+  const MovePlaces moves = parameter ? CurrentMovePlaces() : MovePlaces{};
+  _moveUpAction->setEnabled(moves.up);
+  _moveDownAction->setEnabled(moves.down);
   _sortAction->setEnabled(idle && (parameter || _tableModel->rowCount() > 0));
 
-  bool canUndo = _controller.CanUndo() && !IsReplaying();
-  bool canRedo = _controller.CanRedo() && !IsReplaying();
+  bool canUndo = _controller.CanUndo() && !IsReplaying() && !IsBusy();
+  bool canRedo = _controller.CanRedo() && !IsReplaying() && !IsBusy();
   _undoAction->setEnabled(canUndo);
   _redoAction->setEnabled(canRedo);
   _undoAction->setText(canUndo ? tr("&Undo %1").arg(ToQt(_controller.History().UndoLabel())) : tr("&Undo"));
@@ -305,37 +399,148 @@ void MainWindow::UpdateActions() {
   UpdateTitle();
 }
 
-void MainWindow::RefreshModel() {
+void MainWindow::OnProductReplaced() {
+  ForgetMovePlaces();
   const qor::Product* product = _controller.Session().GetProduct();
   std::vector<std::string> selection = _controller.Session().GetSelection();
-  std::string objectPath = _tableModel->GetObjectPath();
-  if (!selection.empty()) objectPath = OwnerPath(selection.front());
+  std::string objectPath = selection.empty() ? std::string() : OwnerPath(selection.front());
   if (product && (objectPath.empty() || !product->Find(objectPath))) {
-    std::vector<std::string> objects = product->ObjectPaths();
-    objectPath = objects.empty() ? std::string() : objects.front();
+    objectPath = product->PathOf(product->GetRoot());
   }
   {
     QScopedValueRollback<bool> following(_followingSelection, true);
-    _treeModel->Rebuild(product);
-    _tree->expandAll();
+    _treeModel->SetProduct(product);
+    ExpandWithinBudget();
+    _tableModel->Show(product, objectPath);
   }
   ShowSelection(objectPath, selection);
-  for (int column = 0; column < ParameterTableModel::PublishedColumn; ++column)
-    _table->resizeColumnToContents(column);
+  FitColumnsToRowsInView();
   UpdateActions();
+}
+
+void MainWindow::OnModelChanged(const qor::ProductChange& change) {
+  ForgetMovePlaces();
+  _treeModel->Refresh(change, [this](const QModelIndex& holder) {
+    for (QModelIndex above = holder; above.isValid(); above = above.parent()) {
+      if (!_tree->isExpanded(above)) return false;
+    }
+    return true;
+  });
+  _tableModel->Refresh(change);
+  ShowSessionSelection();
+  _fitColumnsTimer->start();
+  UpdateActions();
+}
+
+void MainWindow::ShowSessionSelection() {
+  // The session's selection holds its nodes: rows follow them without looking paths up.
+  const StudioSession& session = _controller.Session();
+  QORBaseUnknown* first = session.SelectedNode(0);
+  QORBaseUnknown* object = first ? qor::tree::OwnerOf(first) : _tableModel->GetObject();
+  QScopedValueRollback<bool> following(_followingSelection, true);
+  if (!object || object != _tableModel->GetObject()) {
+    ShowSelection(object ? session.GetProduct()->PathOf(object) : _tableModel->GetObjectPath(), session.GetSelection());
+    return;
+  }
+  const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
+  QItemSelection rows;
+  int firstRow = -1;
+  for (std::size_t index = 0; index < session.GetSelection().size(); ++index) {
+    const int row = _tableModel->RowOfNode(session.SelectedNode(index), near);
+    if (row < 0) continue;
+    if (firstRow < 0) firstRow = row;
+    rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
+  }
+  _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+  if (firstRow >= 0) {
+    _table->selectionModel()->setCurrentIndex(_tableModel->index(firstRow, 0), QItemSelectionModel::NoUpdate);
+    _table->scrollTo(_tableModel->index(firstRow, 0));
+  }
+  QModelIndex node = _treeModel->IndexOfNode(first ? first : object, firstRow);
+  for (QModelIndex above = node.parent(); above.isValid(); above = above.parent()) {
+    if (!_tree->isExpanded(above)) node = above;
+  }
+  if (!node.isValid()) return;
+  _tree->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+  _tree->scrollTo(node);
+}
+
+void MainWindow::ExpandWithinBudget() {
+  // Rows a tree shows expanded at first: a few screens. A product of a million parameters opens
+  // with its root expanded and the rest folded.
+  constexpr int kBudget = 2000;
+  QModelIndex root = _treeModel->index(0, 0);
+  if (!root.isValid()) return;
+  _tree->expand(root);
+  int shown = 1 + _treeModel->rowCount(root);
+  std::vector<QModelIndex> waiting{root};
+  for (std::size_t next = 0; next < waiting.size(); ++next) {
+    const QModelIndex holder = waiting[next];
+    const int rows = _treeModel->rowCount(holder);
+    // Aggregations are looked for among the parameters of holders small enough to show whole.
+    const bool lookAtParameters = rows <= kBudget;
+    for (int row = 0; row < rows; ++row) {
+      const QModelIndex child = _treeModel->index(row, 0, holder);
+      const TreeNodeKind kind = _treeModel->KindOf(child);
+      if (kind != TreeNodeKind::Object && kind != TreeNodeKind::Publications && !lookAtParameters) continue;
+      const int childRows = _treeModel->rowCount(child);
+      if (childRows == 0 || shown + childRows > kBudget) continue;
+      _tree->expand(child);
+      shown += childRows;
+      waiting.push_back(child);
+    }
+  }
+}
+
+void MainWindow::FitColumnsToRowsInView() {
+  const int rows = _tableModel->rowCount();
+  if (rows == 0) return;
+  int first = std::max(_table->rowAt(0), 0);
+  int last = _table->rowAt(_table->viewport()->height() - 1);
+  // Before the table is laid out it knows no rows in view: a screenful from the top stands in.
+  if (last < 0) {
+    const int rowHeight = std::max(_table->verticalHeader()->defaultSectionSize(), 1);
+    last = std::min(rows - 1, first + std::max(_table->viewport()->height(), 600) / rowHeight);
+  }
+  const QFontMetrics metrics = _table->fontMetrics();
+  const int padding = 2 * _table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, _table) + 12;
+  QHeaderView* header = _table->horizontalHeader();
+  for (int column = 0; column < ParameterTableModel::PublishedColumn; ++column) {
+    int wanted = header->sectionSizeHint(column);
+    for (int row = first; row <= last; ++row) {
+      QModelIndex cell = _tableModel->index(row, column);
+      QFont font = cell.data(Qt::FontRole).isValid() ? cell.data(Qt::FontRole).value<QFont>() : _table->font();
+      wanted = std::max(wanted, QFontMetrics(font).horizontalAdvance(cell.data().toString()) + padding);
+    }
+    // Widths follow what is in view but do not jump for one very long text.
+    wanted = std::min(wanted, 60 * metrics.averageCharWidth());
+    if (wanted > header->sectionSize(column)) header->resizeSection(column, wanted);
+  }
 }
 
 void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
   QScopedValueRollback<bool> following(_followingSelection, true);
-  _tableModel->Show(_controller.Session().GetProduct(), objectPath);
+  const qor::Product* product = _controller.Session().GetProduct();
+  QORBaseUnknown* object = product && !objectPath.empty() ? product->Find(objectPath) : nullptr;
+  if (object != _tableModel->GetObject() || !object) {
+    _tableModel->Show(product, objectPath);
+    _fitColumnsTimer->start();
+  }
+  // Rows are looked for from the current one: the selection is usually where the user is.
+  const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
   QItemSelection rows;
+  int firstRow = -1;
   for (const std::string& path : parameterPaths) {
-    int row = _tableModel->RowOf(path);
-    if (row >= 0)
-      rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
+    int row = _tableModel->RowOf(path, near);
+    if (row < 0) continue;
+    if (firstRow < 0) firstRow = row;
+    rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
   }
   _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-  if (!rows.isEmpty()) _table->setCurrentIndex(rows.first().topLeft());
+  if (firstRow >= 0) {
+    _table->selectionModel()->setCurrentIndex(_tableModel->index(firstRow, 0), QItemSelectionModel::NoUpdate);
+    _table->scrollTo(_tableModel->index(firstRow, 0));
+  }
 }
 
 void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
@@ -345,10 +550,15 @@ void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<
 }
 
 void MainWindow::SelectTreeNode(const std::string& path) {
-  QModelIndex index = _treeModel->IndexOfPath(path);
+  const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
+  QModelIndex index = _treeModel->IndexOfPath(path, near);
   if (!index.isValid()) return;
-  _tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-  _tree->setCurrentIndex(index);
+  // A node inside a folded holder is shown by its outermost folded holder: unfolding a holder of
+  // many rows is the user's choice.
+  for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+    if (!_tree->isExpanded(above)) index = above;
+  }
+  _tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
   _tree->scrollTo(index);
 }
 
@@ -357,8 +567,8 @@ void MainWindow::OnTreeSelection() {
   QModelIndexList selected = _tree->selectionModel()->selectedIndexes();
   if (selected.isEmpty()) return;
   QModelIndex index = selected.front();
-  TreeNodeKind kind = ProductTreeModel::KindOf(index);
-  std::string path = ProductTreeModel::PathOf(index);
+  TreeNodeKind kind = _treeModel->KindOf(index);
+  std::string path = _treeModel->PathOf(index);
   if (kind == TreeNodeKind::Publications) return;
   std::vector<std::string> parameters;
   std::string objectPath = path;
@@ -391,7 +601,36 @@ void MainWindow::OnTableSelection() {
   UpdateActions();
 }
 
+void MainWindow::StartEditing() {
+  if (_controller.Edit().result != StartResult::Started) return;
+  // The panel opens ready for a new value: what a person edits most.
+  QDialog* panel = _view->FrontDialog();
+  auto* value = panel ? panel->findChild<QLineEdit*>(QStringLiteral("PlmParamValueEditor")) : nullptr;
+  if (!value || !value->isVisibleTo(panel) || !value->isEnabled()) return;
+  value->setFocus(Qt::OtherFocusReason);
+  value->selectAll();
+}
+
+void MainWindow::SelectWhereTheUserIs() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == _tree || _tree->isAncestorOf(focus))) {
+    QModelIndex current = _tree->currentIndex();
+    if (current.isValid() && !_tree->selectionModel()->isSelected(current))
+      _tree->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    return;
+  }
+  QModelIndex current = _table->currentIndex();
+  if (!current.isValid()) return;
+  if (!_table->selectionModel()->isRowSelected(current.row(), QModelIndex())) {
+    _table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else if (_tableModel->NodeAt(current.row()) != _controller.Session().SelectedNode(0)) {
+    // Among several rows selected, the current one comes first.
+    OnTableSelection();
+  }
+}
+
 void MainWindow::SortByTitle() {
+  SelectWhereTheUserIs();
   // Sorting an object shown without a selected parameter sorts its parameters all the same.
   if (_controller.Session().GetSelection().empty() && _tableModel->rowCount() > 0) {
     _controller.Select({_tableModel->PathAt(0)});
@@ -411,7 +650,7 @@ void MainWindow::ReportError(const QString& title, const QString& text) {
 }
 
 bool MainWindow::MayDiscardChanges() {
-  if (!_controller.Session().IsModified()) return true;
+  if (!_controller.IsModified()) return true;
   SaveAnswer answer =
       _presenter->AskToSave(this, tr("Unsaved changes"), tr("The product has unsaved changes. Save them first?"));
   if (answer == SaveAnswer::Cancel) return false;
@@ -419,32 +658,83 @@ bool MainWindow::MayDiscardChanges() {
   return SaveFile();
 }
 
+bool MainWindow::RunFileWork(FileWork& work, const QString& label) {
+  _busy = true;
+  UpdateActions();
+  // Small files end before the dialog would show: it appears only for work that takes a while.
+  QProgressDialog progress(label, tr("Cancel"), 0, 1000, this);
+  progress.setObjectName("FileProgress");
+  progress.setWindowTitle(tr("Zundrel Studio"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(300);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  progress.setValue(0);
+  QEventLoop loop;
+  connect(&work, &FileWork::finished, &loop, &QEventLoop::quit);
+  connect(&progress, &QProgressDialog::canceled, &loop, [&work, &progress] {
+    work.Cancel();
+    progress.setLabelText(tr("Cancelling..."));
+  });
+  QTimer follow;
+  connect(&follow, &QTimer::timeout, &progress, [&work, &progress] {
+    if (!progress.wasCanceled()) progress.setValue(static_cast<int>(work.Fraction() * 1000));
+  });
+  follow.start(50);
+  // The window goes on answering (painting, resizing, the Cancel button) while the work runs.
+  if (!work.IsFinished()) loop.exec();
+  follow.stop();
+  // Closing the dialog would say "cancel": it is only put away.
+  progress.disconnect();
+  progress.hide();
+  _busy = false;
+  return work.Succeeded();
+}
+
 bool MainWindow::OpenFile(const QString& file) {
-  if (!MayDiscardChanges()) return false;
-  QString error;
-  if (!_controller.Open(file, error)) {
-    ReportError(tr("Cannot open the product"), error);
+  if (IsBusy() || !MayDiscardChanges()) return false;
+  std::unique_ptr<FileWork> work = FileWork::Load(file.toStdString());
+  const bool loaded = RunFileWork(*work, tr("Opening %1...").arg(QFileInfo(file).fileName()));
+  if (work->WasCancelled()) {
+    statusBar()->showMessage(
+        tr("Opening %1 cancelled; the product shown is unchanged.").arg(QFileInfo(file).fileName()));
+    UpdateActions();
     return false;
   }
+  if (!loaded) {
+    UpdateActions();
+    ReportError(tr("Cannot open the product"), ToQt(work->Error()));
+    return false;
+  }
+  _controller.Adopt(work->TakeProduct(), file);
   return true;
 }
 
 bool MainWindow::SaveFile() {
   if (_controller.Session().GetFile().empty()) {
     ChooseAndSaveAs();
-    return !_controller.Session().IsModified();
+    return !_controller.IsModified();
   }
-  QString error;
-  if (_controller.Save(error)) return true;
-  ReportError(tr("Cannot save the product"), error);
-  return false;
+  return SaveFileAs(ToQt(_controller.Session().GetFile().string()));
 }
 
 bool MainWindow::SaveFileAs(const QString& file) {
-  QString error;
-  if (_controller.SaveAs(file, error)) return true;
-  ReportError(tr("Cannot save the product"), error);
-  return false;
+  const qor::Product* product = _controller.Session().GetProduct();
+  if (IsBusy() || !product) return false;
+  std::unique_ptr<FileWork> work = FileWork::Save(*product, file.toStdString());
+  const bool saved = RunFileWork(*work, tr("Saving %1...").arg(QFileInfo(file).fileName()));
+  if (work->WasCancelled()) {
+    statusBar()->showMessage(tr("Saving %1 cancelled; the file is unchanged.").arg(QFileInfo(file).fileName()));
+    UpdateActions();
+    return false;
+  }
+  if (!saved) {
+    UpdateActions();
+    ReportError(tr("Cannot save the product"), ToQt(work->Error()));
+    return false;
+  }
+  _controller.SavedAs(file);
+  return true;
 }
 
 void MainWindow::ChooseAndOpen() {
@@ -454,12 +744,18 @@ void MainWindow::ChooseAndOpen() {
 }
 
 void MainWindow::ChooseAndSaveAs() {
-  QString current = ToQt(_controller.Session().GetFile().string());
-  QString file = QFileDialog::getSaveFileName(this, tr("Save Product As"), current, ModelFilter());
+  const StudioSession& session = _controller.Session();
+  QString current = ToQt(session.GetFile().empty() ? session.GetCopiedFrom().string() : session.GetFile().string());
+  QString file = _presenter->AskForSaveFile(this, tr("Save Product As"), current, ModelFilter());
   if (!file.isEmpty()) SaveFileAs(file);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (IsBusy()) {
+    // The file being read or written is waited for: the window cannot go before it.
+    event->ignore();
+    return;
+  }
   if (IsReplaying()) FinishReplay();
   if (!MayDiscardChanges()) {
     event->ignore();
@@ -524,6 +820,9 @@ bool MainWindow::StartReplay(const QString& journal, int interval) {
     return false;
   }
   _player = std::move(player);
+  // The journal's models are read, never written: the product replayed is a copy, and a save
+  // asks where it goes.
+  _controller.SetOpeningCopies(true);
   _replayPresenter = std::make_unique<RecordingPresenter>();
   _replayPresenter->SetListener([this](const RecordingPresenter::Shown& shown) {
     AppendJournalPane(shown.warning ? tr("    warning: %1").arg(shown.text)
@@ -563,6 +862,7 @@ void MainWindow::FinishReplay() {
     summary = tr("Replay done; failed expectations: %1.").arg(_player->FailedExpectations());
   }
   _player.reset();
+  _controller.SetOpeningCopies(false);
   _view->SetPresenter(_presenter);
   _replayPresenter.reset();
   AppendJournalPane(summary);

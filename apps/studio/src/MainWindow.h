@@ -25,6 +25,7 @@ class QTreeView;
 
 namespace studio {
 
+class FileWork;
 class ParameterTableModel;
 class ProductTreeModel;
 class QtUiView;
@@ -43,12 +44,18 @@ public:
   ParameterTableModel& TableModel() { return *_tableModel; }
 
   /// Opens a model file, asking first about unsaved changes; a refused file is reported in a
-  /// dialog with the loader's message.
+  /// dialog with the loader's message. The file is read off the window's thread, with a progress
+  /// dialog and Cancel; a cancelled open leaves the product shown as it was.
   bool OpenFile(const QString& file);
+  /// Saves to the product's file (asking for one when it has none), off the window's thread like
+  /// an open; a cancelled save leaves the file as it was.
   bool SaveFile();
   bool SaveFileAs(const QString& file);
   /// Shows the parameters of the object at `objectPath` and selects `parameterPaths` among them.
   void ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths);
+
+  /// True while a file is read or written off the window's thread.
+  bool IsBusy() const { return _busy; }
 
   bool StartRecording(const QString& journal);
   void StopRecording();
@@ -74,7 +81,18 @@ private:
   void Retranslate();
   void UpdateActions();
   void UpdateTitle();
-  void RefreshModel();
+  /// Shows the new product whole: the tree expanded as far as a few screens allow, the table on
+  /// the object of the selection or the root.
+  void OnProductReplaced();
+  /// Refreshes only what `change` changed, and brings the selection shown in line with the
+  /// session's (rows follow their parameters).
+  void OnModelChanged(const qor::ProductChange& change);
+  void ExpandWithinBudget();
+  /// Shows the session's selection in the table and the tree, found by node.
+  void ShowSessionSelection();
+  /// Widens columns to the texts of the rows in view (never from every row: a table may hold
+  /// a million); columns never narrow on their own.
+  void FitColumnsToRowsInView();
   void OnTreeSelection();
   void OnTableSelection();
   /// The table shows the object's parameters with `parameterPaths` selected (the tree is left alone).
@@ -84,6 +102,9 @@ private:
   /// Asks whether to save unsaved changes; false when the user cancels (or the save fails).
   bool MayDiscardChanges();
   void ReportError(const QString& title, const QString& text);
+  /// Waits for `work` while the window goes on, with a progress dialog whose Cancel cancels it;
+  /// true when it succeeded.
+  bool RunFileWork(FileWork& work, const QString& label);
   void ChooseAndOpen();
   void ChooseAndSaveAs();
   void ToggleRecording(bool on);
@@ -92,6 +113,19 @@ private:
   void FinishReplay();
   void AppendJournalPane(const QString& text);
   void SortByTitle();
+  /// Makes the row the user is on (the focused view's current row) the one the commands act on:
+  /// selected, or first among the rows selected.
+  void SelectWhereTheUserIs();
+  /// Starts editing the selected parameter, its panel's value field ready for typing.
+  void StartEditing();
+  /// Whether the first selected parameter can move up or down, from its reorder extension's
+  /// answer; asked once per selection and change.
+  struct MovePlaces {
+    bool up = false;
+    bool down = false;
+  };
+  MovePlaces CurrentMovePlaces();
+  void ForgetMovePlaces();
 
   StudioController& _controller;
   MessagePresenter* _presenter;
@@ -104,7 +138,12 @@ private:
   QDockWidget* _journalDock = nullptr;
   QPlainTextEdit* _journalPane = nullptr;
   QLabel* _recordingLabel = nullptr;
+  QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;
+  bool _busy = false;
+  bool _movesKnown = false;
+  std::string _movesSubject;
+  MovePlaces _moves;
 
   std::unique_ptr<JournalPlayer> _player;
   std::unique_ptr<RecordingPresenter> _replayPresenter;

@@ -1,6 +1,7 @@
 // How the studio shows warnings, message boxes and questions.
 #include "MessagePresenter.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace studio {
@@ -43,6 +44,11 @@ SaveAnswer DialogPresenter::AskToSave(QWidget* parent, const QString& title, con
   return SaveAnswer::Cancel;
 }
 
+QString DialogPresenter::AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
+                                        const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+}
+
 void RecordingPresenter::Keep(Shown shown) {
   _shown.push_back(shown);
   if (_listener) _listener(_shown.back());
@@ -59,6 +65,11 @@ void RecordingPresenter::ShowMessage(QWidget*, MessageIcon icon, const QString& 
 SaveAnswer RecordingPresenter::AskToSave(QWidget*, const QString&, const QString&) {
   ++_questions;
   return _answer;
+}
+
+QString RecordingPresenter::AskForSaveFile(QWidget*, const QString&, const QString&, const QString&) {
+  ++_fileQuestions;
+  return _saveFile;
 }
 
 } // namespace studio

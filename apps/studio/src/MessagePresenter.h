@@ -23,6 +23,9 @@ public:
   virtual void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) = 0;
   /// Whether to save unsaved changes before they would be lost.
   virtual SaveAnswer AskToSave(QWidget* parent, const QString& title, const QString& question) = 0;
+  /// The file to save into, starting from `proposed`; "" when the user cancels.
+  virtual QString AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
+                                 const QString& filter) = 0;
 };
 
 /// Modal QMessageBox dialogs.
@@ -31,6 +34,8 @@ public:
   void ShowWarning(QWidget* parent, const QString& title, const QString& text) override;
   void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) override;
   SaveAnswer AskToSave(QWidget* parent, const QString& title, const QString& question) override;
+  QString AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
+                         const QString& filter) override;
 };
 
 /// Keeps what would have been shown and answers questions with a preset answer.
@@ -46,11 +51,16 @@ public:
   void ShowWarning(QWidget* parent, const QString& title, const QString& text) override;
   void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title, const QString& text) override;
   SaveAnswer AskToSave(QWidget* parent, const QString& title, const QString& question) override;
+  /// Answers the file set with SetSaveFile ("" unless set), and counts the question.
+  QString AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
+                         const QString& filter) override;
 
   const std::vector<Shown>& GetShown() const { return _shown; }
   void Clear() { _shown.clear(); }
   void SetSaveAnswer(SaveAnswer answer) { _answer = answer; }
   int QuestionCount() const { return _questions; }
+  void SetSaveFile(const QString& file) { _saveFile = file; }
+  int FileQuestionCount() const { return _fileQuestions; }
   /// Called with each record as it is made.
   void SetListener(std::function<void(const Shown&)> listener) { _listener = std::move(listener); }
 
@@ -60,6 +70,8 @@ private:
   std::vector<Shown> _shown;
   SaveAnswer _answer = SaveAnswer::Cancel;
   int _questions = 0;
+  QString _saveFile;
+  int _fileQuestions = 0;
   std::function<void(const Shown&)> _listener;
 };
 

@@ -144,33 +144,61 @@ std::vector<PublicationSummary> ListPublications(const qor::Product& product) {
   return publications;
 }
 
+std::string NodeDisplayName(QORBaseUnknown* node) {
+  QORIPLMComponent_var component(node);
+  if (!component) return std::string();
+  QORUnicodeString name = component->GetDisplayName();
+  return name.IsEmpty() ? component->GetComponentId().Utf8() : name.Utf8();
+}
+
 std::string ObjectDisplayName(const qor::Product& product, const std::string& path) {
-  QORIPLMComponent_var component(product.Find(path));
-  if (component) {
-    QORUnicodeString name = component->GetDisplayName();
-    if (!name.IsEmpty()) return name.Utf8();
-  }
+  std::string name = NodeDisplayName(product.Find(path));
+  if (!name.empty()) return name;
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-ParameterSummary SummarizeParameter(const qor::Product& product, const std::string& path) {
-  ParameterSummary summary;
-  summary.path = path;
-  std::size_t slash = path.rfind('/');
-  summary.id = slash == std::string::npos ? path : path.substr(slash + 1);
+void PublicationIndex::Clear() {
+  _built = false;
+  _names.clear();
+}
 
-  QORBaseUnknown* object = product.Find(path);
+const std::string& PublicationIndex::NameFor(const qor::Product& product, QORBaseUnknown* parameter) {
+  static const std::string none;
+  if (!_built) {
+    _built = true;
+    PLMIPublications_var holder(product.GetRoot());
+    const int count = holder ? holder->GetPublicationCount() : 0;
+    for (int position = 1; position <= count; ++position) {
+      PLMIPublication_var publication;
+      QORBaseUnknown_var target;
+      if (FAILED(holder->GetPublication(position, publication)) || !publication) continue;
+      if (FAILED(publication->GetPublishedObject(target)) || !target) continue;
+      QORUnicodeString name;
+      publication->GetPublicationName(name);
+      _names.try_emplace(target->GetImpl(), name.Utf8());
+    }
+  }
+  auto found = parameter ? _names.find(parameter->GetImpl()) : _names.end();
+  return found == _names.end() ? none : found->second;
+}
+
+ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* object) {
+  ParameterSummary summary;
   if (!object) return summary;
+  summary.path = product.PathOf(object);
+  std::size_t slash = summary.path.rfind('/');
+  summary.id = slash == std::string::npos ? summary.path : summary.path.substr(slash + 1);
+  summary.className = object->GetImpl()->IsA();
+
   QORBaseUnknown_var shown(object);
-  std::string shownPath = path;
   QORIPLMNavInstance_var instance(object);
   if (instance) {
     QORBaseUnknown_var reference;
     if (FAILED(instance->GetReference(reference)) || !reference) return summary;
     summary.reference = product.PathOf(reference.get());
+    summary.referenceNode = reference->GetImpl();
     shown = reference;
-    shownPath = summary.reference;
   }
   QORIPLMParameter_var parameter(shown);
   if (!parameter) return summary;
@@ -187,7 +215,21 @@ ParameterSummary SummarizeParameter(const qor::Product& product, const std::stri
   summary.value = DescribeValue(*parameter, type, unit);
   summary.limits = DescribeLimits(*parameter, unit);
   summary.tolerances = DescribeTolerances(*parameter);
+  return summary;
+}
 
+ParameterSummary SummarizeParameter(const qor::Product& product, const std::string& path) {
+  QORBaseUnknown* object = product.Find(path);
+  if (!object) {
+    ParameterSummary summary;
+    summary.path = path;
+    std::size_t slash = path.rfind('/');
+    summary.id = slash == std::string::npos ? path : path.substr(slash + 1);
+    return summary;
+  }
+  ParameterSummary summary = SummarizeNode(product, object);
+  if (!summary.isParameter) return summary;
+  const std::string& shownPath = summary.reference.empty() ? summary.path : summary.reference;
   for (const PublicationSummary& publication : ListPublications(product)) {
     if (publication.targetPath != shownPath) continue;
     summary.publication = publication.name;

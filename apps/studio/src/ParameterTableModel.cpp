@@ -1,7 +1,11 @@
 // The table of the main window: the parameters of one object.
 #include "ParameterTableModel.h"
 
+#include "Platform/ProductTree.h"
+
 #include <QFont>
+
+#include <algorithm>
 
 namespace studio {
 
@@ -11,78 +15,140 @@ QString ToQt(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// Rows kept read at most: those of a few screens. Past that they are read again.
+constexpr std::size_t kRowsKept = 2048;
+
 } // namespace
 
 ParameterTableModel::ParameterTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ParameterTableModel::Show(const qor::Product* product, const std::string& objectPath) {
   beginResetModel();
-  _objectPath = product ? objectPath : std::string();
-  _rows.clear();
-  if (product && !objectPath.empty()) {
-    for (const std::string& id : product->ChildParameterIds(objectPath)) {
-      _rows.push_back(SummarizeParameter(*product, objectPath + "/" + id));
-    }
-  }
+  _product = product;
+  _owner = product && !objectPath.empty() ? product->Find(objectPath) : nullptr;
+  _rowCount = qor::tree::CountChildParameters(_owner);
+  _publications.Clear();
+  ForgetRows();
   endResetModel();
 }
 
-std::string ParameterTableModel::PathAt(int row) const {
-  if (row < 0 || row >= static_cast<int>(_rows.size())) return std::string();
-  return _rows[static_cast<std::size_t>(row)].path;
+void ParameterTableModel::ForgetRows() {
+  _rows.clear();
 }
 
-int ParameterTableModel::RowOf(const std::string& path) const {
-  for (std::size_t row = 0; row < _rows.size(); ++row) {
-    if (_rows[row].path == path) return static_cast<int>(row);
+std::string ParameterTableModel::GetObjectPath() const {
+  return _owner ? _product->PathOf(_owner) : std::string();
+}
+
+QORBaseUnknown* ParameterTableModel::NodeAt(int row) const {
+  return row >= 0 && row < _rowCount ? qor::tree::ChildParameterAt(_owner, row) : nullptr;
+}
+
+std::string ParameterTableModel::PathAt(int row) const {
+  QORBaseUnknown* node = NodeAt(row);
+  return node ? _product->PathOf(node) : std::string();
+}
+
+std::string ParameterTableModel::ClassAt(int row) const {
+  QORBaseUnknown* node = NodeAt(row);
+  return node ? std::string(node->GetImpl()->IsA()) : std::string();
+}
+
+int ParameterTableModel::RowOfNode(QORBaseUnknown* node, int hint) const {
+  if (!node || !_owner || qor::tree::OwnerOf(node) != _owner) return -1;
+  return qor::tree::PositionInOwner(node, hint);
+}
+
+int ParameterTableModel::RowOf(const std::string& path, int hint) const {
+  return _product ? RowOfNode(_product->Find(path), hint) : -1;
+}
+
+const ParameterTableModel::Row& ParameterTableModel::RowAt(int row) const {
+  auto known = _rows.find(row);
+  if (known != _rows.end()) return known->second;
+  if (_rows.size() >= kRowsKept) _rows.clear();
+  QORBaseUnknown* node = NodeAt(row);
+  ParameterSummary summary = SummarizeNode(*_product, node);
+  const std::string& publication =
+      _publications.NameFor(*_product, summary.referenceNode ? summary.referenceNode : node);
+  Row shown;
+  shown.cells[IdColumn] = ToQt(summary.id);
+  shown.cells[TitleColumn] = ToQt(summary.title);
+  shown.cells[ValueColumn] = ToQt(summary.value);
+  shown.cells[RoleColumn] = ToQt(summary.role);
+  shown.cells[LimitsColumn] = ToQt(summary.limits);
+  shown.cells[TolerancesColumn] = ToQt(summary.tolerances);
+  shown.cells[PublishedColumn] = publication.empty() ? tr("no") : tr("yes: %1").arg(ToQt(publication));
+  shown.instance = !summary.reference.empty();
+  shown.reference = summary.referenceNode;
+  shown.toolTip = shown.instance ? tr("%1: instance of %2").arg(ToQt(summary.path), ToQt(summary.reference))
+                                 : tr("%1 (%2)").arg(ToQt(summary.path), ToQt(summary.type));
+  return _rows.emplace(row, std::move(shown)).first->second;
+}
+
+void ParameterTableModel::RowChanged(int row) {
+  if (row < 0 || row >= _rowCount) return;
+  _rows.erase(row);
+  emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void ParameterTableModel::Refresh(const qor::ProductChange& change) {
+  if (!_owner) return;
+  std::vector<QORBaseUnknown*> changed = change.ChangedParameters();
+  for (QORBaseUnknown* node : changed)
+    RowChanged(RowOfNode(node));
+  if (change.PublicationsChanged()) {
+    _publications.Clear();
+    for (QORBaseUnknown* target : change.PublicationTargets())
+      changed.push_back(target);
+    for (QORBaseUnknown* target : change.PublicationTargets())
+      RowChanged(RowOfNode(target));
   }
-  return -1;
+  // Instances show what their parameter holds: those read already follow it.
+  std::vector<int> followers;
+  for (const auto& [row, shown] : _rows) {
+    if (shown.reference && std::find(changed.begin(), changed.end(), shown.reference) != changed.end())
+      followers.push_back(row);
+  }
+  for (int row : followers)
+    RowChanged(row);
+  for (const qor::ProductChange::Reorder& reorder : change.Reorders()) {
+    if (reorder.owner != _owner) continue;
+    // Rows are places among the object's parameters: the moved places show others now.
+    for (int row = reorder.first; row <= reorder.last; ++row)
+      _rows.erase(row);
+    emit dataChanged(index(reorder.first, 0), index(reorder.last, ColumnCount - 1));
+  }
 }
 
 void ParameterTableModel::Retranslate() {
+  ForgetRows();
+  _publications.Clear();
   emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+  if (_rowCount > 0) emit dataChanged(index(0, 0), index(_rowCount - 1, ColumnCount - 1));
 }
 
 int ParameterTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+  return parent.isValid() ? 0 : _rowCount;
 }
 
 int ParameterTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString ParameterTableModel::CellText(const ParameterSummary& row, int column) const {
-  switch (column) {
-  case IdColumn:
-    return ToQt(row.id);
-  case TitleColumn:
-    return ToQt(row.title);
-  case ValueColumn:
-    return ToQt(row.value);
-  case RoleColumn:
-    return ToQt(row.role);
-  case LimitsColumn:
-    return ToQt(row.limits);
-  case TolerancesColumn:
-    return ToQt(row.tolerances);
-  case PublishedColumn:
-    return row.publication.empty() ? tr("no") : tr("yes: %1").arg(ToQt(row.publication));
-  default:
-    return QString();
-  }
-}
-
 QVariant ParameterTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= static_cast<int>(_rows.size())) return QVariant();
-  const ParameterSummary& row = _rows[static_cast<std::size_t>(index.row())];
+  if (!index.isValid() || index.row() >= _rowCount || index.column() >= ColumnCount) return QVariant();
   switch (role) {
   case Qt::DisplayRole:
-    return CellText(row, index.column());
-  case Qt::ToolTipRole:
-    if (!row.reference.empty()) return tr("%1: instance of %2").arg(ToQt(row.path), ToQt(row.reference));
-    return tr("%1 (%2)").arg(ToQt(row.path), ToQt(row.type));
+    return RowAt(index.row()).cells[static_cast<std::size_t>(index.column())];
+  case Qt::ToolTipRole: {
+    const Row& row = RowAt(index.row());
+    // A cell too narrow for its text shows it whole in its tip.
+    const QString& cell = row.cells[static_cast<std::size_t>(index.column())];
+    return cell.isEmpty() ? row.toolTip : row.toolTip + QStringLiteral("\n") + cell;
+  }
   case Qt::FontRole: {
-    if (row.reference.empty()) return QVariant();
+    if (!RowAt(index.row()).instance) return QVariant();
     QFont font;
     font.setItalic(true);
     return font;

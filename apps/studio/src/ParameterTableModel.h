@@ -1,12 +1,16 @@
 // The table of the main window: the parameters of one object, one row each, in their order.
+// A view over the open product: a row is read when the view asks for it.
 #pragma once
 
 #include "ParameterSummary.h"
 
+#include "Platform/ProductChanges.h"
+
 #include <QAbstractTableModel>
 
+#include <array>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 namespace studio {
 
@@ -29,12 +33,23 @@ public:
 
   /// Shows the parameters of the object at `objectPath` (null product or "": none).
   void Show(const qor::Product* product, const std::string& objectPath);
-  const std::string& GetObjectPath() const { return _objectPath; }
+  /// The path of the object shown ("" when none).
+  std::string GetObjectPath() const;
+  /// The object shown (borrowed), or null.
+  QORBaseUnknown* GetObject() const { return _owner; }
   /// The parameter path of `row`, or "" out of range.
   std::string PathAt(int row) const;
-  /// The row of the parameter at `path`, or -1.
-  int RowOf(const std::string& path) const;
-  /// Tells the views that the header texts changed (a new language).
+  /// The node of `row` (borrowed), or null.
+  QORBaseUnknown* NodeAt(int row) const;
+  /// The row of the parameter at `path`, or -1; `hint` is the row where the caller saw it last.
+  int RowOf(const std::string& path, int hint = -1) const;
+  int RowOfNode(QORBaseUnknown* node, int hint = -1) const;
+  /// The implementation class of the parameter of `row` ("" out of range).
+  std::string ClassAt(int row) const;
+
+  /// Tells the views what `change` changed among the rows shown.
+  void Refresh(const qor::ProductChange& change);
+  /// Every text may read otherwise (a new language).
   void Retranslate();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -43,10 +58,22 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-  QString CellText(const ParameterSummary& row, int column) const;
+  /// A row's texts, read once and kept until its parameter changes.
+  struct Row {
+    std::array<QString, ColumnCount> cells;
+    QString toolTip;
+    const QORBaseUnknown* reference = nullptr;
+    bool instance = false;
+  };
+  const Row& RowAt(int row) const;
+  void ForgetRows();
+  void RowChanged(int row);
 
-  std::string _objectPath;
-  std::vector<ParameterSummary> _rows;
+  const qor::Product* _product = nullptr;
+  QORBaseUnknown* _owner = nullptr;
+  int _rowCount = 0;
+  mutable PublicationIndex _publications;
+  mutable std::unordered_map<int, Row> _rows;
 };
 
 } // namespace studio

@@ -2,6 +2,7 @@
 #include "QtUiView.h"
 
 #include "ComboLinesModel.h"
+#include "FieldHints.h"
 #include "ModelDialog.h"
 #include "VidValidatorAdapter.h"
 
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -238,8 +240,9 @@ QWidget* QtUiView::Materialize(QORVidWidget& model, QWidget* parent) {
 QWidget* QtUiView::MakeLineEdit(QORVidCtlLineEditor& model, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   QORVidCtlLineEditor* target = &model;
-  connect(edit, &QLineEdit::textEdited, this, [this, target](const QString& text) {
+  connect(edit, &QLineEdit::textEdited, this, [this, target, edit](const QString& text) {
     if (!IsBound(target)) return;
+    ClearRefusal(*edit);
     const bool typed = Deliver(
         UserEvent{UserEventKind::Type, target->GetName(), text.toStdString(), -1},
         [target, text] { return qor::UserTextChanged(*target, FromQt(text)); }, target);
@@ -327,6 +330,7 @@ void QtUiView::LayOutStyledControl(QORVidCtl& model, QWidget& container) {
   column->setContentsMargins(0, 0, 0, 0);
   std::vector<QWidget*> tabOrder;
   std::vector<const QORVidWidget*> placed;
+  std::vector<QGridLayout*> grids;
 
   for (const qor::StyleGroup& group : qor::StyleLayout(model)) {
     auto* box = new QGroupBox(&container);
@@ -338,6 +342,15 @@ void QtUiView::LayOutStyledControl(QORVidCtl& model, QWidget& container) {
       _captions[label] = box;
     } else if (!group.captionKey.empty()) {
       box->setTitle(ToQt(CaptionText(model, group.captionKey)));
+    } else {
+      // A group the style gives no caption: the studio names the ones it knows, and draws the
+      // others without a frame (a frame with no caption says nothing).
+      QString own = OwnGroupCaption(group.id);
+      if (own.isEmpty()) {
+        box->setFlat(true);
+        box->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin-top: 0; }"));
+      }
+      box->setTitle(own);
     }
     auto* grid = new QGridLayout(box);
     std::vector<std::vector<std::string>> rows = RowsOf(group, model);
@@ -351,7 +364,23 @@ void QtUiView::LayOutStyledControl(QORVidCtl& model, QWidget& container) {
         QORVidWidget* child = qor::FindWidget(model, name);
         if (!child || child == caption) continue;
         cells.push_back(Materialize(*child, box));
+        tabOrder.push_back(cells.back());
         placed.push_back(child);
+      }
+      // A combo right after an editor offers the same entry another way (a Boolean's value in
+      // place of the typed one): both share the editor's cell, so that one or the other shows
+      // in the field column.
+      for (std::size_t cell = 1; cell < cells.size(); ++cell) {
+        if (!qobject_cast<QLineEdit*>(cells[cell - 1]) || !qobject_cast<QComboBox*>(cells[cell])) continue;
+        auto* shared = new QWidget(box);
+        auto* line = new QHBoxLayout(shared);
+        line->setContentsMargins(0, 0, 0, 0);
+        cells[cell - 1]->setParent(shared);
+        cells[cell]->setParent(shared);
+        line->addWidget(cells[cell - 1], 1);
+        line->addWidget(cells[cell], 1);
+        cells[cell - 1] = shared;
+        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(cell));
       }
       for (std::size_t cell = 0; cell < cells.size(); ++cell) {
         // The last control of a short row takes the rest of the row.
@@ -360,12 +389,13 @@ void QtUiView::LayOutStyledControl(QORVidCtl& model, QWidget& container) {
         if (auto* label = qobject_cast<QLabel*>(cells[cell]); label && cell + 1 < cells.size()) {
           label->setBuddy(cells[cell + 1]);
         }
-        tabOrder.push_back(cells[cell]);
       }
       if (!cells.empty()) ++rowIndex;
     }
     column->addWidget(box);
+    grids.push_back(grid);
   }
+  AlignFieldColumns(grids);
 
   // Children that no group names still show, after the groups.
   for (QORVidWidget* child : model.GetChildren()) {
@@ -381,6 +411,27 @@ void QtUiView::LayOutStyledControl(QORVidCtl& model, QWidget& container) {
   for (std::size_t index = 1; index < tabOrder.size(); ++index) {
     QWidget::setTabOrder(tabOrder[index - 1], tabOrder[index]);
   }
+}
+
+QString QtUiView::OwnGroupCaption(const std::string& groupId) {
+  if (groupId == "TolerancesAndPrecisions") return tr("Tolerances and precisions");
+  if (groupId == "MultipleAndAuthorizedValues") return tr("Multiple and authorized values");
+  return QString();
+}
+
+void QtUiView::AlignFieldColumns(const std::vector<QGridLayout*>& grids) {
+  // The fields of every group start where the widest caption of any group ends.
+  int widest = 0;
+  for (QGridLayout* grid : grids) {
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      QLayoutItem* item = grid->itemAtPosition(row, 0);
+      QWidget* widget = item ? item->widget() : nullptr;
+      if (qobject_cast<QLabel*>(widget) || qobject_cast<QCheckBox*>(widget))
+        widest = std::max(widest, widget->sizeHint().width());
+    }
+  }
+  for (QGridLayout* grid : grids)
+    grid->setColumnMinimumWidth(0, widest);
 }
 
 ModelDialog* QtUiView::MakeDialog(QORVidFraWindow& frame) {
@@ -626,7 +677,70 @@ void QtUiView::ReturnFocus() {
 
 void QtUiView::ShowWarning(const QORUnicodeString& message, const std::string&, const std::string&) {
   ++_warningsShown;
+  QPointer<QLineEdit> refused = RefusedEditor();
+  const QString typed = refused && _deliveringFrom && WidgetFor(*_deliveringFrom) == refused ? _typedBefore
+                        : refused                                                            ? refused->text()
+                                                                                             : QString();
   if (_presenter) _presenter->ShowWarning(MessageParent(), tr("Warning"), ToQt(message));
+  if (!refused || !_hintProvider) return;
+  QString expected = _hintProvider(refused->objectName().toStdString());
+  if (!expected.isEmpty()) ShowRefusal(*refused, typed, expected);
+}
+
+QLineEdit* QtUiView::RefusedEditor() const {
+  if (_deliveringFrom) {
+    auto found = _bindings.find(_deliveringFrom);
+    if (found != _bindings.end() && found->second.kind == Kind::LineEditor)
+      return static_cast<QLineEdit*>(found->second.widget.data());
+  }
+  QDialog* front = FrontDialog();
+  auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  return front && focused && front->isAncestorOf(focused) ? focused : nullptr;
+}
+
+void QtUiView::ShowRefusal(QLineEdit& editor, const QString& typed, const QString& hint) {
+  editor.setProperty("refused", true);
+  editor.setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #c62828; border-radius: 2px; }"));
+  auto* label = editor.window()->findChild<QLabel*>(editor.objectName() + "Hint");
+  // The hint goes under the field, in the cell of the group's grid that holds it.
+  QWidget* inCell = &editor;
+  while (inCell->parentWidget() && !qobject_cast<QGridLayout*>(inCell->parentWidget()->layout()))
+    inCell = inCell->parentWidget();
+  auto* grid = inCell->parentWidget() ? qobject_cast<QGridLayout*>(inCell->parentWidget()->layout()) : nullptr;
+  const int index = grid ? grid->indexOf(inCell) : -1;
+  if (!label && index >= 0) {
+    int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    auto* cell = new QWidget(inCell->parentWidget());
+    auto* stack = new QVBoxLayout(cell);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(2);
+    grid->removeWidget(inCell);
+    inCell->setParent(cell);
+    stack->addWidget(inCell);
+    label = new QLabel(cell);
+    label->setObjectName(editor.objectName() + "Hint");
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("QLabel { color: #c62828; }"));
+    stack->addWidget(label);
+    grid->addWidget(cell, row, column, rowSpan, columnSpan);
+    inCell->show();
+    cell->show();
+  }
+  if (label) {
+    label->setText(RefusalHint(typed, hint));
+    label->show();
+  }
+  // The user goes on where the entry was refused.
+  editor.setFocus(Qt::OtherFocusReason);
+  editor.selectAll();
+}
+
+void QtUiView::ClearRefusal(QLineEdit& editor) {
+  if (!editor.property("refused").toBool()) return;
+  editor.setProperty("refused", false);
+  editor.setStyleSheet(QString());
+  if (auto* label = editor.window()->findChild<QLabel*>(editor.objectName() + "Hint")) label->hide();
 }
 
 void QtUiView::ShowMessageBox(QORVidFraMessageBox& box) {
@@ -641,8 +755,12 @@ bool QtUiView::Deliver(const UserEvent& event, const std::function<qor::UserEven
   // Only the OK of the Enter that ended an editing with a warning is refused, not a later one.
   if (event.kind != UserEventKind::Accept) _refuseEnterAnswer = false;
   _delivering = true;
+  _deliveringFrom = origin;
+  QWidget* shown = origin ? WidgetFor(*origin) : nullptr;
+  _typedBefore = qobject_cast<QLineEdit*>(shown) ? static_cast<QLineEdit*>(shown)->text() : QString();
   qor::UserEventResult result = act();
   _delivering = false;
+  _deliveringFrom = nullptr;
   // The model may have refused the change or answered it with another: show what it holds now.
   if (Binding* binding = Find(origin)) Sync(*origin, *binding);
   if (!result.done) {

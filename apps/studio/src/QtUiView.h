@@ -19,6 +19,7 @@
 class QComboBox;
 class QDialog;
 class QDialogButtonBox;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 
@@ -44,6 +45,11 @@ public:
   void SetUserEventListener(std::function<void(const UserEvent&)> listener) { _eventListener = std::move(listener); }
   /// Told why the model refused a user event.
   void SetRefusalListener(std::function<void(const std::string&)> listener) { _refusalListener = std::move(listener); }
+  /// Asked what a field expects (by the model name of its editor) when a warning refuses what
+  /// was typed in it; "" shows no hint.
+  void SetFieldHintProvider(std::function<QString(const std::string&)> provider) {
+    _hintProvider = std::move(provider);
+  }
 
   /// The Qt widget showing `model`, or null while it is not shown.
   QWidget* WidgetFor(const QORVidWidget& model) const;
@@ -79,6 +85,9 @@ private:
   QWidget* MakeCombo(QORVidCtlBaseCombo& model, QWidget* parent);
   QWidget* MakeStyledControl(QORVidCtl& model, QWidget* parent);
   void LayOutStyledControl(QORVidCtl& model, QWidget& container);
+  /// The studio's caption for a style group that has none ("" when it knows none).
+  static QString OwnGroupCaption(const std::string& groupId);
+  static void AlignFieldColumns(const std::vector<QGridLayout*>& grids);
   ModelDialog* MakeDialog(QORVidFraWindow& frame);
   void ConnectDialog(QORVidFraWindow& frame, ModelDialog& dialog);
 
@@ -105,6 +114,12 @@ private:
   bool IsBound(const QORVidWidget* model) const { return _bindings.count(model) != 0; }
   QWidget* MessageParent() const;
   void ReturnFocus();
+  /// The editor a warning refuses: the one whose event the model is handling, else the one with
+  /// the keyboard focus in the front-most dialog; null when none.
+  QLineEdit* RefusedEditor() const;
+  /// Marks the editor, says beside it what it expects, and gives it the keyboard back.
+  void ShowRefusal(QLineEdit& editor, const QString& typed, const QString& hint);
+  void ClearRefusal(QLineEdit& editor);
 
   QPointer<QWidget> _dialogParent;
   MessagePresenter* _presenter;
@@ -131,6 +146,10 @@ private:
   QORVidCtlLineEditor* _enterIn = nullptr;
   bool _refuseEnterAnswer = false;
   bool _delivering = false;
+  /// The model widget whose event is being handled, and what its editor held before.
+  QORVidWidget* _deliveringFrom = nullptr;
+  QString _typedBefore;
+  std::function<QString(const std::string&)> _hintProvider;
   bool _attached = false;
 };
 

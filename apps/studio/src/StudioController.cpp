@@ -15,11 +15,6 @@ QString ToQt(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-int CountFacts(const std::vector<qor::Fact>& facts, qor::FactKind kind) {
-  return static_cast<int>(
-      std::count_if(facts.begin(), facts.end(), [kind](const qor::Fact& fact) { return fact.kind == kind; }));
-}
-
 const qor::Fact* LastFact(const std::vector<qor::Fact>& facts, qor::FactKind kind) {
   for (auto fact = facts.rbegin(); fact != facts.rend(); ++fact) {
     if (fact->kind == kind) return &*fact;
@@ -62,12 +57,30 @@ bool StudioController::Open(const QString& file, QString& error) {
     error = ToQt(message);
     return false;
   }
+  Opened(file);
+  return true;
+}
+
+void StudioController::Adopt(std::unique_ptr<qor::Product> product, const QString& file) {
+  _session.Adopt(std::move(product), file.toStdString());
+  Opened(file);
+}
+
+void StudioController::Opened(const QString& file) {
   _history.Clear();
+  if (_openingCopies) {
+    _session.DetachFromFile();
+    // A copy is in no file yet.
+    _history.ForgetSaved();
+  }
   RecordModel();
   emit productReplaced();
   emit stateChanged();
   Report(tr("Opened %1.").arg(QFileInfo(file).fileName()));
-  return true;
+}
+
+bool StudioController::IsModified() const {
+  return _session.HasProduct() && _history.IsModified();
 }
 
 bool StudioController::Save(QString& error) {
@@ -84,9 +97,15 @@ bool StudioController::SaveAs(const QString& file, QString& error) {
     error = ToQt(message);
     return false;
   }
+  SavedAs(file);
+  return true;
+}
+
+void StudioController::SavedAs(const QString& file) {
+  _session.SavedAs(file.toStdString());
+  _history.MarkSaved();
   emit stateChanged();
   Report(tr("Saved %1.").arg(QFileInfo(file).fileName()));
-  return true;
 }
 
 // ---- Selection and commands ----
@@ -103,6 +122,8 @@ StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>&
   bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
   if (runnable) _recorder.RecordCommand(words);
   _runningLabel = label;
+  // What the subject showed before, to say afterwards what changed in its own terms.
+  _subjectBefore = runnable ? SummarizeSubject() : ParameterSummary();
   StartOutcome outcome = start();
   if (outcome.result != StartResult::Started) {
     Report(DescribeStartFailure(outcome));
@@ -162,12 +183,43 @@ void StudioController::FollowCommand() {
     emit stateChanged();
     return;
   }
-  if (ended->modelChanged) {
-    _history.Record(UndoStep{_runningLabel.toStdString(), ended->before, _session.Snapshot()});
-    emit modelChanged();
-  }
   Report(DescribeEnded(*ended));
+  if (ended->modelChanged) {
+    emit modelChanged(ended->change);
+    _history.Record(UndoStep{_runningLabel.toStdString(), std::move(ended->change), std::move(ended->selectionBefore),
+                             _session.GetSelection()});
+  }
   emit stateChanged();
+}
+
+ParameterSummary StudioController::SummarizeSubject() const {
+  QORBaseUnknown* node = _session.SelectedNode();
+  if (!node) return ParameterSummary();
+  ParameterSummary summary = SummarizeNode(*_session.GetProduct(), node);
+  const std::string& shownPath = summary.reference.empty() ? summary.path : summary.reference;
+  for (const PublicationSummary& publication : ListPublications(*_session.GetProduct())) {
+    if (publication.targetPath != shownPath) continue;
+    summary.publication = publication.name;
+    break;
+  }
+  return summary;
+}
+
+QString StudioController::DescribeChange(const ParameterSummary& before, const ParameterSummary& after) const {
+  QStringList parts;
+  const QString name = ToQt(after.id);
+  auto arrow = [](const std::string& from, const std::string& to) {
+    return ToQt(from.empty() ? "-" : from) + QStringLiteral(" \u2192 ") + ToQt(to.empty() ? "-" : to);
+  };
+  if (before.value != after.value) parts << arrow(before.value, after.value);
+  if (before.limits != after.limits)
+    parts << (after.limits.empty() ? tr("no limits") : tr("limits %1").arg(ToQt(after.limits)));
+  if (before.tolerances != after.tolerances)
+    parts << (after.tolerances.empty() ? tr("no tolerances") : tr("tolerances %1").arg(ToQt(after.tolerances)));
+  if (before.title != after.title) parts << tr("title \u201c%1\u201d").arg(ToQt(after.title));
+  if (before.role != after.role) parts << tr("role \u201c%1\u201d").arg(ToQt(after.role));
+  if (parts.isEmpty()) return tr("%1 changed.").arg(name);
+  return tr("%1: %2").arg(name, parts.join(QStringLiteral("; ")));
 }
 
 QString StudioController::DescribeEnded(const EndedCommand& ended) const {
@@ -177,19 +229,17 @@ QString StudioController::DescribeEnded(const EndedCommand& ended) const {
   }
   const qor::Fact* notification = LastFact(ended.facts, qor::FactKind::Notification);
   if (notification && notification->operation == "ZundrelCancelNotification") return tr("%1: cancelled.").arg(label);
-  int writes = CountFacts(ended.facts, qor::FactKind::Write);
-  if (notification && notification->operation == "ZundrelOKNotification") {
-    return tr("%1: applied; parameter writes: %2.").arg(label).arg(writes);
-  }
   if (const qor::Fact* box = LastFact(ended.facts, qor::FactKind::MessageBox)) {
     return tr("%1 ended: %2").arg(label, ToQt(box->title.empty() ? box->text : box->title + ": " + box->text));
   }
-  if (ended.modelChanged && !ended.before.selection.empty()) {
+  if (ended.modelChanged && !ended.selectionBefore.empty()) {
+    const std::string& subject = ended.selectionBefore.front();
     for (const PublicationSummary& publication : ListPublications(*_session.GetProduct())) {
-      if (publication.targetPath == ended.before.selection.front()) {
-        return tr("%1: published as %2.").arg(label, ToQt(publication.name));
+      if (publication.targetPath == subject && publication.name != _subjectBefore.publication) {
+        return tr("Published %1 as %2.").arg(ToQt(LeafId(subject)), ToQt(publication.name));
       }
     }
+    if (_subjectBefore.path == subject) return DescribeChange(_subjectBefore, SummarizeSubject());
   }
   if (ended.modelChanged) return tr("%1: done.").arg(label);
   return tr("%1: ended without changes.").arg(label);
@@ -202,18 +252,27 @@ qor::ReorderValidation StudioController::ValidateReorder() {
   return _session.ValidateReorder();
 }
 
-void StudioController::FinishReorder(const ReorderResult& result, const QString& label) {
+void StudioController::FinishReorder(ReorderResult& result, const QString& label, const QString& doneText) {
   if (result.modelChanged) {
-    _history.Record(UndoStep{label.toStdString(), result.before, _session.Snapshot()});
-    emit modelChanged();
+    emit modelChanged(result.change);
+    _history.Record(
+        UndoStep{label.toStdString(), std::move(result.change), result.selectionBefore, _session.GetSelection()});
   }
-  QString message = ToQt(result.outcome.message);
-  if (result.outcome.applied) {
-    Report(message.isEmpty() ? tr("%1: done.").arg(label) : tr("%1: %2").arg(label, message));
-  } else {
+  if (!result.outcome.applied) {
+    QString message = ToQt(result.outcome.message);
     Report(message.isEmpty() ? tr("%1: refused.").arg(label) : tr("%1 refused: %2").arg(label, message));
+  } else if (!result.modelChanged) {
+    Report(tr("%1: the order was already so.").arg(label));
+  } else {
+    Report(doneText.isEmpty() ? tr("%1: done.").arg(label) : doneText);
   }
   emit stateChanged();
+}
+
+QString StudioController::WhyNotReordered(const std::string& className) {
+  if (className == "PCCMemComputedParameter") return tr("a computed parameter does not take part in reordering");
+  if (className == "PCCMemParameterUsage") return tr("a navigation instance does not take part in reordering");
+  return tr("this product's settings leave parameters out of reordering");
 }
 
 ReorderResult StudioController::ReorderAutomatic(const std::string& attribute, const std::string& option) {
@@ -221,7 +280,7 @@ ReorderResult StudioController::ReorderAutomatic(const std::string& attribute, c
   if (!option.empty()) words.push_back(option);
   _recorder.RecordCommand(words);
   ReorderResult result = _session.ReorderAutomatic(attribute, option);
-  FinishReorder(result, tr("Sort by %1").arg(ToQt(attribute)));
+  FinishReorder(result, tr("Sort by %1").arg(ToQt(attribute)), QString());
   return result;
 }
 
@@ -230,7 +289,7 @@ ReorderResult StudioController::ReorderByIds(const std::vector<std::string>& ids
   words.insert(words.end(), ids.begin(), ids.end());
   _recorder.RecordCommand(words);
   ReorderResult result = _session.ReorderByIds(ids);
-  FinishReorder(result, tr("Reorder"));
+  FinishReorder(result, tr("Reorder"), QString());
   return result;
 }
 
@@ -252,7 +311,10 @@ void StudioController::Move(MoveDirection direction) {
     return;
   }
   if (std::find(participants.begin(), participants.end(), subject.toStdString()) == participants.end()) {
-    Report(tr("%1 does not take part in reordering.").arg(subject));
+    StudioSession::ReorderPlaces places = _session.QueryReorderPlaces();
+    QString why = places.selected >= 0 ? WhyNotReordered(places.classes[static_cast<std::size_t>(places.selected)])
+                                       : tr("it does not take part in reordering");
+    Report(tr("%1 does not move: %2.").arg(subject, why));
     return;
   }
   std::vector<std::string> order = MoveInOrder(participants, subject.toStdString(), direction);
@@ -264,7 +326,13 @@ void StudioController::Move(MoveDirection direction) {
   std::vector<std::string> words{"reorder", "order"};
   words.insert(words.end(), order.begin(), order.end());
   _recorder.RecordCommand(words);
-  FinishReorder(_session.ReorderByIds(order), label);
+  // The participant it passes: the one next to it on that side.
+  auto place = std::find(participants.begin(), participants.end(), subject.toStdString());
+  const std::string passed = direction == MoveDirection::Up ? *std::prev(place) : *std::next(place);
+  ReorderResult result = _session.ReorderByIds(order);
+  FinishReorder(result, label,
+                direction == MoveDirection::Up ? tr("Moved %1 above %2.").arg(subject, ToQt(passed))
+                                               : tr("Moved %1 below %2.").arg(subject, ToQt(passed)));
 }
 
 void StudioController::SortByTitle() {
@@ -273,36 +341,57 @@ void StudioController::SortByTitle() {
     return;
   }
   _recorder.RecordCommand({"reorder", "auto", "Title"});
-  FinishReorder(_session.ReorderAutomatic("Title", ""), tr("Sort by title"));
+  StudioSession::ReorderPlaces places = _session.QueryReorderPlaces();
+  ReorderResult result = _session.ReorderAutomatic("Title", "");
+  const int sorted = static_cast<int>(std::count(places.takesPart.begin(), places.takesPart.end(), true));
+  const std::string owner =
+      _session.GetSelection().empty() ? std::string() : OwnerPath(_session.GetSelection().front());
+  QString text = tr("Sorted %1 parameters of %2 by title.")
+                     .arg(sorted)
+                     .arg(ToQt(owner.empty() ? owner : ObjectDisplayName(*_session.GetProduct(), owner)));
+  // Those that stay where they are are named, with why.
+  QStringList stayed;
+  for (std::size_t place = 0; place < places.ids.size(); ++place) {
+    if (places.takesPart[place]) continue;
+    stayed << tr("%1 stays in place: %2.").arg(ToQt(places.ids[place]), WhyNotReordered(places.classes[place]));
+  }
+  constexpr int kNamed = 3;
+  if (stayed.size() > kNamed) {
+    const int others = static_cast<int>(stayed.size()) - kNamed;
+    stayed = stayed.mid(0, kNamed);
+    stayed << tr("%1 more stay in place.").arg(others);
+  }
+  if (!stayed.isEmpty()) text += QStringLiteral(" ") + stayed.join(QStringLiteral(" "));
+  FinishReorder(result, tr("Sort by title"), text);
 }
 
 // ---- Undo and redo ----
 
-bool StudioController::RestoreSnapshot(const ModelSnapshot* snapshot, const QString& doneText) {
-  if (!snapshot) return false;
-  std::string message;
-  if (!_session.Restore(*snapshot, message)) {
-    Report(tr("Cannot restore the model: %1").arg(ToQt(message)));
-    return false;
-  }
-  // A journal cannot say "undo": it goes on from the restored model instead.
-  RecordModel();
-  emit productReplaced();
-  emit stateChanged();
-  Report(doneText);
-  return true;
-}
-
 bool StudioController::Undo() {
   if (!CanUndo()) return false;
   QString label = ToQt(_history.UndoLabel());
-  return RestoreSnapshot(_history.Undo(), tr("Undone: %1.").arg(label));
+  const UndoStep* step = _history.Undo();
+  step->change.Undo();
+  _session.Select(step->selectionBefore);
+  // A journal cannot say "undo": it goes on from the model as it is now instead.
+  RecordModel();
+  emit modelChanged(step->change);
+  emit stateChanged();
+  Report(tr("Undone: %1.").arg(label));
+  return true;
 }
 
 bool StudioController::Redo() {
   if (!CanRedo()) return false;
   QString label = ToQt(_history.RedoLabel());
-  return RestoreSnapshot(_history.Redo(), tr("Redone: %1.").arg(label));
+  const UndoStep* step = _history.Redo();
+  step->change.Redo();
+  _session.Select(step->selectionAfter);
+  RecordModel();
+  emit modelChanged(step->change);
+  emit stateChanged();
+  Report(tr("Redone: %1.").arg(label));
+  return true;
 }
 
 // ---- Locale and journal ----

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "JournalRecorder.h"
+#include "ParameterSummary.h"
 #include "StudioSession.h"
 #include "UndoHistory.h"
 #include "UserEvent.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace studio {
 
@@ -29,9 +31,18 @@ public:
 
   /// Opens a model file; on failure the open product stays and `error` is the loader's message.
   bool Open(const QString& file, QString& error);
+  /// Makes `product`, loaded from `file` elsewhere (off the window's thread), the open product.
+  void Adopt(std::unique_ptr<qor::Product> product, const QString& file);
+  /// While on, the models opened are copies: they keep no file, so that a save asks for one and
+  /// never writes over what they were read from (a journal replayed in the window).
+  void SetOpeningCopies(bool copies) { _openingCopies = copies; }
   /// Saves to the product's file, or to `file`.
   bool Save(QString& error);
   bool SaveAs(const QString& file, QString& error);
+  /// The product was saved to `file` elsewhere (off the window's thread).
+  void SavedAs(const QString& file);
+  /// True when the model differs from the one in its file (or has no file).
+  bool IsModified() const;
 
   /// Selects `paths`; those that name nothing are dropped, and the answer says what is wrong with
   /// the first of them ("" when every path names something).
@@ -69,10 +80,11 @@ public:
   const QString& GetStatus() const { return _status; }
 
 signals:
-  /// A new product is shown: opened, or restored by undo or redo.
+  /// A new product is shown.
   void productReplaced();
-  /// The product changed in place: a command or a reorder wrote to it.
-  void modelChanged();
+  /// The product changed in place: a command or a reorder wrote to it, or undo or redo put back
+  /// what one had changed (then `change` is that command's change).
+  void modelChanged(const qor::ProductChange& change);
   /// The commands that can run, the undo history, the saved state or the recording changed.
   void stateChanged();
   void statusChanged(const QString& status);
@@ -85,16 +97,26 @@ private:
   QString Subject() const;
   QString DescribeStartFailure(const StartOutcome& outcome) const;
   QString DescribeEnded(const EndedCommand& ended) const;
-  void FinishReorder(const ReorderResult& result, const QString& label);
+  /// The summary of the first selected parameter, found through the selection (no path lookup).
+  ParameterSummary SummarizeSubject() const;
+  /// What changed between two summaries of a parameter, in the user's terms
+  /// ("Length: 120 mm -> 125 mm; limits [50 mm, 300 mm)").
+  QString DescribeChange(const ParameterSummary& before, const ParameterSummary& after) const;
+  /// Records the step and reports `doneText` when the reorder changed the order.
+  void FinishReorder(ReorderResult& result, const QString& label, const QString& doneText);
+  /// Why a child of that class keeps its place, in words.
+  static QString WhyNotReordered(const std::string& className);
   /// Records the model as it is now as the journal's model.
   void RecordModel();
-  bool RestoreSnapshot(const ModelSnapshot* snapshot, const QString& doneText);
+  void Opened(const QString& file);
 
   StudioSession _session;
   UndoHistory _history;
   JournalRecorder _recorder;
   QString _runningLabel;
+  ParameterSummary _subjectBefore;
   QString _status;
+  bool _openingCopies = false;
 };
 
 } // namespace studio

@@ -4,10 +4,12 @@
 #include "Framework/QORExtensions.h"
 #include "Framework/QORSelection.h"
 #include "Platform/ClassDictionary.h"
+#include "Platform/ProductTree.h"
 #include "Platform/UiModel.h"
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace studio {
 
@@ -56,21 +58,18 @@ void StudioSession::ReplaceSession(std::unique_ptr<zundrel::Session> next) {
 }
 
 bool StudioSession::Open(const std::filesystem::path& file, std::string& error) {
-  std::unique_ptr<zundrel::Session> next = zundrel::Session::Load(file, _settings, error);
-  if (!next) return false;
-  ReplaceSession(std::move(next));
-  _file = file;
-  _savedText = ModelText();
+  std::unique_ptr<qor::Product> product = qor::Product::Load(file, error);
+  if (!product) return false;
+  Adopt(std::move(product), file);
   return true;
 }
 
-bool StudioSession::Restore(const ModelSnapshot& snapshot, std::string& error) {
-  std::unique_ptr<zundrel::Session> next =
-      zundrel::Session::LoadText(snapshot.modelText, _file.empty() ? "snapshot" : _file.string(), _settings, error);
-  if (!next) return false;
+void StudioSession::Adopt(std::unique_ptr<qor::Product> product, const std::filesystem::path& file) {
+  std::unique_ptr<zundrel::Session> next = zundrel::Session::Take(std::move(product), _settings);
+  if (!next) return;
   ReplaceSession(std::move(next));
-  Select(snapshot.selection);
-  return true;
+  _file = file;
+  _copiedFrom.clear();
 }
 
 bool StudioSession::SaveAs(const std::filesystem::path& file, std::string& error) {
@@ -79,9 +78,19 @@ bool StudioSession::SaveAs(const std::filesystem::path& file, std::string& error
     return false;
   }
   if (!_session->Product().Save(file, error)) return false;
-  _file = file;
-  _savedText = ModelText();
+  SavedAs(file);
   return true;
+}
+
+void StudioSession::SavedAs(const std::filesystem::path& file) {
+  _file = file;
+  _copiedFrom.clear();
+}
+
+void StudioSession::DetachFromFile() {
+  if (_file.empty()) return;
+  _copiedFrom = _file;
+  _file.clear();
 }
 
 void StudioSession::SetSettings(const qor::SessionSettings& settings) {
@@ -91,14 +100,6 @@ void StudioSession::SetSettings(const qor::SessionSettings& settings) {
 
 std::string StudioSession::ModelText() const {
   return _session ? _session->Product().ToText() : std::string();
-}
-
-bool StudioSession::IsModified() const {
-  return _session && ModelText() != _savedText;
-}
-
-ModelSnapshot StudioSession::Snapshot() const {
-  return ModelSnapshot{ModelText(), GetSelection()};
 }
 
 std::string StudioSession::Select(const std::vector<std::string>& paths) {
@@ -111,9 +112,18 @@ const std::vector<std::string>& StudioSession::GetSelection() const {
   return _session ? _session->SelectedPaths() : none;
 }
 
+QORBaseUnknown* StudioSession::SelectedNode(std::size_t index) const {
+  if (!_session || index >= GetSelection().size()) return nullptr;
+  auto* path = dynamic_cast<QORPathElement*>(_session->Selection().GetElement(static_cast<int>(index) + 1));
+  if (!path || path->GetSize() == 0) return nullptr;
+  QORBaseUnknown* leaf = (*path)[path->GetSize()];
+  return leaf ? leaf->GetImpl() : nullptr;
+}
+
 StartOutcome StudioSession::Begin(QORCommand* command) {
   std::string name = command->IsA();
-  _running = RunningCommand{name, qor::FactCount(), Snapshot()};
+  _running = RunningCommand{name, qor::FactCount(), GetSelection(),
+                            std::make_unique<qor::ChangeRecording>(_session->Product())};
   QORDialogEngine::Start(command, _session->Father());
   return StartOutcome{StartResult::Started, name};
 }
@@ -123,7 +133,7 @@ StartOutcome StudioSession::StartEdit() {
   if (IsCommandRunning()) return {StartResult::CommandRunning, {}};
   if (GetSelection().empty()) return {StartResult::NothingSelected, {}};
   auto* path = dynamic_cast<QORPathElement*>(_session->Selection().GetElement(1));
-  QORIEdit_var edit(_session->Product().Find(GetSelection().front()));
+  QORIEdit_var edit(SelectedNode());
   if (!path || !edit) return {StartResult::NoEditExtension, {}};
   QORCommand* command = nullptr;
   qor::RunEvent([&] { command = edit->Activate(path); });
@@ -154,9 +164,10 @@ bool StudioSession::IsCommandRunning() const {
 
 std::optional<EndedCommand> StudioSession::TakeEndedCommand() {
   if (!_running || IsCommandRunning()) return std::nullopt;
-  EndedCommand ended{_running->name, qor::FactsSince(_running->firstFact), std::move(_running->before), false};
+  EndedCommand ended{_running->name, qor::FactsSince(_running->firstFact), std::move(_running->selectionBefore),
+                     _running->recording->Finish(), false};
   _running.reset();
-  ended.modelChanged = ended.before.modelText != ModelText();
+  ended.modelChanged = !ended.change.IsEmpty();
   return ended;
 }
 
@@ -172,11 +183,13 @@ qor::ReorderValidation StudioSession::ValidateReorder() {
 template <class Work> ReorderResult StudioSession::RunReorder(Work work) {
   ReorderResult result;
   if (!_session) return result;
-  result.before = Snapshot();
+  result.selectionBefore = GetSelection();
   std::size_t firstFact = qor::FactCount();
+  qor::ChangeRecording recording(_session->Product());
   result.outcome = work(_session->Selection());
   result.facts = qor::FactsSince(firstFact);
-  result.modelChanged = result.before.modelText != ModelText();
+  result.change = recording.Finish();
+  result.modelChanged = !result.change.IsEmpty();
   return result;
 }
 
@@ -200,20 +213,55 @@ std::vector<std::string> StudioSession::ReorderParticipants() {
   if (ownerPath.empty()) return participants;
 
   // The extension of the selected leaf says which of the owner's children take part.
-  QORICmdReorder_var reorder(product.Find(GetSelection().front()));
+  QORICmdReorder_var reorder(SelectedNode());
   if (!reorder) return participants;
   QORListValQORBaseUnknown_var children;
-  for (const std::string& id : product.ChildParameterIds(ownerPath)) {
-    children.Append(QORBaseUnknown_var(product.Find(ownerPath + "/" + id)));
-  }
+  QORBaseUnknown* owner = validation.reorderable->GetImpl();
+  const int count = qor::tree::CountChildParameters(owner);
+  for (int position = 0; position < count; ++position)
+    children.Append(QORBaseUnknown_var(qor::tree::ChildParameterAt(owner, position)));
   QORListValQORBaseUnknown_var kept;
   QORListValQORBaseUnknown_var keptCopy;
   if (FAILED(reorder->FilterReorderableChildren(children, kept, keptCopy))) return participants;
   for (int position = 1; position <= kept.Size(); ++position) {
-    std::string path = product.PathOf(kept[position].get());
-    if (!path.empty()) participants.push_back(LeafId(path));
+    std::string id = qor::tree::IdOf(kept[position].get());
+    if (!id.empty()) participants.push_back(id);
   }
   return participants;
+}
+
+StudioSession::ReorderPlaces StudioSession::QueryReorderPlaces() const {
+  ReorderPlaces places;
+  if (!_session || GetSelection().empty()) return places;
+  QORBaseUnknown* leaf = SelectedNode();
+  QORBaseUnknown* owner = qor::tree::OwnerOf(leaf);
+  QORICmdReorder_var reorder(leaf);
+  if (!owner || !reorder) return places;
+  QORListValQORBaseUnknown_var children;
+  std::unordered_map<const QORBaseUnknown*, std::size_t> placeOf;
+  const int count = qor::tree::CountChildParameters(owner);
+  for (int position = 0; position < count; ++position) {
+    QORBaseUnknown* child = qor::tree::ChildParameterAt(owner, position);
+    children.Append(QORBaseUnknown_var(child));
+    placeOf.emplace(child, static_cast<std::size_t>(position));
+    places.ids.push_back(qor::tree::IdOf(child));
+    places.classes.emplace_back(child->GetImpl()->IsA());
+    if (child == leaf->GetImpl()) places.selected = position;
+  }
+  QORListValQORBaseUnknown_var kept;
+  QORListValQORBaseUnknown_var keptCopy;
+  try {
+    if (FAILED(reorder->FilterReorderableChildren(children, kept, keptCopy))) return {};
+  } catch (const QORNullHandleError&) {
+    // An extension that cannot answer says no child takes part.
+    return {};
+  }
+  places.takesPart.assign(places.ids.size(), false);
+  for (int position = 1; position <= kept.Size(); ++position) {
+    auto place = kept[position] ? placeOf.find(kept[position]->GetImpl()) : placeOf.end();
+    if (place != placeOf.end()) places.takesPart[place->second] = true;
+  }
+  return places;
 }
 
 } // namespace studio

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "Session.h"
-#include "UndoHistory.h"
 
 #include "Platform/DialogEngine.h"
 #include "Platform/Facts.h"
+#include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Platform/Reorder.h"
 
@@ -40,8 +40,10 @@ struct StartOutcome {
 struct EndedCommand {
   std::string commandName;
   std::vector<qor::Fact> facts;
-  /// The model and selection when the command started.
-  ModelSnapshot before;
+  /// The selection when the command started.
+  std::vector<std::string> selectionBefore;
+  /// What the command changed in the model.
+  qor::ProductChange change;
   bool modelChanged = false;
 };
 
@@ -49,7 +51,8 @@ struct EndedCommand {
 struct ReorderResult {
   qor::ReorderOutcome outcome;
   std::vector<qor::Fact> facts;
-  ModelSnapshot before;
+  std::vector<std::string> selectionBefore;
+  qor::ProductChange change;
   bool modelChanged = false;
 };
 
@@ -65,11 +68,15 @@ public:
   /// Loads a model file in place of the open product; on failure the open product stays and
   /// `error` holds the loader's message.
   bool Open(const std::filesystem::path& file, std::string& error);
-  /// Replaces the open product by a snapshot of it (undo, redo) and restores its selection; the
-  /// file name and the saved state stay.
-  bool Restore(const ModelSnapshot& snapshot, std::string& error);
-  /// Saves atomically; on success the file becomes the product's file and the saved state.
+  /// Makes `product`, loaded from `file` (elsewhere, perhaps on another thread), the open product.
+  void Adopt(std::unique_ptr<qor::Product> product, const std::filesystem::path& file);
+  /// Saves atomically; on success the file becomes the product's file.
   bool SaveAs(const std::filesystem::path& file, std::string& error);
+  /// The product was saved to `file` (by a save made elsewhere): it becomes the product's file.
+  void SavedAs(const std::filesystem::path& file);
+  /// The product goes on as a copy of its file: it has no file any more (the next save asks for
+  /// one), and GetCopiedFrom names the file it came from.
+  void DetachFromFile();
 
   bool HasProduct() const { return _session != nullptr; }
   /// The open product (borrowed), or null.
@@ -77,15 +84,17 @@ public:
   /// The session on the open product (borrowed), or null.
   const zundrel::Session* GetSession() const { return _session.get(); }
   const std::filesystem::path& GetFile() const { return _file; }
+  /// The file a product without a file of its own was copied from ("" when none).
+  const std::filesystem::path& GetCopiedFrom() const { return _copiedFrom; }
   std::string ModelText() const;
-  /// True when the model differs from what was loaded or saved last.
-  bool IsModified() const;
-  ModelSnapshot Snapshot() const;
 
   /// Makes `paths` the current selection; paths that name nothing in the product are dropped, and
   /// the answer says what is wrong with the first of them ("" when every path names something).
   std::string Select(const std::vector<std::string>& paths);
   const std::vector<std::string>& GetSelection() const;
+  /// The node selected at `index` (from 0), as the selection's path element holds it (borrowed;
+  /// no lookup by path), or null.
+  QORBaseUnknown* SelectedNode(std::size_t index = 0) const;
 
   /// Asks the edit extension of the first selected leaf for a command and starts it.
   StartOutcome StartEdit();
@@ -106,6 +115,20 @@ public:
   /// parameter's owner; empty when the selection cannot be reordered.
   std::vector<std::string> ReorderParticipants();
 
+  /// Which children of the first selected parameter's owner take part in reordering, as the
+  /// reorder extension of that parameter answers, asked quietly (no command, no fact, no error):
+  /// what a window shows before anything runs. Empty without a selection or an extension.
+  struct ReorderPlaces {
+    /// The ids of the owner's children, in order, and whether each takes part.
+    std::vector<std::string> ids;
+    std::vector<bool> takesPart;
+    /// The classes of the children ("PCCMemComputedParameter"...).
+    std::vector<std::string> classes;
+    /// The place of the selected parameter among `ids`, or -1.
+    int selected = -1;
+  };
+  ReorderPlaces QueryReorderPlaces() const;
+
   /// Ends every running command and destroys what they scheduled for destruction.
   void EndCommands();
 
@@ -123,14 +146,15 @@ private:
   /// Null until a model is open.
   std::unique_ptr<zundrel::Session> _session;
   std::filesystem::path _file;
-  std::string _savedText;
+  std::filesystem::path _copiedFrom;
   /// The settings of the open session and of the next; kept while no model is open.
   qor::SessionSettings _settings;
 
   struct RunningCommand {
     std::string name;
     std::size_t firstFact = 0;
-    ModelSnapshot before;
+    std::vector<std::string> selectionBefore;
+    std::unique_ptr<qor::ChangeRecording> recording;
   };
   std::optional<RunningCommand> _running;
 };

@@ -5,6 +5,8 @@ namespace studio {
 
 void UndoHistory::Record(UndoStep step) {
   _steps.resize(_done);
+  // The saved state was among the steps dropped: no step can come back to it.
+  if (_saved > _done) _saved = kNoStep;
   _steps.push_back(std::move(step));
   _done = _steps.size();
 }
@@ -12,6 +14,7 @@ void UndoHistory::Record(UndoStep step) {
 void UndoHistory::Clear() {
   _steps.clear();
   _done = 0;
+  _saved = 0;
 }
 
 std::string UndoHistory::UndoLabel() const {
@@ -22,16 +25,16 @@ std::string UndoHistory::RedoLabel() const {
   return CanRedo() ? _steps[_done].label : std::string();
 }
 
-const ModelSnapshot* UndoHistory::Undo() {
+const UndoStep* UndoHistory::Undo() {
   if (!CanUndo()) return nullptr;
   --_done;
-  return &_steps[_done].before;
+  return &_steps[_done];
 }
 
-const ModelSnapshot* UndoHistory::Redo() {
+const UndoStep* UndoHistory::Redo() {
   if (!CanRedo()) return nullptr;
   ++_done;
-  return &_steps[_done - 1].after;
+  return &_steps[_done - 1];
 }
 
 } // namespace studio

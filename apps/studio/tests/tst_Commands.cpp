@@ -113,10 +113,10 @@ void Commands::reorder_data() {
   QTest::newRow("move down") << "Bracket/Holes"
                              << "actionMoveDown"
                              << QStringList{"Length", "Width", "Angle", "Material", "Painted", "Holes"} << "Holes";
-  QTest::newRow("first cannot move up") << "Bracket/Length"
-                                        << "actionMoveUp" << loaded << "Length";
-  QTest::newRow("last cannot move down") << "Bracket/Painted"
-                                         << "actionMoveDown" << loaded << "Painted";
+  QTest::newRow("first cannot move up: the action is off") << "Bracket/Length"
+                                                           << "actionMoveUp" << loaded << "Length";
+  QTest::newRow("last cannot move down: the action is off") << "Bracket/Painted"
+                                                            << "actionMoveDown" << loaded << "Painted";
   QTest::newRow("sort by title") << "Bracket/Width"
                                  << "actionSortByTitle"
                                  << QStringList{"Angle", "Holes", "Length", "Material", "Painted", "Width"} << "Width";
@@ -129,7 +129,12 @@ void Commands::reorder() {
   QFETCH(QString, currentId);
   StudioHarness harness;
   harness.SelectParameter(selected.toStdString());
-  Trigger(harness, action.toLatin1().constData());
+  bool changed = order != QStringList{"Length", "Width", "Angle", "Material", "Holes", "Painted"};
+  // A move the reorder extension's answer rules out is not offered.
+  QAction* found = harness.Window().findChild<QAction*>(action.toLatin1().constData());
+  QVERIFY(found);
+  QCOMPARE(found->isEnabled(), changed);
+  if (changed) found->trigger();
 
   QStringList children;
   for (const std::string& id : harness.Controller().Session().GetProduct()->ChildParameterIds("Bracket")) {
@@ -139,10 +144,8 @@ void Commands::reorder() {
   QCOMPARE(TableIds(harness.Window()), order);
   QModelIndex current = harness.Window().Table().currentIndex();
   QCOMPARE(harness.Window().TableModel().index(current.row(), 0).data().toString(), currentId);
-  bool changed = order != QStringList{"Length", "Width", "Angle", "Material", "Holes", "Painted"};
   QCOMPARE(harness.Controller().CanUndo(), changed);
   QCOMPARE(harness.Window().isWindowModified(), changed);
-  QVERIFY(!harness.Controller().GetStatus().isEmpty());
 }
 
 QTEST_MAIN(Commands)

@@ -177,6 +177,11 @@ void Replay::playerChecksExpectations_data() {
   QTest::newRow("a show of nothing") << model + "show Bracket/NoSuchThing\n" << 2;
   QTest::newRow("children of nothing") << model + "expect children Bracket/NoSuchThing\n" << 1;
   QTest::newRow("reorderable before any validation") << model + "expect reorderable none\n" << 1;
+  QTest::newRow("show of an object") << model + "show Bracket\n" << 2;
+  // Refused before anything runs: a journal received as a bug report must not write elsewhere.
+  QTest::newRow("a save outside the journal's folder") << model + "save ../outside.zmodel.json\n" << 2;
+  QTest::newRow("a save over the journal") << model + "save expectations.zjl\n" << 2;
+  QTest::newRow("no command") << "# only a comment\n" << 2;
 }
 
 void Replay::playerChecksExpectations() {

@@ -1,11 +1,14 @@
-// Pictures of the studio for the project's documentation, written into docs/.
-// The main window on the sample product and the edit panel of a length with limits.
+// Pictures of the studio for the project's documentation: the main window on the sample product and
+// the edit panel of a length with limits, grabbed from the screen. scripts/screenshots runs it on a
+// real X server with ZUNDREL_SCREENSHOTS_DIR set, and the pictures go there; without it they are
+// taken and checked, and written nowhere.
 #include "StudioTestSupport.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 using namespace studio;
@@ -27,9 +30,13 @@ void Screenshots::initTestCase() {
 }
 
 void Screenshots::Save(QWidget& widget, const QString& name) {
-  QString file = QDir(QStringLiteral(ZUNDREL_SOURCE_DIR "/docs")).filePath(name);
-  QPixmap picture = widget.grab();
+  QVERIFY(QTest::qWaitForWindowExposed(&widget));
+  QPixmap picture = widget.screen()->grabWindow(widget.winId());
   QVERIFY(!picture.isNull());
+  QCOMPARE(picture.size() / picture.devicePixelRatio(), widget.size());
+  const QString folder = qEnvironmentVariable("ZUNDREL_SCREENSHOTS_DIR");
+  if (folder.isEmpty()) return;
+  QString file = QDir(folder).filePath(name);
   QVERIFY2(picture.save(file, "PNG"), qPrintable(file));
 }
 

@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>&amp;Record Journal...</source>
-        <translation>Enregistrer un &amp;journal...</translation>
+        <translation>&amp;Journaliser la session...</translation>
     </message>
     <message>
         <source>Re&amp;play Journal...</source>
@@ -129,7 +129,7 @@
     </message>
     <message>
         <source>Recording %1</source>
-        <translation>Enregistrement de %1</translation>
+        <translation>Journalisation : %1</translation>
     </message>
     <message>
         <source>Cannot load the module</source>
@@ -173,7 +173,7 @@
     </message>
     <message>
         <source>Record Journal</source>
-        <translation>Enregistrer un journal</translation>
+        <translation>Journaliser la session</translation>
     </message>
     <message>
         <source>Replay Journal</source>
@@ -206,6 +206,38 @@
     <message>
         <source>Replay done; failed expectations: %1.</source>
         <translation>Relecture terminée ; attentes non satisfaites : %1.</translation>
+    </message>
+    <message>
+        <source>Copy of %1</source>
+        <translation>Copie de %1</translation>
+    </message>
+    <message>
+        <source>Opening %1...</source>
+        <translation>Ouverture de %1...</translation>
+    </message>
+    <message>
+        <source>Saving %1...</source>
+        <translation>Écriture de %1...</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>Annulation...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Zundrel Studio</source>
+        <translation>Zundrel Studio</translation>
+    </message>
+    <message>
+        <source>Opening %1 cancelled; the product shown is unchanged.</source>
+        <translation>Ouverture de %1 annulée ; le produit affiché reste le même.</translation>
+    </message>
+    <message>
+        <source>Saving %1 cancelled; the file is unchanged.</source>
+        <translation>Écriture de %1 annulée ; le fichier reste le même.</translation>
     </message>
 </context>
 <context>
@@ -271,6 +303,14 @@
     <message>
         <source>Warning</source>
         <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Tolerances and precisions</source>
+        <translation>Tolérances et précisions</translation>
+    </message>
+    <message>
+        <source>Multiple and authorized values</source>
+        <translation>Valeurs multiples et autorisées</translation>
     </message>
 </context>
 <context>
@@ -417,7 +457,7 @@
     </message>
     <message>
         <source>Recording the journal %1.</source>
-        <translation>Enregistrement du journal %1.</translation>
+        <translation>Journalisation dans %1.</translation>
     </message>
     <message>
         <source>Journal %1 written.</source>
@@ -426,6 +466,200 @@
     <message>
         <source>%1: applied; parameter writes: %2.</source>
         <translation>%1 : appliqué ; écritures de paramètres : %2.</translation>
+    </message>
+    <message>
+        <source>Published %1 as %2.</source>
+        <translation>%1 publié sous le nom %2.</translation>
+    </message>
+    <message>
+        <source>no limits</source>
+        <translation>sans limites</translation>
+    </message>
+    <message>
+        <source>limits %1</source>
+        <translation>limites %1</translation>
+    </message>
+    <message>
+        <source>no tolerances</source>
+        <translation>sans tolérances</translation>
+    </message>
+    <message>
+        <source>tolerances %1</source>
+        <translation>tolérances %1</translation>
+    </message>
+    <message>
+        <source>title “%1”</source>
+        <translation>titre « %1 »</translation>
+    </message>
+    <message>
+        <source>role “%1”</source>
+        <translation>rôle « %1 »</translation>
+    </message>
+    <message>
+        <source>%1 changed.</source>
+        <translation>%1 modifié.</translation>
+    </message>
+    <message>
+        <source>%1: the order was already so.</source>
+        <translation>%1 : l'ordre était déjà celui-là.</translation>
+    </message>
+    <message>
+        <source>Moved %1 above %2.</source>
+        <translation>%1 déplacé au-dessus de %2.</translation>
+    </message>
+    <message>
+        <source>Moved %1 below %2.</source>
+        <translation>%1 déplacé en dessous de %2.</translation>
+    </message>
+    <message>
+        <source>Sorted %1 parameters of %2 by title.</source>
+        <translation>%1 paramètres de %2 triés par titre.</translation>
+    </message>
+    <message>
+        <source>%1 stays in place: %2.</source>
+        <translation>%1 reste à sa place : %2.</translation>
+    </message>
+    <message>
+        <source>%1 more stay in place.</source>
+        <translation>%1 autres restent à leur place.</translation>
+    </message>
+    <message>
+        <source>a computed parameter does not take part in reordering</source>
+        <translation>un paramètre calculé ne prend pas part au réordonnancement</translation>
+    </message>
+    <message>
+        <source>a navigation instance does not take part in reordering</source>
+        <translation>une instance de navigation ne prend pas part au réordonnancement</translation>
+    </message>
+    <message>
+        <source>this product's settings leave parameters out of reordering</source>
+        <translation>les réglages de ce produit excluent les paramètres du réordonnancement</translation>
+    </message>
+    <message>
+        <source>%1 does not move: %2.</source>
+        <translation>%1 ne bouge pas : %2.</translation>
+    </message>
+    <message>
+        <source>it does not take part in reordering</source>
+        <translation>il ne prend pas part au réordonnancement</translation>
+    </message>
+</context>
+<context>
+    <name>FieldHints</name>
+    <message>
+        <source>a length: a number, optionally with a unit such as 12.5 mm</source>
+        <translation>une longueur : un nombre, suivi ou non d'une unité, par exemple 12.5 mm</translation>
+    </message>
+    <message>
+        <source>an angle: a number, optionally with a unit such as 90 deg</source>
+        <translation>un angle : un nombre, suivi ou non d'une unité, par exemple 90 deg</translation>
+    </message>
+    <message>
+        <source>a mass: a number, optionally with a unit such as 2.5 kg</source>
+        <translation>une masse : un nombre, suivi ou non d'une unité, par exemple 2.5 kg</translation>
+    </message>
+    <message>
+        <source>a time: a number, optionally with a unit such as 30 s</source>
+        <translation>une durée : un nombre, suivi ou non d'une unité, par exemple 30 s</translation>
+    </message>
+    <message>
+        <source>an integer: digits with an optional sign, such as 12 or -3</source>
+        <translation>un entier : des chiffres, précédés ou non d'un signe, par exemple 12 ou -3</translation>
+    </message>
+    <message>
+        <source>a number such as 12.5 or -1e-3</source>
+        <translation>un nombre, par exemple 12.5 ou -1e-3</translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation>vrai ou faux</translation>
+    </message>
+    <message>
+        <source>a text that matches the pattern %1</source>
+        <translation>un texte conforme au motif %1</translation>
+    </message>
+    <message>
+        <source>a number such as 0.5 (a share of the value when % is ticked)</source>
+        <translation>un nombre, par exemple 0.5 (une part de la valeur quand % est coché)</translation>
+    </message>
+    <message>
+        <source>Expected: %1.</source>
+        <translation>Attendu : %1.</translation>
+    </message>
+    <message>
+        <source>“%1” is refused; expected: %2.</source>
+        <translation>« %1 » est refusé ; attendu : %2.</translation>
+    </message>
+</context>
+<context>
+    <name>UnitNames</name>
+    <message>
+        <source>millimetre</source>
+        <translation>millimètre</translation>
+    </message>
+    <message>
+        <source>metre</source>
+        <translation>mètre</translation>
+    </message>
+    <message>
+        <source>centimetre</source>
+        <translation>centimètre</translation>
+    </message>
+    <message>
+        <source>kilometre</source>
+        <translation>kilomètre</translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation>pouce</translation>
+    </message>
+    <message>
+        <source>foot</source>
+        <translation>pied</translation>
+    </message>
+    <message>
+        <source>degree</source>
+        <translation>degré</translation>
+    </message>
+    <message>
+        <source>radian</source>
+        <translation>radian</translation>
+    </message>
+    <message>
+        <source>gradian</source>
+        <translation>grade</translation>
+    </message>
+    <message>
+        <source>kilogram</source>
+        <translation>kilogramme</translation>
+    </message>
+    <message>
+        <source>gram</source>
+        <translation>gramme</translation>
+    </message>
+    <message>
+        <source>tonne</source>
+        <translation>tonne</translation>
+    </message>
+    <message>
+        <source>pound</source>
+        <translation>livre</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>seconde</translation>
+    </message>
+    <message>
+        <source>millisecond</source>
+        <translation>milliseconde</translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>minute</translation>
+    </message>
+    <message>
+        <source>hour</source>
+        <translation>heure</translation>
     </message>
 </context>
 </TS>

@@ -57,10 +57,15 @@ const std::string& LoadModuleOnce() {
   return failure;
 }
 
-JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript, const qor::SessionSettings& settings)
-    : _file(std::move(file)), _transcript(transcript), _startSettings(settings) {}
+JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript, const qor::SessionSettings& settings,
+                             WritePolicy writes)
+    : _file(std::move(file)), _transcript(transcript), _writes(writes), _startSettings(settings) {}
 
 JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
+  if (const std::string refusal = CheckBeforeRunning(journal, _file, _writes); !refusal.empty()) {
+    _transcript.Error(refusal);
+    return JournalStatus::NotRun;
+  }
   _settings = _startSettings;
   qor::ClearFacts();
   _caused = CausedFacts();
@@ -160,6 +165,8 @@ void JournalRunner::CloseSession() {
 }
 
 std::string JournalRunner::Save(const std::string& file) {
+  // Judged again: what the links lead to may have changed since the journal was checked.
+  if (std::string refusal = JudgeSave(_file, file, _writes); !refusal.empty()) return refusal;
   std::string error;
   if (!_session->Product().Save(Resolve(file), error)) return "cannot save: " + error;
   return "";
@@ -167,7 +174,9 @@ std::string JournalRunner::Save(const std::string& file) {
 
 std::string JournalRunner::Show(const std::string& path) {
   if (!_session->Product().Find(path)) return "nothing at '" + path + "' to show";
-  _details.push_back(LaidOut(_session->Product().ShowParameter(path)));
+  const std::string state = _session->Product().ShowParameter(path);
+  if (state.empty()) return "'" + path + "' is an object, not a parameter: show takes a parameter's path";
+  _details.push_back(LaidOut(state));
   return "";
 }
 

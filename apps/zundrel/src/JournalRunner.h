@@ -3,6 +3,7 @@
 
 #include "Expectations.h"
 #include "HeadlessView.h"
+#include "JournalChecks.h"
 #include "JournalSyntax.h"
 #include "Session.h"
 #include "Transcript.h"
@@ -21,11 +22,14 @@ enum class JournalStatus { Passed = 0, Failed = 1, NotRun = 2 };
 class JournalRunner {
 public:
   /// `file` names the journal in messages, and its folder is where model and save paths start.
-  /// Each run starts from `settings` (the locale and switches the command line chose).
-  JournalRunner(std::filesystem::path file, Transcript& transcript, const qor::SessionSettings& settings);
+  /// Each run starts from `settings` (the locale and switches the command line chose); `writes`
+  /// says where its saves may write.
+  JournalRunner(std::filesystem::path file, Transcript& transcript, const qor::SessionSettings& settings,
+                WritePolicy writes = WritePolicy::InsideJournalFolder);
 
   /// Runs every command of `journal` from a fresh state: locale and model switches as given to the
-  /// runner, no facts, no session. Stops at the first command that cannot be run.
+  /// runner, no facts, no session. Runs nothing when the journal fails CheckBeforeRunning, and
+  /// stops at the first command that cannot be run.
   JournalStatus Run(const ParsedJournal& journal);
 
 private:
@@ -48,6 +52,7 @@ private:
 
   std::filesystem::path _file;
   Transcript& _transcript;
+  WritePolicy _writes;
   const qor::SessionSettings _startSettings;
   /// What the journal's `locale` and `set` lines chose so far: the settings of its next session.
   qor::SessionSettings _settings;

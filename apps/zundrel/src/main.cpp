@@ -23,6 +23,7 @@ struct Options {
   std::string modulePath;
   std::string resources;
   bool quiet = false;
+  bool writeAnywhere = false;
   std::vector<std::string> journals;
   std::string model;
   std::string path;
@@ -56,7 +57,9 @@ int Replay(const Options& options) {
     zundrel::ParsedJournal journal = zundrel::ReadJournal(file);
     zundrel::JournalStatus outcome = zundrel::JournalStatus::NotRun;
     if (journal.Ok()) {
-      zundrel::JournalRunner runner(file, transcript, StartSettings(options));
+      zundrel::JournalRunner runner(file, transcript, StartSettings(options),
+                                    options.writeAnywhere ? zundrel::WritePolicy::Anywhere
+                                                          : zundrel::WritePolicy::InsideJournalFolder);
       outcome = runner.Run(journal);
     } else {
       transcript.Error(journal.error);
@@ -84,6 +87,10 @@ int Show(const Options& options) {
     std::cout << product->ToText();
   } else if (!product->Find(options.path)) {
     std::cerr << options.model << ": nothing at '" << options.path << "'\n";
+    status = kCannotRun;
+  } else if (product->ShowParameter(options.path).empty()) {
+    std::cerr << options.model << ": '" << options.path << "' is an object, not a parameter (show MODEL prints "
+              << "the whole model)\n";
     status = kCannotRun;
   } else {
     nlohmann::ordered_json shown = nlohmann::ordered_json::parse(product->ShowParameter(options.path), nullptr, false);
@@ -121,6 +128,8 @@ int main(int argc, char** argv) {
   CLI::App* replay = app.add_subcommand("replay", "Run journals; exit 0 when every expectation held, 1 when one "
                                                   "did not, 2 when a journal or its model cannot be run");
   replay->add_option("journals", options.journals, "Journal files (.zjl)")->required();
+  replay->add_flag("--write-anywhere", options.writeAnywhere,
+                   "Let save lines write outside the journal's folder (never over the journal itself)");
   replay->fallthrough();
   CLI::App* show = app.add_subcommand("show", "Print a model, or one parameter's state, as JSON");
   show->add_option("model", options.model, "Model file (.zmodel.json)")->required();

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,25 @@ TEST(ObjectLifetime, LastReleaseDeletesOnceEvenWhenTheDestructorCountsItself) {
   EXPECT_EQ(part->Release(), 0u);
   EXPECT_EQ(TestPart::alive, before);
   EXPECT_EQ(SelfReferencingPart::destroyedWeakAnswer, nullptr) << "a dying object resolved a weak reference";
+}
+
+TEST(ObjectLifetime, ReferencesTakenAndDroppedOnSeveralThreadsAtOnceBalance) {
+  // A product loads off the window's thread while the window reads the types both share.
+  QORHandle<TestPart> shared = NewPart();
+  constexpr int kThreads = 4;
+  constexpr int kPairs = 200'000;
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&shared] {
+      for (int pair = 0; pair < kPairs; ++pair) {
+        shared->AddRef();
+        shared->Release();
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(shared->GetRefCount(), 1u);
 }
 
 TEST(CountedHandle, ConvertsByQueryingAndIsNullWhenTheInterfaceIsMissing) {

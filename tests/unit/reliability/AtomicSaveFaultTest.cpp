@@ -23,12 +23,14 @@
 namespace {
 
 /// The steps of a save, in the order it takes them.
-enum class Step { MakeTemporary, SetMode, Write, Sync, Close, Rename };
+enum class Step { MakeTemporary, SetOwner, SetMode, Write, Sync, Close, Rename };
 
 const char* StepName(Step step) {
   switch (step) {
   case Step::MakeTemporary:
     return "MakeTemporary";
+  case Step::SetOwner:
+    return "SetOwner";
   case Step::SetMode:
     return "SetMode";
   case Step::Write:
@@ -50,9 +52,13 @@ public:
   using Hook = std::function<int(Step step, std::size_t bytesWritten)>;
   explicit InterruptedOperations(Hook hook) : _hook(std::move(hook)) {}
 
-  int MakeTemporary(char* pattern) override {
+  int MakeTemporary(const char* path, mode_t mode) override {
     if (Refused(Step::MakeTemporary)) return -1;
-    return System().MakeTemporary(pattern);
+    return System().MakeTemporary(path, mode);
+  }
+  int SetOwner(int descriptor, uid_t owner, gid_t group) override {
+    if (Refused(Step::SetOwner)) return -1;
+    return System().SetOwner(descriptor, owner, group);
   }
   int SetMode(int descriptor, mode_t mode) override {
     if (Refused(Step::SetMode)) return -1;
@@ -167,22 +173,28 @@ TEST_P(FailingSaveTest, KeepsTheOldFileWholeAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingSaveTest,
-    testing::Values(
-        FailureCase{"FolderRefusesNewFiles", Step::MakeTemporary, EACCES, 0,
-                    "creating a temporary file: Permission denied"},
-        FailureCase{"PermissionsCannotBeSet", Step::SetMode, EPERM, 0, "setting permissions: Operation not permitted"},
-        FailureCase{"FirstWriteFails", Step::Write, EIO, 0, "writing: Input/output error"},
-        FailureCase{"DeviceFullMidway", Step::Write, ENOSPC, 50000, "writing: No space left on device"},
-        FailureCase{"SyncFails", Step::Sync, EIO, 0, "syncing: Input/output error"},
-        FailureCase{"CloseFails", Step::Close, EIO, 0, "closing: Input/output error"},
-        FailureCase{"RenameFails", Step::Rename, EXDEV, 0, "renaming over the old file: Invalid cross-device link"}),
+    testing::Values(FailureCase{"FolderRefusesNewFiles", Step::MakeTemporary, EACCES, 0,
+                                "creating a temporary file: Permission denied"},
+                    FailureCase{"PermissionsCannotBeKept", Step::SetMode, EPERM, 0,
+                                "keeping the permissions: Operation not permitted"},
+                    FailureCase{"FirstWriteFails", Step::Write, EIO, 0, "writing: Input/output error"},
+                    FailureCase{"DeviceFullMidway", Step::Write, ENOSPC, 50000, "writing: No space left on device"},
+                    FailureCase{"SyncFails", Step::Sync, EIO, 0, "syncing: Input/output error"},
+                    FailureCase{"CloseFails", Step::Close, EIO, 0, "closing: Input/output error"},
+                    FailureCase{"RenameFails", Step::Rename, EXDEV, 0,
+                                "renaming over the old file: Invalid cross-device link"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFixture, AWriteThatTakesNothingEndsAsAFullDevice) {
   // Write answers 0 bytes for ever; the save must neither loop nor leave its temporary file.
   class StalledWrites final : public qor::FileOperations {
   public:
-    int MakeTemporary(char* pattern) override { return qor::SystemFileOperations().MakeTemporary(pattern); }
+    int MakeTemporary(const char* path, mode_t mode) override {
+      return qor::SystemFileOperations().MakeTemporary(path, mode);
+    }
+    int SetOwner(int descriptor, uid_t owner, gid_t group) override {
+      return qor::SystemFileOperations().SetOwner(descriptor, owner, group);
+    }
     int SetMode(int descriptor, mode_t mode) override { return qor::SystemFileOperations().SetMode(descriptor, mode); }
     ssize_t Write(int, const char*, std::size_t) override { return 0; }
     int Sync(int descriptor) override { return qor::SystemFileOperations().Sync(descriptor); }
@@ -197,20 +209,32 @@ TEST_F(SaveFixture, AWriteThatTakesNothingEndsAsAFullDevice) {
   EXPECT_EQ(Names(), std::vector<std::string>{"bracket.zmodel.json"});
 }
 
-class KilledSaveTest : public SaveFixture, public testing::WithParamInterface<Step> {
-protected:
-  /// Saves in a child process that is killed when it reaches `stop` (in the middle of the file for
-  /// a write); answers false when the child was not killed there.
-  bool SaveInAChildKilledAt(Step stop) {
+TEST_F(SaveFixture, AnOwnerThatCannotBeKeptStopsTheSave) {
+  ASSERT_EQ(::geteuid(), 0u) << "making a file of another owner takes root";
+  ASSERT_EQ(::chown(_file.c_str(), 65534, 65534), 0);
+  InterruptedOperations operations([](Step step, std::size_t) { return step == Step::SetOwner ? EPERM : 0; });
+  std::string error;
+  EXPECT_FALSE(qor::WriteFileAtomically(_file, _newText, error, operations));
+  EXPECT_EQ(error,
+            _file.string() +
+                ": cannot save (keeping the owner and group: Operation not permitted); the old file is unchanged");
+  ExpectModelFile(_oldText);
+  EXPECT_EQ(Names(), std::vector<std::string>{"bracket.zmodel.json"});
+}
+
+/// A save in a child process, stopped when it reaches a step (in the middle of the file for a
+/// write) until it is killed: nothing of the save's own clean-up runs.
+class StoppedSave {
+public:
+  StoppedSave(const std::filesystem::path& file, const std::string& text, Step stop) {
     int ready[2];
-    if (::pipe(ready) != 0) return false;
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
+    if (::pipe(ready) != 0) return;
+    _child = ::fork();
+    if (_child < 0) return;
+    if (_child == 0) {
       ::close(ready[0]);
       InterruptedOperations operations([&](Step step, std::size_t written) {
         if (step == stop && (step != Step::Write || written > 0)) {
-          // Tell the parent, then wait for its kill: nothing of the save's own clean-up runs.
           const char signal = 1;
           if (::write(ready[1], &signal, 1) != 1) ::_exit(3);
           for (;;)
@@ -219,31 +243,62 @@ protected:
         return 0;
       });
       std::string error;
-      qor::WriteFileAtomically(_file, _newText, error, operations);
+      qor::WriteFileAtomically(file, text, error, operations);
       ::_exit(4); // the save ended without reaching the step
     }
     ::close(ready[1]);
     char signal = 0;
-    const bool reached = ::read(ready[0], &signal, 1) == 1;
+    _reached = ::read(ready[0], &signal, 1) == 1;
     ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
+  ~StoppedSave() { Kill(); }
+  StoppedSave(const StoppedSave&) = delete;
+  StoppedSave& operator=(const StoppedSave&) = delete;
+
+  bool Reached() const { return _reached; }
+  /// True when the child was stopped at its step and is now killed there.
+  bool Kill() {
+    if (_child <= 0) return false;
+    ::kill(_child, SIGKILL);
+    int status = 0;
+    ::waitpid(_child, &status, 0);
+    _child = 0;
+    return _reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+
+private:
+  pid_t _child = 0;
+  bool _reached = false;
 };
 
-TEST_P(KilledSaveTest, LeavesTheOldFileWholeAndTheNextSaveWorks) {
-  ASSERT_TRUE(SaveInAChildKilledAt(GetParam()));
+class KilledSaveTest : public SaveFixture, public testing::WithParamInterface<Step> {};
+
+TEST_P(KilledSaveTest, LeavesTheOldFileWholeAndTheNextSaveCleansUp) {
+  StoppedSave killed(_file, _newText, GetParam());
+  ASSERT_TRUE(killed.Kill());
   ExpectModelFile(_oldText);
-  // What the killed process left is a hidden temporary file; the next save still replaces the model.
+  // The killed process left its hidden temporary file (but at the first step); the next save
+  // replaces the model and removes it.
   std::string error;
   ASSERT_TRUE(qor::WriteFileAtomically(_file, _newText, error)) << error;
   ExpectModelFile(_newText);
+  EXPECT_EQ(Names(), std::vector<std::string>{"bracket.zmodel.json"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledSaveTest,
                          testing::Values(Step::SetMode, Step::Write, Step::Sync, Step::Close, Step::Rename),
                          [](const testing::TestParamInfo<Step>& info) { return std::string(StepName(info.param)); });
+
+TEST_F(SaveFixture, ASaveStillRunningKeepsItsTemporaryFile) {
+  StoppedSave running(_file, _newText, Step::Write);
+  ASSERT_TRUE(running.Reached());
+  ASSERT_EQ(Names().size(), 2u) << "the running save's temporary file is there";
+  std::string error;
+  ASSERT_TRUE(qor::WriteFileAtomically(_file, _oldText + " ", error)) << error;
+  EXPECT_EQ(Names().size(), 2u) << "another save left it alone";
+  ASSERT_TRUE(running.Kill());
+  ASSERT_TRUE(qor::WriteFileAtomically(_file, _newText, error)) << error;
+  EXPECT_EQ(Names(), std::vector<std::string>{"bracket.zmodel.json"});
+}
 
 } // namespace

@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
             ": /settings/formats/Code/pattern: pattern is longer than 1000 characters"},
         BadModelCase{"PatternRepeatedPastCounting",
                      Model(R"({"id": "Bracket"})", R"({"formats": {"Code": {"pattern": "A{99999999999999999999}"}}})"),
-                     ": /settings/formats/Code/pattern: pattern repeats or refers back more than 1000 times"},
+                     ": /settings/formats/Code/pattern: pattern is no valid ECMAScript regular expression (offset 7: "
+                     "number too big in {} quantifier)"},
         BadModelCase{"Empty", "", ":1:1: not valid JSON"}),
     [](const testing::TestParamInfo<BadModelCase>& info) { return std::string(info.param.name); });
 

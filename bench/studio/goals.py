@@ -1,0 +1,68 @@
+"""The studio's goals for products of many parameters: showing a product against the platform's
+own load of it, the memory each holds, and each command on an owner of 100 parameters in a product
+of 100,000 against one of 1,000. Read by summarize.py."""
+
+SHOW_SIZES = (10_000, 100_000, 1_000_000)
+SHOW_GOAL_SIZES = (100_000, 1_000_000)
+COMMANDS = (
+    ("edit + OK", "BM_StudioEditOk"),
+    ("publish", "BM_StudioPublish"),
+    ("move", "BM_StudioMove"),
+    ("sort", "BM_StudioSort"),
+    ("undo", "BM_StudioUndo"),
+    ("redo", "BM_StudioRedo"),
+)
+SMALL_PRODUCT = 1_000
+LARGE_PRODUCT = 100_000
+# (label, benchmark family, line style, sizes) of the plot of time against N.
+PLOT_SERIES = [
+    ("platform loading N parameters", "BM_PlatformLoadProduct", "o:", SHOW_SIZES),
+    ("studio showing N parameters", "BM_StudioShowProduct", "s:", SHOW_SIZES),
+]
+
+
+def _ratio(numerator, denominator):
+    if numerator is None or denominator in (None, 0):
+        return None
+    return numerator / denominator
+
+
+def _show_ratios(results, size):
+    time = _ratio(results.milliseconds("BM_StudioShowProduct", size), results.milliseconds("BM_PlatformLoadProduct", size))
+    memory = _ratio(results.counter("BM_StudioShowProduct", size, "bytes_held"),
+                    results.counter("BM_PlatformLoadProduct", size, "bytes_held"))
+    return time, memory
+
+
+def measures(results):
+    """(label, value, unit) rows; none of them is a goal."""
+    rows = []
+    for size in SHOW_SIZES:
+        rows.append((f"platform loading a product of {size:,} parameters",
+                     results.milliseconds("BM_PlatformLoadProduct", size), "ms"))
+        rows.append((f"studio showing it (window up, tree and table usable)",
+                     results.milliseconds("BM_StudioShowProduct", size), "ms"))
+        for family, who in (("BM_PlatformLoadProduct", "platform"), ("BM_StudioShowProduct", "studio")):
+            held = results.counter(family, size, "bytes_held")
+            rows.append((f"  memory the {who} holds", None if held is None else held / 1e6, "MB"))
+    time, memory = _show_ratios(results, SHOW_SIZES[0])
+    rows.append((f"studio / platform at {SHOW_SIZES[0]:,}: time (no goal: Qt's fixed cost dominates)", time, "x"))
+    rows.append((f"studio / platform at {SHOW_SIZES[0]:,}: memory (no goal)", memory, "x"))
+    for label, family in COMMANDS:
+        for size in (SMALL_PRODUCT, LARGE_PRODUCT):
+            rows.append((f"studio {label}, owner of 100 in {size:,} parameters", results.milliseconds(family, size), "ms"))
+    return rows
+
+
+def goals(results):
+    """(label, measured, limit, unit) rows, as summarize.py prints its goals."""
+    rows = []
+    for size in SHOW_GOAL_SIZES:
+        time, memory = _show_ratios(results, size)
+        rows.append((f"studio showing {size:,} parameters / the platform loading them", time, 2.0, "x"))
+        rows.append((f"memory the studio holds / the platform session's, {size:,} parameters", memory, 1.5, "x"))
+    for label, family in COMMANDS:
+        rows.append((f"studio {label} on 100 parameters, product of {LARGE_PRODUCT:,} / of {SMALL_PRODUCT:,}",
+                     _ratio(results.milliseconds(family, LARGE_PRODUCT), results.milliseconds(family, SMALL_PRODUCT)),
+                     2.0, "x"))
+    return rows
