@@ -5,6 +5,7 @@
 #include "ObjectModel/QORClassDefinition.h"
 #include "Product/NumberText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -67,8 +68,8 @@ double KnowledgeValue::ValueAsReal() {
   return 0.0;
 }
 
-QORHandle<VolatileString> VolatileString::Make(const std::string& name, std::string_view text) {
-  return QORHandle<VolatileString>::Adopt(new (TextBytes{text.size()}) VolatileString(name, text));
+QORHandle<VolatileString> VolatileString::Make(std::uint32_t nameIndex, std::string_view text) {
+  return QORHandle<VolatileString>::Adopt(new (TextBytes{text.size()}) VolatileString(nameIndex, text));
 }
 
 void* VolatileString::operator new(std::size_t size, TextBytes text) {
@@ -83,8 +84,8 @@ void VolatileString::operator delete(void* memory) noexcept {
   ::operator delete(memory);
 }
 
-VolatileString::VolatileString(const std::string& name, std::string_view text)
-    : _name(&name), _size(static_cast<std::uint32_t>(text.size())) {
+VolatileString::VolatileString(std::uint32_t nameIndex, std::string_view text)
+    : _nameIndex(nameIndex), _size(static_cast<std::uint32_t>(text.size())) {
   if (!text.empty()) std::memcpy(reinterpret_cast<char*>(this) + sizeof(VolatileString), text.data(), text.size());
 }
 
@@ -124,8 +125,18 @@ double VolatileString::ValueAsReal() {
 
 KnowledgeList::KnowledgeList(std::string name) : _name(std::move(name)) {}
 
-KnowledgeList::KnowledgeList(std::string name, std::vector<StoredValue> values, ValueRule rule)
-    : _name(std::move(name)), _stored(std::move(values)), _rule(rule) {}
+KnowledgeList::KnowledgeList(std::string name, const std::vector<StoredValue>& values, ValueRule rule)
+    : _name(std::move(name)), _rule(rule) {
+  const bool numbers = std::all_of(values.begin(), values.end(),
+                                   [](const StoredValue& value) { return std::holds_alternative<double>(value); });
+  if (!numbers) {
+    _stored = values;
+    return;
+  }
+  _storedNumbers.reserve(values.size());
+  for (const StoredValue& value : values)
+    _storedNumbers.push_back(std::get<double>(value));
+}
 
 KnowledgeList::~KnowledgeList() = default;
 
@@ -137,22 +148,27 @@ HRESULT KnowledgeList::QueryInterface(const QORIID& iid, void** out) {
 }
 
 int KnowledgeList::Size() {
-  return static_cast<int>(_stored.empty() ? _items.size() : _stored.size());
+  return static_cast<int>(HoldsStored() ? StoredCount() : _items.size());
 }
 
 HRESULT KnowledgeList::GetItem(int position, QORIValue_var& item) {
   item = nullptr;
   if (position < 1 || position > Size()) return E_INVALIDARG;
   const auto index = static_cast<std::size_t>(position - 1);
-  if (_stored.empty()) {
+  if (!HoldsStored()) {
     item = _items[index];
     return S_OK;
   }
   KnowledgeValue* last = _lastMade.get();
   if (last && QORObjectModelInternals::References(*last) == 1 && !QORObjectModelInternals::ExtrasIfAny(*last)) {
-    last->_value = _stored[index];
+    double* number = _stored.empty() ? std::get_if<double>(&last->_value) : nullptr;
+    if (number) {
+      *number = _storedNumbers[index];
+    } else {
+      last->_value = StoredAt(index);
+    }
   } else {
-    _lastMade = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, _stored[index], _rule));
+    _lastMade = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, StoredAt(index), _rule));
     last = _lastMade.get();
   }
   item = QORIValue_var(last);
@@ -161,17 +177,19 @@ HRESULT KnowledgeList::GetItem(int position, QORIValue_var& item) {
 
 void KnowledgeList::KeepItems() {
   _lastMade = nullptr;
-  _items.reserve(_stored.size());
-  for (const StoredValue& value : _stored) {
-    auto made = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, value, _rule));
+  const std::size_t count = StoredCount();
+  _items.reserve(count);
+  for (std::size_t index = 0; index < count; ++index) {
+    auto made = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, StoredAt(index), _rule));
     _items.push_back(QORIValue_var(made.get()));
   }
   _stored.clear();
+  _storedNumbers.clear();
 }
 
 HRESULT KnowledgeList::AddValue(int position, const QORIValue_var& value) {
   if (!value || position < 0 || position > Size() + 1) return E_INVALIDARG;
-  if (!_stored.empty()) KeepItems();
+  if (HoldsStored()) KeepItems();
   if (position == 0) {
     _items.push_back(value);
     return S_OK;
@@ -182,7 +200,7 @@ HRESULT KnowledgeList::AddValue(int position, const QORIValue_var& value) {
 
 HRESULT KnowledgeList::RemoveAt(int position) {
   if (position < 1 || position > Size()) return E_INVALIDARG;
-  if (!_stored.empty()) KeepItems();
+  if (HoldsStored()) KeepItems();
   _items.erase(_items.begin() + (position - 1));
   return S_OK;
 }
@@ -191,6 +209,7 @@ HRESULT KnowledgeList::RemoveAll() {
   _lastMade = nullptr;
   _items.clear();
   _stored.clear();
+  _storedNumbers.clear();
   return S_OK;
 }
 

@@ -4,7 +4,8 @@
 #include "Parameters/QORKnowledgeTypes.h"
 #include "Platform/VolatileLists.h"
 
-#include <set>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class VolatileFactory final : public QORIVolatileFactory {
   QORBaseUnknown_var CreateList(const QORUnicodeString& name) override;
   /// A new string value (read as a number by GetReal when it holds one); its owner is the caller.
   QORBaseUnknown_var CreateString(const QORUnicodeString& name, const QORUnicodeString& text) override;
+  /// The name a volatile string was made with.
+  const std::string& NameOf(const class VolatileString& value) const;
 
   /// The lists made that are alive now, the oldest first.
   std::vector<VolatileListView> LiveLists();
@@ -32,8 +35,8 @@ private:
   VolatileFactory();
   /// Forgets the lists that are gone.
   void ForgetGoneLists();
-  /// The one copy of `name` that every value of that name shares; kept for the process.
-  const std::string& ValueName(const std::string& name);
+  /// The place of `name` among the names of values, added when it is new; kept for the process.
+  std::uint32_t ValueNameIndex(const std::string& name);
 
   struct MadeList {
     std::uint64_t serial;
@@ -41,10 +44,11 @@ private:
   };
   std::vector<MadeList> _lists;
   std::uint64_t _made = 0;
-  /// A few names (one per kind of list entry), each made once; a set never moves them.
-  std::set<std::string, std::less<>> _valueNames;
-  /// The name asked for last: a list of many entries asks for the same one each time.
-  const std::string* _lastValueName = nullptr;
+  /// A few names (one per kind of list entry), each kept once; a deque never moves them.
+  std::deque<std::string> _valueNames;
+  /// The place of the name asked for last: a list of many entries asks for the same one each time.
+  std::uint32_t _lastValueName = 0;
+  const std::string* _lastValueNameText = nullptr;
 };
 
 } // namespace qor
