@@ -3,6 +3,7 @@
 // from_chars and to_chars never take the decimal point from the locale, unlike strtod and printf.
 #include "Product/NumberText.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -72,6 +73,21 @@ bool SymbolsAreWords() {
     return true;
   }();
   return words;
+}
+
+/// True when some unit symbol of the table ends with `c`: most number texts end with a digit, which
+/// then needs no look at the symbols.
+bool EndsSomeSymbol(char c) {
+  static const std::array<bool, 256> ends = [] {
+    std::array<bool, 256> last{};
+    for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
+      for (const UnitDefinition& unit : magnitude.units) {
+        if (!unit.symbol.empty()) last[static_cast<unsigned char>(unit.symbol.back())] = true;
+      }
+    }
+    return last;
+  }();
+  return ends[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -150,7 +166,7 @@ std::string FormatShortest(double value) {
 
 bool EndsWithUnitSymbol(std::string_view text) {
   text = TrimSpaces(text);
-  if (text.empty()) return false;
+  if (text.empty() || !EndsSomeSymbol(text.back())) return false;
   if (SymbolsAreWords()) {
     std::size_t wordStart = text.size();
     while (wordStart > 0 && IsLetter(text[wordStart - 1]))

@@ -66,6 +66,10 @@ public:
   LimitMode& GetMaximalLimitMode() { return MaximalLimitMode; }
   QORBaseUnknown_var& GetMultiValueList() { return MultiValueList; }
   QORBaseUnknown_var& GetAuthValueList() { return AuthValueList; }
+  /// The lists' entries as shown, entry i for item i of the list above: the texts their value
+  /// objects hold, read without asking each object.
+  const QORListValQORUnicodeString& GetMultiValueTexts() const { return MultiValueTexts; }
+  const QORListValQORUnicodeString& GetAuthValueTexts() const { return AuthValueTexts; }
   /// The selected line of AuthValuesCombo, -1 without the combo.
   int GetSelectedAuthValueIndex() const;
   /// The selected line of BooleanCombo, -1 without the combo.
