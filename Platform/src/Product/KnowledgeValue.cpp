@@ -152,26 +152,34 @@ int KnowledgeList::Size() {
 }
 
 HRESULT KnowledgeList::GetItem(int position, QORIValue_var& item) {
-  item = nullptr;
-  if (position < 1 || position > Size()) return E_INVALIDARG;
+  KnowledgeValue* last = _lastMade.get();
+  // A caller that reads item after item into one handle hands the last item back: it is refilled
+  // in place, without a change of its count, when nobody else holds it.
+  const bool handedBack = last && item.get() == static_cast<QORIValue*>(last);
+  if (!handedBack) item = nullptr;
+  if (position < 1 || position > Size()) {
+    item = nullptr;
+    return E_INVALIDARG;
+  }
   const auto index = static_cast<std::size_t>(position - 1);
   if (!HoldsStored()) {
     item = _items[index];
     return S_OK;
   }
-  KnowledgeValue* last = _lastMade.get();
-  if (last && QORObjectModelInternals::References(*last) == 1 && !QORObjectModelInternals::ExtrasIfAny(*last)) {
+  const ULONG holders = handedBack ? 2 : 1;
+  if (last && QORObjectModelInternals::References(*last) == holders && !QORObjectModelInternals::ExtrasIfAny(*last)) {
     double* number = _stored.empty() ? std::get_if<double>(&last->_value) : nullptr;
     if (number) {
       *number = _storedNumbers[index];
     } else {
       last->_value = StoredAt(index);
     }
-  } else {
-    _lastMade = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, StoredAt(index), _rule));
-    last = _lastMade.get();
+    if (!handedBack) item = QORIValue_var(last);
+    return S_OK;
   }
-  item = QORIValue_var(last);
+  item = nullptr;
+  _lastMade = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, StoredAt(index), _rule));
+  item = QORIValue_var(_lastMade.get());
   return S_OK;
 }
 

@@ -1011,9 +1011,10 @@ void QORPLMParmEditPanel::LoadNumberList(QORIList& list) {
   // Asked once: a list of 100,000 numbers shows them all in the same unit.
   const QORICkeMagnitude_var magnitude = GetMagnitude();
   if (magnitude) Parameter->GetDisplayUnitSymbol(symbol);
+  // One handle for every item: a list may then fill the same item object again for each.
+  QORIValue_var item;
   LoadValueEntries(list.Size(), [&](int position) {
     double number = 0.0;
-    QORIValue_var item;
     list.GetItem(position, item);
     if (item) item->GetReal(number);
     QORUnicodeString text = magnitude ? QORPLMParmNumberTexts::ShownInUnit(number, symbol, magnitude)
