@@ -11,7 +11,7 @@
 
 namespace qor {
 
-class VolatileFactory final : public QORIVolatileFactory {
+class QOR_PLATFORM_API VolatileFactory final : public QORIVolatileFactory {
   QOR_DECLARE_CLASS(VolatileFactory)
 
   /// The factory, created on first use and kept (marked permanent) for the process.

@@ -502,6 +502,55 @@ TEST_F(ParameterLists, AReadListWrittenBackIsTheSameList) {
   EXPECT_EQ(Reals(again), (std::vector<double>{0.0125, 0.0254}));
 }
 
+TEST_F(ParameterLists, ItemsReadFromAHandedOutListKeepTheirOwnValues) {
+  UseModel(ModelWith(R"({"id": "Width", "type": "LengthParameter", "authorized": [0.01, 0.02, 0.03]})"));
+  QORIPLMParameter_var width(product().Find("Bracket/Width"));
+  QORIList_var list;
+  ASSERT_EQ(width->GetAuthorizedValues(list), S_OK);
+  QORIValue_var first;
+  QORIValue_var second;
+  ASSERT_EQ(list->GetItem(1, first), S_OK);
+  ASSERT_EQ(list->GetItem(2, second), S_OK);
+  EXPECT_EQ(first->ValueAsReal(), 0.01) << "an item kept while the next is read";
+  EXPECT_EQ(second->ValueAsReal(), 0.02);
+
+  // One handle read item after item, then an item kept beside it.
+  QORIValue_var item;
+  std::vector<double> read;
+  for (int position = 1; position <= list->Size(); ++position) {
+    ASSERT_EQ(list->GetItem(position, item), S_OK);
+    read.push_back(item->ValueAsReal());
+  }
+  EXPECT_EQ(read, (std::vector<double>{0.01, 0.02, 0.03}));
+  QORIValue_var kept = item;
+  ASSERT_EQ(list->GetItem(1, item), S_OK);
+  EXPECT_EQ(item->ValueAsReal(), 0.01);
+  EXPECT_EQ(kept->ValueAsReal(), 0.03);
+  EXPECT_LT(list->GetItem(4, item), 0);
+  EXPECT_FALSE(item) << "a failed read hands nothing back";
+
+  // A list that is changed keeps what it held, and the items read before stay as they were.
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  ASSERT_EQ(list->AddValue(0, QORIValue_var(factory->CreateString("Item", "40mm"))), S_OK);
+  EXPECT_EQ(Reals(list), (std::vector<double>{0.01, 0.02, 0.03, 0.04}));
+  EXPECT_EQ(first->ValueAsReal(), 0.01);
+  EXPECT_EQ(kept->ValueAsReal(), 0.03);
+}
+
+TEST_F(ParameterLists, HandedOutListsOfTextsAndOfNumbersReadTheSame) {
+  UseModel(ModelWith(R"({"id": "Grade", "type": "StringParameter", "value": "A", "authorized": ["A", "12", "B"]},
+                        {"id": "Count", "type": "IntegerParameter", "value": 2, "authorized": [1, 2, 3]})"));
+  QORIList_var texts;
+  ASSERT_EQ(QORIPLMParameter_var(product().Find("Bracket/Grade"))->GetAuthorizedValues(texts), S_OK);
+  EXPECT_EQ(Texts(texts), (std::vector<std::string>{"A", "12", "B"}));
+  QORIList_var numbers;
+  ASSERT_EQ(QORIPLMParameter_var(product().Find("Bracket/Count"))->GetAuthorizedValues(numbers), S_OK);
+  EXPECT_EQ(Reals(numbers), (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(Texts(numbers), (std::vector<std::string>{"1", "2", "3"}));
+  ASSERT_EQ(numbers->RemoveAt(2), S_OK);
+  EXPECT_EQ(Reals(numbers), (std::vector<double>{1.0, 3.0}));
+}
+
 class ParameterReads : public qor::testing::SessionFixture {};
 
 // Callers read straight into what they show: a part the parameter lacks must not overwrite it.
