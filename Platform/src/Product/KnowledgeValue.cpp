@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 namespace qor {
@@ -181,6 +182,31 @@ HRESULT KnowledgeList::GetItem(int position, QORIValue_var& item) {
   _lastMade = QORHandle<KnowledgeValue>::Adopt(new KnowledgeValue(_name, StoredAt(index), _rule));
   item = QORIValue_var(_lastMade.get());
   return S_OK;
+}
+
+bool KnowledgeList::AppendTexts(std::vector<std::string>& texts) const {
+  const std::size_t count = HoldsStored() ? StoredCount() : _items.size();
+  texts.reserve(texts.size() + count);
+  if (HoldsStored()) {
+    for (std::size_t index = 0; index < count; ++index)
+      texts.push_back(ItemText(StoredAt(index)));
+    return true;
+  }
+  bool complete = true;
+  for (const QORIValue_var& item : _items) {
+    // Both classes are final: their type alone tells that GetText would answer as read here.
+    QORIValue* value = item.get();
+    if (typeid(*value) == typeid(VolatileString)) {
+      texts.emplace_back(static_cast<const VolatileString*>(value)->Text());
+    } else if (typeid(*value) == typeid(KnowledgeValue)) {
+      texts.push_back(ItemText(static_cast<const KnowledgeValue*>(value)->Value()));
+    } else {
+      QORUnicodeString text;
+      if (FAILED(value->GetText(text))) complete = false;
+      texts.push_back(text.Utf8());
+    }
+  }
+  return complete;
 }
 
 void KnowledgeList::KeepItems() {

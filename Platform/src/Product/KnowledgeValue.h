@@ -113,6 +113,10 @@ class QOR_PLATFORM_API KnowledgeList final : public QORIList {
   HRESULT RemoveAll() override;
 
   const std::string& Name() const { return _name; }
+  /// Appends the text of every item, as GetText gives it, to `texts`. The platform's own values are
+  /// read in place, so that a long list is read without a handle or a text object per item; any
+  /// other value answers GetText. False when an item gives no text: its place then holds "".
+  bool AppendTexts(std::vector<std::string>& texts) const;
 
 protected:
   ~KnowledgeList() override;

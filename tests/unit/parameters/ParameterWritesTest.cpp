@@ -3,6 +3,7 @@
 // A read afterwards holds what was written, or for a refused write what was there before.
 #include "ParameterTestSupport.h"
 
+#include "ObjectModel/QORClassDefinition.h"
 #include "Parameters/QORParameterServices.h"
 #include "Parameters/QORPublications.h"
 
@@ -549,6 +550,63 @@ TEST_F(ParameterLists, HandedOutListsOfTextsAndOfNumbersReadTheSame) {
   EXPECT_EQ(Texts(numbers), (std::vector<std::string>{"1", "2", "3"}));
   ASSERT_EQ(numbers->RemoveAt(2), S_OK);
   EXPECT_EQ(Reals(numbers), (std::vector<double>{1.0, 3.0}));
+}
+
+/// A value that the platform did not make: a list write reads it through GetText alone.
+class ForeignValue final : public QORIValue {
+  QOR_DECLARE_CLASS(ForeignValue)
+
+  /// Without `readable`, GetText fails.
+  ForeignValue(std::string text, bool readable) : _text(std::move(text)), _readable(readable) {}
+
+  HRESULT GetText(QORUnicodeString& text) override {
+    if (!_readable) return E_FAIL;
+    text = QORUnicodeString(_text);
+    return S_OK;
+  }
+  HRESULT GetReal(double& value) override {
+    value = 0.0;
+    return E_FAIL;
+  }
+  HRESULT GetValueText(QORUnicodeString& text) override { return GetText(text); }
+  // Deliberately unlike GetText: a write must take the item's text from GetText.
+  QORUnicodeString ValueAsText() override { return "not the text"; }
+  double ValueAsReal() override { return 0.0; }
+
+protected:
+  ~ForeignValue() override = default;
+
+private:
+  std::string _text;
+  bool _readable;
+};
+QOR_DEFINE_CLASS(ForeignValue, QORIValue, QORClassKindImplementation)
+
+TEST_F(ParameterLists, AListOfValuesOfEveryMakerIsWrittenAsTheirTexts) {
+  UseModel(ModelWith(R"({"id": "Width", "type": "LengthParameter", "authorized": [0.01, 0.02]})"));
+  QORIPLMParameter_var width(product().Find("Bracket/Width"));
+  // Items of a handed-out list that was changed, a volatile string and a value of the caller's own.
+  QORIList_var list;
+  ASSERT_EQ(width->GetAuthorizedValues(list), S_OK);
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  ASSERT_EQ(list->AddValue(0, QORIValue_var(factory->CreateString("Item", "30mm"))), S_OK);
+  ASSERT_EQ(list->AddValue(0, QORIValue_var::Adopt(new ForeignValue("1in", true))), S_OK);
+  ForgetWrites();
+  ASSERT_EQ(width->SetAuthorizedValues(list), S_OK);
+  ASSERT_EQ(Writes().size(), 1u);
+  EXPECT_EQ(Writes()[0].arguments, (std::vector<std::string>{"0.01", "0.02", "30mm", "1in"}));
+  QORIList_var written;
+  ASSERT_EQ(width->GetAuthorizedValues(written), S_OK);
+  EXPECT_EQ(Reals(written), (std::vector<double>{0.01, 0.02, 0.03, 0.0254}));
+
+  // An item without a text refuses the whole list; the record shows "" in its place.
+  ASSERT_EQ(list->AddValue(2, QORIValue_var::Adopt(new ForeignValue("5mm", false))), S_OK);
+  ForgetWrites();
+  EXPECT_LT(width->SetAuthorizedValues(list), 0);
+  ASSERT_EQ(Writes().size(), 1u);
+  EXPECT_EQ(Writes()[0].arguments, (std::vector<std::string>{"0.01", "", "0.02", "30mm", "1in"}));
+  ASSERT_EQ(width->GetAuthorizedValues(written), S_OK);
+  EXPECT_EQ(Reals(written), (std::vector<double>{0.01, 0.02, 0.03, 0.0254}));
 }
 
 class ParameterReads : public qor::testing::SessionFixture {};
