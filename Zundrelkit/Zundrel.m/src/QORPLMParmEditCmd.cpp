@@ -245,8 +245,10 @@ using KeptEntryReader = bool (QORPLMParmEditPanel::*)(int position, double& numb
 QORUnicodeString WrittenEntryText(const QORListValQORUnicodeString& texts, int position,
                                   const QORPLMParmEditPanel& panel, KeptEntryReader keptEntry,
                                   const PanelEntries& entries, const QORPLMParmNumberTexts::InUnit* exact) {
-  QORUnicodeString text = texts[position];
-  if (!entries.unitSymbol.IsEmpty()) ExtendWithUnit(text, entries.unitSymbol);
+  // Extended as it is copied: a list of many entries copies each text once.
+  QORUnicodeString text = entries.unitSymbol.IsEmpty()
+                              ? texts[position]
+                              : QORCkeValueServices::AddUnitExtension(texts[position], entries.unitSymbol);
   double kept = 0.0;
   // The shown entry in the display unit, as for a typed one, whenever it reads back exactly.
   if (!(panel.*keptEntry)(position, kept) || QORPLMParmNumberTexts::ReadsBackAs(text, kept)) return text;
