@@ -12,10 +12,17 @@ namespace {
 
 std::atomic<bool> g_counting{false};
 std::atomic<long long> g_heldBytes{0};
+std::atomic<long long> g_heldBlocks{0};
+std::atomic<long long> g_peakBytes{0};
 
 void Count(void* memory, long long sign) {
   if (!g_counting.load(std::memory_order_relaxed)) return;
-  g_heldBytes.fetch_add(sign * static_cast<long long>(malloc_usable_size(memory)), std::memory_order_relaxed);
+  const long long held =
+      g_heldBytes.fetch_add(sign * static_cast<long long>(malloc_usable_size(memory)), std::memory_order_relaxed) +
+      sign * static_cast<long long>(malloc_usable_size(memory));
+  g_heldBlocks.fetch_add(sign, std::memory_order_relaxed);
+  // Benchmarks count on one thread: a plain compare and store is enough.
+  if (held > g_peakBytes.load(std::memory_order_relaxed)) g_peakBytes.store(held, std::memory_order_relaxed);
 }
 
 void* Allocate(std::size_t size) {
@@ -47,6 +54,8 @@ namespace bench {
 
 HeapCount::HeapCount() {
   g_heldBytes.store(0, std::memory_order_relaxed);
+  g_heldBlocks.store(0, std::memory_order_relaxed);
+  g_peakBytes.store(0, std::memory_order_relaxed);
   g_counting.store(true, std::memory_order_relaxed);
 }
 
@@ -56,6 +65,14 @@ HeapCount::~HeapCount() {
 
 long long HeapCount::HeldBytes() const {
   return g_heldBytes.load(std::memory_order_relaxed);
+}
+
+long long HeapCount::HeldBlocks() const {
+  return g_heldBlocks.load(std::memory_order_relaxed);
+}
+
+long long HeapCount::PeakBytes() const {
+  return g_peakBytes.load(std::memory_order_relaxed);
 }
 
 } // namespace bench

@@ -18,6 +18,11 @@ public:
   /// Bytes allocated and not deleted since the count began (negative when more was deleted than
   /// allocated: blocks of before the count).
   long long HeldBytes() const;
+  /// Blocks allocated and not deleted since the count began (each costs the allocator a header
+  /// beyond its usable size).
+  long long HeldBlocks() const;
+  /// The most bytes held at any moment since the count began.
+  long long PeakBytes() const;
 };
 
 } // namespace bench

@@ -69,7 +69,122 @@ std::string MixedParameter(int index) {
   }
 }
 
+/// Builds a model text of a root with parameters and publications, keeping count of the texts.
+class ModelWriter {
+public:
+  explicit ModelWriter(std::size_t expectedBytes) {
+    _model.text.reserve(expectedBytes);
+    _model.text += R"({"format":"zundrel-model","version":1,"settings":{"decimals":{"Length":3,"Angle":2}},)"
+                   R"("root":{"id":"Bracket","title":"Bracket","parameters":[)";
+  }
+
+  /// Starts an entry of the root's parameters with its id (and its title when not empty).
+  void BeginEntry(const std::string& id, const std::string& title) {
+    Separate(_entries);
+    _model.text += R"({"id":")" + id + '"';
+    _model.textBytes += id.size() + title.size();
+    if (!title.empty()) _model.text += R"(,"title":")" + title + '"';
+  }
+  /// A member of the entry as it is written (`,"key":value`), holding `texts` bytes of texts.
+  void Member(const std::string& member, std::size_t texts = 0) {
+    _model.text += member;
+    _model.textBytes += texts;
+  }
+  void EndEntry() { _model.text += '}'; }
+
+  void Publication(const std::string& name, const std::string& target) {
+    if (!_inPublications) {
+      _model.text += R"(],"children":[],"publications":[)";
+      _inPublications = true;
+    }
+    Separate(_publications);
+    _model.text += R"({"name":")" + name + R"(","target":")" + target + R"("})";
+  }
+
+  GeneratedModel Finish() {
+    if (!_inPublications) _model.text += R"(],"children":[],"publications":[)";
+    _model.text += "]}}";
+    return std::move(_model);
+  }
+
+private:
+  void Separate(bool& first) {
+    if (first) _model.text += ',';
+    first = true;
+  }
+
+  GeneratedModel _model;
+  bool _entries = false;
+  bool _publications = false;
+  bool _inPublications = false;
+};
+
+void FlatParameters(ModelWriter& writer, int count) {
+  const std::string limits = R"(,"min":{"value":0,"mode":1},"max":{"value":1000,"mode":2})";
+  for (int index = 0; index < count; ++index) {
+    const std::string number = std::to_string(index);
+    writer.BeginEntry("P" + number, "Parameter " + number);
+    const double shown = 1.25 * (index + 1);
+    switch (index % 6) {
+    case 0:
+      writer.Member(R"(,"type":"LengthParameter","displayUnit":"mm","value":)" + Number(shown * kMillimetre) + limits +
+                        R"(,"tolerances":{"min":0.1,"max":0.2,"percent":false})",
+                    2);
+      break;
+    case 1:
+      writer.Member(R"(,"type":"AngleParameter","displayUnit":"deg","value":0.5)" + limits +
+                        R"(,"tolerances":{"min":1,"max":2,"percent":true})",
+                    3);
+      break;
+    case 2:
+      writer.Member(R"(,"type":"RealParameter","value":)" + Number(shown) + limits +
+                    R"(,"tolerances":{"min":0.5,"max":0.5,"percent":false})");
+      break;
+    case 3:
+      writer.Member(R"(,"type":"IntegerParameter","value":)" + number + limits +
+                    R"(,"tolerances":{"min":1,"max":1,"percent":false})");
+      break;
+    case 4: {
+      const std::string value = "Value " + number;
+      writer.Member(R"(,"type":"StringParameter","value":")" + value + '"', value.size());
+      break;
+    }
+    default:
+      writer.Member(std::string(R"(,"type":"BooleanParameter","value":)") + (index % 12 == 5 ? "true" : "false"));
+    }
+    writer.EndEntry();
+  }
+}
+
 } // namespace
+
+GeneratedModel FlatProduct(int count) {
+  ModelWriter writer(static_cast<std::size_t>(count) * 170);
+  FlatParameters(writer, count);
+  return writer.Finish();
+}
+
+GeneratedModel FlatProductPublished(int count) {
+  ModelWriter writer(static_cast<std::size_t>(count) * 220);
+  FlatParameters(writer, count);
+  for (int index = 0; index < count; ++index)
+    writer.Publication("Pub" + std::to_string(index), "Bracket/P" + std::to_string(index));
+  return writer.Finish();
+}
+
+GeneratedModel NavigationChain(int count) {
+  ModelWriter writer(static_cast<std::size_t>(count) * 60);
+  for (int index = 0; index < count; ++index) {
+    writer.BeginEntry("N" + std::to_string(index), "");
+    const std::string next = index + 1 < count ? "N" + std::to_string(index + 1) : std::string("End");
+    writer.Member(R"(,"navigationOf":"Bracket/)" + next + '"');
+    writer.EndEntry();
+  }
+  writer.BeginEntry("End", "");
+  writer.Member(R"(,"type":"RealParameter","value":1)");
+  writer.EndEntry();
+  return writer.Finish();
+}
 
 std::vector<double> ShownNumbers(int count) {
   std::vector<double> numbers;

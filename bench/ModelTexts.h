@@ -26,4 +26,21 @@ std::string LengthWithValue();
 /// spread over sub-objects of 100 parameters each, with a few publications.
 std::string ProductWithParameters(int count);
 
+/// A model text and the bytes of the texts its parameters hold (ids, titles, roles, units, string
+/// values), which a session keeps whatever its own layout.
+struct GeneratedModel {
+  std::string text;
+  std::size_t textBytes = 0;
+};
+
+/// The product of a large model: a root "Bracket" holding `count` parameters "P0", "P1"... of six
+/// kinds in turn (Length, Angle, Real, Integer, String, Boolean), the numeric ones with limits and
+/// tolerances, about 160 bytes of text each.
+GeneratedModel FlatProduct(int count);
+/// The same product with a publication "Pub<i>" of each parameter "P<i>".
+GeneratedModel FlatProductPublished(int count);
+/// A root holding a chain of `count` navigation instances, each naming the next, and the Real
+/// parameter the last one names.
+GeneratedModel NavigationChain(int count);
+
 } // namespace bench

@@ -4,6 +4,7 @@ plots time against N. Exit status 1 when a goal does not hold."""
 
 import argparse
 import json
+import math
 import os
 import sys
 
@@ -13,6 +14,12 @@ import goals as studio_goals  # noqa: E402  (beside this script, in studio/)
 SIZES = (1_000, 10_000, 100_000)
 LARGEST = SIZES[-1]
 SMALLEST = SIZES[0]
+# Model files: products of N parameters, up to a million.
+MODEL_SIZES = (10_000, 100_000, 1_000_000)
+MODEL_LARGEST = MODEL_SIZES[-1]
+# A navigation chain and publications at two sizes: quadratic work shows as a ratio that grows.
+LINK_SIZES = (5_000, 40_000)
+SORT_SIZES = (1_000, 10_000, 100_000)
 
 TO_MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -83,8 +90,6 @@ def print_measures(results):
         rows.append((f"order {size:,} display names", results.milliseconds("BM_OrderByDisplayName", size), "ms", None))
     replay = results.counter("BM_ReplayJournal", None, "events_per_second")
     rows.append(("journal of 10,000 user events", None if replay is None else replay / 1e3, "k events/s", None))
-    rows.append(("load a model of 10,000 parameters", results.milliseconds("BM_LoadModel"), "ms", None))
-    rows.append(("save a model of 10,000 parameters", results.milliseconds("BM_SaveModel"), "ms", None))
     rows.append(("plain QComboBox showing 100,000 lines", results.milliseconds("BM_PlainComboShow", LARGEST), "ms", None))
     rows.append(("studio opening the panel of 100,000 values", results.milliseconds("BM_StudioOpenPanel", LARGEST),
                  "ms", None))
@@ -94,6 +99,47 @@ def print_measures(results):
         shown = "not measured" if value is None else f"{value:10.3f} {unit}"
         extra = "" if bytes_per_entry is None else f"   {bytes_per_entry:6.1f} bytes per entry held"
         print(f"  {label:<52} {shown}{extra}")
+    print()
+    print_model_measures(results)
+
+
+def megabytes(value):
+    return None if value is None else value / 1e6
+
+
+def print_model_measures(results):
+    print("Model files (medians)")
+    rows = []
+    for size in MODEL_SIZES:
+        rows.append((f"load, {size:,} parameters", results.counter("BM_LoadAgainstDomParse", size, "load_ms"), "ms"))
+        rows.append((f"nlohmann-json DOM parse of the same file", results.counter("BM_LoadAgainstDomParse", size,
+                                                                                   "dom_ms"), "ms"))
+    for size in MODEL_SIZES:
+        rows.append((f"peak memory loading {size:,} parameters",
+                     megabytes(results.counter("BM_LoadModelMemory", size, "peak_bytes")), "MB"))
+        rows.append((f"peak memory of the DOM parse",
+                     megabytes(results.counter("BM_ParseModelDomMemory", size, "peak_bytes")), "MB"))
+        rows.append((f"session bytes per parameter beyond its texts",
+                     results.counter("BM_LoadModelMemory", size, "bytes_per_parameter"), "bytes"))
+    for size in LINK_SIZES:
+        rows.append((f"load {size:,} plain parameters", results.counter("BM_LoadNavigationChain", size, "plain_ms"),
+                     "ms"))
+        rows.append((f"load a chain of {size:,} navigation instances",
+                     results.counter("BM_LoadNavigationChain", size, "links_ms"), "ms"))
+        rows.append((f"load {size:,} parameters with a publication each",
+                     results.counter("BM_LoadPublications", size, "links_ms"), "ms"))
+    for size in MODEL_SIZES:
+        rows.append((f"save, {size:,} parameters", results.counter("BM_SaveAgainstSerialise", size, "save_ms"), "ms"))
+        rows.append((f"nlohmann-json dump, write and fsync", results.counter("BM_SaveAgainstSerialise", size,
+                                                                              "serialise_ms"), "ms"))
+    for size in MODEL_SIZES:
+        rows.append((f"find by path among {size:,} parameters", results.counter("BM_FindByPath", size,
+                                                                                 "ns_per_lookup"), "ns"))
+    for size in SORT_SIZES:
+        rows.append((f"sort {size:,} children by title", results.milliseconds("BM_SortChildrenByTitle", size), "ms"))
+    for label, value, unit in rows:
+        shown = "not measured" if value is None else f"{value:12.3f} {unit}"
+        print(f"  {label:<52} {shown}")
     print()
 
 
@@ -117,10 +163,41 @@ def goals(results):
     ] + studio_goals.goals(results)
 
 
+def per_n_log_n(milliseconds, size):
+    return None if milliseconds is None else milliseconds / (size * math.log2(size))
+
+
+def model_goals(results):
+    """The goals of products at scale: loading, memory, links, saving and sorting."""
+    rows = []
+    for size in MODEL_SIZES:
+        rows.append((f"loading {size:,} parameters / nlohmann-json's DOM parse of the file",
+                     results.counter("BM_LoadAgainstDomParse", size, "ratio"), 1.0, "x"))
+    for size in MODEL_SIZES:
+        rows.append((f"peak memory loading {size:,} parameters / that of the DOM parse",
+                     ratio(results.counter("BM_LoadModelMemory", size, "peak_bytes"),
+                           results.counter("BM_ParseModelDomMemory", size, "peak_bytes")), 0.5, "x"))
+    rows.append((f"bytes a session holds per parameter beyond its texts (N = {MODEL_LARGEST:,})",
+                 results.counter("BM_LoadModelMemory", MODEL_LARGEST, "bytes_per_parameter"), 400.0, " bytes"))
+    largest_link = LINK_SIZES[-1]
+    rows.append((f"a {largest_link:,}-entry navigation chain / as many plain parameters",
+                 results.counter("BM_LoadNavigationChain", largest_link, "ratio"), 2.0, "x"))
+    rows.append((f"{largest_link:,} parameters and their publications / the parameters alone",
+                 results.counter("BM_LoadPublications", largest_link, "ratio"), 2.0, "x"))
+    for size in MODEL_SIZES:
+        rows.append((f"saving {size:,} parameters / nlohmann-json's dump plus one fsync",
+                     results.counter("BM_SaveAgainstSerialise", size, "ratio"), 1.5, "x"))
+    small, large = SORT_SIZES[-2], SORT_SIZES[-1]
+    rows.append((f"sorting {large:,} children: time per n log n / that of {small:,}",
+                 ratio(per_n_log_n(results.milliseconds("BM_SortChildrenByTitle", large), large),
+                       per_n_log_n(results.milliseconds("BM_SortChildrenByTitle", small), small)), 2.0, "x"))
+    return rows
+
+
 def print_goals(results):
     print("Goals")
     all_hold = True
-    for label, measured, limit, unit in goals(results):
+    for label, measured, limit, unit in goals(results) + model_goals(results):
         if measured is None:
             verdict = "not measured"
             all_hold = False
@@ -173,16 +250,62 @@ def plot(results, output):
     print(f"Plot: {output}")
 
 
+def plot_models(results, output):
+    """Time and peak memory against N for model files, to a million parameters."""
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as pyplot
+
+    times = [
+        ("load", "BM_LoadAgainstDomParse", "load_ms", "o-"),
+        ("nlohmann-json DOM parse", "BM_LoadAgainstDomParse", "dom_ms", "o--"),
+        ("save", "BM_SaveAgainstSerialise", "save_ms", "s-"),
+        ("nlohmann-json dump + write + fsync", "BM_SaveAgainstSerialise", "serialise_ms", "s--"),
+    ]
+    memories = [
+        ("load: peak heap", "BM_LoadModelMemory", "o-"),
+        ("nlohmann-json DOM parse: peak heap", "BM_ParseModelDomMemory", "o--"),
+    ]
+    figure, (time_axes, memory_axes) = pyplot.subplots(1, 2, figsize=(12, 5))
+    for label, family, counter, style in times:
+        points = [(size, results.counter(family, size, counter)) for size in MODEL_SIZES]
+        points = [(size, value) for size, value in points if value is not None]
+        if points:
+            time_axes.plot([p[0] for p in points], [p[1] for p in points], style, label=label)
+    for label, family, style in memories:
+        points = [(size, megabytes(results.counter(family, size, "peak_bytes"))) for size in MODEL_SIZES]
+        points = [(size, value) for size, value in points if value is not None]
+        if points:
+            memory_axes.plot([p[0] for p in points], [p[1] for p in points], style, label=label)
+    time_axes.set_title("Model file of N parameters: time")
+    time_axes.set_ylabel("milliseconds")
+    memory_axes.set_title("Model file of N parameters: peak memory")
+    memory_axes.set_ylabel("MB")
+    for axes in (time_axes, memory_axes):
+        axes.set_xscale("log")
+        axes.set_yscale("log")
+        axes.set_xlabel("N (parameters)")
+        axes.grid(True, which="both", alpha=0.3)
+        axes.legend(fontsize="small")
+    figure.tight_layout()
+    figure.savefig(output, dpi=100)
+    print(f"Plot: {output}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("results", nargs="+", help="JSON files written with --benchmark_out")
     parser.add_argument("--plot", help="PNG file to write")
+    parser.add_argument("--model-plot", help="PNG file to write the model file plot to")
     arguments = parser.parse_args()
     results = Results(arguments.results)
     print_measures(results)
     all_hold = print_goals(results)
     if arguments.plot:
         plot(results, arguments.plot)
+    if arguments.model_plot:
+        plot_models(results, arguments.model_plot)
     # Only goal lines say "holds" or "short".
     print("Every goal is met." if all_hold else "A goal is not met.")
     return 0 if all_hold else 1

@@ -179,8 +179,8 @@ public:
     if (!_error.empty()) return false;
     if (file.empty()) _error = "the model file cannot be written";
     if (_error.empty() && !_window->OpenFile(QString::fromStdString(file.string()))) {
-      _error = _presenter.GetShown().empty() ? "the product did not open"
-                                             : _presenter.GetShown().back().text.toStdString();
+      _error =
+          _presenter.GetShown().empty() ? "the product did not open" : _presenter.GetShown().back().text.toStdString();
     }
     SettleAndPaint(*_window);
     return _error.empty();

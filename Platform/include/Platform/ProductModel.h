@@ -80,7 +80,10 @@ public:
   ProductData& Data() const;
 
 private:
-  Product();
+  explicit Product(std::unique_ptr<ProductData> data);
+  /// A product holding `data`; null for null, and null with `error` set when memory runs out.
+  static std::unique_ptr<Product> FromData(std::unique_ptr<ProductData> data, const std::string& origin,
+                                           std::string& error);
   std::unique_ptr<ProductData> _data;
 };
 

@@ -4,20 +4,27 @@
 
 #include "Framework/QORTypes.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace qor {
 
-/// Where the program finds its files: one set per process, set when it starts (the interactive
-/// thread only).
+/// The largest model file loaded unless the settings say otherwise: 2 GiB, some ten million
+/// parameters (a product of a million is about 160 MB).
+inline constexpr std::uint64_t kDefaultMaxModelBytes = std::uint64_t{2} << 30;
+
+/// Where the program finds its files and what it may load: one set per process, set when it starts
+/// (the interactive thread only).
 struct PlatformSettings {
   /// Holds catalogs/<locale>/<Catalog>.zcat and styles/<Style>.zstyle.
   std::filesystem::path resourceDir;
   /// Folders searched for module libraries (lib<Name>.so), in order: one folder, or several
   /// separated by ':'.
   std::filesystem::path modulePath;
+  /// The largest model file `Product::Load` reads, in bytes; 0 for no limit.
+  std::uint64_t maxModelBytes = kDefaultMaxModelBytes;
 };
 
 QOR_PLATFORM_API PlatformSettings& Settings();

@@ -15,34 +15,16 @@ bool Keeps(const QOROmbFilterOnInverseLink& filter, const char* name, int type) 
 /// Collects what points at one target, stopping after the first when the filter asks for one.
 class PointingCollector {
 public:
-  PointingCollector(const qor::ProductNode* target, QORListValQORBaseUnknown_var& pointing, bool firstOnly)
-      : _target(target), _pointing(pointing), _firstOnly(firstOnly) {}
-
-  bool Done() const { return _firstOnly && _found > 0; }
+  PointingCollector(QORListValQORBaseUnknown_var& pointing, bool firstOnly)
+      : _pointing(pointing), _firstOnly(firstOnly) {}
 
   void Add(QORBaseUnknown* object) {
-    if (Done()) return;
+    if (_firstOnly && _found > 0) return;
     _pointing.Append(QORBaseUnknown_var(object));
     ++_found;
   }
 
-  void CollectInstances(const qor::ProductNode& node) {
-    for (const qor::ProductNode_var& child : node.ChildParameters()) {
-      if (Done()) return;
-      if (auto* instance = dynamic_cast<qor::NavigationInstance*>(child.get());
-          instance && instance->Target() == _target) {
-        Add(static_cast<QORBaseUnknown*>(instance));
-      }
-      CollectInstances(*child);
-    }
-    if (const auto* object = dynamic_cast<const qor::ModelObject*>(&node)) {
-      for (const qor::ProductNode_var& child : object->ChildObjects())
-        CollectInstances(*child);
-    }
-  }
-
 private:
-  const qor::ProductNode* _target;
   QORListValQORBaseUnknown_var& _pointing;
   bool _firstOnly;
   int _found = 0;
@@ -55,13 +37,17 @@ HRESULT QOROmbLinkApplicativeServices::FindPointingObjectsInSessionV2(const QORI
                                                                       const QOROmbFilterOnInverseLink& filter) {
   qor::ProductNode* node = qor::NodeOf(target.get());
   if (!node) return E_INVALIDARG;
-  qor::ProductNode* top = node->Top();
-  PointingCollector collector(node, pointing, filter.GetFlag());
-  if (Keeps(filter, NavigationLinkName, NavigationLinkType)) collector.CollectInstances(*top);
-  auto* root = dynamic_cast<qor::ProductRoot*>(top);
-  if (!root || !Keeps(filter, PublicationLinkName, PublicationLinkType)) return S_OK;
-  for (const QORHandle<qor::ParameterPort>& port : root->Ports()) {
-    if (port->Target() == node) collector.Add(static_cast<QORBaseUnknown*>(port.get()));
+  // The product's root keeps both inverse links, so that the answer costs what it holds.
+  auto* root = dynamic_cast<qor::ProductRoot*>(node->Top());
+  if (!root) return S_OK;
+  PointingCollector collector(pointing, filter.GetFlag());
+  if (Keeps(filter, NavigationLinkName, NavigationLinkType)) {
+    for (qor::NavigationInstance* instance : root->InstancesPointingAt(node))
+      collector.Add(static_cast<QORBaseUnknown*>(instance));
+  }
+  if (Keeps(filter, PublicationLinkName, PublicationLinkType)) {
+    for (qor::ParameterPort* port : root->PortsPointingAt(node))
+      collector.Add(static_cast<QORBaseUnknown*>(port));
   }
   return S_OK;
 }

@@ -1,10 +1,13 @@
 // Reads a model file into a product's contents, refusing a bad file with a message.
 //
-// The file is checked whole: the message names the file, the JSON path or line, and what is wrong.
+// The file is read once, as a stream of JSON events, and checked whole: the message names the
+// file, the JSON path or line, and what is wrong.
 #pragma once
 
 #include "Product/ProductData.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,11 +15,22 @@ namespace qor {
 
 class WorkProgress;
 
+/// How deep arrays and objects may nest in a model file (the model itself allows 100 levels of
+/// objects and aggregations, about 200 of JSON).
+inline constexpr std::size_t kMaxJsonNesting = 512;
+
 /// The contents of the model text, or null with `error` set ("<origin>: /root/parameters/2/type:
 /// unknown type "Foo"", or "<origin>:3:14: not valid JSON (...)"). Nothing is kept of a bad file.
-/// `progress`, when given, is advanced from `start` to 1 as the text is read, and a cancelled
+/// Line ends are LF, CR LF or a lone CR. Running out of memory gives null and "not enough memory to
+/// load <origin>". `progress`, when given, is advanced to 1 as the text is read, and a cancelled
 /// read gives null with "<origin>: loading cancelled".
-std::unique_ptr<ProductData> ReadModelText(const std::string& text, const std::string& origin, std::string& error,
-                                           WorkProgress* progress = nullptr, double start = 0.0);
+std::unique_ptr<ProductData> ReadModelText(std::string_view text, const std::string& origin, std::string& error,
+                                           WorkProgress* progress = nullptr);
+
+/// The same from a file, which must be a regular file once symbolic links are followed (a FIFO or a
+/// device is refused before anything is read) of at most `maxBytes` bytes. The file is read in
+/// pieces, never held whole.
+std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, std::uint64_t maxBytes,
+                                           std::string& error, WorkProgress* progress = nullptr);
 
 } // namespace qor

@@ -9,7 +9,11 @@
 
 namespace qor {
 
-/// The whole model file.
+/// The text of the whole model file, written straight from the product: the same text, byte for
+/// byte, as DocumentText(WriteModel(data)), in a fraction of the time and memory.
+std::string ModelText(const ProductData& data);
+
+/// The whole model file as a JSON document.
 nlohmann::ordered_json WriteModel(const ProductData& data);
 
 /// The model file entry of a parameter or navigation instance (null for any other node).

@@ -11,23 +11,16 @@ public:
 
   ModelObject(std::string id, std::string title);
 
-  std::string Title() const override { return _title; }
+  std::string Title() const override { return _title.Str(); }
   bool HoldsParameters() const override { return true; }
 
-  const std::vector<ProductNode_var>& ChildObjects() const { return _children; }
-  /// Appends a sub-object and becomes its owner.
-  void AddChildObject(const ProductNode_var& child);
-
-  /// A child parameter first, else a sub-object.
-  ProductNode* FindChild(const std::string& id) const override;
-  void Detach() override;
+  const std::vector<ProductNode_var>& ChildObjects() const { return ChildObjectList(); }
 
 protected:
   ~ModelObject() override;
 
 private:
-  std::string _title;
-  std::vector<ProductNode_var> _children;
+  CompactText _title;
 };
 
 } // namespace qor

@@ -13,11 +13,21 @@
 
 namespace qor {
 
-ModelParameter::ModelParameter(std::string id, std::string className, QORHandle<QORICkeType> type, ParameterState state)
-    : ProductNode(std::move(id), std::move(className)), _type(std::move(type)), _typeNode(TypeNode::Of(_type.get())),
+ModelParameter::ModelParameter(std::string id, std::string_view className, QORHandle<QORICkeType> type,
+                               ParameterState state)
+    : ProductNode(std::move(id), className), _type(std::move(type)), _typeNode(TypeNode::Of(_type.get())),
       _state(std::move(state)) {}
 
+ModelParameter::ModelParameter(std::string id, std::string_view className, QORHandle<QORICkeType> type,
+                               const TypeNode& node, ParameterState state)
+    : ProductNode(std::move(id), className), _type(std::move(type)), _typeNode(&node), _state(std::move(state)) {}
+
 ModelParameter::~ModelParameter() = default;
+
+void ModelParameter::ReplaceFormattedType(QORHandle<QORICkeType> type) {
+  _type = std::move(type);
+  _typeNode = TypeNode::Of(_type.get());
+}
 
 bool ModelParameter::HoldsParameters() const {
   return ClassNameOfEntry() == kAggregationClass;
@@ -93,8 +103,7 @@ HRESULT ReadSpread(const std::optional<SpreadState>& spread, double& min, double
   return S_OK;
 }
 
-HRESULT HandOutList(const std::optional<std::vector<StoredValue>>& values, const std::string& name,
-                    const ValueRule& rule, QORIList_var& list) {
+HRESULT HandOutList(const StoredList& values, const std::string& name, const ValueRule& rule, QORIList_var& list) {
   if (!values) return E_FAIL;
   list = MakeValueList(name, *values, rule);
   return S_OK;
@@ -239,8 +248,7 @@ ItemTexts ReadItemTexts(const QORIList_var& list) {
 
 } // namespace
 
-HRESULT ModelParameter::ReadItems(const std::vector<std::string>& texts,
-                                  std::optional<std::vector<StoredValue>>& target) {
+HRESULT ModelParameter::ReadItems(const std::vector<std::string>& texts, StoredList& target) {
   std::vector<StoredValue> values;
   values.reserve(texts.size());
   for (const std::string& text : texts) {
@@ -256,8 +264,7 @@ HRESULT ModelParameter::ReadItems(const std::vector<std::string>& texts,
   return S_OK;
 }
 
-HRESULT ModelParameter::WriteList(const char* operation, const QORIList_var& list,
-                                  std::optional<std::vector<StoredValue>>& target) {
+HRESULT ModelParameter::WriteList(const char* operation, const QORIList_var& list, StoredList& target) {
   if (!list) return Recorded(operation, {}, E_INVALIDARG);
   ItemTexts read = ReadItemTexts(list);
   const HRESULT result = read.complete ? ReadItems(read.texts, target) : E_INVALIDARG;

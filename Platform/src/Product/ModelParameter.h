@@ -15,9 +15,16 @@ public:
   static const char* ClassName() { return "ModelParameter"; }
 
   /// `type` must be a knowledge type of the dictionary or of the product (a TypeNode).
-  ModelParameter(std::string id, std::string className, QORHandle<QORICkeType> type, ParameterState state);
+  ModelParameter(std::string id, std::string_view className, QORHandle<QORICkeType> type, ParameterState state);
+  /// The same with the type's node already known (`node` must be TypeNode::Of(type)).
+  ModelParameter(std::string id, std::string_view className, QORHandle<QORICkeType> type, const TypeNode& node,
+                 ParameterState state);
+  /// Puts the type of a formatted string in place of the one the parameter was made with: the
+  /// model file reader makes a parameter before it knows the formats when the settings come after
+  /// the root.
+  void ReplaceFormattedType(QORHandle<QORICkeType> type);
 
-  std::string Title() const override { return _state.title; }
+  std::string Title() const override { return _state.title.Str(); }
   /// Aggregations hold parameters.
   bool HoldsParameters() const override;
 
@@ -91,9 +98,9 @@ private:
   HRESULT Recorded(const char* operation, std::vector<std::string> arguments, HRESULT result);
   HRESULT StoreValue(StoredValue value);
   /// Reads every item text as a value of the type; one unreadable text fails and keeps `target`.
-  HRESULT ReadItems(const std::vector<std::string>& texts, std::optional<std::vector<StoredValue>>& target);
+  HRESULT ReadItems(const std::vector<std::string>& texts, StoredList& target);
   /// A list writer: reads the list's item texts once, records them and stores what they read as.
-  HRESULT WriteList(const char* operation, const QORIList_var& list, std::optional<std::vector<StoredValue>>& target);
+  HRESULT WriteList(const char* operation, const QORIList_var& list, StoredList& target);
   enum class Bound { Min, Max };
   static HRESULT StoreSpread(std::optional<SpreadState>& spread, Bound bound, double value, bool percent);
 

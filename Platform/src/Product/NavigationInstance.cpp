@@ -6,12 +6,18 @@
 
 namespace qor {
 
-NavigationInstance::NavigationInstance(std::string id, std::string className, std::string title)
-    : ProductNode(std::move(id), std::move(className)), _title(std::move(title)) {}
+NavigationInstance::NavigationInstance(std::string id, std::string_view className, std::string_view title)
+    : ProductNode(std::move(id), className), _title(title) {}
 
 NavigationInstance::~NavigationInstance() = default;
 
+void NavigationInstance::SetTarget(ProductNode* target) {
+  _target = ProductNode_var::Share(target);
+  _resolved = nullptr;
+}
+
 ModelParameter* NavigationInstance::ResolvedParameter() const {
+  if (_resolved) return _resolved;
   std::set<const ProductNode*> seen;
   const ProductNode* node = this;
   while (const auto* instance = dynamic_cast<const NavigationInstance*>(node)) {
@@ -39,6 +45,7 @@ HRESULT NavigationInstance::GetSelectedParm(QORICkeParm_var& parameter) {
 
 void NavigationInstance::Detach() {
   _target = nullptr;
+  _resolved = nullptr;
   ProductNode::Detach();
 }
 

@@ -12,14 +12,18 @@ public:
   static const char* ClassName() { return "NavigationInstance"; }
 
   /// `className` is PCCMemParameterUsage unless the model file names another class.
-  NavigationInstance(std::string id, std::string className, std::string title = "");
+  NavigationInstance(std::string id, std::string_view className, std::string_view title = {});
 
-  std::string Title() const override { return _title; }
+  std::string Title() const override { return _title.Str(); }
 
   /// Points the instance at a parameter or at another navigation instance (a chain).
-  void SetTarget(ProductNode* target) { _target = ProductNode_var::Share(target); }
+  void SetTarget(ProductNode* target);
   /// The entry it names directly (borrowed), or null once detached.
   ProductNode* Target() const { return _target.get(); }
+  /// Remembers the parameter at the end of the chain, found once for all the chains of a product
+  /// (it must be the end of the chain from this instance), so that asking costs nothing however
+  /// long the chain is.
+  void SetResolvedParameter(ModelParameter* parameter) { _resolved = parameter; }
   /// The parameter at the end of the chain of instances, or null (none, or a cycle).
   ModelParameter* ResolvedParameter() const;
 
@@ -34,8 +38,10 @@ protected:
   ~NavigationInstance() override;
 
 private:
-  std::string _title;
+  CompactText _title;
   ProductNode_var _target;
+  /// Borrowed: the chain of targets holds it.
+  ModelParameter* _resolved = nullptr;
 };
 
 } // namespace qor

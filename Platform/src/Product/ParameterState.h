@@ -1,11 +1,10 @@
 // What a parameter holds, as plain data: the model file reads it into parameters and writes it out.
 #pragma once
 
+#include "Product/CompactStorage.h"
 #include "Product/ValueText.h"
 
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace qor {
 
@@ -24,21 +23,23 @@ struct SpreadState {
   friend bool operator==(const SpreadState&, const SpreadState&) = default;
 };
 
+/// Laid out small: a product keeps one per parameter, a million of them at product scale.
 struct ParameterState {
-  std::string title;
-  std::string role;
-  std::string description;
-  std::string displayUnit;
-  /// 1 single value, 2 multiple values, 0 no value.
-  int valueMode = 1;
-  std::optional<StoredValue> value;
+  CompactText title;
+  CompactText role;
+  CompactText description;
+  /// Empty, or a unit symbol of the type's magnitude.
+  InternedName displayUnit;
+  OptionalValue value;
   LimitState min;
   LimitState max;
   std::optional<SpreadState> tolerances;
   std::optional<SpreadState> precisions;
   /// Never an empty list: an empty list is stored as none.
-  std::optional<std::vector<StoredValue>> authorized;
-  std::optional<std::vector<StoredValue>> multiple;
+  StoredList authorized;
+  StoredList multiple;
+  /// 1 single value, 2 multiple values, 0 no value.
+  int valueMode = 1;
   friend bool operator==(const ParameterState&, const ParameterState&) = default;
 };
 

@@ -33,7 +33,7 @@ ProductNode* ProductData::Find(std::string_view path) const {
   std::size_t start = 0;
   while (true) {
     std::size_t end = path.find('/', start);
-    std::string id(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    std::string_view id = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     node = node ? node->FindChild(id) : (id == root->Id() ? root.get() : nullptr);
     if (!node || end == std::string_view::npos) return node;
     start = end + 1;

@@ -1,8 +1,8 @@
 // The product open in a session: model files in and out, paths, and the current product.
 #include "Platform/ProductModel.h"
 
+#include "Platform/Settings.h"
 #include "Platform/WorkProgress.h"
-
 #include "Product/AtomicFile.h"
 #include "Product/ModelFileReader.h"
 #include "Product/ModelFileWriter.h"
@@ -10,79 +10,40 @@
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 namespace qor {
 
 namespace {
 Product* currentProduct = nullptr; // the session's product (interactive thread only)
+
+std::string Cancelled(const std::string& origin, const char* work) {
+  return origin + ": " + work + " cancelled";
+}
 } // namespace
 
-Product::Product() : _data(std::make_unique<ProductData>()) {}
+Product::Product(std::unique_ptr<ProductData> data) : _data(std::move(data)) {}
 
 Product::~Product() {
   if (currentProduct == this) currentProduct = nullptr;
 }
 
-namespace {
-
-/// The share of a load that reading the file stands for; parsing and building take the rest.
-constexpr double kReadShare = 0.1;
-
-std::string Cancelled(const std::string& origin, const char* work) {
-  return origin + ": " + work + " cancelled";
-}
-
-} // namespace
-
 std::unique_ptr<Product> Product::Load(const std::filesystem::path& file, std::string& error, WorkProgress* progress) {
-  std::error_code status;
-  if (std::filesystem::is_directory(file, status)) {
-    error = file.string() + ": cannot read (a folder, not a model file)";
-    return nullptr;
-  }
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) {
-    error = file.string() + ": cannot read (" + std::strerror(errno) + ")";
-    return nullptr;
-  }
-  std::string text;
-  if (progress) {
-    // Read in pieces, so that a large file tells how far it got and can be left early.
-    const std::uintmax_t size = std::filesystem::file_size(file, status);
-    if (!status) text.reserve(static_cast<std::size_t>(size));
-    std::string piece(std::size_t{1} << 22, '\0');
-    while (stream.read(piece.data(), static_cast<std::streamsize>(piece.size())) || stream.gcount() > 0) {
-      text.append(piece.data(), static_cast<std::size_t>(stream.gcount()));
-      const double read = size > 0 ? static_cast<double>(text.size()) / static_cast<double>(size) : 1.0;
-      if (!progress->Advance(kReadShare * std::min(read, 1.0))) {
-        error = Cancelled(file.string(), "loading");
-        return nullptr;
-      }
-    }
-  } else {
-    std::ostringstream whole;
-    whole << stream.rdbuf();
-    text = std::move(whole).str();
-  }
-  if (stream.bad()) {
-    error = file.string() + ": cannot read (" + std::strerror(errno) + ")";
-    return nullptr;
-  }
-  return LoadFromText(text, file.string(), error, progress);
+  return FromData(ReadModelFile(file, Settings().maxModelBytes, error, progress), file.string(), error);
 }
 
 std::unique_ptr<Product> Product::LoadFromText(const std::string& text, const std::string& origin, std::string& error,
                                                WorkProgress* progress) {
-  std::unique_ptr<ProductData> data = ReadModelText(text, origin, error, progress, kReadShare);
+  return FromData(ReadModelText(text, origin, error, progress), origin, error);
+}
+
+std::unique_ptr<Product> Product::FromData(std::unique_ptr<ProductData> data, const std::string& origin,
+                                           std::string& error) {
   if (!data) return nullptr;
-  std::unique_ptr<Product> product(new Product());
-  product->_data = std::move(data);
-  return product;
+  try {
+    return std::unique_ptr<Product>(new Product(std::move(data)));
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to load " + origin;
+    return nullptr;
+  }
 }
 
 bool Product::Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress) const {
@@ -102,7 +63,7 @@ bool Product::Save(const std::filesystem::path& file, std::string& error, WorkPr
 }
 
 std::string Product::ToText() const {
-  return DocumentText(WriteModel(*_data));
+  return ModelText(*_data);
 }
 
 const ModelSettings& Product::GetSettings() const {
@@ -174,9 +135,8 @@ std::string Product::ShowParameter(const std::string& path) const {
   if (entry.is_null()) return "";
   entry["path"] = node->Path();
   nlohmann::ordered_json published = nlohmann::ordered_json::array();
-  for (const QORHandle<ParameterPort>& port : _data->root->Ports()) {
-    if (port->Target() == node) published.push_back(port->Id());
-  }
+  for (const ParameterPort* port : _data->root->PortsPointingAt(node))
+    published.push_back(port->Id());
   entry["published"] = published;
   if (auto* instance = dynamic_cast<NavigationInstance*>(node)) {
     ModelParameter* reference = instance->ResolvedParameter();

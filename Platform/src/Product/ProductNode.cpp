@@ -4,14 +4,39 @@
 #include "Product/ChangeNotes.h"
 
 #include <algorithm>
-#include <cstring>
-#include <unordered_map>
+#include <cstdint>
 #include <utility>
 
 namespace qor {
 
-ProductNode::ProductNode(std::string id, std::string className)
-    : _id(std::move(id)), _className(std::move(className)) {}
+namespace {
+
+const std::vector<ProductNode_var> kNoChildren;
+
+bool IdBefore(const ProductNode* node, std::string_view id) {
+  return std::string_view(node->Id()) < id;
+}
+
+/// The first 8 bytes of an id as a number that sorts as the bytes do (missing bytes as 0), so that
+/// sorting many children seldom reaches into the nodes themselves.
+std::uint64_t IdPrefix(std::string_view id) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    prefix = prefix << 8 | (i < id.size() ? static_cast<unsigned char>(id[i]) : 0u);
+  return prefix;
+}
+
+} // namespace
+
+struct ProductNode::Children {
+  std::vector<ProductNode_var> parameters;
+  std::vector<ProductNode_var> objects;
+  /// Parameters and objects together, sorted by id (unique among both): a lookup among a million
+  /// children takes some twenty comparisons and the index one pointer a child.
+  std::vector<const ProductNode*> byId;
+};
+
+ProductNode::ProductNode(std::string id, std::string_view className) : _id(std::move(id)), _className(className) {}
 
 ProductNode::~ProductNode() = default;
 
@@ -51,45 +76,95 @@ std::string ProductNode::Path() const {
   return _owner->Path() + "/" + _id;
 }
 
-void ProductNode::AddChildParameter(const ProductNode_var& child) {
-  if (!child) return;
-  child->SetOwner(this);
-  _parameters.push_back(child);
+const std::vector<ProductNode_var>& ProductNode::ChildParameters() const {
+  return _children ? _children->parameters : kNoChildren;
 }
 
-bool ProductNode::ReorderChildParameters(const std::vector<ProductNode*>& order) {
-  if (order.size() != _parameters.size()) return false;
-  // Each child's place found once, so that reordering many children stays linear.
-  std::unordered_map<ProductNode*, std::size_t> placeOf;
-  for (std::size_t place = 0; place < _parameters.size(); ++place)
-    placeOf.emplace(_parameters[place].get(), place);
-  std::vector<bool> taken(_parameters.size(), false);
-  std::vector<ProductNode_var> reordered;
-  reordered.reserve(order.size());
-  for (ProductNode* wanted : order) {
-    auto held = placeOf.find(wanted);
-    if (held == placeOf.end() || taken[held->second]) return false;
-    taken[held->second] = true;
-    reordered.push_back(_parameters[held->second]);
-  }
-  NoteOrderChange(*this);
-  _parameters = std::move(reordered);
-  return true;
+const std::vector<ProductNode_var>& ProductNode::ChildObjectList() const {
+  return _children ? _children->objects : kNoChildren;
 }
 
-ProductNode* ProductNode::FindChild(const std::string& id) const {
-  for (const ProductNode_var& child : _parameters) {
-    if (child->Id() == id) return child.get();
+ProductNode* ProductNode::AdoptChildren(std::vector<ProductNode_var>&& parameters,
+                                        std::vector<ProductNode_var>&& objects) {
+  if (parameters.empty() && objects.empty()) return nullptr;
+  struct Keyed {
+    std::uint64_t prefix;
+    std::size_t ordinal;
+    const ProductNode* node;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(parameters.size() + objects.size());
+  for (const std::vector<ProductNode_var>* list : {&parameters, &objects}) {
+    for (const ProductNode_var& child : *list)
+      keyed.push_back({IdPrefix(child->Id()), keyed.size(), child.get()});
   }
+  // Stable, so that children of one id stay in the order they came; a merge sort, so that ids
+  // that sort badly for a quicksort (P1, P2, ... P1000000) cost no more than others.
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return a.node->Id() < b.node->Id();
+  });
+  // Of the children that repeat an earlier id, the one that came first.
+  const Keyed* duplicate = nullptr;
+  for (std::size_t i = 1; i < keyed.size(); ++i) {
+    const bool repeats = keyed[i].prefix == keyed[i - 1].prefix && keyed[i].node->Id() == keyed[i - 1].node->Id();
+    if (repeats && (!duplicate || keyed[i].ordinal < duplicate->ordinal)) duplicate = &keyed[i];
+  }
+  if (duplicate) return const_cast<ProductNode*>(duplicate->node);
+
+  auto children = std::make_unique<Children>();
+  children->byId.reserve(keyed.size());
+  for (const Keyed& child : keyed)
+    children->byId.push_back(child.node);
+  // Nothing below can fail: the children are taken whole or not at all.
+  for (const std::vector<ProductNode_var>* list : {&parameters, &objects}) {
+    for (const ProductNode_var& child : *list)
+      child->SetOwner(this);
+  }
+  children->parameters = std::move(parameters);
+  children->objects = std::move(objects);
+  _children = std::move(children);
   return nullptr;
 }
 
+bool ProductNode::ReorderChildParameters(const std::vector<ProductNode*>& order) {
+  const std::vector<ProductNode_var>& parameters = ChildParameters();
+  if (order.size() != parameters.size()) return false;
+  if (order.empty()) return true;
+  // The same children, each once, when both lists sort to the same pointers: sorting keeps
+  // reordering many children at n log n, in memory read once in order.
+  std::vector<const ProductNode*> wanted(order.begin(), order.end());
+  std::vector<const ProductNode*> held;
+  held.reserve(parameters.size());
+  for (const ProductNode_var& child : parameters)
+    held.push_back(child.get());
+  std::sort(wanted.begin(), wanted.end());
+  std::sort(held.begin(), held.end());
+  if (wanted != held) return false;
+  std::vector<ProductNode_var> reordered;
+  reordered.reserve(order.size());
+  for (ProductNode* child : order)
+    reordered.push_back(ProductNode_var::Share(child));
+  NoteOrderChange(*this);
+  _children->parameters = std::move(reordered);
+  return true;
+}
+
+ProductNode* ProductNode::FindChild(std::string_view id) const {
+  if (!_children) return nullptr;
+  const std::vector<const ProductNode*>& byId = _children->byId;
+  auto found = std::lower_bound(byId.begin(), byId.end(), id, IdBefore);
+  return found != byId.end() && (*found)->Id() == id ? const_cast<ProductNode*>(*found) : nullptr;
+}
+
 void ProductNode::Detach() {
-  std::vector<ProductNode_var> children = std::move(_parameters);
-  _parameters.clear();
-  for (const ProductNode_var& child : children) {
-    child->Detach();
-    child->SetOwner(nullptr);
+  std::unique_ptr<Children> children = std::move(_children);
+  if (!children) return;
+  for (const std::vector<ProductNode_var>* list : {&children->parameters, &children->objects}) {
+    for (const ProductNode_var& child : *list) {
+      child->Detach();
+      child->SetOwner(nullptr);
+    }
   }
 }
 

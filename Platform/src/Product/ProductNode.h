@@ -5,8 +5,11 @@
 
 #include "Framework/QORExtensions.h"
 #include "Parameters/QORIPLMParameter.h"
+#include "Product/CompactStorage.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -19,7 +22,7 @@ public:
   static const char* ClassName() { return "ProductNode"; }
 
   /// `className` is what IsA answers (the implementation class of a model file entry).
-  ProductNode(std::string id, std::string className);
+  ProductNode(std::string id, std::string_view className);
 
   const char* IsA() const override { return _className.c_str(); }
   /// The meta-class of the class name, or a plain name comparison when it has none.
@@ -33,7 +36,7 @@ public:
   QORUnicodeString GetComponentId() override;
 
   const std::string& Id() const { return _id; }
-  const std::string& ClassNameOfEntry() const { return _className; }
+  const std::string& ClassNameOfEntry() const { return _className.Str(); }
   /// The title kept by objects and parameters ("" for the others).
   virtual std::string Title() const { return ""; }
   /// The owner (borrowed), or null.
@@ -47,15 +50,21 @@ public:
   /// True for nodes that hold child parameters (objects and aggregations).
   virtual bool HoldsParameters() const { return false; }
   /// The child parameters and navigation instances, in order (empty for the others).
-  const std::vector<ProductNode_var>& ChildParameters() const { return _parameters; }
-  /// Appends a child parameter and becomes its owner.
-  void AddChildParameter(const ProductNode_var& child);
+  const std::vector<ProductNode_var>& ChildParameters() const;
+  /// Takes the child parameters (and an object's sub-objects) read from a model file in one go
+  /// and becomes their owner, indexing them by id once. Ids must be unique among them all: when
+  /// one is not, nothing is taken and the answer is the first child whose id an earlier one
+  /// already holds (parameters counted before sub-objects); null when all is well.
+  ProductNode* AdoptChildren(std::vector<ProductNode_var>&& parameters, std::vector<ProductNode_var>&& objects = {});
   /// Puts the child parameters in `order`; false (and nothing changed) unless it holds exactly the
   /// same children.
   bool ReorderChildParameters(const std::vector<ProductNode*>& order);
 
-  /// The child parameter or child object with that id, or null.
-  virtual ProductNode* FindChild(const std::string& id) const;
+  /// The child parameter or child object with that id, or null, in O(log n) of the children.
+  ProductNode* FindChild(std::string_view id) const;
+
+  /// The sub-objects (objects only; empty for the others).
+  const std::vector<ProductNode_var>& ChildObjectList() const;
 
   /// Cuts the node from its product when the product ends: it forgets its owner and releases what
   /// it holds, so that nodes still referenced elsewhere stay safe to use.
@@ -64,15 +73,16 @@ public:
 protected:
   ~ProductNode() override;
   void SetOwner(ProductNode* owner) { _owner = owner; }
-  /// Makes this node the owner of `child` (which the caller keeps in one of its lists).
-  void BecomeOwnerOf(ProductNode& child) { child._owner = this; }
-  static void ForgetOwner(ProductNode& child) { child._owner = nullptr; }
 
 private:
+  /// What a node that holds children keeps (leaves, most of a product, keep none): its lists and
+  /// an index of them by id.
+  struct Children;
+
   std::string _id;
-  std::string _className;
+  InternedName _className;
   ProductNode* _owner = nullptr;
-  std::vector<ProductNode_var> _parameters;
+  std::unique_ptr<Children> _children;
 };
 
 /// The product node behind an object handed to the services (any of its interfaces), or null.

@@ -7,6 +7,7 @@
 #include "Product/ParameterDictionary.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace qor {
@@ -34,7 +35,15 @@ ModelParameter* PublishableParameter(QORBaseUnknown* target) {
 
 } // namespace
 
-ProductRoot::ProductRoot(std::string id, std::string title) : ModelObject(std::move(id), std::move(title)) {}
+// What the indexes hold is borrowed from what _ports and the tree hold.
+struct ProductRoot::Indexes {
+  std::unordered_map<std::string_view, ParameterPort*> portsByName;
+  std::unordered_map<const ProductNode*, std::vector<ParameterPort*>> portsByTarget;
+  std::unordered_map<const ProductNode*, std::vector<NavigationInstance*>> instancesByTarget;
+};
+
+ProductRoot::ProductRoot(std::string id, std::string title)
+    : ModelObject(std::move(id), std::move(title)), _indexes(std::make_unique<Indexes>()) {}
 
 ProductRoot::~ProductRoot() = default;
 
@@ -64,11 +73,16 @@ HRESULT ProductRoot::CreatePublication(int, const QORIType_var& type, const QORU
 
 HRESULT ProductRoot::RemovePublication(const PLMIPublication_var& publication) {
   ProductNode* node = NodeOf(publication.get());
+  if (!node || FindPort(node->Id()) != node) return E_INVALIDARG;
   auto held = std::find_if(_ports.begin(), _ports.end(),
                            [node](const QORHandle<ParameterPort>& port) { return port.get() == node; });
-  if (!node || held == _ports.end()) return E_INVALIDARG;
   NotePublicationChange(*this);
   QORHandle<ParameterPort> removed = *held;
+  _indexes->portsByName.erase(removed->Id());
+  if (auto pointing = _indexes->portsByTarget.find(removed->Target()); pointing != _indexes->portsByTarget.end()) {
+    std::erase(pointing->second, removed.get());
+    if (pointing->second.empty()) _indexes->portsByTarget.erase(pointing);
+  }
   _ports.erase(held);
   removed->Detach();
   return S_OK;
@@ -86,38 +100,94 @@ HRESULT ProductRoot::GetPublication(int position, PLMIPublication_var& publicati
   return S_OK;
 }
 
-ParameterPort* ProductRoot::FindPort(const std::string& name) const {
-  for (const QORHandle<ParameterPort>& port : _ports) {
-    if (port->Id() == name) return port.get();
-  }
-  return nullptr;
+ParameterPort* ProductRoot::FindPort(std::string_view name) const {
+  auto found = _indexes->portsByName.find(name);
+  return found == _indexes->portsByName.end() ? nullptr : found->second;
 }
 
 ParameterPort* ProductRoot::AddPort(const std::string& name, ModelParameter* target) {
   auto port = QORHandle<ParameterPort>::Adopt(new ParameterPort(name, this, target));
-  _ports.push_back(port);
+  try {
+    Keep(port);
+  } catch (...) {
+    port->Detach();
+    throw;
+  }
   return port.get();
+}
+
+void ProductRoot::Keep(const QORHandle<ParameterPort>& port) {
+  // Indexed and kept all together or not at all, even when memory runs out half-way.
+  auto named = _indexes->portsByName.emplace(port->Id(), port.get()).first;
+  try {
+    std::vector<ParameterPort*>& pointing = _indexes->portsByTarget[port->Target()];
+    pointing.push_back(port.get());
+    try {
+      _ports.push_back(port);
+    } catch (...) {
+      pointing.pop_back();
+      throw;
+    }
+  } catch (...) {
+    _indexes->portsByName.erase(named);
+    throw;
+  }
+}
+
+void ProductRoot::ReservePorts(std::size_t count) {
+  _ports.reserve(_ports.size() + count);
+  _indexes->portsByName.reserve(_indexes->portsByName.size() + count);
+  _indexes->portsByTarget.reserve(_indexes->portsByTarget.size() + count);
+}
+
+namespace {
+template <class Index> auto Listed(const Index& index, const ProductNode* target) {
+  using Item = typename Index::mapped_type::value_type;
+  auto found = index.find(target);
+  return found == index.end() ? std::span<const Item>() : std::span<const Item>(found->second);
+}
+} // namespace
+
+std::span<ParameterPort* const> ProductRoot::PortsPointingAt(const ProductNode* target) const {
+  return Listed(_indexes->portsByTarget, target);
+}
+
+void ProductRoot::IndexNavigation(NavigationInstance& instance) {
+  if (instance.Target()) _indexes->instancesByTarget[instance.Target()].push_back(&instance);
+}
+
+std::span<NavigationInstance* const> ProductRoot::InstancesPointingAt(const ProductNode* target) const {
+  return Listed(_indexes->instancesByTarget, target);
 }
 
 void ProductRoot::RestorePublications(const std::vector<std::pair<std::string, ModelParameter*>>& publications) {
   std::vector<QORHandle<ParameterPort>> old = std::move(_ports);
   _ports.clear();
+  _indexes->portsByName.clear();
+  _indexes->portsByTarget.clear();
+  // Names are unique among the ports: a port kept is found by its name, however many there are.
+  std::unordered_map<std::string_view, std::size_t> oldByName;
+  for (std::size_t i = 0; i < old.size(); ++i)
+    oldByName.emplace(old[i]->Id(), i);
+  std::vector<bool> kept(old.size(), false);
   for (const auto& [name, target] : publications) {
-    auto same = std::find_if(old.begin(), old.end(), [&](const QORHandle<ParameterPort>& port) {
-      return port->Id() == name && port->Target() == target;
-    });
-    if (same == old.end()) {
+    auto same = oldByName.find(name);
+    if (same == oldByName.end() || kept[same->second] || old[same->second]->Target() != target) {
       AddPort(name, target);
       continue;
     }
-    _ports.push_back(*same);
-    old.erase(same);
+    kept[same->second] = true;
+    Keep(old[same->second]);
   }
-  for (const QORHandle<ParameterPort>& port : old)
-    port->Detach();
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    if (!kept[i]) old[i]->Detach();
+  }
 }
 
 void ProductRoot::Detach() {
+  _indexes->portsByName.clear();
+  _indexes->portsByTarget.clear();
+  _indexes->instancesByTarget.clear();
   std::vector<QORHandle<ParameterPort>> ports = std::move(_ports);
   _ports.clear();
   for (const QORHandle<ParameterPort>& port : ports)

@@ -6,7 +6,13 @@
 #include "Product/ModelObject.h"
 #include "Product/ParameterPort.h"
 
+#include <memory>
+#include <span>
+#include <string_view>
+
 namespace qor {
+
+class NavigationInstance;
 
 class ProductRoot final : public ModelObject, public PLMIPublications {
 public:
@@ -28,9 +34,21 @@ public:
 
   const std::vector<QORHandle<ParameterPort>>& Ports() const { return _ports; }
   /// The port of that name, or null.
-  ParameterPort* FindPort(const std::string& name) const;
+  ParameterPort* FindPort(std::string_view name) const;
   /// Adds a port without any check (the model file reader has checked it).
   ParameterPort* AddPort(const std::string& name, ModelParameter* target);
+  /// Makes room for `count` more ports (a model file's publications).
+  void ReservePorts(std::size_t count);
+  /// The ports pointing at `target` (borrowed), in publication order; empty when none does.
+  std::span<ParameterPort* const> PortsPointingAt(const ProductNode* target) const;
+
+  /// Records that `instance`, a navigation instance of this product, names its target; the model
+  /// file reader calls it once per instance, in tree order.
+  void IndexNavigation(NavigationInstance& instance);
+  /// The navigation instances of this product that name `target` directly (borrowed), in tree
+  /// order; empty when none does.
+  std::span<NavigationInstance* const> InstancesPointingAt(const ProductNode* target) const;
+
   /// Makes the publications those of `publications` (name and target), in that order: a port
   /// still named and pointing alike is kept, the others are cut, the missing ones made. For undo
   /// and redo of recorded changes; nothing is checked or recorded.
@@ -46,7 +64,15 @@ protected:
   ~ProductRoot() override;
 
 private:
+  /// Adds `port` to the ports and their indexes, all or nothing.
+  void Keep(const QORHandle<ParameterPort>& port);
+
   std::vector<QORHandle<ParameterPort>> _ports;
+  /// Lookups by name and by target, so that many publications and long navigation chains cost no
+  /// more per entry than a few.
+  struct Indexes;
+  std::unique_ptr<Indexes> _indexes;
+
   ChangeListener* _changeListener = nullptr;
 };
 

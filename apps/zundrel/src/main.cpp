@@ -10,7 +10,11 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
+#include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@ struct Options {
   std::string locale;
   std::string modulePath;
   std::string resources;
+  std::uint64_t maxModelSize = qor::kDefaultMaxModelBytes;
   bool quiet = false;
   bool writeAnywhere = false;
   std::vector<std::string> journals;
@@ -30,12 +35,24 @@ struct Options {
   zundrel::MonkeyOptions monkey;
 };
 
+/// CLI check of a ':'-separated list of folders: empty when each one exists.
+std::string ExistingFolders(std::string& list) {
+  std::stringstream folders(list);
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) return "Directory does not exist: " + folder;
+  }
+  return "";
+}
+
 void ApplySettings(const Options& options) {
   qor::PlatformSettings& settings = qor::Settings();
   settings.resourceDir =
       options.resources.empty() ? qor::DefaultResourceDir() : std::filesystem::path(options.resources);
   settings.modulePath =
       options.modulePath.empty() ? qor::DefaultModulePath() : std::filesystem::path(options.modulePath);
+  settings.maxModelBytes = options.maxModelSize;
 }
 
 /// What each journal's sessions start from: the command line's locale, no switch overridden.
@@ -110,6 +127,28 @@ int Check(const Options& options) {
   return 0;
 }
 
+enum class Command { Replay, Show, Check, Monkey };
+
+/// Runs the chosen command; memory running out anywhere ends it with a message, never an abort.
+int RunCommand(const Options& options, Command command) {
+  try {
+    switch (command) {
+    case Command::Replay:
+      return Replay(options);
+    case Command::Show:
+      return Show(options);
+    case Command::Monkey:
+      return zundrel::RunMonkey(options.monkey, StartSettings(options), std::cout, std::cerr);
+    case Command::Check:
+      break;
+    }
+    return Check(options);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "zundrel: not enough memory\n";
+    return kCannotRun;
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,11 +157,16 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "zundrel " ZUNDREL_VERSION);
   app.add_option("--locale", options.locale, "Catalog locale: en, fr or keys (default: from LANG, else en)")
       ->check(CLI::IsMember({"en", "fr", "keys"}));
-  app.add_option("--module-path", options.modulePath, "Folder holding the module library libZundrel.so")
-      ->check(CLI::ExistingDirectory);
+  app.add_option("--module-path", options.modulePath,
+                 "Folders of module libraries (lib<Name>.so), separated by ':'; every module found is loaded, "
+                 "with its catalogs and styles from beside its library")
+      ->check(CLI::Validator(ExistingFolders, "DIR[:DIR...]"));
   app.add_option("--resources", options.resources, "Folder holding catalogs/ and styles/")
       ->check(CLI::ExistingDirectory);
   app.add_flag("--quiet", options.quiet, "Print only failures, errors and the summary");
+  app.add_option("--max-model-size", options.maxModelSize,
+                 "Largest model file loaded, in bytes or with a unit (4GB, 512MiB); 0 for no limit (default: 2GiB)")
+      ->transform(CLI::AsSizeValue(true));
   app.require_subcommand(1);
 
   CLI::App* replay = app.add_subcommand("replay", "Run journals; exit 0 when every expectation held, 1 when one "
@@ -156,8 +200,9 @@ int main(int argc, char** argv) {
   }
 
   ApplySettings(options);
-  if (*replay) return Replay(options);
-  if (*show) return Show(options);
-  if (*monkey) return zundrel::RunMonkey(options.monkey, StartSettings(options), std::cout, std::cerr);
-  return Check(options);
+  const Command command = *replay   ? Command::Replay
+                          : *show   ? Command::Show
+                          : *monkey ? Command::Monkey
+                                    : Command::Check;
+  return RunCommand(options, command);
 }

@@ -2,6 +2,7 @@
 #include "ParameterTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"
+#include "Product/ModelFileReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@ using qor::testing::ModelWith;
 
 const std::filesystem::path kSample = std::filesystem::path(ZUNDREL_SAMPLES_DIR) / "bracket.zmodel.json";
 const std::filesystem::path kData = ZUNDREL_TEST_DATA_DIR;
+const std::filesystem::path kJournalModels = ZUNDREL_JOURNAL_MODELS_DIR;
 
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream stream(file, std::ios::binary);
@@ -176,6 +178,142 @@ TEST_F(ModelFiles, AnEmptyListLoadsAsNone) {
   EXPECT_FALSE(nlohmann::json::parse(bracket.ShowParameter("Bracket/Width")).contains("authorized"));
 }
 
+/// The ids of a path.
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> ids;
+  std::size_t start = 0;
+  for (std::size_t end; (end = path.find('/', start)) != std::string::npos; start = end + 1)
+    ids.push_back(path.substr(start, end - start));
+  ids.push_back(path.substr(start));
+  return ids;
+}
+
+/// Texts of every kind a writer must escape or keep: quotes, backslashes, control characters,
+/// characters beyond ASCII, bytes that are no UTF-8, and numbers of every size and sign.
+TEST_F(ModelFiles, TheSavedTextIsTheJsonLibrarysOwnLayoutOfTheModel) {
+  std::vector<std::unique_ptr<Product>> products;
+  std::string error;
+  std::vector<std::filesystem::path> files{kSample};
+  for (const auto& entry : std::filesystem::directory_iterator(kJournalModels))
+    files.push_back(entry.path());
+  for (const std::filesystem::path& file : files) {
+    products.push_back(Product::Load(file, error));
+    ASSERT_TRUE(products.back()) << error;
+  }
+  const std::string odd =
+      R"({"format": "zundrel-model", "version": 1, "settings": {"decimals": {"Time": 0, "Length": 17},
+      "formats": {"Odd \"name\"": {"default": "a\\b", "pattern": "[a-z]+\\d"}, "Plain": {"default": ""}}},
+      "root": {"id": "Ünïcode ✓", "title": "tab\there \u0001 \n", "parameters": [
+        {"id": "Big", "type": "RealParameter", "value": 1.7e308, "min": {"value": -0.0, "mode": 2},
+         "max": {"value": 1e-300, "mode": 3}, "tolerances": {"min": 0.1, "max": 1e21, "percent": true}},
+        {"id": "Count", "type": "IntegerParameter", "value": -9007199254740993, "authorized": [1, -2, 3e15],
+         "class": "PCCMemComputedParameter", "valueMode": 0},
+        {"id": "Whole", "type": "IntegerParameter", "value": 12, "multiple": [1, 2], "precisions": {"min": 0, "max": 0}},
+        {"id": "Text", "type": "Odd \"name\"FormattedStringParameter", "value": "q\"uote\\ \u007f é",
+         "role": "r", "description": "d\r\n", "multiple": ["", "x"]},
+        {"id": "Flag", "type": "BooleanParameter", "value": false, "authorized": [true, false]},
+        {"id": "Group", "class": "PCCMemParameterAggregation", "type": "StringParameter", "parameters": [
+          {"id": "Inner", "type": "LengthParameter", "displayUnit": "in", "value": 0.0254}]},
+        {"id": "Ref", "navigationOf": "Ünïcode ✓/Group/Inner", "title": "→", "class": "PCCMemPlmParameter"}],
+      "children": [{"id": "Arm.1", "title": ""}], "publications": [{"name": "P \"1\"", "target": "Ünïcode ✓/Big"}]}})";
+  products.push_back(Product::LoadFromText(odd, "odd", error));
+  ASSERT_TRUE(products.back()) << error;
+  QORIPLMParameter_var(products.back()->Find("Ünïcode ✓/Text"))->SetTitle(std::string("bad \xff\xfe bytes"));
+
+  for (const std::unique_ptr<Product>& product : products) {
+    const std::string written = product->ToText();
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(written);
+    EXPECT_EQ(written, document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    // Each entry's fields come in the order a parameter's state shows them.
+    for (const std::string& object : product->ObjectPaths()) {
+      for (const std::string& id : product->ChildParameterIds(object)) {
+        nlohmann::ordered_json shown = nlohmann::ordered_json::parse(product->ShowParameter(object + "/" + id));
+        for (const char* added : {"path", "published", "reference"})
+          shown.erase(added);
+        const nlohmann::ordered_json* entry = nullptr;
+        const nlohmann::ordered_json* owner = &document["root"];
+        const std::vector<std::string> ids = SplitPath(object);
+        for (std::size_t i = 1; i < ids.size(); ++i) {
+          const std::string& element = ids[i];
+          for (const nlohmann::ordered_json& child : (*owner)["children"]) {
+            if (child["id"] == element) owner = &child;
+          }
+        }
+        for (const nlohmann::ordered_json& candidate : (*owner)["parameters"]) {
+          if (candidate["id"] == id) entry = &candidate;
+        }
+        ASSERT_NE(entry, nullptr) << object << "/" << id;
+        EXPECT_EQ(entry->dump(), shown.dump()) << object << "/" << id;
+      }
+    }
+  }
+}
+
+TEST_F(ModelFiles, SettingsAfterTheRootStillGiveTheFormatsOfItsParameters) {
+  // Key order means nothing in JSON: a writer that sorts keys puts "root" before "settings".
+  const std::string text = R"({"format": "zundrel-model", "root": {"id": "B", "parameters": [
+      {"id": "Code", "type": "PartNumberFormattedStringParameter", "value": "PN-123"}]},
+      "settings": {"formats": {"PartNumber": {"default": "PN-000", "pattern": "PN-[0-9]{3}"}}}, "version": 1})";
+  Product& product = UseModel(text);
+  nlohmann::json code = nlohmann::json::parse(product.ShowParameter("B/Code"));
+  EXPECT_EQ(code["type"], "PartNumberFormattedStringParameter");
+  EXPECT_EQ(code["value"], "PN-123");
+  QORIType_var type;
+  ASSERT_EQ(QORIPLMParameter_var(product.Find("B/Code"))->GetType(type), S_OK);
+  EXPECT_TRUE(QORICkeType_var(type)->IsaKindOfName("FormattedStringParameter"));
+
+  std::string error;
+  const std::string unknown = R"({"format": "zundrel-model", "root": {"id": "B", "parameters": [
+      {"id": "Code", "type": "SerialFormattedStringParameter"}]}, "settings": {}, "version": 1})";
+  EXPECT_EQ(Product::LoadFromText(unknown, "late.zmodel.json", error), nullptr);
+  EXPECT_EQ(error, "late.zmodel.json: /root/parameters/0/type: unknown type \"SerialFormattedStringParameter\": "
+                   "its format is not among settings.formats");
+}
+
+TEST_F(ModelFiles, AnEmptyListOfPublicationsIsAcceptedOnAnyObject) {
+  // A generic writer gives every object all its lists; only the root holds publications.
+  Product& product = UseModel(R"({"format": "zundrel-model", "version": 1, "root": {"id": "B", "publications": [],
+      "children": [{"id": "Arm", "publications": [], "children": [{"id": "Tip", "publications": []}]}]}})");
+  EXPECT_EQ(product.ObjectPaths(), (std::vector<std::string>{"B", "B/Arm", "B/Arm/Tip"}));
+}
+
+TEST_F(ModelFiles, ChildrenAndPublicationsAreFoundAmongManyInAnyOrder) {
+  std::string parameters;
+  std::string publications;
+  for (int i = 999; i >= 0; --i) {
+    parameters += std::string(parameters.empty() ? "" : ",") + R"({"id": "P)" + std::to_string(i) +
+                  R"(", "type": "RealParameter", "value": )" + std::to_string(i) + "}";
+    publications += std::string(publications.empty() ? "" : ",") + R"({"name": "Pub)" + std::to_string(i) +
+                    R"(", "target": "Bracket/P)" + std::to_string(i / 2) + R"("})";
+  }
+  Product& product = UseModel(R"({"format": "zundrel-model", "version": 1, "root": {"id": "Bracket",
+      "parameters": [)" + parameters +
+                              R"(], "publications": [)" + publications + "]}}");
+  EXPECT_EQ(product.ChildParameterIds("Bracket").front(), "P999") << "the children keep their order";
+  for (int i : {0, 1, 498, 499, 999}) {
+    nlohmann::json state = nlohmann::json::parse(product.ShowParameter("Bracket/P" + std::to_string(i)));
+    EXPECT_EQ(state["value"], i);
+    const nlohmann::json expected =
+        i < 500 ? nlohmann::json::array({"Pub" + std::to_string(2 * i + 1), "Pub" + std::to_string(2 * i)})
+                : nlohmann::json::array();
+    EXPECT_EQ(state["published"], expected) << "the publications of P" << i << ", in their order";
+  }
+  EXPECT_EQ(product.Find("Bracket/P1000"), nullptr);
+  EXPECT_EQ(product.Find("Bracket/P"), nullptr);
+}
+
+TEST_F(ModelFiles, AReorderKeepsEveryChildFoundById) {
+  Product& product = UseModel(ModelWith(R"({"id": "A", "type": "RealParameter"}, {"id": "B", "type": "RealParameter"},
+      {"id": "C", "type": "RealParameter"})"));
+  QORBaseUnknown* root = product.GetRoot();
+  ASSERT_EQ(product.SetChildParameterOrder(
+                root, {product.Find("Bracket/C"), product.Find("Bracket/A"), product.Find("Bracket/B")}),
+            S_OK);
+  EXPECT_EQ(product.ChildParameterIds("Bracket"), (std::vector<std::string>{"C", "A", "B"}));
+  for (const char* id : {"A", "B", "C"})
+    EXPECT_EQ(product.PathOf(product.Find(std::string("Bracket/") + id)), std::string("Bracket/") + id);
+}
+
 struct BadFileCase {
   const char* name;
   std::string text;
@@ -197,6 +335,15 @@ TEST_P(BadModelFileTest, IsRefusedWithAMessageNamingTheFileThePlaceAndTheFault) 
 }
 
 const char* const kLength = R"("id": "Length", "type": "LengthParameter")";
+
+/// Arrays nested past the limit in a field no one reads: refused at the first bracket too deep.
+BadFileCase DeeplyNestedNotes() {
+  std::string text = Entry(std::string(kLength) + R"(, "notes": )" + std::string(600, '[') + std::string(600, ']'));
+  // The document, the root, its parameters and the entry hold the first of the notes' brackets.
+  const std::size_t tooDeep = text.find(std::string(600, '[')) + qor::kMaxJsonNesting - 4;
+  return {"NestedDeeperThanAnyModel", text,
+          ":1:" + std::to_string(tooDeep + 1) + ": nested deeper than 512 arrays and objects"};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadModelFileTest,
@@ -293,7 +440,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ": /root/publications/1/name: duplicate publication name \"P\""},
         BadFileCase{"PublicationsOnAChildObject",
                     R"({"format": "zundrel-model", "version": 1, "root": {"id": "B",
-                        "children": [{"id": "Arm", "publications": []}]}})",
+                        "parameters": [{"id": "L", "type": "LengthParameter"}],
+                        "children": [{"id": "Arm", "publications": [{"name": "P", "target": "B/L"}]}]}})",
                     ": /root/children/0/publications: publications belong to the root object only"},
         BadFileCase{"ParametersUnderAPlainParameter",
                     Entry(std::string(kLength) + R"(, "parameters": [{"id": "X", "type": "RealParameter"}])"),
@@ -314,7 +462,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"BadFormatPattern", ModelWith("", R"({"formats": {"PartNumber": {"pattern": "PN-["}}})"),
                     ": /settings/formats/PartNumber/pattern: pattern is no valid ECMAScript regular expression"},
         BadFileCase{"DisplayBONotAFlag", ModelWith("", R"({"displayBO": "yes"})"),
-                    ": /settings/displayBO: must be true or false"}),
+                    ": /settings/displayBO: must be true or false"},
+        // A navigation instance stands for its parameter: what only a parameter holds is refused,
+        // whichever comes first in the entry.
+        BadFileCase{"NavigationWithAType",
+                    ModelWith(std::string("{") + kLength + R"(}, {"id": "Ref", "navigationOf": "Bracket/Length",
+                        "type": "LengthParameter"})"),
+                    ": /root/parameters/1/type: a navigation instance has no type of its own"},
+        BadFileCase{"NavigationWithAValueBeforeItsPath",
+                    ModelWith(std::string("{") + kLength + R"(}, {"id": "Ref", "value": 0.5,
+                        "navigationOf": "Bracket/Length"})"),
+                    ": /root/parameters/1/value: a navigation instance has no value of its own"},
+        BadFileCase{"NavigationWithParameters",
+                    ModelWith(std::string("{") + kLength + R"(}, {"id": "Ref", "navigationOf": "Bracket/Length",
+                        "parameters": [{"id": "X", "type": "RealParameter"}]})"),
+                    ": /root/parameters/1/parameters: a navigation instance has no parameters of its own"},
+        BadFileCase{"NavigationWithLimits",
+                    ModelWith(std::string("{") + kLength + R"(}, {"id": "Ref", "navigationOf": "Bracket/Length",
+                        "min": {"value": 0, "mode": 1}})"),
+                    ": /root/parameters/1/min: a navigation instance has no min of its own"},
+        // Of repeated keys, JSON libraries keep the last: a file that holds any is refused.
+        BadFileCase{"RepeatedKeyInAnEntry", Entry(std::string(kLength) + R"(, "title": "A", "title": "B")"),
+                    ": /root/parameters/0/title: duplicate key \"title\""},
+        BadFileCase{"RepeatedKeyAtTheTop",
+                    R"({"format": "zundrel-model", "version": 1, "root": {"id": "B"}, "version": 2})",
+                    ": /version: duplicate key \"version\""},
+        BadFileCase{"RepeatedKeyInAFieldNoOneReads",
+                    Entry(std::string(kLength) + R"(, "notes": [{"by": "A", "by": "B"}])"),
+                    ": /root/parameters/0/notes/0/by: duplicate key \"by\""},
+        BadFileCase{"RepeatedFormat", ModelWith("", R"({"formats": {"PN": {"default": "A"}, "PN": {"default": "B"}}})"),
+                    ": /settings/formats/PN: duplicate key \"PN\""},
+        BadFileCase{"RepeatedMagnitude", ModelWith("", R"({"decimals": {"Length": 2, "Length": 3}})"),
+                    ": /settings/decimals/Length: duplicate key \"Length\""},
+        // Line ends are LF, CR LF or a lone CR.
+        BadFileCase{"TrailingCommaOnLineThreeOfCarriageReturns",
+                    "{\r  \"format\": \"zundrel-model\",\r  \"version\": 1,\r}", ":4:1: not valid JSON"},
+        BadFileCase{"TrailingCommaOnLineThreeOfCarriageReturnsAndLineFeeds",
+                    "{\r\n  \"format\": \"zundrel-model\",\r\n  \"version\": 1,\r\n}", ":4:1: not valid JSON"},
+        // A NUL byte ends the text for the JSON library: a valid model before it would be taken whole.
+        BadFileCase{"NulAfterAValidModel", ModelWith("") + std::string("\0{\"more\": 1}", 12),
+                    ":1:" + std::to_string(ModelWith("").size() + 1) + ": not valid JSON (a NUL byte at offset " +
+                        std::to_string(ModelWith("").size()) + ")"},
+        BadFileCase{"NulInsideAText", "{\n\"format\": \"zundrel" + std::string(1, '\0') + "model\"}",
+                    ":2:19: not valid JSON (a NUL byte at offset 20)"},
+        DeeplyNestedNotes()),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelFileOnDisk, ABadFileIsNamedWithItsLine) {

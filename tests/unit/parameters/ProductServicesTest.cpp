@@ -204,6 +204,11 @@ TEST_F(ProductServices, CreatesAndRemovesPublications) {
   EXPECT_EQ(Holder()->GetPublicationCount(), 1);
   EXPECT_TRUE(PointingAt("Bracket/BendAngle").empty());
   EXPECT_EQ(Holder()->RemovePublication(publication), E_INVALIDARG) << "no longer one of the holder's";
+  PLMIPublication_var again;
+  EXPECT_EQ(Holder()->CreatePublication(0, portType, "BendAngle", QORILinkableObject_var(At("Bracket/Width")), again,
+                                        nullptr),
+            S_OK)
+      << "the name of a removed publication is free again";
 }
 
 TEST_F(ProductServices, ANameAlreadyUsedIsRefusedWithAnErrorThatSaysSo) {

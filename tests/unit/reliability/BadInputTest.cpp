@@ -4,6 +4,7 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,10 +86,11 @@ struct ProgramRun {
   std::string errors;
 };
 
-/// Runs zundrel with `arguments`; its outputs go to a folder of their own, away from the inputs.
+/// Runs zundrel with `arguments`; its outputs go to a folder of their own, away from the inputs. A
+/// run that hangs (reading a FIFO, say) is stopped after a minute and fails its test.
 ProgramRun RunProgram(const std::vector<std::string>& arguments) {
   const ScratchFolder outputs;
-  std::string command = std::string("'") + ZUNDREL_PROGRAM + "'";
+  std::string command = std::string("timeout --kill-after=5 60 '") + ZUNDREL_PROGRAM + "'";
   for (const std::string& argument : arguments)
     command += " '" + argument + "'";
   command += " >'" + (outputs.Path() / "out").string() + "' 2>'" + (outputs.Path() / "errors").string() + "'";
@@ -203,6 +205,47 @@ TEST(BadModelTest, ANavigationChainOfTwentyThousandLoadsAtOnce) {
   EXPECT_EQ(run.status, 0) << run.errors.substr(0, 1000);
 }
 
+TEST(BadModelTest, ASpecialFileIsRefusedBeforeItIsRead) {
+  // Reading a FIFO blocks until a writer comes; /dev/zero never ends.
+  ScratchFolder folder;
+  const std::filesystem::path fifo = folder.Path() / "pipe.zmodel.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder.Path() / "zero.zmodel.json");
+  const std::vector<std::pair<std::string, std::string>> files{{"pipe.zmodel.json", "a FIFO"},
+                                                               {"zero.zmodel.json", "a character device"}};
+  for (const auto& [name, kind] : files) {
+    const std::filesystem::path model = folder.Path() / name;
+    const std::filesystem::path journal = folder.Write("open.zjl", "model " + name + "\nsave written.zmodel.json\n");
+    const std::string refusal = ": cannot read (" + kind + ", not a regular file)";
+    ExpectRefusal(RunProgram({"check", model.string()}), model.string(), refusal);
+    ExpectRefusal(RunProgram({"replay", "--quiet", journal.string()}), journal.string() + ":1: " + model.string(),
+                  refusal);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "written.zmodel.json"));
+}
+
+TEST(BadModelTest, AModelLargerThanTheLimitIsRefusedUnlessTheLimitIsRaised) {
+  ScratchFolder folder;
+  const std::filesystem::path model = folder.Write("ok.zmodel.json", ModelWith(kLength));
+  const std::string size = std::to_string(std::filesystem::file_size(model));
+  ExpectRefusal(RunProgram({"--max-model-size", "100", "check", model.string()}), model.string(),
+                ": too large to load (" + size + " bytes; a model file may hold at most 100 bytes)");
+  for (const char* raised : {"1KB", "0"}) {
+    const ProgramRun run = RunProgram({"--max-model-size", raised, "check", model.string()});
+    EXPECT_EQ(run.status, 0) << raised << ": " << run.errors;
+  }
+}
+
+TEST(BadModelTest, NestingPastTheLimitIsRefusedAtOnceWhereverItIs) {
+  // A document tree of a megabyte of brackets took gigabytes: the reader stops at the limit.
+  ScratchFolder folder;
+  const std::string brackets(1'000'000, '[');
+  const std::filesystem::path model =
+      folder.Write("deep.zmodel.json", Model(R"({"id": "Bracket", "notes": )" + brackets));
+  ExpectRefusal(RunProgram({"check", model.string()}),
+                model.string() + ":1:", "nested deeper than 512 arrays and objects");
+}
+
 struct BadJournalCase {
   const char* name;
   std::string journal; // run after "model ok.zmodel.json", and followed by a save
@@ -242,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadJournalCase{"TenMegabytePath", "select " + kTenMegabytes, "nothing at 'xxxxx"},
         BadJournalCase{"TenMegabyteCommand", kTenMegabytes, "unknown command 'xxxxx"},
         BadJournalCase{"MissingModel", "model ../no-such-folder/none.zmodel.json", ""},
+        // The system would read the name up to the NUL byte only: another file.
+        BadJournalCase{"NulInTheModelPath", "model ok.zmodel.json" + std::string(1, '\0') + ".old",
+                       "ok.zmodel.json\\0.old: cannot read (the file name holds a NUL byte)"},
         BadJournalCase{"SaveIntoAMissingFolder", "save no-such-folder/out.zmodel.json", "cannot save: "},
         // Resource names (catalog locales, command factories) are names, never paths.
         BadJournalCase{"LocaleWithSlash", "locale ../fr", "unknown locale '../fr'; write en, fr or keys"},

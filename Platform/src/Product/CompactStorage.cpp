@@ -1,0 +1,76 @@
+// Small holders of parameter data.
+#include "Product/CompactStorage.h"
+
+#include <array>
+#include <mutex>
+#include <unordered_set>
+
+namespace qor {
+
+void CompactText::Assign(std::string_view text) {
+  if (text.empty()) {
+    _block.reset();
+    return;
+  }
+  const std::size_t size = text.size();
+  auto block = std::make_unique_for_overwrite<char[]>(sizeof size + size);
+  std::memcpy(block.get(), &size, sizeof size);
+  std::memcpy(block.get() + sizeof size, text.data(), size);
+  _block = std::move(block);
+}
+
+namespace {
+
+struct NamePool {
+  std::mutex lock;
+  // Nodes of an unordered_set never move, so the names handed out stay valid.
+  std::unordered_set<std::string> names;
+};
+
+NamePool& Pool() {
+  // Never destroyed: names are handed out to objects that may outlive static destruction.
+  static NamePool* pool = new NamePool();
+  return *pool;
+}
+
+} // namespace
+
+const std::string* InternedName::Intern(std::string_view name) {
+  if (name.empty()) return nullptr;
+  // A load interns the same few names a million times: the last ones are kept at hand.
+  thread_local std::array<const std::string*, 8> recent{};
+  thread_local std::size_t nextRecent = 0;
+  for (const std::string* known : recent) {
+    if (known && *known == name) return known;
+  }
+  NamePool& pool = Pool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  const std::string* interned = &*pool.names.emplace(name).first;
+  recent[nextRecent++ % recent.size()] = interned;
+  return interned;
+}
+
+const std::string& InternedName::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
+OptionalValue& OptionalValue::operator=(const StoredValue& value) {
+  if (const bool* flag = std::get_if<bool>(&value)) {
+    _held = *flag;
+  } else if (const double* number = std::get_if<double>(&value)) {
+    _held = *number;
+  } else {
+    _held = CompactText(std::get<std::string>(value));
+  }
+  return *this;
+}
+
+StoredValue OptionalValue::operator*() const {
+  if (const bool* flag = std::get_if<bool>(&_held)) return *flag;
+  if (const double* number = std::get_if<double>(&_held)) return *number;
+  if (const CompactText* text = std::get_if<CompactText>(&_held)) return text->Str();
+  return StoredValue{};
+}
+
+} // namespace qor
