@@ -183,12 +183,12 @@ def goals(results):
     per_add_small = None if add_small is None else add_small / SMALLEST
     return [
         ("opening the panel of 100,000 authorized values / the floor for 100,000",
-         ratio(results.milliseconds("BM_OpenPanelAuthorizedValues", LARGEST), floor), 4.0, "x"),
+         ratio(results.milliseconds("BM_OpenPanelAuthorizedValues", LARGEST), floor), 2.0, "x"),
         ("time per add at N = 100,000 / at N = 1,000", ratio(per_add_large, per_add_small), 2.0, "x"),
         ("OK with 100,000 authorized values / the floor for 100,000",
          ratio(results.milliseconds("BM_OkAuthorizedValues", LARGEST), floor), 4.0, "x"),
         ("bytes an open panel holds per authorized value (N = 100,000)",
-         results.counter("BM_OpenPanelAuthorizedValues", LARGEST, "bytes_per_entry"), 400.0, " bytes"),
+         results.counter("BM_OpenPanelAuthorizedValues", LARGEST, "bytes_per_entry"), 160.0, " bytes"),
         ("studio opening and showing the panel / a plain QComboBox showing the lines",
          ratio(results.milliseconds("BM_StudioOpenPanel", LARGEST), results.milliseconds("BM_PlainComboShow", LARGEST)),
          0.5, "x"),

@@ -25,7 +25,11 @@ struct QORIID {
   /// The interface pointer of an object that implements the interface itself, or null.
   void* (*cast)(QORBaseUnknown* object);
 
-  friend bool operator==(const QORIID& a, const QORIID& b) { return std::strcmp(a.name, b.name) == 0; }
+  /// An identifier compared with itself (the common case, within one library) needs no look at
+  /// its name.
+  friend bool operator==(const QORIID& a, const QORIID& b) {
+    return a.name == b.name || std::strcmp(a.name, b.name) == 0;
+  }
 };
 
 template <class T> void* QORInterfaceCast(QORBaseUnknown* object) {

@@ -14,6 +14,9 @@ class QOR_PLATFORM_API QORListValQORUnicodeString {
 public:
   int Size() const { return static_cast<int>(_items.size()); }
   void Append(const QORUnicodeString& text);
+  /// Makes room for `count` entries in all, so that appending up to that many grows the list
+  /// once (a list of many entries otherwise holds up to twice the room it needs).
+  void Reserve(int count);
   /// Position (from 1) of the first entry equal to `text` at or after `from` (below 1: from 1); 0
   /// when none.
   int Locate(const QORUnicodeString& text, int from = 1) const;

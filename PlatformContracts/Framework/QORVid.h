@@ -295,6 +295,8 @@ class QOR_PLATFORM_API QORVidCtlSimpleCombo : public QORVidCtlBaseCombo {
   void SetLine(const QORUnicodeString& text, void* image = nullptr, int index = -1, int reserved = 0,
                const QORString& first = QORString(), const QORString& second = QORString(),
                const QORString& third = QORString());
+  /// Makes room for `count` lines in all, so that adding up to that many grows the combo once.
+  void ReserveLines(int count);
   /// Removes `line`; the selection follows its line or becomes none when it was removed.
   void RemoveLine(int line);
   void ClearLines();

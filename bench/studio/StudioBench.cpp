@@ -1,12 +1,14 @@
 // The studio on the offscreen platform: opening and showing the edit panel of a length with
 // 100,000 authorized values, against a plain combo showing the same 100,000 lines filled with one
 // insertItems call; showing a product of N parameters against the platform loading it, with the
-// memory each holds; and the commands on an owner of 100 parameters in products of 1,000 and
-// 100,000.
+// memory each holds; the commands on an owner of 100 parameters in products of 1,000 and
+// 100,000; and a keystroke in the filter box over a table of 1,000,000 parameters.
 #include "ModelTexts.h"
 #include "studio/StudioProducts.h"
 
+#include "FilterBar.h"
 #include "MainWindow.h"
+#include "ParameterFilterModel.h"
 #include "ParameterTableModel.h"
 
 #include "MessagePresenter.h"
@@ -370,6 +372,73 @@ void BM_StudioRedo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StudioRedo)->Apply(CommandSizes);
+
+// ---- The filter box over 1,000,000 parameters ----
+
+void FilterSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+/// Types `text` into the filter box as a keystroke does (one change of its text), then lets the
+/// window show the rows: true when the table shows the rows found.
+bool TypeFilter(StudioWindow& studio, const QString& text) {
+  studio.Window().Filter().Editor().setText(text);
+  for (int round = 0; round < 3; ++round)
+    QApplication::processEvents();
+  studio.Window().Tree().viewport()->repaint();
+  studio.Window().Table().viewport()->repaint();
+  return studio.Window().TableRows().FilterText() == text;
+}
+
+/// The first keystroke reads every row's texts into the search index, once per table shown.
+void BM_StudioFilterIndex(benchmark::State& state) {
+  const std::filesystem::path& file = bench::studio::ProductFile(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    StudioWindow studio;
+    if (!studio.Open(file)) return state.SkipWithError(studio.Error().c_str());
+    const Clock::time_point start = Clock::now();
+    const bool filtered = TypeFilter(studio, QStringLiteral("7"));
+    state.SetIterationTime(SecondsSince(start));
+    if (!filtered || studio.Window().TableRows().rowCount() == 0) return state.SkipWithError("nothing was found");
+  }
+}
+BENCHMARK(BM_StudioFilterIndex)->Apply(FilterSizes)->Iterations(1);
+
+/// A keystroke once the index is there: a new first letter, which looks at every row (typing on
+/// looks only at the rows the shorter text found, and costs less).
+void BM_StudioFilterKeystroke(benchmark::State& state) {
+  StudioWindow studio;
+  if (!studio.Open(bench::studio::ProductFile(static_cast<int>(state.range(0)))))
+    return state.SkipWithError(studio.Error().c_str());
+  if (!TypeFilter(studio, QStringLiteral("x"))) return state.SkipWithError("the filter did not take the text");
+  int round = 0;
+  for (auto _ : state) {
+    // Each first letter is found in a share of the rows: "7" in many, "9" in others.
+    const QString text = ++round % 2 ? QStringLiteral("7") : QStringLiteral("9");
+    const Clock::time_point start = Clock::now();
+    const bool filtered = TypeFilter(studio, text);
+    state.SetIterationTime(SecondsSince(start));
+    if (!filtered || studio.Window().TableRows().rowCount() == 0) return state.SkipWithError("nothing was found");
+    state.counters["rows_found"] = studio.Window().TableRows().rowCount();
+  }
+}
+BENCHMARK(BM_StudioFilterKeystroke)->Apply(FilterSizes);
+
+/// Typing on: the second letter of a word.
+void BM_StudioFilterTypingOn(benchmark::State& state) {
+  StudioWindow studio;
+  if (!studio.Open(bench::studio::ProductFile(static_cast<int>(state.range(0)))))
+    return state.SkipWithError(studio.Error().c_str());
+  for (auto _ : state) {
+    if (!TypeFilter(studio, QString()) || !TypeFilter(studio, QStringLiteral("7")))
+      return state.SkipWithError("the filter did not take the text");
+    const Clock::time_point start = Clock::now();
+    const bool filtered = TypeFilter(studio, QStringLiteral("77"));
+    state.SetIterationTime(SecondsSince(start));
+    if (!filtered || studio.Window().TableRows().rowCount() == 0) return state.SkipWithError("nothing was found");
+  }
+}
+BENCHMARK(BM_StudioFilterTypingOn)->Apply(FilterSizes);
 
 } // namespace
 

@@ -12,6 +12,9 @@ COMMANDS = (
     ("undo", "BM_StudioUndo"),
     ("redo", "BM_StudioRedo"),
 )
+FILTER_SIZE = 1_000_000
+# One keystroke in the filter box: within one frame at 60 Hz.
+FRAME_MS = 1000.0 / 60.0
 SMALL_PRODUCT = 1_000
 LARGE_PRODUCT = 100_000
 # (label, benchmark family, line style, sizes) of the plot of time against N.
@@ -51,6 +54,10 @@ def measures(results):
     for label, family in COMMANDS:
         for size in (SMALL_PRODUCT, LARGE_PRODUCT):
             rows.append((f"studio {label}, owner of 100 in {size:,} parameters", results.milliseconds(family, size), "ms"))
+    rows.append((f"filter: the first keystroke at {FILTER_SIZE:,} parameters (reads every row once)",
+                 results.milliseconds("BM_StudioFilterIndex", FILTER_SIZE), "ms"))
+    rows.append((f"filter: typing on (the second letter) at {FILTER_SIZE:,} parameters",
+                 results.milliseconds("BM_StudioFilterTypingOn", FILTER_SIZE), "ms"))
     return rows
 
 
@@ -65,4 +72,7 @@ def goals(results):
         rows.append((f"studio {label} on 100 parameters, product of {LARGE_PRODUCT:,} / of {SMALL_PRODUCT:,}",
                      _ratio(results.milliseconds(family, LARGE_PRODUCT), results.milliseconds(family, SMALL_PRODUCT)),
                      2.0, "x"))
+    keystroke = results.milliseconds("BM_StudioFilterKeystroke", FILTER_SIZE)
+    rows.append((f"filter keystroke at {FILTER_SIZE:,} parameters / one 60 Hz frame ({FRAME_MS:.1f} ms)",
+                 _ratio(keystroke, FRAME_MS), 1.0, "x"))
     return rows

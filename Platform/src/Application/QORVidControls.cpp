@@ -140,6 +140,10 @@ void QORVidCtlSimpleCombo::SetLine(const QORUnicodeString& text, void*, int inde
   NotifyChange(static_cast<int>(WidgetChange::Lines));
 }
 
+void QORVidCtlSimpleCombo::ReserveLines(int count) {
+  if (count > 0) _lines.reserve(static_cast<std::size_t>(count));
+}
+
 void QORVidCtlSimpleCombo::RemoveLine(int line) {
   if (line < 0 || line >= GetLineCount()) return;
   _lines.erase(_lines.begin() + line);

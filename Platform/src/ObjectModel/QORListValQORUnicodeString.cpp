@@ -22,6 +22,10 @@ void QORListValQORUnicodeString::Append(const QORUnicodeString& text) {
   if (_indexValid) IndexPosition(Size());
 }
 
+void QORListValQORUnicodeString::Reserve(int count) {
+  if (count > 0) _items.reserve(static_cast<std::size_t>(count));
+}
+
 int QORListValQORUnicodeString::Locate(const QORUnicodeString& text, int from) const {
   if (!_indexValid) RebuildIndex();
   from = std::max(from, 1);

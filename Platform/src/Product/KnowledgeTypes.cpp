@@ -6,6 +6,8 @@
 #include "ObjectModel/QORClassDefinition.h"
 #include "Platform/Facts.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -27,20 +29,36 @@ public:
   void Enter(const QORBaseUnknown* object, const TypeNode* node) {
     std::lock_guard lock(_lock);
     _nodes[object] = node;
+    _changes.fetch_add(1, std::memory_order_release);
   }
   void Leave(const QORBaseUnknown* object) {
     std::lock_guard lock(_lock);
     _nodes.erase(object);
+    _changes.fetch_add(1, std::memory_order_release);
   }
   const TypeNode* Find(const QORBaseUnknown* object) {
+    // Types live long and are asked for in runs (a list of many numbers asks for its type once per
+    // number): what this thread found last is answered without the lock while no type has come or
+    // gone since.
+    struct Found {
+      const QORBaseUnknown* object = nullptr;
+      const TypeNode* node = nullptr;
+      std::uint64_t changes = 0;
+    };
+    thread_local Found last;
+    if (object && last.object == object && last.changes == _changes.load(std::memory_order_acquire)) return last.node;
     std::lock_guard lock(_lock);
     auto found = _nodes.find(object);
-    return found == _nodes.end() ? nullptr : found->second;
+    const TypeNode* node = found == _nodes.end() ? nullptr : found->second;
+    last = {object, node, _changes.load(std::memory_order_relaxed)};
+    return node;
   }
 
 private:
   objectmodel::SpinLock _lock;
   std::unordered_map<const QORBaseUnknown*, const TypeNode*> _nodes;
+  /// Counts every entry and removal; changed under the lock.
+  std::atomic<std::uint64_t> _changes{0};
 };
 
 } // namespace

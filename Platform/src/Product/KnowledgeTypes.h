@@ -34,7 +34,7 @@ struct CompiledFormat {
 
 /// The part of every knowledge type that the services read: its name, its base and what its values
 /// are. Bases are process-wide types, so the raw base pointer never dangles.
-class TypeNode {
+class QOR_PLATFORM_API TypeNode {
 public:
   TypeNode(std::string name, const TypeNode* base, ValueKind kind, const MagnitudeDefinition* magnitude,
            std::shared_ptr<const CompiledFormat> format);

@@ -230,6 +230,10 @@ struct ItemTexts {
 
 ItemTexts ReadItemTexts(const QORIList_var& list) {
   ItemTexts read;
+  if (const auto* own = dynamic_cast<const KnowledgeList*>(list.get())) {
+    read.complete = own->AppendTexts(read.texts);
+    return read;
+  }
   const int size = list->Size();
   read.texts.reserve(static_cast<std::size_t>(std::max(size, 0)));
   for (int position = 1; position <= size; ++position) {

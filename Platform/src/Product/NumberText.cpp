@@ -3,8 +3,10 @@
 // from_chars and to_chars never take the decimal point from the locale, unlike strtod and printf.
 #include "Product/NumberText.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 namespace qor {
@@ -47,10 +49,43 @@ std::size_t ScanCNumber(std::string_view text) {
   return i;
 }
 
+/// The most digits whose whole number a double holds exactly (10^15 < 2^53).
+constexpr std::size_t kExactDigits = 15;
+constexpr std::array<double, kExactDigits + 1> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+/// The number of a plain decimal of at most 15 digits ("12.345", "-0.00125"), nothing for any other
+/// text. Its digits as a whole number and the power of ten of its decimals are both exact doubles,
+/// so their one division is the correctly rounded number, the one from_chars finds: the texts that
+/// the panels show and write are read without the general parse.
+std::optional<double> ConvertShortDecimal(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = text[0] == '-';
+  if (negative) ++i;
+  std::uint64_t whole = 0;
+  std::size_t digits = 0;
+  std::size_t decimals = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!IsDigit(c) || ++digits > kExactDigits) return std::nullopt;
+    whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    if (point) ++decimals;
+  }
+  if (digits == 0) return std::nullopt;
+  const double value = static_cast<double>(whole) / kPowersOfTen[decimals];
+  return negative ? -value : value;
+}
+
 /// The number of a text that ScanCNumber found whole; nothing when it is out of range.
 std::optional<double> ConvertScannedNumber(std::string_view text) {
   // from_chars takes no leading '+'.
   if (text.front() == '+') text.remove_prefix(1);
+  if (std::optional<double> exact = ConvertShortDecimal(text)) return exact;
   double value = 0.0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
@@ -72,6 +107,21 @@ bool SymbolsAreWords() {
     return true;
   }();
   return words;
+}
+
+/// True when some unit symbol of the table ends with `c`: most number texts end with a digit, which
+/// then needs no look at the symbols.
+bool EndsSomeSymbol(char c) {
+  static const std::array<bool, 256> ends = [] {
+    std::array<bool, 256> last{};
+    for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
+      for (const UnitDefinition& unit : magnitude.units) {
+        if (!unit.symbol.empty()) last[static_cast<unsigned char>(unit.symbol.back())] = true;
+      }
+    }
+    return last;
+  }();
+  return ends[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -150,7 +200,7 @@ std::string FormatShortest(double value) {
 
 bool EndsWithUnitSymbol(std::string_view text) {
   text = TrimSpaces(text);
-  if (text.empty()) return false;
+  if (text.empty() || !EndsSomeSymbol(text.back())) return false;
   if (SymbolsAreWords()) {
     std::size_t wordStart = text.size();
     while (wordStart > 0 && IsLetter(text[wordStart - 1]))

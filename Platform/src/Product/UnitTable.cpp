@@ -2,6 +2,7 @@
 #include "Product/UnitTable.h"
 
 #include <array>
+#include <atomic>
 #include <numbers>
 
 namespace qor {
@@ -85,8 +86,16 @@ const UnitIndex& UnitsBySymbolLength() {
 
 const IndexedUnit* FindIndexedUnit(std::string_view symbol) {
   if (symbol.empty() || symbol.size() > kLongestIndexedSymbol) return nullptr;
+  // The unit found last is tried first: the texts of a list mostly carry one unit. The index
+  // never changes, so a unit found once stays right.
+  static std::atomic<const IndexedUnit*> last{nullptr};
+  const IndexedUnit* previous = last.load(std::memory_order_relaxed);
+  if (previous && previous->symbol == symbol) return previous;
   for (const IndexedUnit& candidate : UnitsBySymbolLength()[symbol.size()]) {
-    if (candidate.symbol.front() == symbol.front() && candidate.symbol == symbol) return &candidate;
+    if (candidate.symbol.front() == symbol.front() && candidate.symbol == symbol) {
+      last.store(&candidate, std::memory_order_relaxed);
+      return &candidate;
+    }
   }
   return nullptr;
 }

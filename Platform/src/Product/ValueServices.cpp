@@ -10,15 +10,34 @@
 #include "Product/ProductData.h"
 #include "Product/ValueText.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace {
 
 const qor::MagnitudeDefinition* MagnitudeOf(const QORICkeMagnitude_var& magnitude) {
   const qor::TypeNode* node = qor::TypeNode::Of(magnitude.get());
   return node ? node->Magnitude() : nullptr;
+}
+
+/// The unit of that symbol in `definition`, or in any magnitude without one. The unit found last
+/// is tried first: a list of many numbers converts them all into one unit. The table never
+/// changes, so a unit found once stays right.
+const qor::UnitDefinition* UnitOf(const qor::MagnitudeDefinition* definition, std::string_view symbol) {
+  if (!definition) return qor::FindAnyUnit(symbol);
+  static std::atomic<const qor::UnitDefinition*> last{nullptr};
+  const qor::UnitDefinition* unit = last.load(std::memory_order_relaxed);
+  const qor::UnitDefinition* first = definition->units.data();
+  const bool ofThisMagnitude =
+      unit && std::greater_equal<>()(unit, first) && std::less<>()(unit, first + definition->units.size());
+  if (ofThisMagnitude && unit->symbol == symbol) return unit;
+  unit = definition->FindUnit(symbol);
+  if (unit) last.store(unit, std::memory_order_relaxed);
+  return unit;
 }
 
 } // namespace
@@ -44,7 +63,7 @@ HRESULT QORCkeValueServices::MKSToUnitGivenBySymbol(double value, const QORUnico
   if (symbol.IsEmpty()) {
     unit = definition ? &definition->DefaultUnit() : nullptr;
   } else {
-    unit = definition ? definition->FindUnit(symbol.Utf8()) : qor::FindAnyUnit(symbol.Utf8());
+    unit = UnitOf(definition, symbol.Utf8());
   }
   if (!unit) return E_FAIL;
   result = unit->FromMKS(value);

@@ -4,6 +4,8 @@
 #include "ObjectModel/QORClassDefinition.h"
 #include "Product/KnowledgeValue.h"
 
+#include <algorithm>
+
 namespace qor {
 
 QOR_DEFINE_CLASS(VolatileFactory, QORIVolatileFactory, QORClassKindImplementation)
@@ -55,10 +57,29 @@ std::vector<VolatileListView> LiveVolatileLists() {
   return VolatileFactory::Instance().LiveLists();
 }
 
+std::uint32_t VolatileFactory::ValueNameIndex(const std::string& name) {
+  if (_lastValueNameText && *_lastValueNameText == name) return _lastValueName;
+  const auto place =
+      static_cast<std::size_t>(std::find(_valueNames.begin(), _valueNames.end(), name) - _valueNames.begin());
+  if (place == _valueNames.size()) _valueNames.push_back(name);
+  _lastValueName = static_cast<std::uint32_t>(place);
+  _lastValueNameText = &_valueNames[place];
+  return _lastValueName;
+}
+
+const std::string& VolatileFactory::NameOf(const VolatileString& value) const {
+  return _valueNames.at(value.NameIndex());
+}
+
 QORBaseUnknown_var VolatileFactory::CreateString(const QORUnicodeString& name, const QORUnicodeString& text) {
-  auto value = QORHandle<KnowledgeValue>::Adopt(
-      new KnowledgeValue(name.Utf8(), StoredValue(text.Utf8()), ValueRule{ValueKind::String, nullptr}));
-  return QORBaseUnknown_var(value.get());
+  // The new reference goes to the caller as it is: counts are shared between threads, and every
+  // change of one costs.
+  if (text.Utf8().size() > VolatileString::kLongestText) {
+    auto value = QORHandle<KnowledgeValue>::Adopt(
+        new KnowledgeValue(name.Utf8(), StoredValue(text.Utf8()), ValueRule{ValueKind::String, nullptr}));
+    return QORBaseUnknown_var::Adopt(value.detach());
+  }
+  return QORBaseUnknown_var::Adopt(VolatileString::Make(ValueNameIndex(name.Utf8()), text.Utf8()).detach());
 }
 
 } // namespace qor

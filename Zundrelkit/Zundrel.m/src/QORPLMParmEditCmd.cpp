@@ -239,13 +239,16 @@ void AppendVolatileValue(QORIVolatileFactory& factory, QORIList& list, const QOR
 /// A list entry's number, when the panel kept one for it.
 using KeptEntryReader = bool (QORPLMParmEditPanel::*)(int position, double& number) const;
 
-/// The text OK writes for an entry of a panel list: its kept number, written so that it reads
-/// back exactly, or the entry as the user typed it, in the display unit.
-QORUnicodeString WrittenEntryText(QORIList& list, int position, const QORPLMParmEditPanel& panel,
-                                  KeptEntryReader keptEntry, const PanelEntries& entries,
-                                  const QORPLMParmNumberTexts::InUnit* exact) {
-  QORUnicodeString text = ItemText(list, position);
-  if (!entries.unitSymbol.IsEmpty()) ExtendWithUnit(text, entries.unitSymbol);
+/// The text OK writes for entry `position` of a panel list, shown as `texts` has it: its kept
+/// number, written so that it reads back exactly, or the entry as the user typed it, in the
+/// display unit.
+QORUnicodeString WrittenEntryText(const QORListValQORUnicodeString& texts, int position,
+                                  const QORPLMParmEditPanel& panel, KeptEntryReader keptEntry,
+                                  const PanelEntries& entries, const QORPLMParmNumberTexts::InUnit* exact) {
+  // Extended as it is copied: a list of many entries copies each text once.
+  QORUnicodeString text = entries.unitSymbol.IsEmpty()
+                              ? texts[position]
+                              : QORCkeValueServices::AddUnitExtension(texts[position], entries.unitSymbol);
   double kept = 0.0;
   // The shown entry in the display unit, as for a typed one, whenever it reads back exactly.
   if (!(panel.*keptEntry)(position, kept) || QORPLMParmNumberTexts::ReadsBackAs(text, kept)) return text;
@@ -258,7 +261,7 @@ void RebuildMultipleValues(QORIVolatileFactory& factory, QORIList& rebuilt, cons
                            const QORPLMParmEditPanel& panel, const QORPLMParmNumberTexts::InUnit* exact, int size) {
   const QORUnicodeString name("MulVal");
   for (int position = 1; position <= size; ++position) {
-    const QORUnicodeString text = WrittenEntryText(*entries.multipleValues, position, panel,
+    const QORUnicodeString text = WrittenEntryText(panel.GetMultiValueTexts(), position, panel,
                                                    &QORPLMParmEditPanel::GetKeptMultipleValue, entries, exact);
     AppendVolatileValue(factory, rebuilt, name, text);
   }
@@ -290,7 +293,7 @@ void RebuildAuthorizedValues(QORIVolatileFactory& factory, QORIList& rebuilt, Si
                              const QORPLMParmNumberTexts::InUnit* exact, const QORIType_var& type, int size) {
   const QORUnicodeString name("AuthVal");
   for (int position = 1; position <= size; ++position) {
-    const QORUnicodeString text = WrittenEntryText(*entries.authorizedValues, position, panel,
+    const QORUnicodeString text = WrittenEntryText(panel.GetAuthValueTexts(), position, panel,
                                                    &QORPLMParmEditPanel::GetKeptAuthorizedValue, entries, exact);
     if (position == entries.selectedAuthorizedLine + 1) {
       single.text = text;

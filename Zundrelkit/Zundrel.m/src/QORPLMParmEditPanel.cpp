@@ -908,15 +908,7 @@ void QORPLMParmEditPanel::LoadListEntries(const QORIList_var& list) {
     LoadValueList(texts);
     return;
   }
-  QORRawColldouble values;
-  for (int position = 1; position <= size; ++position) {
-    QORIValue_var item;
-    double value = 0.0;
-    list->GetItem(position, item);
-    if (item) item->GetReal(value);
-    values.Append(value);
-  }
-  LoadValueList(values);
+  LoadNumberList(*list);
 }
 
 void QORPLMParmEditPanel::LoadLimits(const QORUnicodeString& displaySymbol) {
@@ -1012,17 +1004,22 @@ void QORPLMParmEditPanel::FillBooleanCombo() {
   BooleanCombo->SetSelectedIndex(current == trueText ? 0 : 1);
 }
 
-// Loaded numbers are shown in the parameter's display unit, and kept beside their texts.
-void QORPLMParmEditPanel::LoadValueList(const QORRawColldouble& values) {
+// Loaded numbers are shown in the parameter's display unit, and kept beside their texts. Each is
+// read as it is shown: a list of 100,000 numbers needs no copy of them.
+void QORPLMParmEditPanel::LoadNumberList(QORIList& list) {
   QORUnicodeString symbol;
   // Asked once: a list of 100,000 numbers shows them all in the same unit.
   const QORICkeMagnitude_var magnitude = GetMagnitude();
   if (magnitude) Parameter->GetDisplayUnitSymbol(symbol);
-  LoadValueEntries(values.Size(), [&](int position) {
-    const double number = values[position];
-    const QORUnicodeString text = magnitude ? QORPLMParmNumberTexts::ShownInUnit(number, symbol, magnitude)
-                                            : QORPLMParmNumberTexts::Shown(number);
-    return std::pair(text, std::optional<double>(number));
+  // One handle for every item: a list may then fill the same item object again for each.
+  QORIValue_var item;
+  LoadValueEntries(list.Size(), [&](int position) {
+    double number = 0.0;
+    list.GetItem(position, item);
+    if (item) item->GetReal(number);
+    QORUnicodeString text = magnitude ? QORPLMParmNumberTexts::ShownInUnit(number, symbol, magnitude)
+                                      : QORPLMParmNumberTexts::Shown(number);
+    return std::pair(std::move(text), std::optional<double>(number));
   });
 }
 

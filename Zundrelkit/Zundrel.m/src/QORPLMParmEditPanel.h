@@ -66,6 +66,10 @@ public:
   LimitMode& GetMaximalLimitMode() { return MaximalLimitMode; }
   QORBaseUnknown_var& GetMultiValueList() { return MultiValueList; }
   QORBaseUnknown_var& GetAuthValueList() { return AuthValueList; }
+  /// The lists' entries as shown, entry i for item i of the list above: the texts their value
+  /// objects hold, read without asking each object.
+  const QORListValQORUnicodeString& GetMultiValueTexts() const { return MultiValueTexts; }
+  const QORListValQORUnicodeString& GetAuthValueTexts() const { return AuthValueTexts; }
   /// The selected line of AuthValuesCombo, -1 without the combo.
   int GetSelectedAuthValueIndex() const;
   /// The selected line of BooleanCombo, -1 without the combo.
@@ -141,10 +145,11 @@ private:
   // Loading.
   void LoadParameter();
   void FillBooleanCombo();
-  void LoadValueList(const QORRawColldouble& values);
+  void LoadNumberList(QORIList& list);
   void LoadValueList(const QORListValQORUnicodeString& texts);
   /// Appends `entryAt(1)` to `entryAt(count)` (each a text and the number it was made from, if
-  /// any) to the list of the value mode and selects the line to show (both LoadValueList).
+  /// any) to the list of the value mode and selects the line to show (LoadNumberList and
+  /// LoadValueList).
   template <class EntryAt> void LoadValueEntries(int count, EntryAt entryAt);
   void FillDisplayUnitCombo();
 

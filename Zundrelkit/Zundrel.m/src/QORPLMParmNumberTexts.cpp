@@ -101,7 +101,7 @@ QORUnicodeString ShownBeyondRange(double mks, bool tooLarge, const QORUnicodeStr
 } // namespace
 
 QORUnicodeString QORPLMParmNumberTexts::Shown(double value) {
-  const QORUnicodeString fixed = QORCkeNumbersDisplay::DoubleToUString(value, ShownDecimals, 0, false);
+  QORUnicodeString fixed = QORCkeNumbersDisplay::DoubleToUString(value, ShownDecimals, 0, false);
   if (value == 0.0 || !std::isfinite(value) || !LosesTheNumber(fixed, value)) return fixed;
   return SignificantDigits(value);
 }

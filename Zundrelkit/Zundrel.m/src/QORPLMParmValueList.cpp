@@ -28,7 +28,27 @@ void QORPLMParmValueList::AppendTo(QORIVolatileFactory& factory, QORIList& value
   if (_combo) AddComboLine(*_combo, text);
   _texts.Append(text);
   values.AddValue(0, value);
-  _kept.push_back(number);
+  _keptNumbers.push_back(number.value_or(0.0));
+  _isKept.push_back(number.has_value());
+}
+
+void QORPLMParmValueList::Reserve(int count) {
+  if (count <= 0) return;
+  const int total = Size() + count;
+  if (_combo) _combo->ReserveLines(total);
+  _texts.Reserve(total);
+  _keptNumbers.reserve(static_cast<std::size_t>(total));
+  _isKept.reserve(static_cast<std::size_t>(total));
+}
+
+std::optional<double> QORPLMParmValueList::KeptAt(std::size_t index) const {
+  if (!_isKept[index]) return std::nullopt;
+  return _keptNumbers[index];
+}
+
+void QORPLMParmValueList::Keep(std::size_t index, double number) {
+  _keptNumbers[index] = number;
+  _isKept[index] = true;
 }
 
 void QORPLMParmValueList::Remove(int position) {
@@ -36,14 +56,16 @@ void QORPLMParmValueList::Remove(int position) {
   QORIList_var(_values)->RemoveAt(position);
   _texts.RemovePosition(position);
   if (_combo) _combo->RemoveLine(position - 1);
-  _kept.erase(_kept.begin() + (position - 1));
+  _keptNumbers.erase(_keptNumbers.begin() + (position - 1));
+  _isKept.erase(_isKept.begin() + (position - 1));
 }
 
 void QORPLMParmValueList::Clear() {
   QORIList_var(_values)->RemoveAll();
   _texts.RemoveAll(1);
   if (_combo) _combo->ClearLines();
-  _kept.clear();
+  _keptNumbers.clear();
+  _isKept.clear();
 }
 
 int QORPLMParmValueList::Locate(const QORUnicodeString& text) const {
@@ -51,8 +73,8 @@ int QORPLMParmValueList::Locate(const QORUnicodeString& text) const {
 }
 
 bool QORPLMParmValueList::GetKeptNumber(int position, double& number) const {
-  if (position < 1 || position > static_cast<int>(_kept.size())) return false;
-  const std::optional<double>& kept = _kept[static_cast<std::size_t>(position - 1)];
+  if (position < 1 || position > static_cast<int>(_isKept.size())) return false;
+  const std::optional<double> kept = KeptAt(static_cast<std::size_t>(position - 1));
   if (!kept) return false;
   number = *kept;
   return true;
@@ -68,8 +90,12 @@ void QORPLMParmValueList::ShowAgain(const std::function<std::optional<double>(co
   values->RemoveAll();
   for (int position = 1; position <= _texts.Size(); ++position) {
     QORUnicodeString text = _texts[position];
-    std::optional<double>& kept = _kept[static_cast<std::size_t>(position - 1)];
-    if (!kept) kept = read(text);
+    const auto index = static_cast<std::size_t>(position - 1);
+    std::optional<double> kept = KeptAt(index);
+    if (!kept) {
+      kept = read(text);
+      if (kept) Keep(index, *kept);
+    }
     if (kept) text = show(*kept);
     shown.Append(text);
     if (_combo) _combo->SetLine(text, nullptr, position - 1, 0, "", "", "");

@@ -5,6 +5,7 @@
 #include "CommandFramework.h"
 #include "ParameterModel.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -46,19 +47,26 @@ private:
   void AppendTo(QORIVolatileFactory& factory, QORIList& values, const QORUnicodeString& valueName,
                 const QORUnicodeString& text, std::optional<double> number);
 
+  /// Makes room for `count` more entries in every copy that can take it.
+  void Reserve(int count);
+  std::optional<double> KeptAt(std::size_t index) const;
+  void Keep(std::size_t index, double number);
+
   QORVidCtlSimpleCombo* const& _combo;
   QORListValQORUnicodeString& _texts;
   QORBaseUnknown_var& _values;
   const char* _valueName;
-  /// From 0, one per entry.
-  std::vector<std::optional<double>> _kept;
+  /// From 0, one per entry: the kept number, meaningful where `_isKept` says so. Two plain
+  /// vectors hold a number in half the room that optional numbers take.
+  std::vector<double> _keptNumbers;
+  std::vector<bool> _isKept;
 };
 
 template <class EntryAt> void QORPLMParmValueList::AppendAll(int count, EntryAt entryAt) {
   QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
   QORIList_var values(_values);
   const QORUnicodeString valueName(_valueName);
-  if (count > 0) _kept.reserve(_kept.size() + static_cast<std::size_t>(count));
+  Reserve(count);
   for (int position = 1; position <= count; ++position) {
     const auto [text, number] = entryAt(position);
     AppendTo(*factory, *values, valueName, text, number);

@@ -134,6 +134,21 @@ std::string FoundValue::Describe() const {
   return text;
 }
 
+std::vector<std::string> FoundValue::Words() const {
+  if (_shape == Shape::None || _noneMatches) return {"none"};
+  std::vector<std::string> words;
+  for (const Item& item : _items) {
+    if (const double* number = std::get_if<double>(&item)) {
+      words.push_back(FormatNumber(*number));
+    } else if (const bool* truth = std::get_if<bool>(&item)) {
+      words.emplace_back(*truth ? "true" : "false");
+    } else {
+      words.push_back(std::get<std::string>(item));
+    }
+  }
+  return words;
+}
+
 Verdict CompareTexts(const std::vector<std::string>& expected, const std::vector<std::string>& found) {
   return Verdict{expected == found, JoinWords(expected), JoinWords(found)};
 }

@@ -43,6 +43,10 @@ public:
   bool Matches(const std::vector<std::string>& words) const;
   /// The value as an expectation would write it.
   std::string Describe() const;
+  /// The words an `expect param` line gives for this value so that it matches: `none` for
+  /// nothing (and for a value that stands for none), one word per list entry, numbers in their
+  /// shortest exact form. Texts are the words themselves, not yet quoted.
+  std::vector<std::string> Words() const;
 
 private:
   enum class Shape { None, Scalar, List };

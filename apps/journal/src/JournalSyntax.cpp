@@ -319,6 +319,11 @@ bool IsParamField(std::string_view field) {
   return std::find(kParamFields.begin(), kParamFields.end(), field) != kParamFields.end();
 }
 
+const std::vector<std::string_view>& ParamFields() {
+  static const std::vector<std::string_view> fields(kParamFields.begin(), kParamFields.end());
+  return fields;
+}
+
 bool IsListParamField(std::string_view field) {
   return field == "authorized" || field == "multiple";
 }

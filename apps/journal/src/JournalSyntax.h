@@ -104,6 +104,8 @@ ParsedJournal ReadJournal(const std::filesystem::path& file);
 
 /// The names of the parameter fields that `expect param` knows.
 bool IsParamField(std::string_view field);
+/// Those names, in the order the journal's page lists them.
+const std::vector<std::string_view>& ParamFields();
 /// True for the fields that take one word per list entry.
 bool IsListParamField(std::string_view field);
 

@@ -41,6 +41,8 @@ public:
   bool AtEnd() const { return _stopped || _next >= _commands.size(); }
   /// Runs the next command.
   JournalStep Step();
+  /// The command Step runs next (only while not AtEnd).
+  const zundrel::JournalCommand& Next() const { return _commands[_next]; }
 
   int FailedExpectations() const { return _failed; }
   bool IsStopped() const { return _stopped; }

@@ -54,6 +54,7 @@ bool JournalRecorder::Start(const std::filesystem::path& journal, std::string& e
   _selection.clear();
   _writtenSelection.reset();
   _typing.reset();
+  _suspended = false;
   WriteLine("# Recorded by Zundrel Studio");
   return true;
 }
@@ -78,7 +79,7 @@ void JournalRecorder::FlushTyping() {
 }
 
 void JournalRecorder::RecordModel(const std::filesystem::path& modelFile) {
-  if (!IsRecording()) return;
+  if (!Writing()) return;
   FlushTyping();
   std::error_code failure;
   std::filesystem::path shown = std::filesystem::relative(modelFile, _file.parent_path(), failure);
@@ -89,7 +90,7 @@ void JournalRecorder::RecordModel(const std::filesystem::path& modelFile) {
 }
 
 bool JournalRecorder::RecordModelText(const std::string& modelText, std::string& error) {
-  if (!IsRecording()) return true;
+  if (!Writing()) return true;
   std::filesystem::path modelFile = _file;
   modelFile.replace_extension();
   modelFile += ".";
@@ -107,11 +108,13 @@ bool JournalRecorder::RecordModelText(const std::string& modelText, std::string&
 }
 
 void JournalRecorder::RecordLocale(const std::string& locale) {
+  if (_suspended) return;
   FlushTyping();
   WriteLine("locale " + qor::QuoteWord(locale));
 }
 
 void JournalRecorder::RecordSetting(const std::string& name, bool on) {
+  if (_suspended) return;
   FlushTyping();
   WriteLine("set " + qor::QuoteWord(name) + (on ? " on" : " off"));
 }
@@ -121,7 +124,7 @@ void JournalRecorder::RecordSelection(const std::vector<std::string>& paths) {
 }
 
 void JournalRecorder::RecordCommand(const std::vector<std::string>& words) {
-  if (!IsRecording() || words.empty()) return;
+  if (!Writing() || words.empty()) return;
   FlushTyping();
   if (!_writtenSelection || *_writtenSelection != _selection) {
     std::vector<std::string> select{"select"};
@@ -133,7 +136,7 @@ void JournalRecorder::RecordCommand(const std::vector<std::string>& words) {
 }
 
 void JournalRecorder::RecordEvent(const UserEvent& event) {
-  if (!IsRecording()) return;
+  if (!Writing()) return;
   if (event.kind == UserEventKind::Type) {
     if (_typing && _typing->control != event.control) FlushTyping();
     _typing = event;
@@ -141,6 +144,12 @@ void JournalRecorder::RecordEvent(const UserEvent& event) {
   }
   FlushTyping();
   WriteLine(EventLine(event));
+}
+
+void JournalRecorder::RecordExpectation(const std::vector<std::string>& words) {
+  if (!Writing() || words.empty()) return;
+  FlushTyping();
+  WriteLine(CommandLine(words));
 }
 
 void JournalRecorder::RecordComment(const std::string& text) {

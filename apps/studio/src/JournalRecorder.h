@@ -20,6 +20,9 @@ public:
   /// Writes what is pending and closes the journal.
   void Stop();
   bool IsRecording() const { return _out.is_open(); }
+  /// While suspended nothing is written (a trial run that is taken back); the selection is still
+  /// followed.
+  void SetSuspended(bool suspended) { _suspended = suspended; }
   const std::filesystem::path& GetFile() const { return _file; }
 
   /// `model FILE`, relative to the journal's folder when it can be; the next command selects again.
@@ -38,11 +41,15 @@ public:
   /// the text it left, since the journal replays a `type` as typing that whole text.
   void RecordEvent(const UserEvent& event);
 
+  /// An expectation, from its words after `expect`; each word quoted when it needs it.
+  void RecordExpectation(const std::vector<std::string>& words);
+
   /// Writes a comment line (the journal's reader ignores it).
   void RecordComment(const std::string& text);
 
 private:
   void WriteLine(const std::string& line);
+  bool Writing() const { return IsRecording() && !_suspended; }
   void FlushTyping();
 
   std::filesystem::path _file;
@@ -51,6 +58,7 @@ private:
   std::vector<std::string> _selection;
   std::optional<std::vector<std::string>> _writtenSelection;
   std::optional<UserEvent> _typing;
+  bool _suspended = false;
 };
 
 } // namespace studio

@@ -3,7 +3,11 @@
 
 #include "FieldHints.h"
 #include "FileWork.h"
+#include "FilterBar.h"
+#include "HelpWindow.h"
 #include "HistoryDock.h"
+#include "ParameterFilterModel.h"
+#include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
@@ -36,6 +40,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace studio {
 
@@ -65,6 +70,17 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
   _view->Attach();
   _view->SetUserEventListener([this](const UserEvent& event) { _controller.OnUserEvent(event); });
   _view->SetRefusalListener([this](const std::string& reason) { statusBar()->showMessage(ToQt(reason)); });
+  // The edit panel names the parameter and its object: two panels open one after the other are
+  // told apart at a glance.
+  _view->SetFrameTitleProvider([this](const QORVidFraWindow& frame, const QString&) {
+    const StudioSession& session = _controller.Session();
+    if (std::string(frame.GetName()) != "QORPLMParmEditCmdPanel" || !session.SelectedNode()) return QString();
+    const ParameterSummary subject = SummarizeNode(*session.GetProduct(), session.SelectedNode());
+    const std::string owner = OwnerPath(subject.path);
+    return tr("Edit %1 \u2014 %2")
+        .arg(ToQt(subject.title.empty() ? subject.id : subject.title),
+             ToQt(owner.empty() ? owner : ObjectDisplayName(*session.GetProduct(), owner)));
+  });
   _view->SetFieldHintProvider([this](const std::string& field) {
     const StudioSession& session = _controller.Session();
     if (!session.HasProduct() || session.GetSelection().empty()) return QString();
@@ -102,6 +118,7 @@ MainWindow::~MainWindow() {
 void MainWindow::CreateViews() {
   _treeModel = new ProductTreeModel(this);
   _tableModel = new ParameterTableModel(this);
+  _tableRows = new ParameterFilterModel(*_tableModel, this);
 
   _tree = new QTreeView(this);
   _tree->setObjectName("ProductTree");
@@ -120,7 +137,7 @@ void MainWindow::CreateViews() {
 
   _table = new QTableView(this);
   _table->setObjectName("ParameterTable");
-  _table->setModel(_tableModel);
+  _table->setModel(_tableRows);
   _table->setSelectionBehavior(QAbstractItemView::SelectRows);
   _table->setSelectionMode(QAbstractItemView::ExtendedSelection);
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -147,12 +164,33 @@ void MainWindow::CreateViews() {
     StartEditing();
   });
 
+  // What is not often read starts hidden; the column chooser shows it.
+  _table->setColumnHidden(ParameterTableModel::DescriptionColumn, true);
+  _table->setColumnHidden(ParameterTableModel::PrecisionsColumn, true);
+
+  _filterBar = new FilterBar(*_tableRows, this);
+  connect(_filterBar, &FilterBar::filtered, this, [this] {
+    ShowSessionSelection();
+    // The rows laid out and the columns fitted now rather than after a first paint: a keystroke
+    // paints the table once.
+    _table->doItemsLayout();
+    FitColumnsToRowsInView();
+  });
+  connect(_filterBar, &FilterBar::left, this, [this] { _table->setFocus(Qt::ShortcutFocusReason); });
+
   auto* splitter = new QSplitter(this);
   splitter->addWidget(_tree);
   splitter->addWidget(_table);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 3);
-  setCentralWidget(splitter);
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(_filterBar);
+  column->addWidget(splitter, 1);
+  setCentralWidget(central);
+  setTabOrder(_filterBar, _tree);
   setTabOrder(_tree, _table);
 
   _journalPane = new QPlainTextEdit(this);
@@ -216,8 +254,15 @@ void MainWindow::CreateActions() {
   _recordAction = make("actionRecord");
   _recordAction->setCheckable(true);
   connect(_recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
+  _recordChecksAction = make("actionRecordWithChecks");
+  connect(_recordChecksAction, &QAction::triggered, this, &MainWindow::ChooseAndRecordWithChecks);
   _replayAction = make("actionReplay", "media-playback-start");
-  connect(_replayAction, &QAction::triggered, this, &MainWindow::ChooseAndReplay);
+  connect(_replayAction, &QAction::triggered, this, [this] { ChooseAndReplay(0); });
+  _replayStepsAction = make("actionReplayStepByStep");
+  connect(_replayStepsAction, &QAction::triggered, this, [this] { ChooseAndReplay(StepByStep); });
+  _nextStepAction = make("actionNextStep", "media-skip-forward");
+  _nextStepAction->setShortcut(QKeySequence(Qt::Key_F10));
+  connect(_nextStepAction, &QAction::triggered, this, &MainWindow::ReplayNextStep);
   _stopReplayAction = make("actionStopReplay", "media-playback-stop");
   connect(_stopReplayAction, &QAction::triggered, this, &MainWindow::FinishReplay);
   _quitAction = make("actionQuit");
@@ -233,10 +278,37 @@ void MainWindow::CreateActions() {
 
   // Each acts on the row the user is on, whether it is selected or only current.
   _editAction = make("actionEdit", "document-edit");
-  _editAction->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_E)});
+  _editAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   connect(_editAction, &QAction::triggered, this, [this] {
     SelectWhereTheUserIs();
     StartEditing();
+  });
+  // F2 on a value, title or description in the table edits that cell; elsewhere it opens the
+  // panel, as Edit does.
+  auto* editCell = make("actionEditCell");
+  editCell->setShortcut(QKeySequence(Qt::Key_F2));
+  addAction(editCell);
+  connect(editCell, &QAction::triggered, this, [this] {
+    SelectWhereTheUserIs();
+    if (!_editAction->isEnabled()) return;
+    if (QApplication::focusWidget() == _table && _tableActions->IsOnInPlaceColumn()) {
+      _tableActions->EditCurrentCell();
+      return;
+    }
+    StartEditing();
+  });
+  _findAction = make("actionFind", "edit-find");
+  _findAction->setShortcut(QKeySequence::Find);
+  connect(_findAction, &QAction::triggered, this, [this] { _filterBar->Focus(); });
+
+  ParameterTableActions::Parts parts{_controller, *_view, *_presenter, *_table, *_tableRows, this, [this] {
+                                       SelectWhereTheUserIs();
+                                       StartEditing();
+                                     }};
+  _tableActions = new ParameterTableActions(std::move(parts), this);
+  connect(_tableActions, &ParameterTableActions::selectionMoved, this, [this] {
+    ShowSessionSelection();
+    UpdateActions();
   });
   _publishAction = make("actionPublish", "document-share");
   _publishAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -271,6 +343,9 @@ void MainWindow::CreateActions() {
   connect(_englishAction, &QAction::triggered, this, [this] { SetLanguage("en"); });
   connect(_frenchAction, &QAction::triggered, this, [this] { SetLanguage("fr"); });
 
+  _helpAction = make("actionHelp", "help-contents");
+  _helpAction->setShortcut(QKeySequence::HelpContents);
+  connect(_helpAction, &QAction::triggered, this, &MainWindow::ShowHelp);
   _aboutAction = make("actionAbout");
   connect(_aboutAction, &QAction::triggered, this, [this] {
     QMessageBox::about(this, tr("About Zundrel Studio"),
@@ -283,23 +358,33 @@ void MainWindow::CreateMenus() {
   _fileMenu = menuBar()->addMenu(QString());
   _fileMenu->addActions({_openAction, _openRepositoryAction, _saveAction, _saveAsAction});
   _fileMenu->addSeparator();
-  _fileMenu->addActions({_recordAction, _replayAction, _stopReplayAction});
+  _fileMenu->addActions({_tableActions->ExportAction(), _tableActions->ImportAction()});
+  _fileMenu->addSeparator();
+  _fileMenu->addActions(
+      {_recordAction, _recordChecksAction, _replayAction, _replayStepsAction, _nextStepAction, _stopReplayAction});
   _fileMenu->addSeparator();
   _fileMenu->addAction(_quitAction);
 
   _editMenu = menuBar()->addMenu(QString());
   _editMenu->addActions({_undoAction, _redoAction});
+  _editMenu->addSeparator();
+  _editMenu->addActions({_tableActions->CopyAction(), _tableActions->PasteAction()});
+  _editMenu->addSeparator();
+  _editMenu->addAction(_findAction);
 
   _parameterMenu = menuBar()->addMenu(QString());
   _parameterMenu->addActions({_editAction, _publishAction});
   _parameterMenu->addSeparator();
   _parameterMenu->addActions({_moveUpAction, _moveDownAction, _sortAction});
 
+  _viewMenu = menuBar()->addMenu(QString());
+  _viewMenu->addMenu(_tableActions->ColumnsMenu());
+
   _languageMenu = menuBar()->addMenu(QString());
   _languageMenu->addActions({_englishAction, _frenchAction});
 
   _helpMenu = menuBar()->addMenu(QString());
-  _helpMenu->addAction(_aboutAction);
+  _helpMenu->addActions({_helpAction, _aboutAction});
 
   _toolBar = addToolBar(QString());
   _toolBar->setObjectName("MainToolBar");
@@ -316,6 +401,17 @@ void MainWindow::Retranslate() {
   _parameterMenu->setTitle(tr("&Parameter"));
   _languageMenu->setTitle(tr("&Language"));
   _helpMenu->setTitle(tr("&Help"));
+  _viewMenu->setTitle(tr("&View"));
+  _recordChecksAction->setText(tr("Record Journal with &Checks..."));
+  _recordChecksAction->setToolTip(
+      tr("Records the session as a journal that also checks, after each change, what every changed field holds: "
+         "replayed, it fails when the module behaves otherwise."));
+  _replayStepsAction->setText(tr("Replay Journal Step by St&ep..."));
+  _nextStepAction->setText(tr("&Next Step"));
+  _findAction->setText(tr("&Find Parameters..."));
+  _helpAction->setText(tr("Zundrel &Help"));
+  _filterBar->Retranslate();
+  _tableActions->Retranslate();
   _toolBar->setWindowTitle(tr("Commands"));
   _openAction->setText(tr("&Open..."));
   _openRepositoryAction->setText(tr("Open from &Repository..."));
@@ -399,6 +495,10 @@ void MainWindow::UpdateActions() {
   _stopReplayAction->setEnabled(IsReplaying());
   _recordAction->setEnabled(!IsReplaying() && !IsBusy());
   _recordAction->setChecked(_controller.IsRecording());
+  _recordChecksAction->setEnabled(!IsReplaying() && !IsBusy() && !_controller.IsRecording());
+  _replayStepsAction->setEnabled(free);
+  _nextStepAction->setEnabled(IsReplaying() && !_replayTimer->isActive());
+  _tableActions->Update(idle);
   _editAction->setEnabled(parameter);
   _publishAction->setEnabled(parameter);
   const MovePlaces moves = parameter ? CurrentMovePlaces() : MovePlaces{};
@@ -490,15 +590,16 @@ void MainWindow::ShowSessionSelection() {
   QItemSelection rows;
   int firstRow = -1;
   for (std::size_t index = 0; index < session.GetSelection().size(); ++index) {
-    const int row = _tableModel->RowOfNode(session.SelectedNode(index), near);
+    const int row = _tableRows->RowOfNode(session.SelectedNode(index), near);
     if (row < 0) continue;
     if (firstRow < 0) firstRow = row;
-    rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
+    rows.select(_tableRows->index(row, 0), _tableRows->index(row, ParameterTableModel::ColumnCount - 1));
   }
   _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
   if (firstRow >= 0) {
-    _table->selectionModel()->setCurrentIndex(_tableModel->index(firstRow, 0), QItemSelectionModel::NoUpdate);
-    _table->scrollTo(_tableModel->index(firstRow, 0));
+    const int column = std::max(_table->currentIndex().column(), 0);
+    _table->selectionModel()->setCurrentIndex(_tableRows->index(firstRow, column), QItemSelectionModel::NoUpdate);
+    _table->scrollTo(_tableRows->index(firstRow, column));
   }
   QModelIndex node = _treeModel->IndexOfNode(first ? first : object, firstRow);
   for (QModelIndex above = node.parent(); above.isValid(); above = above.parent()) {
@@ -537,7 +638,7 @@ void MainWindow::ExpandWithinBudget() {
 }
 
 void MainWindow::FitColumnsToRowsInView() {
-  const int rows = _tableModel->rowCount();
+  const int rows = _tableRows->rowCount();
   if (rows == 0) return;
   int first = std::max(_table->rowAt(0), 0);
   int last = _table->rowAt(_table->viewport()->height() - 1);
@@ -552,7 +653,7 @@ void MainWindow::FitColumnsToRowsInView() {
   for (int column = 0; column < ParameterTableModel::PublishedColumn; ++column) {
     int wanted = header->sectionSizeHint(column);
     for (int row = first; row <= last; ++row) {
-      QModelIndex cell = _tableModel->index(row, column);
+      QModelIndex cell = _tableRows->index(row, column);
       QFont font = cell.data(Qt::FontRole).isValid() ? cell.data(Qt::FontRole).value<QFont>() : _table->font();
       wanted = std::max(wanted, QFontMetrics(font).horizontalAdvance(cell.data().toString()) + padding);
     }
@@ -575,15 +676,15 @@ void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std:
   QItemSelection rows;
   int firstRow = -1;
   for (const std::string& path : parameterPaths) {
-    int row = _tableModel->RowOf(path, near);
+    int row = _tableRows->RowOf(path, near);
     if (row < 0) continue;
     if (firstRow < 0) firstRow = row;
-    rows.select(_tableModel->index(row, 0), _tableModel->index(row, ParameterTableModel::ColumnCount - 1));
+    rows.select(_tableRows->index(row, 0), _tableRows->index(row, ParameterTableModel::ColumnCount - 1));
   }
   _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
   if (firstRow >= 0) {
-    _table->selectionModel()->setCurrentIndex(_tableModel->index(firstRow, 0), QItemSelectionModel::NoUpdate);
-    _table->scrollTo(_tableModel->index(firstRow, 0));
+    _table->selectionModel()->setCurrentIndex(_tableRows->index(firstRow, 0), QItemSelectionModel::NoUpdate);
+    _table->scrollTo(_tableRows->index(firstRow, 0));
   }
 }
 
@@ -633,10 +734,10 @@ void MainWindow::OnTableSelection() {
   // The current row comes first: it is the one the commands act on.
   QModelIndex current = _table->currentIndex();
   if (current.isValid() && _table->selectionModel()->isRowSelected(current.row(), QModelIndex())) {
-    paths.push_back(_tableModel->PathAt(current.row()));
+    paths.push_back(_tableRows->PathAt(current.row()));
   }
   for (const QModelIndex& row : rows) {
-    std::string path = _tableModel->PathAt(row.row());
+    std::string path = _tableRows->PathAt(row.row());
     if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
   }
   _controller.Select(paths);
@@ -667,7 +768,7 @@ void MainWindow::SelectWhereTheUserIs() {
   if (!current.isValid()) return;
   if (!_table->selectionModel()->isRowSelected(current.row(), QModelIndex())) {
     _table->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  } else if (_tableModel->NodeAt(current.row()) != _controller.Session().SelectedNode(0)) {
+  } else if (_tableRows->NodeAt(current.row()) != _controller.Session().SelectedNode(0)) {
     // Among several rows selected, the current one comes first.
     OnTableSelection();
   }
@@ -851,9 +952,9 @@ void MainWindow::SetLanguage(const std::string& locale) {
 
 // ---- Journals ----
 
-bool MainWindow::StartRecording(const QString& journal) {
+bool MainWindow::StartRecording(const QString& journal, RecordedChecks checks) {
   QString error;
-  if (_controller.StartRecording(journal, error)) return true;
+  if (_controller.StartRecording(journal, error, checks)) return true;
   ReportError(tr("Cannot record the journal"), error);
   UpdateActions();
   return false;
@@ -872,9 +973,37 @@ void MainWindow::ToggleRecording(bool on) {
   if (file.isEmpty() || !StartRecording(file)) _recordAction->setChecked(false);
 }
 
-void MainWindow::ChooseAndReplay() {
+void MainWindow::ChooseAndRecordWithChecks() {
+  QString file = QFileDialog::getSaveFileName(this, tr("Record Journal with Checks"), QString(), JournalFilter());
+  if (!file.isEmpty()) StartRecording(file, RecordedChecks::AfterEachChange);
+}
+
+void MainWindow::ChooseAndReplay(int interval) {
   QString file = QFileDialog::getOpenFileName(this, tr("Replay Journal"), QString(), JournalFilter());
-  if (!file.isEmpty()) StartReplay(file, 300);
+  if (!file.isEmpty()) StartReplay(file, interval);
+}
+
+void MainWindow::ReplayNextStep() {
+  if (!_player || _replayTimer->isActive()) return;
+  ReplayStep();
+  if (_player) ShowNextReplayLine();
+}
+
+void MainWindow::ShowNextReplayLine() {
+  if (!_player) return;
+  if (_player->AtEnd()) {
+    statusBar()->showMessage(tr("Replay: the journal is at its end; Next Step finishes it."));
+    return;
+  }
+  const zundrel::JournalCommand& next = _player->Next();
+  const QString line = tr("Next, line %1: %2").arg(next.line).arg(ToQt(next.text));
+  AppendJournalPane(QStringLiteral("\u25b6 ") + line);
+  statusBar()->showMessage(line);
+}
+
+void MainWindow::ShowHelp() {
+  if (!_help) _help = new HelpWindow(this);
+  _help->ShowGuide(_controller.Session().GetSettings().locale);
 }
 
 void MainWindow::AppendJournalPane(const QString& text) {
@@ -904,7 +1033,11 @@ bool MainWindow::StartReplay(const QString& journal, int interval) {
   _journalPane->clear();
   AppendJournalPane(tr("Replaying %1").arg(journal));
   _journalDock->show();
-  _replayTimer->start(interval);
+  if (interval == StepByStep) {
+    ShowNextReplayLine();
+  } else {
+    _replayTimer->start(interval);
+  }
   UpdateActions();
   return true;
 }

@@ -26,7 +26,11 @@ class QTreeView;
 namespace studio {
 
 class FileWork;
+class FilterBar;
+class HelpWindow;
 class HistoryDock;
+class ParameterFilterModel;
+class ParameterTableActions;
 class ParameterTableModel;
 class RepositoryWatch;
 class ProductTreeModel;
@@ -44,6 +48,12 @@ public:
   QTreeView& Tree() { return *_tree; }
   QTableView& Table() { return *_table; }
   ParameterTableModel& TableModel() { return *_tableModel; }
+  /// The rows the table shows (the filter over TableModel).
+  ParameterFilterModel& TableRows() { return *_tableRows; }
+  FilterBar& Filter() { return *_filterBar; }
+  ParameterTableActions& TableActions() { return *_tableActions; }
+  /// The help window, once opened (null before).
+  HelpWindow* Help() const { return _help; }
 
   /// Opens a model file, asking first about unsaved changes; a refused file is reported in a
   /// dialog with the loader's message. The file is read off the window's thread, with a progress
@@ -63,11 +73,17 @@ public:
   /// True while a file is read or written off the window's thread.
   bool IsBusy() const { return _busy; }
 
-  bool StartRecording(const QString& journal);
+  bool StartRecording(const QString& journal, RecordedChecks checks = RecordedChecks::None);
   void StopRecording();
   /// Runs a journal in the window, one line every `interval` milliseconds (0: as fast as events
-  /// allow). Its message boxes and warnings never wait; they go to the journal pane.
+  /// allow; StepByStep: a line each time the user asks for the next, the line to come shown).
+  /// Its message boxes and warnings never wait; they go to the journal pane.
+  static constexpr int StepByStep = -1;
   bool StartReplay(const QString& journal, int interval);
+  /// Runs the next line of a replay made step by step.
+  void ReplayNextStep();
+  /// Opens the guide, in the language of the session where it has one.
+  void ShowHelp();
   bool IsReplaying() const { return _player != nullptr; }
   /// The exit status of the last replay, as `zundrel replay` gives it (-1 before any).
   int LastReplayStatus() const { return _lastReplayStatus; }
@@ -118,7 +134,10 @@ private:
   void RevertRevision(qint64 revision);
   void ChooseAndSaveAs();
   void ToggleRecording(bool on);
-  void ChooseAndReplay();
+  void ChooseAndRecordWithChecks();
+  void ChooseAndReplay(int interval);
+  /// Shows which line a replay made step by step runs next.
+  void ShowNextReplayLine();
   void ReplayStep();
   void FinishReplay();
   void AppendJournalPane(const QString& text);
@@ -143,6 +162,10 @@ private:
   StudioTranslations _translations;
   ProductTreeModel* _treeModel = nullptr;
   ParameterTableModel* _tableModel = nullptr;
+  ParameterFilterModel* _tableRows = nullptr;
+  FilterBar* _filterBar = nullptr;
+  ParameterTableActions* _tableActions = nullptr;
+  HelpWindow* _help = nullptr;
   QTreeView* _tree = nullptr;
   QTableView* _table = nullptr;
   QDockWidget* _journalDock = nullptr;
@@ -168,6 +191,7 @@ private:
   QMenu* _editMenu = nullptr;
   QMenu* _parameterMenu = nullptr;
   QMenu* _languageMenu = nullptr;
+  QMenu* _viewMenu = nullptr;
   QMenu* _helpMenu = nullptr;
   QToolBar* _toolBar = nullptr;
   QAction* _openAction = nullptr;
@@ -175,7 +199,12 @@ private:
   QAction* _saveAction = nullptr;
   QAction* _saveAsAction = nullptr;
   QAction* _recordAction = nullptr;
+  QAction* _recordChecksAction = nullptr;
   QAction* _replayAction = nullptr;
+  QAction* _replayStepsAction = nullptr;
+  QAction* _nextStepAction = nullptr;
+  QAction* _findAction = nullptr;
+  QAction* _helpAction = nullptr;
   QAction* _stopReplayAction = nullptr;
   QAction* _quitAction = nullptr;
   QAction* _undoAction = nullptr;

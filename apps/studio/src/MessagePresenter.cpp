@@ -1,8 +1,14 @@
 // How the studio shows warnings, message boxes and questions.
 #include "MessagePresenter.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace studio {
 
@@ -47,6 +53,38 @@ SaveAnswer DialogPresenter::AskToSave(QWidget* parent, const QString& title, con
 QString DialogPresenter::AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
                                         const QString& filter) {
   return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+}
+
+bool DialogPresenter::ConfirmChanges(QWidget* parent, const QString& title, const QStringList& columns,
+                                     const std::vector<QStringList>& rows, const QString& accept) {
+  QDialog dialog(parent);
+  dialog.setObjectName("ConfirmChanges");
+  dialog.setWindowTitle(title);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* table = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(columns.size()), &dialog);
+  table->setHorizontalHeaderLabels(columns);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->verticalHeader()->setVisible(false);
+  table->horizontalHeader()->setStretchLastSection(true);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (int column = 0; column < rows[row].size() && column < columns.size(); ++column)
+      table->setItem(static_cast<int>(row), column, new QTableWidgetItem(rows[row][column]));
+  }
+  table->resizeColumnsToContents();
+  layout->addWidget(table);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(accept);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.resize(760, 420);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool RecordingPresenter::ConfirmChanges(QWidget*, const QString&, const QStringList&,
+                                        const std::vector<QStringList>& rows, const QString&) {
+  _confirmedRows = rows;
+  return _confirm;
 }
 
 void RecordingPresenter::Keep(Shown shown) {

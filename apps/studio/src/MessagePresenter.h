@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -26,6 +27,10 @@ public:
   /// The file to save into, starting from `proposed`; "" when the user cancels.
   virtual QString AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
                                  const QString& filter) = 0;
+  /// The changes something would make, as a table under `columns`; true when the user goes on
+  /// (`accept` names that button).
+  virtual bool ConfirmChanges(QWidget* parent, const QString& title, const QStringList& columns,
+                              const std::vector<QStringList>& rows, const QString& accept) = 0;
 };
 
 /// Modal QMessageBox dialogs.
@@ -36,6 +41,8 @@ public:
   SaveAnswer AskToSave(QWidget* parent, const QString& title, const QString& question) override;
   QString AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
                          const QString& filter) override;
+  bool ConfirmChanges(QWidget* parent, const QString& title, const QStringList& columns,
+                      const std::vector<QStringList>& rows, const QString& accept) override;
 };
 
 /// Keeps what would have been shown and answers questions with a preset answer.
@@ -54,8 +61,14 @@ public:
   /// Answers the file set with SetSaveFile ("" unless set), and counts the question.
   QString AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
                          const QString& filter) override;
+  /// Keeps the rows shown and answers SetConfirmAnswer's answer (false unless set).
+  bool ConfirmChanges(QWidget* parent, const QString& title, const QStringList& columns,
+                      const std::vector<QStringList>& rows, const QString& accept) override;
 
   const std::vector<Shown>& GetShown() const { return _shown; }
+  void SetConfirmAnswer(bool answer) { _confirm = answer; }
+  /// The rows of the last ConfirmChanges (none before any).
+  const std::vector<QStringList>& ConfirmedRows() const { return _confirmedRows; }
   void Clear() { _shown.clear(); }
   void SetSaveAnswer(SaveAnswer answer) { _answer = answer; }
   int QuestionCount() const { return _questions; }
@@ -72,6 +85,8 @@ private:
   int _questions = 0;
   QString _saveFile;
   int _fileQuestions = 0;
+  bool _confirm = false;
+  std::vector<QStringList> _confirmedRows;
   std::function<void(const Shown&)> _listener;
 };
 

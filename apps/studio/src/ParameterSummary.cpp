@@ -1,8 +1,11 @@
 // What the studio shows of a parameter, read through the parameter model.
 #include "ParameterSummary.h"
 
+#include "NumberTexts.h"
+
 #include "Framework/QORExtensions.h"
 #include "ParameterModel.h"
+#include "Platform/ProductTree.h"
 
 #include <cmath>
 
@@ -13,7 +16,6 @@ namespace {
 struct DisplayUnit {
   QORICkeMagnitude_var magnitude;
   QORUnicodeString symbol;
-  int decimals = 9;
 };
 
 bool IsFormattedString(const QORIType_var& type) {
@@ -45,27 +47,34 @@ DisplayUnit FindDisplayUnit(QORIPLMParameter& parameter, const QORIType_var& typ
     QORICkeUnit_var defaultUnit = unit.magnitude->GetDefaultUnit();
     if (defaultUnit) unit.symbol = defaultUnit->GetSymbol();
   }
-  unit.decimals = QORCkeNumbersDisplay::GetRWDecimalsNbProperty(unit.magnitude);
   return unit;
 }
 
+// Numbers are shown as the edit panel shows them, so that the table and the panel agree.
 std::string FormatNumber(double mks, const DisplayUnit& unit) {
-  if (!unit.magnitude) return QORCkeNumbersDisplay::DoubleToUString(mks, 9).Utf8();
-  double shown = mks;
-  QORCkeValueServices::MKSToUnitGivenBySymbol(mks, unit.symbol, shown, unit.magnitude);
-  std::string text = QORCkeNumbersDisplay::DoubleToUString(shown, unit.decimals).Utf8();
+  if (!unit.magnitude) return ShownNumber(mks);
+  std::string text = ShownInUnit(mks, unit.symbol, unit.magnitude);
   if (!unit.symbol.IsEmpty()) text += " " + unit.symbol.Utf8();
   return text;
-}
-
-std::string FormatValue(QORIValue& value, const DisplayUnit& unit) {
-  if (!unit.magnitude) return value.ValueAsText().Utf8();
-  return FormatNumber(value.ValueAsReal(), unit);
 }
 
 bool IsTextType(const QORIType_var& type) {
   return QORPLMParameterPrivateServices::IsaKindOf(type, "String") ||
          QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean");
+}
+
+std::string FormatValue(QORIValue& value, const QORIType_var& type, const DisplayUnit& unit) {
+  if (IsTextType(type)) return value.ValueAsText().Utf8();
+  return FormatNumber(value.ValueAsReal(), unit);
+}
+
+std::string ExactValue(QORIValue& value, const QORIType_var& type, const DisplayUnit& unit) {
+  if (IsTextType(type)) return value.ValueAsText().Utf8();
+  return ExactInUnit(value.ValueAsReal(), unit.symbol, unit.magnitude);
+}
+
+int ListSize(HRESULT answer, const QORIList_var& list) {
+  return SUCCEEDED(answer) && list ? list->Size() : -1;
 }
 
 std::string FormatList(QORIList& list, const QORIType_var& type, const DisplayUnit& unit) {
@@ -85,9 +94,7 @@ std::string FormatList(QORIList& list, const QORIType_var& type, const DisplayUn
   return "{" + text + "}";
 }
 
-std::string DescribeValue(QORIPLMParameter& parameter, const QORIType_var& type, const DisplayUnit& unit) {
-  int mode = 0;
-  parameter.GetValueMode(mode);
+std::string DescribeValue(QORIPLMParameter& parameter, const QORIType_var& type, const DisplayUnit& unit, int mode) {
   if (mode == 2) {
     QORIList_var list;
     if (FAILED(parameter.GetMultipleValues(list)) || !list) return std::string();
@@ -96,7 +103,7 @@ std::string DescribeValue(QORIPLMParameter& parameter, const QORIType_var& type,
   if (mode != 1) return std::string();
   QORIValue_var value;
   if (FAILED(parameter.GetValue(value)) || !value) return std::string();
-  return FormatValue(*value, unit);
+  return FormatValue(*value, type, unit);
 }
 
 std::string DescribeLimits(QORIPLMParameter& parameter, const DisplayUnit& unit) {
@@ -115,14 +122,28 @@ std::string DescribeLimits(QORIPLMParameter& parameter, const DisplayUnit& unit)
   return lower + ", " + upper;
 }
 
-std::string DescribeTolerances(QORIPLMParameter& parameter) {
+// Tolerances and precisions are numbers of the display unit, or percents.
+std::string DescribeSpread(HRESULT answer, double min, double max, bool percent, const DisplayUnit& unit) {
+  if (FAILED(answer)) return std::string();
+  std::string text = ShownNumber(min) + " / " + ShownNumber(max);
+  if (percent) return text + " %";
+  return unit.symbol.IsEmpty() ? text : text + " " + unit.symbol.Utf8();
+}
+
+std::string DescribeTolerances(QORIPLMParameter& parameter, const DisplayUnit& unit) {
   double min = 0.0;
   double max = 0.0;
   bool percent = false;
-  if (FAILED(parameter.GetTolerances(min, max, percent))) return std::string();
-  std::string text = QORCkeNumbersDisplay::DoubleToUString(min, 9).Utf8() + " / " +
-                     QORCkeNumbersDisplay::DoubleToUString(max, 9).Utf8();
-  return percent ? text + " %" : text;
+  const HRESULT answer = parameter.GetTolerances(min, max, percent);
+  return DescribeSpread(answer, min, max, percent, unit);
+}
+
+std::string DescribePrecisions(QORIPLMParameter& parameter, const DisplayUnit& unit) {
+  double min = 0.0;
+  double max = 0.0;
+  bool percent = false;
+  const HRESULT answer = parameter.GetPrecisions(min, max, percent);
+  return DescribeSpread(answer, min, max, percent, unit);
 }
 
 } // namespace
@@ -212,14 +233,57 @@ ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* obje
   if (SUCCEEDED(parameter->GetTitle(text))) summary.title = text.Utf8();
   text = QORUnicodeString();
   if (SUCCEEDED(parameter->GetRole(text))) summary.role = text.Utf8();
+  text = QORUnicodeString();
+  if (SUCCEEDED(parameter->GetDescription(text))) summary.description = text.Utf8();
   QORIType_var type;
   if (SUCCEEDED(parameter->GetType(type)) && type) summary.type = type->GetName().Utf8();
+  summary.boolean = QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean");
 
   DisplayUnit unit = FindDisplayUnit(*parameter, type);
-  summary.value = DescribeValue(*parameter, type, unit);
+  if (unit.magnitude) summary.unit = unit.symbol.Utf8();
+  parameter->GetValueMode(summary.valueMode);
+  summary.value = DescribeValue(*parameter, type, unit, summary.valueMode);
+  QORIValue_var value;
+  if (summary.valueMode == 1 && SUCCEEDED(parameter->GetValue(value)) && value) {
+    summary.hasValue = true;
+    summary.exactValue = ExactValue(*value, type, unit);
+    summary.numeric = !IsTextType(type);
+    if (summary.numeric) summary.number = value->ValueAsReal();
+  }
+  QORIList_var list;
+  summary.authorizedCount = ListSize(parameter->GetAuthorizedValues(list), list);
+  QORIList_var multiple;
+  summary.multipleCount = ListSize(parameter->GetMultipleValues(multiple), multiple);
   summary.limits = DescribeLimits(*parameter, unit);
-  summary.tolerances = DescribeTolerances(*parameter);
+  summary.tolerances = DescribeTolerances(*parameter, unit);
+  summary.precisions = DescribePrecisions(*parameter, unit);
   return summary;
+}
+
+std::vector<std::string> SearchFieldsOf(const qor::Product&, QORBaseUnknown* node) {
+  std::vector<std::string> fields;
+  if (!node) return fields;
+  fields.push_back(qor::tree::IdOf(node));
+  QORBaseUnknown_var shown(node);
+  if (QORIPLMNavInstance_var instance(node); instance) {
+    QORBaseUnknown_var reference;
+    if (FAILED(instance->GetReference(reference)) || !reference) return fields;
+    shown = reference;
+  }
+  QORIPLMParameter_var parameter(shown);
+  if (!parameter) return fields;
+  QORUnicodeString text;
+  for (auto read : {&QORIPLMParameter::GetTitle, &QORIPLMParameter::GetRole, &QORIPLMParameter::GetDescription}) {
+    text = QORUnicodeString();
+    ((*parameter).*read)(text);
+    fields.push_back(text.Utf8());
+  }
+  QORIType_var type;
+  parameter->GetType(type);
+  int mode = 0;
+  parameter->GetValueMode(mode);
+  fields.push_back(DescribeValue(*parameter, type, FindDisplayUnit(*parameter, type), mode));
+  return fields;
 }
 
 ParameterSummary SummarizeParameter(const qor::Product& product, const std::string& path) {

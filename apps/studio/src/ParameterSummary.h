@@ -18,10 +18,28 @@ struct ParameterSummary {
   /// The value in its display unit ("12.5 mm"), the multiple values, or "" without a value.
   std::string value;
   std::string role;
+  std::string description;
+  /// The symbol of the unit values are shown in ("mm"; "" without a magnitude).
+  std::string unit;
+  /// 1 single value, 2 multiple values, 0 no value.
+  int valueMode = 0;
+  /// True when the parameter holds a single value (GetValue succeeds in mode 1).
+  bool hasValue = false;
+  /// The single value as a text that reads back as exactly the number stored, with its unit
+  /// ("120 mm", "0.1234567891 mm"); strings and Booleans as their value text; "" otherwise.
+  std::string exactValue;
+  /// For a single numeric value, the number stored (MKS), and true.
+  bool numeric = false;
+  double number = 0.0;
+  bool boolean = false;
+  /// Entries of the authorized and multiple lists; -1 without such a list.
+  int authorizedCount = -1;
+  int multipleCount = -1;
   /// "[1 mm, 50 mm]", "(0 mm, +inf)"... or "" without limits.
   std::string limits;
-  /// "-0.1 / 0.1", "-1 / 1 %"... or "" without tolerances.
+  /// "-0.1 / 0.1 mm", "-1 / 1 %"... or "" without tolerances; precisions alike.
   std::string tolerances;
+  std::string precisions;
   /// The name of a publication on the root that points at the parameter ("" when none).
   std::string publication;
   /// For a navigation instance, the path of the parameter it stands for ("" otherwise).
@@ -39,6 +57,10 @@ ParameterSummary SummarizeParameter(const qor::Product& product, const std::stri
 /// The same for a node of the product (as Product::Find gives it), without its publication: a
 /// view that shows many rows finds publications through a PublicationIndex.
 ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* node);
+
+/// The texts a search looks in, read with less work than a summary (a filter reads every row):
+/// id, title, role, description and the value as the table shows it.
+std::vector<std::string> SearchFieldsOf(const qor::Product& product, QORBaseUnknown* node);
 
 struct PublicationSummary {
   std::string name;

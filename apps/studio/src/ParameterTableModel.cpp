@@ -63,6 +63,21 @@ int ParameterTableModel::RowOf(const std::string& path, int hint) const {
   return _product ? RowOfNode(_product->Find(path), hint) : -1;
 }
 
+ParameterSummary ParameterTableModel::SummaryAt(int row) const {
+  QORBaseUnknown* node = NodeAt(row);
+  return node ? SummarizeNode(*_product, node) : ParameterSummary();
+}
+
+std::vector<std::string> ParameterTableModel::SearchTexts(int row) const {
+  QORBaseUnknown* node = NodeAt(row);
+  if (!node) return {};
+  return SearchFieldsOf(*_product, node);
+}
+
+bool ParameterTableModel::IsEditedInPlace(int column) {
+  return column == ValueColumn || column == TitleColumn || column == DescriptionColumn;
+}
+
 const ParameterTableModel::Row& ParameterTableModel::RowAt(int row) const {
   auto known = _rows.find(row);
   if (known != _rows.end()) return known->second;
@@ -74,15 +89,33 @@ const ParameterTableModel::Row& ParameterTableModel::RowAt(int row) const {
   Row shown;
   shown.cells[IdColumn] = ToQt(summary.id);
   shown.cells[TitleColumn] = ToQt(summary.title);
-  shown.cells[ValueColumn] = ToQt(summary.value);
+  shown.valueText = ToQt(summary.value);
+  // A value among authorized ones, or a list of values, says how many there are.
+  QString marker;
+  QString markerTip;
+  if (summary.valueMode == 2 && summary.multipleCount >= 0) {
+    marker = QStringLiteral("×%1").arg(summary.multipleCount);
+    markerTip = tr("Multiple values: %1").arg(summary.multipleCount);
+  } else if (summary.authorizedCount >= 0) {
+    marker = QStringLiteral("▾%1").arg(summary.authorizedCount);
+    markerTip = tr("One of the authorized values (%1)").arg(summary.authorizedCount);
+  }
+  shown.cells[ValueColumn] = marker.isEmpty() ? shown.valueText : shown.valueText + QStringLiteral("  ") + marker;
   shown.cells[RoleColumn] = ToQt(summary.role);
+  shown.cells[DescriptionColumn] = ToQt(summary.description);
   shown.cells[LimitsColumn] = ToQt(summary.limits);
   shown.cells[TolerancesColumn] = ToQt(summary.tolerances);
+  shown.cells[PrecisionsColumn] = ToQt(summary.precisions);
   shown.cells[PublishedColumn] = publication.empty() ? tr("no") : tr("yes: %1").arg(ToQt(publication));
   shown.instance = !summary.reference.empty();
   shown.reference = summary.referenceNode;
-  shown.toolTip = shown.instance ? tr("%1: instance of %2").arg(ToQt(summary.path), ToQt(summary.reference))
-                                 : tr("%1 (%2)").arg(ToQt(summary.path), ToQt(summary.type));
+  // The description first: what the parameter is for, then where it is.
+  QStringList tip;
+  if (!summary.description.empty()) tip << ToQt(summary.description);
+  tip << (shown.instance ? tr("%1: instance of %2").arg(ToQt(summary.path), ToQt(summary.reference))
+                         : tr("%1 (%2)").arg(ToQt(summary.path), ToQt(summary.type)));
+  if (!markerTip.isEmpty()) tip << markerTip;
+  shown.toolTip = tip.join(QStringLiteral("\n"));
   return _rows.emplace(row, std::move(shown)).first->second;
 }
 
@@ -141,6 +174,10 @@ QVariant ParameterTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
   case Qt::DisplayRole:
     return RowAt(index.row()).cells[static_cast<std::size_t>(index.column())];
+  case Qt::EditRole: {
+    const Row& row = RowAt(index.row());
+    return index.column() == ValueColumn ? row.valueText : row.cells[static_cast<std::size_t>(index.column())];
+  }
   case Qt::ToolTipRole: {
     const Row& row = RowAt(index.row());
     // A cell too narrow for its text shows it whole in its tip.
@@ -158,6 +195,12 @@ QVariant ParameterTableModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+Qt::ItemFlags ParameterTableModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  if (index.isValid() && IsEditedInPlace(index.column())) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
 QVariant ParameterTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return QVariant();
   if (orientation == Qt::Vertical) return section + 1;
@@ -170,10 +213,14 @@ QVariant ParameterTableModel::headerData(int section, Qt::Orientation orientatio
     return tr("Value");
   case RoleColumn:
     return tr("Role");
+  case DescriptionColumn:
+    return tr("Description");
   case LimitsColumn:
     return tr("Limits");
   case TolerancesColumn:
     return tr("Tolerances");
+  case PrecisionsColumn:
+    return tr("Precisions");
   case PublishedColumn:
     return tr("Published");
   default:

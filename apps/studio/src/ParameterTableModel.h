@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace studio {
 
@@ -23,8 +24,10 @@ public:
     TitleColumn,
     ValueColumn,
     RoleColumn,
+    DescriptionColumn,
     LimitsColumn,
     TolerancesColumn,
+    PrecisionsColumn,
     PublishedColumn,
     ColumnCount
   };
@@ -47,6 +50,13 @@ public:
   /// The implementation class of the parameter of `row` ("" out of range).
   std::string ClassAt(int row) const;
 
+  /// The texts the filter looks in: id, title, role, description and the value as shown.
+  std::vector<std::string> SearchTexts(int row) const;
+  /// The summary of the parameter of `row` (read afresh; an empty one out of range).
+  ParameterSummary SummaryAt(int row) const;
+  /// Whether a column is one of those edited in place (Value, Title, Description).
+  static bool IsEditedInPlace(int column);
+
   /// Tells the views what `change` changed among the rows shown.
   void Refresh(const qor::ProductChange& change);
   /// Every text may read otherwise (a new language).
@@ -54,13 +64,20 @@ public:
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  /// The edit role gives the text an editor starts from: the value with its display unit, the
+  /// title, the description.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  /// Value, Title and Description are editable; what is typed goes through the module's edit
+  /// command (the view's delegate commits it), never through setData.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
   /// A row's texts, read once and kept until its parameter changes.
   struct Row {
     std::array<QString, ColumnCount> cells;
+    /// What an editor of the value starts from (the value without its list marker).
+    QString valueText;
     QString toolTip;
     const QORBaseUnknown* reference = nullptr;
     bool instance = false;

@@ -103,6 +103,41 @@ QORUnicodeString CaptionText(const QORVidCtl& control, const std::string& captio
   return QORMsgCatalog::BuildMessage(control.IsA(), captionKey.c_str());
 }
 
+/// `text` with an Alt mnemonic: the first letter of it that no other control of its window has
+/// taken, kept for the control while it lives (a language switch keeps the key where it can).
+QString WithMnemonic(QWidget& widget, const QString& text) {
+  const QString plain = QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+  QChar letter = widget.property("mnemonic").toChar();
+  if (letter.isNull() || !text.contains(letter, Qt::CaseInsensitive)) {
+    QString used;
+    for (QWidget* other : widget.window()->findChildren<QWidget*>()) {
+      const QChar taken = other == &widget ? QChar() : other->property("mnemonic").toChar();
+      if (!taken.isNull()) used += taken;
+    }
+    letter = QChar();
+    for (QChar character : text) {
+      if (character.isLetter() && !used.contains(character.toLower())) {
+        letter = character.toLower();
+        break;
+      }
+    }
+    if (letter.isNull()) return plain;
+    widget.setProperty("mnemonic", letter);
+  }
+  QString marked = plain;
+  for (int at = 0; at < marked.size(); ++at) {
+    if (marked[at] == QLatin1Char('&')) {
+      ++at;
+      continue;
+    }
+    if (marked[at].toLower() == letter) {
+      marked.insert(at, QLatin1Char('&'));
+      break;
+    }
+  }
+  return marked;
+}
+
 } // namespace
 
 QtUiView::QtUiView(QWidget* dialogParent, MessagePresenter* presenter)
@@ -231,6 +266,12 @@ QWidget* QtUiView::Materialize(QORVidWidget& model, QWidget* parent) {
     break;
   }
   widget->setObjectName(QString::fromUtf8(model.GetName()));
+  // A field says what it is for, in the session's language.
+  const bool field = kind == Kind::LineEditor || kind == Kind::CheckBox || kind == Kind::Button || kind == Kind::Combo;
+  if (field) {
+    const QORUnicodeString tip = QORMsgCatalog::BuildMessage(TipsCatalog, model.GetName());
+    if (!tip.IsEmpty()) widget->setToolTip(ToQt(tip));
+  }
   Binding& binding = _bindings[&model];
   binding = Binding{kind, widget};
   Sync(model, binding);
@@ -537,7 +578,8 @@ void QtUiView::SyncFrame(QORVidFraWindow& frame, ModelDialog& dialog) {
   QORVidWidget* content = frame.GetApplicativeWidget();
   auto* column = qobject_cast<QVBoxLayout*>(dialog.layout());
   if (content && column && !WidgetFor(*content)) column->insertWidget(0, Materialize(*content, &dialog));
-  dialog.setWindowTitle(ToQt(frame.GetTitle()));
+  const QString title = _titleProvider ? _titleProvider(frame, ToQt(frame.GetTitle())) : QString();
+  dialog.setWindowTitle(title.isEmpty() ? ToQt(frame.GetTitle()) : title);
   Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
   if (frame.GetCloseButtonFlag()) flags |= Qt::WindowCloseButtonHint;
   if (dialog.windowFlags() != flags) dialog.setWindowFlags(flags);
@@ -563,7 +605,7 @@ void QtUiView::Sync(QORVidWidget& model, const Binding& binding) {
   case Kind::CheckBox: {
     auto& box = static_cast<QORVidCtlButton&>(model);
     auto* shown = static_cast<QCheckBox*>(widget);
-    shown->setText(ButtonText(box.GetLabel()));
+    shown->setText(WithMnemonic(*shown, ToQt(box.GetLabel())));
     shown->setChecked(box.GetCheckState() != 0);
     break;
   }
@@ -574,7 +616,7 @@ void QtUiView::Sync(QORVidWidget& model, const Binding& binding) {
     SyncCombo(static_cast<QORVidCtlBaseCombo&>(model), *static_cast<QComboBox*>(widget));
     break;
   case Kind::Label:
-    static_cast<QLabel*>(widget)->setText(ToQt(static_cast<QORVidGPLabel&>(model).GetText()));
+    static_cast<QLabel*>(widget)->setText(WithMnemonic(*widget, ToQt(static_cast<QORVidGPLabel&>(model).GetText())));
     break;
   case Kind::Dialog:
   case Kind::Window:
@@ -593,6 +635,7 @@ void QtUiView::Forget(QORVidWidget& model) {
   if (_unfinished == &model) _unfinished = nullptr;
   if (_enterIn == &model) _enterIn = nullptr;
   _captions.erase(&model);
+  _heldFrames.erase(std::remove(_heldFrames.begin(), _heldFrames.end(), &model), _heldFrames.end());
   _shownFrames.erase(std::remove(_shownFrames.begin(), _shownFrames.end(), &model), _shownFrames.end());
   auto found = _bindings.find(&model);
   if (found == _bindings.end()) return;
@@ -650,8 +693,33 @@ void QtUiView::RefreshComboLines(QORVidWidget& widget) {
   SyncCombo(static_cast<QORVidCtlBaseCombo&>(widget), *combo);
 }
 
+void QtUiView::HoldFrames(MessagePresenter& presenter) {
+  if (_holding) return;
+  _holding = &presenter;
+  _heldPresenter = _presenter;
+  _presenter = &presenter;
+}
+
+void QtUiView::ReleaseFrames(bool reveal) {
+  if (!_holding) return;
+  _presenter = _heldPresenter;
+  _holding = nullptr;
+  _heldPresenter = nullptr;
+  std::vector<QORVidFraWindow*> held = std::move(_heldFrames);
+  _heldFrames.clear();
+  if (!reveal) return;
+  const std::vector<QORVidFraWindow*> open = qor::OpenFrames();
+  for (QORVidFraWindow* frame : held) {
+    if (std::find(open.begin(), open.end(), frame) != open.end()) OnFrameShown(*frame);
+  }
+}
+
 void QtUiView::OnFrameShown(QORVidFraWindow& frame) {
   if (KindOf(frame) == Kind::MessageBox) return;
+  if (_holding) {
+    if (std::find(_heldFrames.begin(), _heldFrames.end(), &frame) == _heldFrames.end()) _heldFrames.push_back(&frame);
+    return;
+  }
   Binding* binding = Find(&frame);
   auto* dialog = binding ? qobject_cast<ModelDialog*>(binding->widget.data()) : nullptr;
   if (!dialog) dialog = MakeDialog(frame);
@@ -663,6 +731,7 @@ void QtUiView::OnFrameShown(QORVidFraWindow& frame) {
 }
 
 void QtUiView::OnFrameHidden(QORVidFraWindow& frame) {
+  _heldFrames.erase(std::remove(_heldFrames.begin(), _heldFrames.end(), &frame), _heldFrames.end());
   _shownFrames.erase(std::remove(_shownFrames.begin(), _shownFrames.end(), &frame), _shownFrames.end());
   if (QWidget* dialog = WidgetFor(frame)) dialog->hide();
   ReturnFocus();

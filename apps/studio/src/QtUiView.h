@@ -41,6 +41,14 @@ public:
   void Detach();
 
   void SetPresenter(MessagePresenter* presenter) { _presenter = presenter; }
+  /// From now until ReleaseFrames, the frames the model shows stay off the screen (a command run
+  /// as a journal runs it, its panel hidden), and warnings and message boxes go to `presenter`
+  /// (borrowed until the release).
+  void HoldFrames(MessagePresenter& presenter);
+  /// Ends the hold. With `reveal`, the frames the model still shows appear now, as if shown
+  /// just then; without it they stay off the screen until the model hides them.
+  void ReleaseFrames(bool reveal);
+  bool IsHoldingFrames() const { return _holding != nullptr; }
   /// Told of each user event the model took, after it ran.
   void SetUserEventListener(std::function<void(const UserEvent&)> listener) { _eventListener = std::move(listener); }
   /// Told why the model refused a user event.
@@ -50,6 +58,14 @@ public:
   void SetFieldHintProvider(std::function<QString(const std::string&)> provider) {
     _hintProvider = std::move(provider);
   }
+
+  /// Asked for the title of a frame's dialog, with the model's own title; "" keeps the model's.
+  void SetFrameTitleProvider(std::function<QString(const QORVidFraWindow&, const QString&)> provider) {
+    _titleProvider = std::move(provider);
+  }
+
+  /// The catalog of the studio's tooltips on the panels' fields, keyed by control name.
+  static constexpr const char* TipsCatalog = "ZundrelStudioTips";
 
   /// The Qt widget showing `model`, or null while it is not shown.
   QWidget* WidgetFor(const QORVidWidget& model) const;
@@ -150,6 +166,12 @@ private:
   QORVidWidget* _deliveringFrom = nullptr;
   QString _typedBefore;
   std::function<QString(const std::string&)> _hintProvider;
+  std::function<QString(const QORVidFraWindow&, const QString&)> _titleProvider;
+  /// While frames are held: the presenter in place of `_presenter`, and the frames kept off the
+  /// screen, in the order they were shown.
+  MessagePresenter* _holding = nullptr;
+  MessagePresenter* _heldPresenter = nullptr;
+  std::vector<QORVidFraWindow*> _heldFrames;
   bool _attached = false;
 };
 

@@ -2,6 +2,7 @@
 #include "StudioController.h"
 
 #include "ParameterSummary.h"
+#include "RecordedChecks.h"
 
 #include <QFileInfo>
 
@@ -261,19 +262,79 @@ void StudioController::FollowCommand() {
     return;
   }
   Report(DescribeEnded(*ended));
-  if (ended->modelChanged &&
+  // Inside a step (a paste, an import) the whole step is one revision, committed when it ends; a
+  // trial is taken back and never committed.
+  if (ended->modelChanged && !_step &&
       !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before)) {
-    // The rows show again what the repository holds.
+    // The rows show again what the session held before the command.
+    _lastChangedModel = false;
     emit modelChanged(ended->change);
     emit stateChanged();
     return;
   }
+  _lastChangedModel = ended->modelChanged;
   if (ended->modelChanged) {
+    RecordChecks(ended->change);
     emit modelChanged(ended->change);
-    _history.Record(UndoStep{_runningLabel.toStdString(), std::move(ended->change), std::move(ended->selectionBefore),
-                             _session.GetSelection()});
+    RecordStep(UndoStep{_runningLabel.toStdString(), std::move(ended->change), std::move(ended->selectionBefore),
+                        _session.GetSelection()});
   }
   emit stateChanged();
+}
+
+void StudioController::RecordStep(UndoStep step) {
+  // Inside a step begun, the outer recording holds the change already.
+  if (_step) return;
+  _history.Record(std::move(step));
+}
+
+void StudioController::RecordChecks(const qor::ProductChange& change) {
+  if (_checks != RecordedChecks::AfterEachChange || !_recorder.IsRecording() || !_session.HasProduct()) return;
+  for (const std::vector<std::string>& check : ChecksFor(*_session.GetProduct(), change))
+    _recorder.RecordExpectation(check);
+}
+
+void StudioController::BeginStep(const QString& label) {
+  if (_step || !_session.HasProduct()) return;
+  _step = Step{label.toStdString(), _session.GetSelection(), _session.RecordChanges(), false, qor::FactCount()};
+}
+
+void StudioController::BeginTrial() {
+  if (_step || !_session.HasProduct()) return;
+  _step = Step{std::string(), _session.GetSelection(), _session.RecordChanges(), true};
+  _recorder.SetSuspended(true);
+}
+
+void StudioController::EndTrial() {
+  if (!_step || !_step->trial) return;
+  Step step = std::move(*_step);
+  _step.reset();
+  qor::ProductChange change = step.recording->Finish();
+  change.Undo();
+  _session.Select(step.selectionBefore);
+  _recorder.SetSuspended(false);
+  _recorder.RecordSelection(_session.GetSelection());
+  if (!change.IsEmpty()) emit modelChanged(change);
+  emit stateChanged();
+}
+
+bool StudioController::EndStep() {
+  if (!_step || _step->trial) return false;
+  Step step = std::move(*_step);
+  _step.reset();
+  qor::ProductChange change = step.recording->Finish();
+  if (change.IsEmpty()) {
+    emit stateChanged();
+    return false;
+  }
+  if (!CommitChange(change, step.label, qor::FactsSince(step.firstFact), zundrel::Session::PutBack::Before)) {
+    emit modelChanged(change);
+    emit stateChanged();
+    return false;
+  }
+  _history.Record(UndoStep{step.label, std::move(change), std::move(step.selectionBefore), _session.GetSelection()});
+  emit stateChanged();
+  return true;
 }
 
 ParameterSummary StudioController::SummarizeSubject() const {
@@ -343,8 +404,9 @@ void StudioController::FinishReorder(ReorderResult& result, const QString& label
     return;
   }
   if (result.modelChanged) {
+    RecordChecks(result.change);
     emit modelChanged(result.change);
-    _history.Record(
+    RecordStep(
         UndoStep{label.toStdString(), std::move(result.change), result.selectionBefore, _session.GetSelection()});
   }
   if (!result.outcome.applied) {
@@ -505,12 +567,13 @@ void StudioController::SetLocale(const std::string& locale) {
   if (_recorder.IsRecording()) _recorder.RecordLocale(locale);
 }
 
-bool StudioController::StartRecording(const QString& journal, QString& error) {
+bool StudioController::StartRecording(const QString& journal, QString& error, RecordedChecks checks) {
   std::string message;
   if (!_recorder.Start(journal.toStdString(), message)) {
     error = ToQt(message);
     return false;
   }
+  _checks = checks;
   const qor::SessionSettings& settings = _session.GetSettings();
   _recorder.RecordLocale(settings.locale);
   if (settings.displayBO) _recorder.RecordSetting("displayBO", *settings.displayBO);
@@ -522,7 +585,9 @@ bool StudioController::StartRecording(const QString& journal, QString& error) {
   }
   _recorder.RecordSelection(_session.GetSelection());
   emit stateChanged();
-  Report(tr("Recording the journal %1.").arg(QFileInfo(journal).fileName()));
+  Report(checks == RecordedChecks::AfterEachChange
+             ? tr("Recording the journal %1 with checks.").arg(QFileInfo(journal).fileName())
+             : tr("Recording the journal %1.").arg(QFileInfo(journal).fileName()));
   return true;
 }
 

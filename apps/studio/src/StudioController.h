@@ -14,8 +14,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace studio {
+
+/// Whether a journal being recorded also gets the expectations that make it a test.
+enum class RecordedChecks {
+  None,
+  /// After every command that changed the product, what each changed field holds.
+  AfterEachChange,
+};
 
 class StudioController : public QObject {
   Q_OBJECT
@@ -77,7 +85,8 @@ public:
   /// The catalogs' locale for panels opened from now on ("en", "fr").
   void SetLocale(const std::string& locale);
 
-  bool StartRecording(const QString& journal, QString& error);
+  bool StartRecording(const QString& journal, QString& error, RecordedChecks checks = RecordedChecks::None);
+  RecordedChecks GetRecordedChecks() const { return _checks; }
   void StopRecording();
   bool IsRecording() const { return _recorder.IsRecording(); }
 
@@ -87,9 +96,24 @@ public:
   /// Checks whether the running command has ended; an ended command that changed the model
   /// becomes an undo step.
   void FollowCommand();
+  /// Whether the command that ended last changed the model.
+  bool LastCommandChangedModel() const { return _lastChangedModel; }
 
   /// What the last command did, as the status bar shows it.
   const QString& GetStatus() const { return _status; }
+  /// Tells the status bar (a paste's or an import's summary).
+  void Report(const QString& status);
+
+  /// What runs from now until EndStep (a paste, an import: several edit commands) is one undo
+  /// step named `label`; each command still runs, and is recorded in a journal, on its own.
+  void BeginStep(const QString& label);
+  /// Ends the step begun; true when it changed the model (it is then on the undo history).
+  bool EndStep();
+  bool IsInStep() const { return _step.has_value(); }
+  /// What runs from now until EndTrial is tried and then taken back: not recorded in a journal,
+  /// not on the undo history (an import's preview asks the module what it would refuse).
+  void BeginTrial();
+  void EndTrial();
 
 signals:
   /// A new product is shown.
@@ -108,8 +132,11 @@ private:
   /// Records the command's journal line, starts it and follows it.
   StartOutcome StartCommand(const std::function<StartOutcome()>& start, const std::vector<std::string>& words,
                             const QString& label);
-  void Report(const QString& status);
   QString Subject() const;
+  /// Records a step of the history, or adds it to the step begun.
+  void RecordStep(UndoStep step);
+  /// The checks a journal recorded with checks gets after `change`.
+  void RecordChecks(const qor::ProductChange& change);
   QString DescribeStartFailure(const StartOutcome& outcome) const;
   QString DescribeEnded(const EndedCommand& ended) const;
   /// The summary of the first selected parameter, found through the selection (no path lookup).
@@ -137,6 +164,17 @@ private:
   ParameterSummary _subjectBefore;
   QString _status;
   bool _openingCopies = false;
+  RecordedChecks _checks = RecordedChecks::None;
+  bool _lastChangedModel = false;
+  struct Step {
+    std::string label;
+    std::vector<std::string> selectionBefore;
+    std::unique_ptr<qor::ChangeRecording> recording;
+    bool trial = false;
+    /// Where the step's facts begin: its write records go with its revision.
+    std::size_t firstFact = 0;
+  };
+  std::optional<Step> _step;
 };
 
 } // namespace studio

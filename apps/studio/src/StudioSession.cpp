@@ -142,7 +142,9 @@ QORBaseUnknown* StudioSession::SelectedNode(std::size_t index) const {
 }
 
 StartOutcome StudioSession::Begin(QORCommand* command) {
-  std::string name = command->IsA();
+  // The class the command is, as the runner's transcript names it: a state command without a
+  // meta-class of its own answers IsA as the framework's base.
+  std::string name = CommandClassName(*command);
   _running = RunningCommand{name, qor::FactCount(), GetSelection(),
                             std::make_unique<qor::ChangeRecording>(_session->Product())};
   QORDialogEngine::Start(command, _session->Father());
@@ -177,6 +179,10 @@ StartOutcome StudioSession::StartCreated(const std::string& className) {
     return {StartResult::NotACommand, {}};
   }
   return Begin(command);
+}
+
+std::unique_ptr<qor::ChangeRecording> StudioSession::RecordChanges() {
+  return _session ? std::make_unique<qor::ChangeRecording>(_session->Product()) : nullptr;
 }
 
 bool StudioSession::IsCommandRunning() const {
@@ -233,8 +239,9 @@ std::vector<std::string> StudioSession::ReorderParticipants() {
   std::string ownerPath = product.PathOf(validation.reorderable.get());
   if (ownerPath.empty()) return participants;
 
-  // The extension of the selected leaf says which of the owner's children take part.
-  QORICmdReorder_var reorder(SelectedNode());
+  // The extension of the selected leaf says which of the owner's children take part; made for this
+  // question, as the reorder command makes its own, so that a switch changed since holds.
+  qor::SingleUseExtension<QORICmdReorder> reorder(SelectedNode());
   if (!reorder) return participants;
   QORListValQORBaseUnknown_var children;
   QORBaseUnknown* owner = validation.reorderable->GetImpl();
@@ -256,7 +263,9 @@ StudioSession::ReorderPlaces StudioSession::QueryReorderPlaces() const {
   if (!_session || GetSelection().empty()) return places;
   QORBaseUnknown* leaf = SelectedNode();
   QORBaseUnknown* owner = qor::tree::OwnerOf(leaf);
-  QORICmdReorder_var reorder(leaf);
+  // Made for this question, as the reorder command makes its own: a switch changed mid-session
+  // (`set parameterReorder`) holds here as it holds there.
+  qor::SingleUseExtension<QORICmdReorder> reorder(leaf);
   if (!owner || !reorder) return places;
   QORListValQORBaseUnknown_var children;
   std::unordered_map<const QORBaseUnknown*, std::size_t> placeOf;

@@ -143,6 +143,9 @@ public:
   };
   ReorderPlaces QueryReorderPlaces() const;
 
+  /// A recording of what changes in the open product from now on; null without a product.
+  std::unique_ptr<qor::ChangeRecording> RecordChanges();
+
   /// Ends every running command and destroys what they scheduled for destruction.
   void EndCommands();
 

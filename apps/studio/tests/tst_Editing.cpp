@@ -217,7 +217,8 @@ void Editing::editStartsFromTheKeyboardAndTheMenu() {
   StudioHarness harness;
   harness.SelectParameter("Bracket/Width");
   QTableView& table = harness.Window().Table();
-  QModelIndex cell = table.model()->index(table.currentIndex().row(), 1);
+  // The id's cell: a double-click on a value, title or description edits that cell instead.
+  QModelIndex cell = table.model()->index(table.currentIndex().row(), ParameterTableModel::IdColumn);
   if (how == "enter") {
     QTest::keyClick(&table, Qt::Key_Return);
   } else if (how == "f2") {

@@ -32,13 +32,11 @@ void Language::chosenLanguage_data() {
   QTest::addColumn<QString>("panelTitle");
   QTest::addColumn<QString>("titleLabel");
   QTest::newRow("French") << "actionFrench"
-                          << "fr" << QString::fromUtf8("&Fichier") << QString::fromUtf8("Modifier le paramètre")
+                          << "fr" << QString::fromUtf8("&Fichier") << QString::fromUtf8("Modifier Length — Bracket")
                           << "Titre";
   QTest::newRow("back to English") << "actionEnglish"
                                    << "en"
-                                   << "&File"
-                                   << "Edit Parameter"
-                                   << "Title";
+                                   << "&File" << QString::fromUtf8("Edit Length — Bracket") << "Title";
 }
 
 void Language::chosenLanguage() {
@@ -59,7 +57,8 @@ void Language::chosenLanguage() {
   QCOMPARE(harness.FrontDialog()->windowTitle(), panelTitle);
   auto* label = qobject_cast<QLabel*>(harness.PanelWidget("PlmParamTitle"));
   QVERIFY(label);
-  QCOMPARE(label->text(), titleLabel);
+  // The label carries its Alt mnemonic.
+  QCOMPARE(label->text().remove(QLatin1Char('&')), titleLabel);
 }
 
 QTEST_MAIN(Language)

@@ -3,6 +3,8 @@
 // and other sessions' commits brought in. Each case runs on an SQLite file and on a throwaway
 // PostgreSQL cluster.
 #include "HistoryDock.h"
+#include "ParameterFilterModel.h"
+#include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "PostgresCluster.h"
 #include "RepositoryWatch.h"
@@ -14,7 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -53,6 +59,8 @@ private slots:
   void theHistoryDockListsTheParametersRevisionsAndRevertsOne();
   void anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBringsItIn_data() { Stores(); }
   void anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBringsItIn();
+  void aCellEditAndAnImportAreEachOneRevision_data();
+  void aCellEditAndAnImportAreEachOneRevision();
   void aProductThatIsNotThereIsReportedAndTheOpenOneStays();
 
 private:
@@ -243,6 +251,68 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   EditValue(harness, "Bracket/Length", "200");
   QCOMPARE(Head(url), 5);
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.2);
+}
+
+void RepositoryProducts::aCellEditAndAnImportAreEachOneRevision_data() {
+  QTest::addColumn<bool>("postgres");
+  QTest::addColumn<bool>("confirmed");
+  QTest::newRow("applied") << false << true;
+  QTest::newRow("cancelled") << false << false;
+}
+
+void RepositoryProducts::aCellEditAndAnImportAreEachOneRevision() {
+  QFETCH(bool, confirmed);
+  StudioHarness harness;
+  const std::string url = NewRepository(harness);
+  QVERIFY(!url.empty());
+  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+
+  // A value typed in its cell runs the module's edit: one revision.
+  harness.SelectParameter("Bracket/Length");
+  QTableView& table = harness.Window().Table();
+  ParameterFilterModel& rows = harness.Window().TableRows();
+  table.setFocus();
+  table.selectionModel()->setCurrentIndex(rows.index(rows.RowOf("Bracket/Length"), ParameterTableModel::ValueColumn),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  table.edit(table.currentIndex());
+  auto* cell = table.findChild<QLineEdit*>("InPlaceEditor");
+  QVERIFY(cell);
+  cell->selectAll();
+  QTest::keyClick(cell, Qt::Key_Backspace);
+  QTest::keyClicks(cell, "140");
+  QTest::keyClick(cell, Qt::Key_Return);
+  // The module runs once the editor has gone.
+  QTest::qWait(0);
+  QApplication::processEvents();
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.14);
+  QCOMPARE(Head(url), 2);
+
+  // An import of several rows: its preview asks the module and is taken back, never committed;
+  // what is applied is one revision, as it is one undo step.
+  const QString file = harness.Folder() + "/parameters.csv";
+  QString error;
+  QVERIFY2(harness.Window().TableActions().ExportTo(file, false, error), qPrintable(error));
+  QFile csv(file);
+  QVERIFY(csv.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(csv.readAll());
+  csv.close();
+  text.replace(QRegularExpression("Bracket/Length,Length,Length,[^,]*,"), "Bracket/Length,Length,Length,150 mm,");
+  text.replace(QRegularExpression("Bracket/Width,Width,[^,]*,"), "Bracket/Width,Width,Plate width,");
+  QVERIFY(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  csv.write(text.toUtf8());
+  csv.close();
+  harness.Presenter().SetConfirmAnswer(confirmed);
+  QCOMPARE(harness.Window().TableActions().ImportFrom(file, error), confirmed);
+  QCOMPARE(harness.Presenter().ConfirmedRows().size(), std::size_t(2));
+  QCOMPARE(Head(url), confirmed ? 3 : 2);
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), confirmed ? 0.15 : 0.14);
+
+  // Whatever happened, the repository holds what the window shows.
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  std::string why;
+  std::unique_ptr<qor::Product> stored = Connect(url, qor::Repository::OpenMode::Existing)->Load("Bracket", hold, why);
+  QVERIFY2(stored, why.c_str());
+  QCOMPARE(stored->ToText(), harness.Controller().Session().GetProduct()->ToText());
 }
 
 void RepositoryProducts::aProductThatIsNotThereIsReportedAndTheOpenOneStays() {

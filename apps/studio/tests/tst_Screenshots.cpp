@@ -1,14 +1,21 @@
-// Pictures of the studio for the project's documentation: the main window on the sample product and
-// the edit panel of a length with limits, grabbed from the screen. scripts/screenshots runs it on a
+// Pictures of the studio for the project's documentation: the main window on the sample product,
+// the edit panel of a length with limits, and the table filtered with a value being typed into its
+// cell, grabbed from the screen. scripts/screenshots runs it on a
 // real X server with ZUNDREL_SCREENSHOTS_DIR set, and the pictures go there; without it they are
 // taken and checked, and written nowhere.
 #include "StudioTestSupport.h"
 
+#include "FilterBar.h"
+#include "ParameterFilterModel.h"
+#include "ParameterTableModel.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 
 using namespace studio;
@@ -20,6 +27,7 @@ class Screenshots : public QObject {
 private slots:
   void initTestCase();
   void mainWindowAndLengthPanel();
+  void filteredTableWithACellBeingEdited();
 
 private:
   static void Save(QWidget& widget, const QString& name);
@@ -55,6 +63,35 @@ void Screenshots::mainWindowAndLengthPanel() {
   panel->adjustSize();
   QTest::qWait(50);
   Save(*panel, "studio-edit-length.png");
+}
+
+void Screenshots::filteredTableWithACellBeingEdited() {
+  StudioHarness harness(QStringLiteral(ZUNDREL_SOURCE_DIR "/samples/bracket.zmodel.json"));
+  QVERIFY(harness.IsOpen());
+  MainWindow& window = harness.Window();
+  window.resize(1180, 620);
+  harness.SelectParameter("Bracket/Length");
+  window.Filter().Focus();
+  QTest::keyClicks(&window.Filter().Editor(), "th");
+  ParameterFilterModel& rows = window.TableRows();
+  QVERIFY(rows.IsFiltering());
+  const int row = rows.RowOf("Bracket/Length");
+  QVERIFY(row >= 0);
+
+  QTableView& table = window.Table();
+  table.setFocus();
+  const QModelIndex value = rows.index(row, ParameterTableModel::ValueColumn);
+  table.selectionModel()->setCurrentIndex(value, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  table.edit(value);
+  auto* editor = table.findChild<QLineEdit*>("InPlaceEditor");
+  QVERIFY(editor);
+  editor->selectAll();
+  QTest::keyClicks(editor, "125 mm");
+  QTest::qWait(50);
+  Save(window, "studio-table.png");
+  // The picture shows an edit not yet committed: it is left, and the product stays as it was.
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QVERIFY(!harness.Controller().CanUndo());
 }
 
 QTEST_MAIN(Screenshots)

@@ -2,6 +2,122 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>InPlaceEditor</name>
+    <message>
+        <source>No product is open.</source>
+        <translation>Aucun produit n’est ouvert.</translation>
+    </message>
+    <message>
+        <source>A command is already running.</source>
+        <translation>Une commande est déjà en cours.</translation>
+    </message>
+    <message>
+        <source>this field is edited in the panel</source>
+        <translation>ce champ se modifie dans le panneau</translation>
+    </message>
+    <message>
+        <source>the panel did not take it</source>
+        <translation>le panneau ne l’a pas accepté</translation>
+    </message>
+</context>
+<context>
+    <name>UnitNames</name>
+    <message>
+        <source>millimetre</source>
+        <translation>millimètre</translation>
+    </message>
+    <message>
+        <source>metre</source>
+        <translation>mètre</translation>
+    </message>
+    <message>
+        <source>centimetre</source>
+        <translation>centimètre</translation>
+    </message>
+    <message>
+        <source>kilometre</source>
+        <translation>kilomètre</translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation>pouce</translation>
+    </message>
+    <message>
+        <source>foot</source>
+        <translation>pied</translation>
+    </message>
+    <message>
+        <source>degree</source>
+        <translation>degré</translation>
+    </message>
+    <message>
+        <source>radian</source>
+        <translation>radian</translation>
+    </message>
+    <message>
+        <source>gradian</source>
+        <translation>grade</translation>
+    </message>
+    <message>
+        <source>kilogram</source>
+        <translation>kilogramme</translation>
+    </message>
+    <message>
+        <source>gram</source>
+        <translation>gramme</translation>
+    </message>
+    <message>
+        <source>tonne</source>
+        <translation>tonne</translation>
+    </message>
+    <message>
+        <source>pound</source>
+        <translation>livre</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>seconde</translation>
+    </message>
+    <message>
+        <source>millisecond</source>
+        <translation>milliseconde</translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>minute</translation>
+    </message>
+    <message>
+        <source>hour</source>
+        <translation>heure</translation>
+    </message>
+</context>
+<context>
+    <name>studio::FilterBar</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
+    <message>
+        <source>F&amp;ilter:</source>
+        <translation>F&amp;iltre :</translation>
+    </message>
+    <message>
+        <source>Id, title, role, description or value (Ctrl+F)</source>
+        <translation>Identifiant, titre, rôle, description ou valeur (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Shows the parameters whose id, title, role, description or value holds every word typed; case and accents are ignored. Escape clears it.</source>
+        <translation>Montre les paramètres dont l’identifiant, le titre, le rôle, la description ou la valeur contient chaque mot tapé ; majuscules et accents sont ignorés. Échap l’efface.</translation>
+    </message>
+</context>
+<context>
+    <name>studio::HelpWindow</name>
+    <message>
+        <source>Zundrel Help</source>
+        <translation>Aide de Zundrel</translation>
+    </message>
+</context>
+<context>
     <name>studio::MainWindow</name>
     <message>
         <source>Not committed</source>
@@ -110,10 +226,6 @@
     <message>
         <source>Journal</source>
         <translation>Journal</translation>
-    </message>
-    <message>
-        <source>Product</source>
-        <translation>Produit</translation>
     </message>
     <message>
         <source>Untitled</source>
@@ -251,6 +363,213 @@
         <source>Saving %1 cancelled; the file is unchanged.</source>
         <translation>Écriture de %1 annulée ; le fichier reste le même.</translation>
     </message>
+    <message>
+        <source>Edit %1 — %2</source>
+        <translation>Modifier %1 — %2</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Affichage</translation>
+    </message>
+    <message>
+        <source>Record Journal with &amp;Checks...</source>
+        <translation>Journaliser avec &amp;contrôles...</translation>
+    </message>
+    <message>
+        <source>Records the session as a journal that also checks, after each change, what every changed field holds: replayed, it fails when the module behaves otherwise.</source>
+        <translation>Journalise la session en vérifiant aussi, après chaque modification, ce que contient chaque champ modifié : rejoué, le journal échoue si le module se comporte autrement.</translation>
+    </message>
+    <message>
+        <source>Replay Journal Step by St&amp;ep...</source>
+        <translation>Rejouer un journal pas à pa&amp;s...</translation>
+    </message>
+    <message>
+        <source>&amp;Next Step</source>
+        <translation>Pas &amp;suivant</translation>
+    </message>
+    <message>
+        <source>&amp;Find Parameters...</source>
+        <translation>&amp;Chercher des paramètres...</translation>
+    </message>
+    <message>
+        <source>Zundrel &amp;Help</source>
+        <translation>&amp;Aide de Zundrel</translation>
+    </message>
+    <message>
+        <source>Record Journal with Checks</source>
+        <translation>Journaliser avec contrôles</translation>
+    </message>
+    <message>
+        <source>Replay: the journal is at its end; Next Step finishes it.</source>
+        <translation>Rejeu : le journal est à sa fin ; Pas suivant le termine.</translation>
+    </message>
+    <message>
+        <source>Next, line %1: %2</source>
+        <translation>Ensuite, ligne %1 : %2</translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation>Produit</translation>
+    </message>
+</context>
+<context>
+    <name>studio::ParameterTableActions</name>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation>Fichiers CSV (*.csv);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Rows</source>
+        <translation>&amp;Copier les lignes</translation>
+    </message>
+    <message>
+        <source>&amp;Paste into Rows</source>
+        <translation>Co&amp;ller dans les lignes</translation>
+    </message>
+    <message>
+        <source>E&amp;xport Parameters...</source>
+        <translation>E&amp;xporter les paramètres...</translation>
+    </message>
+    <message>
+        <source>&amp;Import Parameters...</source>
+        <translation>&amp;Importer des paramètres...</translation>
+    </message>
+    <message>
+        <source>&amp;Columns</source>
+        <translation>&amp;Colonnes</translation>
+    </message>
+    <message>
+        <source>value</source>
+        <translation>valeur</translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation>titre</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>description</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>%1: %2 not changed: %3</source>
+        <translation>%1 : %2 non modifié(e) : %3</translation>
+    </message>
+    <message>
+        <source>Rows copied: %1.</source>
+        <translation>Lignes copiées : %1.</translation>
+    </message>
+    <message>
+        <source>Row %1, %2 %3</source>
+        <translation>Ligne %1, %2 %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>Paste: nothing to change.</source>
+        <translation>Coller : rien à modifier.</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+    <message>
+        <source>Pasted: %1 changed</source>
+        <translation>Collé : %1 modifié(s)</translation>
+    </message>
+    <message>
+        <source>, %1 refused.</source>
+        <translation>, %1 refusé(s).</translation>
+    </message>
+    <message>
+        <source>No product is open.</source>
+        <translation>Aucun produit n’est ouvert.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 ne peut être écrit : %2</translation>
+    </message>
+    <message>
+        <source>Parameters exported to %1: %2.</source>
+        <translation>Paramètres exportés dans %1 : %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 ne peut être lu : %2</translation>
+    </message>
+    <message>
+        <source>Import: %1 changes nothing.</source>
+        <translation>Importer : %1 ne modifie rien.</translation>
+    </message>
+    <message>
+        <source>changes</source>
+        <translation>modifie</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>refusé : %1</translation>
+    </message>
+    <message>
+        <source>Apply the changes (%1)</source>
+        <translation>Appliquer les modifications (%1)</translation>
+    </message>
+    <message>
+        <source>Import %1</source>
+        <translation>Importer %1</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>Ligne</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>Paramètre</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Champ</translation>
+    </message>
+    <message>
+        <source>Old</source>
+        <translation>Avant</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Après</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Résultat</translation>
+    </message>
+    <message>
+        <source>Import of %1 cancelled; nothing changed.</source>
+        <translation>Import de %1 annulé ; rien n’a changé.</translation>
+    </message>
+    <message>
+        <source>Imported: %1 changed</source>
+        <translation>Importé : %1 modifié(s)</translation>
+    </message>
+    <message>
+        <source>Export Parameters</source>
+        <translation>Exporter les paramètres</translation>
+    </message>
+    <message>
+        <source>Cannot export the parameters</source>
+        <translation>Impossible d’exporter les paramètres</translation>
+    </message>
+    <message>
+        <source>Import Parameters</source>
+        <translation>Importer des paramètres</translation>
+    </message>
+    <message>
+        <source>Cannot import the parameters</source>
+        <translation>Impossible d’importer les paramètres</translation>
+    </message>
 </context>
 <context>
     <name>studio::HistoryDock</name>
@@ -368,6 +687,22 @@
         <source>Published</source>
         <translation>Publié</translation>
     </message>
+    <message>
+        <source>Multiple values: %1</source>
+        <translation>Valeurs multiples : %1</translation>
+    </message>
+    <message>
+        <source>One of the authorized values (%1)</source>
+        <translation>Une des valeurs autorisées (%1)</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Precisions</source>
+        <translation>Précisions</translation>
+    </message>
 </context>
 <context>
     <name>studio::ProductTreeModel</name>
@@ -478,10 +813,6 @@
         <translation>%1 terminé : %2</translation>
     </message>
     <message>
-        <source>%1: published as %2.</source>
-        <translation>%1 : publié sous le nom %2.</translation>
-    </message>
-    <message>
         <source>%1: done.</source>
         <translation>%1 : fait.</translation>
     </message>
@@ -526,10 +857,6 @@
         <translation>%1 ne peut pas être réordonné.</translation>
     </message>
     <message>
-        <source>%1 does not take part in reordering.</source>
-        <translation>%1 ne participe pas au réordonnancement.</translation>
-    </message>
-    <message>
         <source>%1 is already first.</source>
         <translation>%1 est déjà le premier.</translation>
     </message>
@@ -540,10 +867,6 @@
     <message>
         <source>Sort by title</source>
         <translation>Trier par titre</translation>
-    </message>
-    <message>
-        <source>Cannot restore the model: %1</source>
-        <translation>Impossible de restaurer le modèle : %1</translation>
     </message>
     <message>
         <source>Undone: %1.</source>
@@ -560,10 +883,6 @@
     <message>
         <source>Journal %1 written.</source>
         <translation>Journal %1 écrit.</translation>
-    </message>
-    <message>
-        <source>%1: applied; parameter writes: %2.</source>
-        <translation>%1 : appliqué ; écritures de paramètres : %2.</translation>
     </message>
     <message>
         <source>Published %1 as %2.</source>
@@ -599,7 +918,7 @@
     </message>
     <message>
         <source>%1: the order was already so.</source>
-        <translation>%1 : l'ordre était déjà celui-là.</translation>
+        <translation>%1 : l&apos;ordre était déjà celui-là.</translation>
     </message>
     <message>
         <source>Moved %1 above %2.</source>
@@ -630,7 +949,7 @@
         <translation>une instance de navigation ne prend pas part au réordonnancement</translation>
     </message>
     <message>
-        <source>this product's settings leave parameters out of reordering</source>
+        <source>this product&apos;s settings leave parameters out of reordering</source>
         <translation>les réglages de ce produit excluent les paramètres du réordonnancement</translation>
     </message>
     <message>
@@ -640,6 +959,30 @@
     <message>
         <source>it does not take part in reordering</source>
         <translation>il ne prend pas part au réordonnancement</translation>
+    </message>
+    <message>
+        <source>Recording the journal %1 with checks.</source>
+        <translation>Journalisation de %1 avec contrôles.</translation>
+    </message>
+    <message>
+        <source>%1: published as %2.</source>
+        <translation>%1 : publié sous le nom %2.</translation>
+    </message>
+    <message>
+        <source>%1 does not take part in reordering.</source>
+        <translation>%1 ne participe pas au réordonnancement.</translation>
+    </message>
+    <message>
+        <source>Cannot restore the model: %1</source>
+        <translation>Impossible de restaurer le modèle : %1</translation>
+    </message>
+    <message>
+        <source>%1: applied; parameter writes: %2.</source>
+        <translation>%1 : appliqué ; écritures de paramètres : %2.</translation>
+    </message>
+    <message>
+        <source>this product's settings leave parameters out of reordering</source>
+        <translation>les réglages de ce produit excluent les paramètres du réordonnancement</translation>
     </message>
 </context>
 <context>
@@ -687,77 +1030,6 @@
     <message>
         <source>“%1” is refused; expected: %2.</source>
         <translation>« %1 » est refusé ; attendu : %2.</translation>
-    </message>
-</context>
-<context>
-    <name>UnitNames</name>
-    <message>
-        <source>millimetre</source>
-        <translation>millimètre</translation>
-    </message>
-    <message>
-        <source>metre</source>
-        <translation>mètre</translation>
-    </message>
-    <message>
-        <source>centimetre</source>
-        <translation>centimètre</translation>
-    </message>
-    <message>
-        <source>kilometre</source>
-        <translation>kilomètre</translation>
-    </message>
-    <message>
-        <source>inch</source>
-        <translation>pouce</translation>
-    </message>
-    <message>
-        <source>foot</source>
-        <translation>pied</translation>
-    </message>
-    <message>
-        <source>degree</source>
-        <translation>degré</translation>
-    </message>
-    <message>
-        <source>radian</source>
-        <translation>radian</translation>
-    </message>
-    <message>
-        <source>gradian</source>
-        <translation>grade</translation>
-    </message>
-    <message>
-        <source>kilogram</source>
-        <translation>kilogramme</translation>
-    </message>
-    <message>
-        <source>gram</source>
-        <translation>gramme</translation>
-    </message>
-    <message>
-        <source>tonne</source>
-        <translation>tonne</translation>
-    </message>
-    <message>
-        <source>pound</source>
-        <translation>livre</translation>
-    </message>
-    <message>
-        <source>second</source>
-        <translation>seconde</translation>
-    </message>
-    <message>
-        <source>millisecond</source>
-        <translation>milliseconde</translation>
-    </message>
-    <message>
-        <source>minute</source>
-        <translation>minute</translation>
-    </message>
-    <message>
-        <source>hour</source>
-        <translation>heure</translation>
     </message>
 </context>
 </TS>

@@ -13,6 +13,11 @@ struct ValueMaker {
   }
 };
 
+struct VolatileStringMaker {
+  using Class = qor::VolatileString;
+  static QORBaseUnknown* Make() { return qor::VolatileString::Make(0, "12mm").detach(); } // the caller owns it
+};
+
 struct ListMaker {
   using Class = qor::KnowledgeList;
   static QORBaseUnknown* Make() { return new qor::KnowledgeList("List1"); } // the caller owns it
@@ -39,7 +44,8 @@ struct UnitMaker {
   }
 };
 
-using ParameterModelClasses = ::testing::Types<ValueMaker, ListMaker, TypeMaker, MagnitudeMaker, UnitMaker>;
+using ParameterModelClasses =
+    ::testing::Types<ValueMaker, VolatileStringMaker, ListMaker, TypeMaker, MagnitudeMaker, UnitMaker>;
 INSTANTIATE_TYPED_TEST_SUITE_P(ParameterModel, ObjectConformance, ParameterModelClasses);
 
 } // namespace

@@ -3,6 +3,7 @@
 // A read afterwards holds what was written, or for a refused write what was there before.
 #include "ParameterTestSupport.h"
 
+#include "ObjectModel/QORClassDefinition.h"
 #include "Parameters/QORParameterServices.h"
 #include "Parameters/QORPublications.h"
 
@@ -500,6 +501,112 @@ TEST_F(ParameterLists, AReadListWrittenBackIsTheSameList) {
   QORIList_var again;
   ASSERT_EQ(width->GetAuthorizedValues(again), S_OK);
   EXPECT_EQ(Reals(again), (std::vector<double>{0.0125, 0.0254}));
+}
+
+TEST_F(ParameterLists, ItemsReadFromAHandedOutListKeepTheirOwnValues) {
+  UseModel(ModelWith(R"({"id": "Width", "type": "LengthParameter", "authorized": [0.01, 0.02, 0.03]})"));
+  QORIPLMParameter_var width(product().Find("Bracket/Width"));
+  QORIList_var list;
+  ASSERT_EQ(width->GetAuthorizedValues(list), S_OK);
+  QORIValue_var first;
+  QORIValue_var second;
+  ASSERT_EQ(list->GetItem(1, first), S_OK);
+  ASSERT_EQ(list->GetItem(2, second), S_OK);
+  EXPECT_EQ(first->ValueAsReal(), 0.01) << "an item kept while the next is read";
+  EXPECT_EQ(second->ValueAsReal(), 0.02);
+
+  // One handle read item after item, then an item kept beside it.
+  QORIValue_var item;
+  std::vector<double> read;
+  for (int position = 1; position <= list->Size(); ++position) {
+    ASSERT_EQ(list->GetItem(position, item), S_OK);
+    read.push_back(item->ValueAsReal());
+  }
+  EXPECT_EQ(read, (std::vector<double>{0.01, 0.02, 0.03}));
+  QORIValue_var kept = item;
+  ASSERT_EQ(list->GetItem(1, item), S_OK);
+  EXPECT_EQ(item->ValueAsReal(), 0.01);
+  EXPECT_EQ(kept->ValueAsReal(), 0.03);
+  EXPECT_LT(list->GetItem(4, item), 0);
+  EXPECT_FALSE(item) << "a failed read hands nothing back";
+
+  // A list that is changed keeps what it held, and the items read before stay as they were.
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  ASSERT_EQ(list->AddValue(0, QORIValue_var(factory->CreateString("Item", "40mm"))), S_OK);
+  EXPECT_EQ(Reals(list), (std::vector<double>{0.01, 0.02, 0.03, 0.04}));
+  EXPECT_EQ(first->ValueAsReal(), 0.01);
+  EXPECT_EQ(kept->ValueAsReal(), 0.03);
+}
+
+TEST_F(ParameterLists, HandedOutListsOfTextsAndOfNumbersReadTheSame) {
+  UseModel(ModelWith(R"({"id": "Grade", "type": "StringParameter", "value": "A", "authorized": ["A", "12", "B"]},
+                        {"id": "Count", "type": "IntegerParameter", "value": 2, "authorized": [1, 2, 3]})"));
+  QORIList_var texts;
+  ASSERT_EQ(QORIPLMParameter_var(product().Find("Bracket/Grade"))->GetAuthorizedValues(texts), S_OK);
+  EXPECT_EQ(Texts(texts), (std::vector<std::string>{"A", "12", "B"}));
+  QORIList_var numbers;
+  ASSERT_EQ(QORIPLMParameter_var(product().Find("Bracket/Count"))->GetAuthorizedValues(numbers), S_OK);
+  EXPECT_EQ(Reals(numbers), (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(Texts(numbers), (std::vector<std::string>{"1", "2", "3"}));
+  ASSERT_EQ(numbers->RemoveAt(2), S_OK);
+  EXPECT_EQ(Reals(numbers), (std::vector<double>{1.0, 3.0}));
+}
+
+/// A value that the platform did not make: a list write reads it through GetText alone.
+class ForeignValue final : public QORIValue {
+  QOR_DECLARE_CLASS(ForeignValue)
+
+  /// Without `readable`, GetText fails.
+  ForeignValue(std::string text, bool readable) : _text(std::move(text)), _readable(readable) {}
+
+  HRESULT GetText(QORUnicodeString& text) override {
+    if (!_readable) return E_FAIL;
+    text = QORUnicodeString(_text);
+    return S_OK;
+  }
+  HRESULT GetReal(double& value) override {
+    value = 0.0;
+    return E_FAIL;
+  }
+  HRESULT GetValueText(QORUnicodeString& text) override { return GetText(text); }
+  // Deliberately unlike GetText: a write must take the item's text from GetText.
+  QORUnicodeString ValueAsText() override { return "not the text"; }
+  double ValueAsReal() override { return 0.0; }
+
+protected:
+  ~ForeignValue() override = default;
+
+private:
+  std::string _text;
+  bool _readable;
+};
+QOR_DEFINE_CLASS(ForeignValue, QORIValue, QORClassKindImplementation)
+
+TEST_F(ParameterLists, AListOfValuesOfEveryMakerIsWrittenAsTheirTexts) {
+  UseModel(ModelWith(R"({"id": "Width", "type": "LengthParameter", "authorized": [0.01, 0.02]})"));
+  QORIPLMParameter_var width(product().Find("Bracket/Width"));
+  // Items of a handed-out list that was changed, a volatile string and a value of the caller's own.
+  QORIList_var list;
+  ASSERT_EQ(width->GetAuthorizedValues(list), S_OK);
+  QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+  ASSERT_EQ(list->AddValue(0, QORIValue_var(factory->CreateString("Item", "30mm"))), S_OK);
+  ASSERT_EQ(list->AddValue(0, QORIValue_var::Adopt(new ForeignValue("1in", true))), S_OK);
+  ForgetWrites();
+  ASSERT_EQ(width->SetAuthorizedValues(list), S_OK);
+  ASSERT_EQ(Writes().size(), 1u);
+  EXPECT_EQ(Writes()[0].arguments, (std::vector<std::string>{"0.01", "0.02", "30mm", "1in"}));
+  QORIList_var written;
+  ASSERT_EQ(width->GetAuthorizedValues(written), S_OK);
+  EXPECT_EQ(Reals(written), (std::vector<double>{0.01, 0.02, 0.03, 0.0254}));
+
+  // An item without a text refuses the whole list; the record shows "" in its place.
+  ASSERT_EQ(list->AddValue(2, QORIValue_var::Adopt(new ForeignValue("5mm", false))), S_OK);
+  ForgetWrites();
+  EXPECT_LT(width->SetAuthorizedValues(list), 0);
+  ASSERT_EQ(Writes().size(), 1u);
+  EXPECT_EQ(Writes()[0].arguments, (std::vector<std::string>{"0.01", "", "0.02", "30mm", "1in"}));
+  ASSERT_EQ(width->GetAuthorizedValues(written), S_OK);
+  EXPECT_EQ(Reals(written), (std::vector<double>{0.01, 0.02, 0.03, 0.0254}));
 }
 
 class ParameterReads : public qor::testing::SessionFixture {};

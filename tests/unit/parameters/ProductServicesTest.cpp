@@ -6,6 +6,8 @@
 #include "Parameters/QORParameterServices.h"
 #include "Parameters/QORPublications.h"
 #include "Platform/ClassDictionary.h"
+#include "Product/KnowledgeValue.h"
+#include "Product/VolatileFactory.h"
 
 #include <algorithm>
 
@@ -311,6 +313,34 @@ TEST(VolatileFactory, MakesListsAndStringValuesThatBelongToNoModel) {
     EXPECT_EQ(list->RemoveAt(1), S_OK);
     EXPECT_EQ(list->Size(), 1);
     EXPECT_EQ(list->RemoveAt(5), E_INVALIDARG);
+  }
+  EXPECT_EQ(QORLiveObjectCount(), liveBefore);
+}
+
+TEST(VolatileFactory, StringValuesKeepTextsOfEveryLengthAndTheNamesTheyWereMadeWith) {
+  std::size_t liveBefore = QORLiveObjectCount();
+  {
+    QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
+    // Around the 16 bytes that fit a value's own block, and far beyond.
+    const std::vector<std::string> texts{
+        "", "7", "0.123456789012345", "0.1234567890123456", std::string(300, 'x'), "12.5 mm"};
+    const char* const names[] = {"AuthVal", "MulVal", "AuthVal"};
+    for (const char* name : names) {
+      for (const std::string& text : texts) {
+        QORBaseUnknown_var made = factory->CreateString(name, text);
+        QORIValue_var value(made);
+        ASSERT_TRUE(value) << text;
+        QORUnicodeString read;
+        EXPECT_EQ(value->GetText(read), S_OK);
+        EXPECT_EQ(read.Utf8(), text);
+        EXPECT_EQ(value->GetValueText(read), S_OK);
+        EXPECT_EQ(read.Utf8(), text);
+        EXPECT_EQ(value->ValueAsText().Utf8(), text);
+        auto* string = dynamic_cast<qor::VolatileString*>(made.get());
+        ASSERT_NE(string, nullptr);
+        EXPECT_EQ(qor::VolatileFactory::Instance().NameOf(*string), name);
+      }
+    }
   }
   EXPECT_EQ(QORLiveObjectCount(), liveBefore);
 }

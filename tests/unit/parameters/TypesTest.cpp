@@ -2,6 +2,7 @@
 #include "ParameterTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"
+#include "Product/KnowledgeTypes.h"
 
 #include <cmath>
 #include <limits>
@@ -22,6 +23,27 @@ bool KindOf(const char* type, const char* name) {
 }
 
 class TypeDictionary : public qor::testing::SessionFixture {};
+
+TEST(TypeNodes, AreTheNodesOfTheTypesAskedForWhileTypesComeAndGo) {
+  // A type made right after another is gone may take its place in memory: what was found for the
+  // one that went must not answer for it, whatever kind of type comes.
+  const qor::MagnitudeDefinition& length = qor::MagnitudeTable().front();
+  for (int round = 0; round < 4; ++round) {
+    QORHandle<QORIType> type;
+    const qor::TypeNode* expected = nullptr;
+    if (round % 2 == 0) {
+      auto made = QORHandle<qor::KnowledgeType>::Adopt(new qor::KnowledgeType("Plain", nullptr, qor::ValueKind::Real));
+      expected = made.get();
+      type = QORHandle<QORIType>(made);
+    } else {
+      auto made = QORHandle<qor::KnowledgeMagnitude>::Adopt(new qor::KnowledgeMagnitude(length, nullptr));
+      expected = made.get();
+      type = QORHandle<QORIType>(made);
+    }
+    EXPECT_EQ(qor::TypeNode::Of(type.get()), expected) << "round " << round;
+    EXPECT_EQ(qor::TypeNode::Of(type.get()), expected) << "asked again, round " << round;
+  }
+}
 
 TEST_F(TypeDictionary, FindsTypesIgnoringCase) {
   ASSERT_TRUE(Find("length"));

@@ -5,10 +5,16 @@
 
 #include "Parameters/QORParameterServices.h"
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -81,6 +87,57 @@ INSTANTIATE_TEST_SUITE_P(
         NumericalCase{"UnitAlone", "mm", false, 0}, NumericalCase{"TwoPoints", "1.2.3", false, 0},
         NumericalCase{"SpaceAfterSign", "- 1", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Plain decimals up to a double's exact digits, and past them, with every place of the point, both
+// signs and zeros around: each must read bit for bit as the general C number reader reads it.
+TEST(IsNumerical, ReadsPlainDecimalsExactlyAsTheGeneralReader) {
+  std::vector<std::string> texts{"0",
+                                 "-0",
+                                 "0.0",
+                                 "-0.000",
+                                 ".5",
+                                 "5.",
+                                 "-.5",
+                                 "0.1",
+                                 "0.3",
+                                 "2.675",
+                                 "1e3",
+                                 "1.5e-3",
+                                 "000012.5000",
+                                 "9007199254740993",
+                                 "0.000000000000001",
+                                 "123456789012345",
+                                 "1234567890123456",
+                                 "99999999999999999",
+                                 "0.30000000000000004"};
+  std::uint64_t seed = 12345;
+  const auto nextDigit = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<char>('0' + (seed >> 33) % 10);
+  };
+  for (std::size_t digits = 1; digits <= 18; ++digits) {
+    for (std::size_t point = 0; point <= digits; ++point) {
+      std::string text;
+      for (std::size_t place = 0; place < digits; ++place) {
+        if (place == point && point > 0) text += '.';
+        text += nextDigit();
+      }
+      texts.push_back(text);
+      texts.push_back("-" + text);
+      texts.push_back("+" + text + "0");
+    }
+  }
+  for (const std::string& text : texts) {
+    const std::string_view digits = text.front() == '+' ? std::string_view(text).substr(1) : std::string_view(text);
+    double expected = 0.0;
+    ASSERT_EQ(std::from_chars(digits.data(), digits.data() + digits.size(), expected).ec, std::errc()) << text;
+    double read = 12345.0;
+    ASSERT_TRUE(QORCkeValueServices::IsNumerical(text, read)) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected)) << text;
+    ASSERT_TRUE(QORCkeValueServices::IsNumerical(text + "mm", read)) << text;
+    EXPECT_EQ(read, expected / 1000) << text << "mm";
+  }
+}
 
 TEST(IsNumerical, DoesNotFollowTheUserLocale) {
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);

@@ -82,10 +82,10 @@ sleep 0.5
 # From the product's row, the next row (Length) is made current, then opened.
 key ctrl+Down
 key Return
-wait_window "Edit Parameter"
+wait_window "Edit Length"
 xdotool type --delay 20 "150"
 key Return
-wait_window "Edit Parameter" gone
+wait_window "Edit Length" gone
 case "$(title)" in
 *"*"*) ;;
 *) fail "no unsaved change after the edit (title \"$(title)\")" ;;

@@ -67,7 +67,7 @@ edit_length() {
   focus "$1"
   key ctrl+Down
   key Return
-  window_of "$1" "Edit Parameter" >/dev/null || fail "no edit panel in process $1"
+  window_of "$1" "Edit Length" >/dev/null || fail "no edit panel in process $1"
   xdotool type --delay 20 "$2"
   key Return
 }

@@ -1,0 +1,133 @@
+// Edits a parameter's value, title or description from the table, through the module.
+#include "InPlaceEditor.h"
+
+#include "QtUiView.h"
+#include "StudioController.h"
+
+#include "FrontControls.h"
+#include "JournalSyntax.h"
+#include "UserEvents.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace studio {
+
+namespace {
+
+UserEvent EventOf(const std::string& verb, const std::vector<std::string>& arguments) {
+  if (verb == "type") return UserEvent{UserEventKind::Type, arguments[0], arguments[1], -1};
+  if (verb == "finish") return UserEvent{UserEventKind::Finish, arguments[0], {}, -1};
+  if (verb == "ok") return UserEvent{UserEventKind::Accept, {}, {}, -1};
+  return UserEvent{UserEventKind::Reject, {}, {}, -1};
+}
+
+zundrel::Verb VerbOf(const std::string& verb) {
+  if (verb == "type") return zundrel::Verb::Type;
+  if (verb == "finish") return zundrel::Verb::Finish;
+  if (verb == "ok") return zundrel::Verb::Ok;
+  return zundrel::Verb::Cancel;
+}
+
+/// Whether the front-most panel offers `control` to a person: there, shown and enabled.
+bool Offers(const std::string& control) {
+  std::string why;
+  QORVidWidget* widget = zundrel::FindFrontControl(control, why);
+  return widget && zundrel::IsShown(*widget) && zundrel::IsUsable(*widget);
+}
+
+QString Warnings(const RecordingPresenter& presenter) {
+  QStringList texts;
+  for (const RecordingPresenter::Shown& shown : presenter.GetShown())
+    texts << (shown.warning || shown.title.isEmpty() ? shown.text : shown.title + QStringLiteral(": ") + shown.text);
+  return texts.join(QStringLiteral(" "));
+}
+
+/// Lets go of the held frames when it goes, whatever happened.
+class FrameHold {
+public:
+  FrameHold(QtUiView& view, MessagePresenter& presenter) : _view(view) { _view.HoldFrames(presenter); }
+  ~FrameHold() { _view.ReleaseFrames(_reveal); }
+  FrameHold(const FrameHold&) = delete;
+  FrameHold& operator=(const FrameHold&) = delete;
+  void RevealOnRelease() { _reveal = true; }
+
+private:
+  QtUiView& _view;
+  bool _reveal = false;
+};
+
+} // namespace
+
+InPlaceEditor::InPlaceEditor(StudioController& controller, QtUiView& view) : _controller(controller), _view(view) {}
+
+const char* InPlaceEditor::ControlOf(InPlaceField field) {
+  switch (field) {
+  case InPlaceField::Value:
+    return "PlmParamValueEditor";
+  case InPlaceField::Title:
+    return "PlmParamTitleEditor";
+  case InPlaceField::Description:
+    return "PlmParamDescriptionEditor";
+  }
+  return "";
+}
+
+std::string InPlaceEditor::Make(const std::string& verb, const std::vector<std::string>& arguments) {
+  zundrel::JournalCommand command;
+  command.verb = VerbOf(verb);
+  command.arguments = arguments;
+  const std::string refused = zundrel::MakeUserEvent(command);
+  if (!refused.empty()) return refused;
+  _controller.OnUserEvent(EventOf(verb, arguments));
+  return std::string();
+}
+
+void InPlaceEditor::CancelRunning() {
+  if (!_controller.Session().IsCommandRunning()) return;
+  if (Make("cancel", {}).empty() && !_controller.Session().IsCommandRunning()) return;
+  // A panel that refuses Cancel still goes: the studio does not leave a hidden command running.
+  _controller.Session().EndCommands();
+  _controller.FollowCommand();
+}
+
+InPlaceOutcome InPlaceEditor::Apply(const std::string& path, InPlaceField field, const QString& text,
+                                    WhenNotInPlace policy) {
+  using Result = InPlaceOutcome::Result;
+  StudioSession& session = _controller.Session();
+  if (!session.HasProduct()) return {Result::NotRun, tr("No product is open.")};
+  if (session.IsCommandRunning()) return {Result::NotRun, tr("A command is already running.")};
+  const std::string missing = _controller.Select({path});
+  if (!missing.empty()) return {Result::NotRun, QString::fromStdString(missing)};
+
+  _held.Clear();
+  FrameHold hold(_view, _held);
+  if (_controller.Edit().result != StartResult::Started) return {Result::NotRun, _controller.GetStatus()};
+  const std::string control = ControlOf(field);
+  if (!Offers(control)) {
+    if (policy == WhenNotInPlace::OpenPanel) {
+      hold.RevealOnRelease();
+      return {Result::InPanel, {}};
+    }
+    CancelRunning();
+    return {Result::Refused, tr("this field is edited in the panel")};
+  }
+  auto refuse = [&](const QString& why) {
+    CancelRunning();
+    return InPlaceOutcome{Result::Refused, why};
+  };
+  if (std::string refused = Make("type", {control, text.toStdString()}); !refused.empty())
+    return refuse(QString::fromStdString(refused));
+  if (std::string refused = Make("finish", {control}); !refused.empty()) return refuse(QString::fromStdString(refused));
+  if (!_held.GetShown().empty()) return refuse(Warnings(_held));
+  if (std::string refused = Make("ok", {}); !refused.empty()) return refuse(QString::fromStdString(refused));
+  // A panel that warns on OK stays open: the command is cancelled, as a person would.
+  if (session.IsCommandRunning()) {
+    const QString why = Warnings(_held);
+    return refuse(why.isEmpty() ? tr("the panel did not take it") : why);
+  }
+  return {_controller.LastCommandChangedModel() ? Result::Applied : Result::Unchanged, Warnings(_held)};
+}
+
+} // namespace studio

@@ -1,0 +1,375 @@
+// What the parameter table offers besides the module's commands.
+#include "ParameterTableActions.h"
+
+#include "ParameterCellDelegate.h"
+#include "ParameterFilterModel.h"
+#include "QtUiView.h"
+#include "StudioController.h"
+
+#include "Platform/ProductTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSaveFile>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace studio {
+
+namespace {
+
+QString ToQt(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QString CsvFilter() {
+  return ParameterTableActions::tr("CSV files (*.csv);;All files (*)");
+}
+
+InPlaceField FieldOfColumn(int column) {
+  if (column == ParameterTableModel::TitleColumn) return InPlaceField::Title;
+  if (column == ParameterTableModel::DescriptionColumn) return InPlaceField::Description;
+  return InPlaceField::Value;
+}
+
+/// Every parameter of the product, object by object from the root down, each in its order.
+std::vector<QORBaseUnknown*> AllParameters(const qor::Product& product) {
+  std::vector<QORBaseUnknown*> parameters;
+  std::vector<QORBaseUnknown*> holders{product.GetRoot()};
+  while (!holders.empty()) {
+    QORBaseUnknown* holder = holders.back();
+    holders.pop_back();
+    const int count = qor::tree::CountChildParameters(holder);
+    for (int position = 0; position < count; ++position)
+      parameters.push_back(qor::tree::ChildParameterAt(holder, position));
+    // Sub-objects next, the first one first.
+    for (int position = qor::tree::CountChildObjects(holder) - 1; position >= 0; --position)
+      holders.push_back(qor::tree::ChildObjectAt(holder, position));
+  }
+  return parameters;
+}
+
+} // namespace
+
+ParameterTableActions::ParameterTableActions(Parts parts, QObject* parent)
+    : QObject(parent), _parts(std::move(parts)), _editor(_parts.controller, _parts.view) {
+  auto make = [this](const char* name) {
+    auto* action = new QAction(this);
+    action->setObjectName(name);
+    return action;
+  };
+  _copy = make("actionCopyRows");
+  _copy->setShortcut(QKeySequence::Copy);
+  _copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(_copy, &QAction::triggered, this, &ParameterTableActions::CopySelectedRows);
+  _paste = make("actionPasteRows");
+  _paste->setShortcut(QKeySequence::Paste);
+  _paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(_paste, &QAction::triggered, this, &ParameterTableActions::PasteOnSelectedRows);
+  // Copy and paste act on the table's rows while the table has the keyboard; elsewhere (the
+  // filter box, a panel) the keys keep their own meaning.
+  _parts.table.addAction(_copy);
+  _parts.table.addAction(_paste);
+  _export = make("actionExportParameters");
+  connect(_export, &QAction::triggered, this, &ParameterTableActions::ChooseAndExport);
+  _import = make("actionImportParameters");
+  connect(_import, &QAction::triggered, this, &ParameterTableActions::ChooseAndImport);
+
+  auto* delegate = new ParameterCellDelegate(
+      [this](const QModelIndex& index) {
+        const ParameterSummary summary = _parts.rows.Table().SummaryAt(_parts.rows.SourceRow(index.row()));
+        if (!summary.isParameter) return false;
+        if (index.column() != ParameterTableModel::ValueColumn) return true;
+        // The panel's value editor types one value: lists, Booleans and no value go to the panel.
+        return summary.valueMode == 1 && summary.hasValue && summary.authorizedCount < 0 && !summary.boolean;
+      },
+      [this](const QModelIndex&) {
+        if (_parts.openPanel) _parts.openPanel();
+      },
+      [this](const QModelIndex& index, const QString& text) { CommitCell(index.row(), index.column(), text); }, this);
+  _parts.table.setItemDelegate(delegate);
+  _parts.table.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+
+  _columns = new QMenu(_parts.window);
+  _columns->setObjectName("ColumnsMenu");
+  for (int column = 0; column < ParameterTableModel::ColumnCount; ++column) {
+    auto* action = _columns->addAction(QString());
+    action->setObjectName(QStringLiteral("actionColumn%1").arg(column));
+    action->setCheckable(true);
+    action->setChecked(!_parts.table.isColumnHidden(column));
+    // The id names the row: it stays.
+    action->setEnabled(column != ParameterTableModel::IdColumn);
+    connect(action, &QAction::toggled, this,
+            [this, column](bool shown) { _parts.table.setColumnHidden(column, !shown); });
+  }
+  QHeaderView* header = _parts.table.horizontalHeader();
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QHeaderView::customContextMenuRequested, this,
+          [this, header](const QPoint& at) { _columns->popup(header->mapToGlobal(at)); });
+  Retranslate();
+}
+
+ParameterTableActions::~ParameterTableActions() = default;
+
+void ParameterTableActions::Retranslate() {
+  _copy->setText(tr("&Copy Rows"));
+  _paste->setText(tr("&Paste into Rows"));
+  _export->setText(tr("E&xport Parameters..."));
+  _import->setText(tr("&Import Parameters..."));
+  _columns->setTitle(tr("&Columns"));
+  const QList<QAction*> columns = _columns->actions();
+  for (int column = 0; column < columns.size(); ++column)
+    columns[column]->setText(_parts.rows.Table().headerData(column, Qt::Horizontal).toString());
+}
+
+void ParameterTableActions::Update(bool idle) {
+  _copy->setEnabled(idle);
+  _paste->setEnabled(idle);
+  _export->setEnabled(idle);
+  _import->setEnabled(idle);
+}
+
+QString ParameterTableActions::FieldName(InPlaceField field) {
+  switch (field) {
+  case InPlaceField::Value:
+    return tr("value");
+  case InPlaceField::Title:
+    return tr("title");
+  case InPlaceField::Description:
+    return tr("description");
+  }
+  return QString();
+}
+
+// ---- In place ----
+
+bool ParameterTableActions::IsOnInPlaceColumn() const {
+  const QModelIndex current = _parts.table.currentIndex();
+  return current.isValid() && ParameterTableModel::IsEditedInPlace(current.column());
+}
+
+void ParameterTableActions::EditCurrentCell() {
+  _parts.table.edit(_parts.table.currentIndex());
+}
+
+void ParameterTableActions::CommitCell(int row, int column, const QString& text) {
+  const std::string path = _parts.rows.PathAt(row);
+  if (path.empty()) return;
+  const InPlaceField field = FieldOfColumn(column);
+  const InPlaceOutcome outcome = _editor.Apply(path, field, text, WhenNotInPlace::OpenPanel);
+  if (outcome.result == InPlaceOutcome::Result::InPanel) {
+    if (_parts.openPanel) _parts.openPanel();
+    return;
+  }
+  emit selectionMoved();
+  if (outcome.result == InPlaceOutcome::Result::Refused || outcome.result == InPlaceOutcome::Result::NotRun) {
+    // The cell shows the stored value again (it never showed another); the user reads why.
+    _parts.presenter.ShowWarning(_parts.window, tr("Warning"), outcome.why);
+    _parts.controller.Report(tr("%1: %2 not changed: %3").arg(ToQt(LeafId(path)), FieldName(field), outcome.why));
+  }
+}
+
+// ---- Copy and paste ----
+
+std::vector<int> ParameterTableActions::SelectedSourceRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : _parts.table.selectionModel()->selectedRows())
+    rows.push_back(_parts.rows.SourceRow(index.row()));
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::remove(rows.begin(), rows.end(), -1), rows.end());
+  return rows;
+}
+
+void ParameterTableActions::CopySelectedRows() {
+  const std::vector<int> rows = SelectedSourceRows();
+  if (rows.empty()) return;
+  std::vector<TextRow> text{ClipboardHeader()};
+  for (int row : rows)
+    text.push_back(ClipboardRow(_parts.rows.Table().SummaryAt(row)));
+  QApplication::clipboard()->setText(ToQt(WriteDelimited(text, '\t')));
+  _parts.controller.Report(tr("Rows copied: %1.").arg(rows.size()));
+}
+
+ParameterTableActions::Applied ParameterTableActions::ApplyEdits(const std::vector<PlannedEdit>& edits,
+                                                                 const QString& label) {
+  Applied applied;
+  const std::vector<std::string> selection = _parts.controller.Session().GetSelection();
+  _parts.controller.BeginStep(label);
+  for (const PlannedEdit& edit : edits) {
+    const QString where = tr("Row %1, %2 %3").arg(edit.sourceRow).arg(ToQt(LeafId(edit.path)), FieldName(edit.field));
+    if (!edit.refused.empty()) {
+      applied.refused << tr("%1: %2").arg(where, tr(edit.refused.c_str()));
+      continue;
+    }
+    const InPlaceOutcome outcome = _editor.Apply(edit.path, edit.field, ToQt(edit.newText), WhenNotInPlace::Refuse);
+    if (outcome.result == InPlaceOutcome::Result::Applied) {
+      ++applied.changed;
+    } else if (outcome.result != InPlaceOutcome::Result::Unchanged) {
+      applied.refused << tr("%1: %2").arg(where, outcome.why);
+    }
+  }
+  _parts.controller.EndStep();
+  _parts.controller.Select(selection);
+  emit selectionMoved();
+  return applied;
+}
+
+void ParameterTableActions::PasteOnSelectedRows() {
+  const std::vector<int> rows = SelectedSourceRows();
+  if (rows.empty()) return;
+  const QModelIndex current = _parts.table.currentIndex();
+  const InPlaceField field = FieldOfColumn(current.isValid() ? current.column() : ParameterTableModel::ValueColumn);
+  const PastedRows pasted = ReadPaste(QApplication::clipboard()->text().toStdString(), field);
+  if (pasted.rows.empty()) return;
+  std::vector<PlannedEdit> edits;
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    // One row pasted goes into every row selected, as in a spreadsheet.
+    const std::size_t from = pasted.rows.size() == 1 ? 0 : index;
+    if (from >= pasted.rows.size()) break;
+    const ParameterSummary summary = _parts.rows.Table().SummaryAt(rows[index]);
+    for (PlannedEdit& edit : PlanEdits(summary, pasted.rows[from], static_cast<int>(index) + 1))
+      edits.push_back(std::move(edit));
+  }
+  if (edits.empty()) {
+    _parts.controller.Report(tr("Paste: nothing to change."));
+    return;
+  }
+  const Applied applied = ApplyEdits(edits, tr("Paste"));
+  QString summary = tr("Pasted: %1 changed").arg(applied.changed);
+  if (applied.refused.isEmpty()) {
+    _parts.controller.Report(summary + QStringLiteral("."));
+    return;
+  }
+  summary += tr(", %1 refused.").arg(applied.refused.size());
+  _parts.controller.Report(summary);
+  _parts.presenter.ShowMessage(_parts.window, MessageIcon::Warning, tr("Paste"),
+                               summary + QStringLiteral("\n\n") + applied.refused.join(QStringLiteral("\n")));
+}
+
+// ---- Export and import ----
+
+bool ParameterTableActions::ExportTo(const QString& file, bool wholeProduct, QString& error) {
+  const qor::Product* product = _parts.controller.Session().GetProduct();
+  if (!product) {
+    error = tr("No product is open.");
+    return false;
+  }
+  std::vector<QORBaseUnknown*> parameters;
+  if (wholeProduct || !_parts.rows.Table().GetObject()) {
+    parameters = AllParameters(*product);
+  } else {
+    for (int row = 0; row < _parts.rows.Table().rowCount(); ++row)
+      parameters.push_back(_parts.rows.Table().NodeAt(row));
+  }
+  std::vector<TextRow> rows{ExportHeader()};
+  rows.reserve(parameters.size() + 1);
+  for (QORBaseUnknown* node : parameters)
+    rows.push_back(ExportRow(SummarizeNode(*product, node)));
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) {
+    error = tr("%1 cannot be written: %2").arg(file, out.errorString());
+    return false;
+  }
+  // The byte order mark tells spreadsheets that the file is UTF-8.
+  out.write("\xEF\xBB\xBF");
+  out.write(WriteDelimited(rows, ',').c_str());
+  if (!out.commit()) {
+    error = tr("%1 cannot be written: %2").arg(file, out.errorString());
+    return false;
+  }
+  _parts.controller.Report(tr("Parameters exported to %1: %2.").arg(QFileInfo(file).fileName()).arg(parameters.size()));
+  return true;
+}
+
+bool ParameterTableActions::ImportFrom(const QString& file, QString& error) {
+  const qor::Product* product = _parts.controller.Session().GetProduct();
+  if (!product) {
+    error = tr("No product is open.");
+    return false;
+  }
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    error = tr("%1 cannot be read: %2").arg(file, in.errorString());
+    return false;
+  }
+  const ImportTable table = ReadImport(in.readAll().toStdString());
+  if (!table.error.empty()) {
+    error = tr("%1: %2").arg(file, ToQt(table.error));
+    return false;
+  }
+  std::vector<PlannedEdit> edits;
+  for (const ImportRow& row : table.rows) {
+    ParameterSummary summary = SummarizeNode(*product, product->Find(row.path));
+    if (!summary.isParameter) {
+      PlannedEdit missing{row.sourceRow, row.path, InPlaceField::Value, {}, {}, "no parameter at this path"};
+      edits.push_back(std::move(missing));
+      continue;
+    }
+    for (PlannedEdit& edit : PlanEdits(summary, row.fields, row.sourceRow))
+      edits.push_back(std::move(edit));
+  }
+  if (edits.empty()) {
+    _parts.controller.Report(tr("Import: %1 changes nothing.").arg(QFileInfo(file).fileName()));
+    return false;
+  }
+  // The module says what it would refuse: each change is tried and taken back.
+  std::vector<QString> outcomes(edits.size());
+  _parts.controller.BeginTrial();
+  for (std::size_t index = 0; index < edits.size(); ++index) {
+    PlannedEdit& edit = edits[index];
+    if (!edit.refused.empty()) continue;
+    const InPlaceOutcome outcome = _editor.Apply(edit.path, edit.field, ToQt(edit.newText), WhenNotInPlace::Refuse);
+    if (outcome.result == InPlaceOutcome::Result::Refused || outcome.result == InPlaceOutcome::Result::NotRun)
+      edit.refused = outcome.why.toStdString();
+  }
+  _parts.controller.EndTrial();
+  emit selectionMoved();
+
+  std::vector<QStringList> preview;
+  std::vector<PlannedEdit> accepted;
+  for (const PlannedEdit& edit : edits) {
+    const QString outcome = edit.refused.empty() ? tr("changes") : tr("refused: %1").arg(tr(edit.refused.c_str()));
+    preview.push_back({QString::number(edit.sourceRow), ToQt(edit.path), FieldName(edit.field), ToQt(edit.oldText),
+                       ToQt(edit.newText), outcome});
+    if (edit.refused.empty()) accepted.push_back(edit);
+  }
+  const QString accept = tr("Apply the changes (%1)").arg(accepted.size());
+  const bool confirmed = _parts.presenter.ConfirmChanges(
+      _parts.window, tr("Import %1").arg(QFileInfo(file).fileName()),
+      {tr("Row"), tr("Parameter"), tr("Field"), tr("Old"), tr("New"), tr("Outcome")}, preview, accept);
+  if (!confirmed || accepted.empty()) {
+    _parts.controller.Report(tr("Import of %1 cancelled; nothing changed.").arg(QFileInfo(file).fileName()));
+    return false;
+  }
+  const Applied applied = ApplyEdits(accepted, tr("Import %1").arg(QFileInfo(file).fileName()));
+  QString summary = tr("Imported: %1 changed").arg(applied.changed);
+  const int refused = static_cast<int>(edits.size() - accepted.size()) + static_cast<int>(applied.refused.size());
+  summary += refused > 0 ? tr(", %1 refused.").arg(refused) : QStringLiteral(".");
+  _parts.controller.Report(summary);
+  return applied.changed > 0;
+}
+
+void ParameterTableActions::ChooseAndExport() {
+  const QString file = _parts.presenter.AskForSaveFile(_parts.window, tr("Export Parameters"), QString(), CsvFilter());
+  if (file.isEmpty()) return;
+  QString error;
+  if (!ExportTo(file, false, error))
+    _parts.presenter.ShowMessage(_parts.window, MessageIcon::Error, tr("Cannot export the parameters"), error);
+}
+
+void ParameterTableActions::ChooseAndImport() {
+  const QString file = QFileDialog::getOpenFileName(_parts.window, tr("Import Parameters"), QString(), CsvFilter());
+  if (file.isEmpty()) return;
+  QString error;
+  if (!ImportFrom(file, error) && !error.isEmpty())
+    _parts.presenter.ShowMessage(_parts.window, MessageIcon::Error, tr("Cannot import the parameters"), error);
+}
+
+} // namespace studio
