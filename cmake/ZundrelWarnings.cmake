@@ -1,6 +1,10 @@
-# Warnings are errors in every target of the project.
+# Warnings are shown in every target of the project; they are errors only with ZUNDREL_WERROR (the
+# project's presets and CI), never in a build that someone else configures with another compiler.
 function(zundrel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZUNDREL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror -Wno-error=deprecated-declarations)
+  endif()
 endfunction()
 
 # Libraries show only what is marked for export.

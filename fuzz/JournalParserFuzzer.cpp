@@ -15,8 +15,10 @@ constexpr const char* kOrigin = "fuzz.zjl";
 
 std::string Rejoined(const std::vector<std::string>& words) {
   std::string line;
-  for (const std::string& word : words)
-    line += (line.empty() ? "" : " ") + zundrel::QuoteWord(word);
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    line += zundrel::QuoteWord(word);
+  }
   return line;
 }
 

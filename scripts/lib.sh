@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shared by the two set-up commands: installs the Debian packages the project needs and generates
-# the locales its tests switch to, then configures and builds a preset.
+# the locales its tests switch to, then configures and builds a preset (or a plain build without
+# one).
 set -euo pipefail
 
 ZUNDREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -87,4 +88,19 @@ zundrel_build() {
   cd "$ZUNDREL_ROOT"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
+}
+
+# A plain Release build in folder $1, configured as someone outside the project would: no preset,
+# so compiler warnings are shown and not fatal (ZUNDREL_WERROR is off). Says how many it showed.
+zundrel_plain_release_build() {
+  local folder=$1
+  cd "$ZUNDREL_ROOT"
+  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$folder" 2>&1 | tee "$folder/build.log"
+  echo "plain Release build: $(grep -c 'warning:' "$folder/build.log" || true) compiler warnings shown"
+}
+
+# Prints how long the script has run when a stage ends.
+zundrel_stage_done() {
+  echo "== $1: done at ${SECONDS}s"
 }

@@ -57,6 +57,14 @@ private:
   std::filesystem::path _path;
 };
 
+/// `prefix` followed by `number`, appended: a literal put before a temporary string makes GCC 12 at
+/// -O3 warn of an overlapping copy.
+std::string Numbered(const char* prefix, int number) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  return text;
+}
+
 } // namespace
 
 std::string ProductText(int count) {
@@ -66,13 +74,13 @@ std::string ProductText(int count) {
   text.reserve(static_cast<std::size_t>(count) * 190);
   for (int index = 0; index < atRoot; ++index) {
     if (index > 0) text += ',';
-    text += Parameter("P" + std::to_string(index), index, "Parameter " + std::to_string(index));
+    text += Parameter(Numbered("P", index), index, Numbered("Parameter ", index));
   }
   text += R"(],"children":[{"id":"Owner","title":"Owner","parameters":[)";
   for (int index = 0; index < count - atRoot; ++index) {
     if (index > 0) text += ',';
     // Q0 is titled last, Q99 first.
-    text += Parameter("Q" + std::to_string(index), index, "Owned " + std::to_string(kOwnerSize - index));
+    text += Parameter(Numbered("Q", index), index, Numbered("Owned ", kOwnerSize - index));
   }
   return text + R"(],"children":[]}],"publications":[]}})";
 }

@@ -3,7 +3,9 @@
 
 #include "Framework/QORTypes.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -23,5 +25,14 @@ struct ModuleLoadResult {
 QOR_PLATFORM_API ModuleLoadResult LoadModule(const std::string& name);
 /// The same for a library file given by path.
 QOR_PLATFORM_API ModuleLoadResult LoadModuleFile(const std::string& name, const std::string& path);
+/// Loads every module library of the module path: each file lib<Name>.so of each folder, in name
+/// order within a folder, as LoadModule would; a name found in an earlier folder hides the same
+/// name further on, and a folder that does not exist holds nothing. Every library is tried, even
+/// after a failure: ok only when at least one was found and each loaded, with the failures named
+/// in the message (or the folders searched when none was found); registrations add up.
+QOR_PLATFORM_API ModuleLoadResult LoadEveryModule();
+/// The folders of the module libraries opened so far, once each, in the order they were first
+/// opened. A module's catalogs and styles are looked up there, after the resource folder.
+QOR_PLATFORM_API std::vector<std::filesystem::path> LoadedModuleFolders();
 
 } // namespace qor

@@ -1,16 +1,18 @@
-// Message catalogs by locale, loaded on first use and kept until the locale or the resource folder
-// changes; warnings shown through the attached view.
+// Message catalogs by locale, loaded on first use and kept until the locale, the resource folder or
+// the loaded modules' folders change; warnings shown through the attached view.
 #include "Framework/QORCatalog.h"
 
 #include "Application/FactRecording.h"
 #include "Application/MessageCatalogFile.h"
 #include "Application/ResourceNames.h"
 #include "Framework/QORDiagnostics.h"
+#include "Platform/ModuleLoader.h"
 #include "Platform/Settings.h"
 #include "Platform/UiModel.h"
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -18,10 +20,11 @@ namespace {
 constexpr const char* kKeysLocale = "keys";
 constexpr const char* kReferenceLocale = "en";
 
-/// The catalogs read for one locale and resource folder.
+/// The catalogs read for one locale, resource folder and set of loaded modules' folders.
 struct CatalogCache {
   std::string locale;
   std::filesystem::path resourceDir;
+  std::vector<std::filesystem::path> moduleFolders;
   std::map<std::string, qor::framework::CatalogFile> catalogs;
 };
 
@@ -41,7 +44,9 @@ const qor::framework::CatalogFile& CatalogNamed(const std::string& name) {
   CatalogCache& cache = Cache();
   const std::string& locale = qor::CurrentSessionSettings().locale;
   const std::filesystem::path& resourceDir = qor::Settings().resourceDir;
-  if (cache.locale != locale || cache.resourceDir != resourceDir) cache = CatalogCache{locale, resourceDir, {}};
+  std::vector<std::filesystem::path> moduleFolders = qor::LoadedModuleFolders();
+  if (cache.locale != locale || cache.resourceDir != resourceDir || cache.moduleFolders != moduleFolders)
+    cache = CatalogCache{locale, resourceDir, std::move(moduleFolders), {}};
   const auto found = cache.catalogs.find(name);
   if (found != cache.catalogs.end()) return found->second;
   const std::string fileLocale = locale == kKeysLocale ? kReferenceLocale : locale;

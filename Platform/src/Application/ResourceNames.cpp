@@ -1,9 +1,28 @@
 // Resource lookup by name under the platform's resource folder.
 #include "Application/ResourceNames.h"
 
+#include "Platform/ModuleLoader.h"
 #include "Platform/Settings.h"
 
+#include <system_error>
+
 namespace qor::framework {
+namespace {
+
+/// `relative` in the resource folder when it is there, else beside the first loaded module that
+/// has it; the resource folder's path when none has it.
+std::filesystem::path FindResource(const std::filesystem::path& relative) {
+  std::filesystem::path inResources = Settings().resourceDir / relative;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(inResources, error)) return inResources;
+  for (const std::filesystem::path& folder : LoadedModuleFolders()) {
+    std::filesystem::path besideModule = folder / relative;
+    if (std::filesystem::is_regular_file(besideModule, error)) return besideModule;
+  }
+  return inResources;
+}
+
+} // namespace
 
 bool IsPlainResourceName(std::string_view name) {
   if (name.empty()) return false;
@@ -12,11 +31,11 @@ bool IsPlainResourceName(std::string_view name) {
 }
 
 std::filesystem::path CatalogFilePath(const std::string& locale, const std::string& catalog) {
-  return Settings().resourceDir / "catalogs" / locale / (catalog + ".zcat");
+  return FindResource(std::filesystem::path("catalogs") / locale / (catalog + ".zcat"));
 }
 
 std::filesystem::path StyleFilePath(const std::string& style) {
-  return Settings().resourceDir / "styles" / (style + ".zstyle");
+  return FindResource(std::filesystem::path("styles") / (style + ".zstyle"));
 }
 
 std::string_view TrimBlanks(std::string_view text) {

@@ -53,9 +53,17 @@ std::string Escaped(const std::string& text) {
 }
 
 std::string DescribeWrite(const Fact& fact) {
-  std::string line = "write: " + QuoteWord(fact.path) + " " + QuoteWord(fact.operation);
-  for (const std::string& argument : fact.arguments)
-    line += " " + QuoteWord(argument);
+  // Appended piece by piece: prepending a literal to a temporary string (operator+ with the
+  // literal first) copies within the string's own buffer, which GCC 12 at -O3 mistakes for an
+  // overlapping copy (-Wrestrict).
+  std::string line = "write: ";
+  line += QuoteWord(fact.path);
+  line += ' ';
+  line += QuoteWord(fact.operation);
+  for (const std::string& argument : fact.arguments) {
+    line += ' ';
+    line += QuoteWord(argument);
+  }
   if (fact.result < 0) line += " (failed)";
   return line;
 }

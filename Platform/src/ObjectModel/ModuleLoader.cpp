@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -26,6 +28,7 @@ struct Modules {
   std::recursive_mutex mutex;
   std::vector<QOROMModule*> built; // every module object alive, in the order they were built
   std::map<std::string, LoadedModule> loaded;
+  std::vector<std::filesystem::path> folders; // of the libraries opened, once each
 };
 
 Modules& TheModules() {
@@ -92,6 +95,38 @@ qor::ModuleLoadResult WalkTable(const std::string& name, const QOROMModule& modu
   return result;
 }
 
+/// The folder of the library file `path`, absolute, for the resource lookup.
+std::filesystem::path FolderOf(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(path), error).parent_path();
+  return error ? std::filesystem::path(path).parent_path() : folder.lexically_normal();
+}
+
+void RememberFolder(Modules& modules, const std::string& path) {
+  std::filesystem::path folder = FolderOf(path);
+  if (std::find(modules.folders.begin(), modules.folders.end(), folder) == modules.folders.end())
+    modules.folders.push_back(std::move(folder));
+}
+
+/// The module libraries of `folder` (lib<Name>.so, regular files or links to them) by name, in name
+/// order; none when the folder cannot be read.
+std::vector<std::pair<std::string, std::filesystem::path>> ModuleFilesIn(const std::filesystem::path& folder) {
+  constexpr std::string_view prefix = "lib";
+  constexpr std::string_view suffix = ".so";
+  std::vector<std::pair<std::string, std::filesystem::path>> files;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string fileName = entry->path().filename().string();
+    if (fileName.size() <= prefix.size() + suffix.size()) continue;
+    if (!fileName.starts_with(prefix) || !fileName.ends_with(suffix)) continue;
+    std::error_code kindError;
+    if (!entry->is_regular_file(kindError)) continue;
+    files.emplace_back(fileName.substr(prefix.size(), fileName.size() - prefix.size() - suffix.size()), entry->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 std::vector<std::filesystem::path> ModuleFolders() {
   std::vector<std::filesystem::path> folders;
   std::stringstream list(qor::Settings().modulePath.string());
@@ -153,6 +188,7 @@ ModuleLoadResult LoadModuleFile(const std::string& name, const std::string& path
     if (!library) return Failure("module " + name + ": cannot load " + path + ": " + LastLoaderError());
     std::vector<QOROMModule*> fresh(modules.built.begin() + static_cast<std::ptrdiff_t>(builtBefore),
                                     modules.built.end());
+    RememberFolder(modules, path);
     LoadedModule opened{library, PickModule(fresh, name), false};
     if (!opened.module) {
       if (const LoadedModule* before = LoadedWithLibrary(modules, library)) opened = *before;
@@ -170,6 +206,35 @@ ModuleLoadResult LoadModuleFile(const std::string& name, const std::string& path
   // Marked first: whatever the entries do, none of them is called a second time.
   loaded.registered = true;
   return WalkTable(name, *loaded.module);
+}
+
+ModuleLoadResult LoadEveryModule() {
+  ModuleLoadResult result;
+  std::set<std::string> found;
+  std::ostringstream failures;
+  std::string searched;
+  for (const std::filesystem::path& folder : ModuleFolders()) {
+    searched += (searched.empty() ? "" : ", ") + folder.string();
+    for (const auto& [name, file] : ModuleFilesIn(folder)) {
+      if (!found.insert(name).second) continue;
+      ModuleLoadResult loaded = LoadModuleFile(name, file.string());
+      result.registrations += loaded.registrations;
+      if (!loaded.ok) failures << (failures.tellp() > 0 ? "; " : "") << loaded.message;
+    }
+  }
+  if (found.empty()) {
+    return Failure("no module library (lib<Name>.so) in the module path (" +
+                   (searched.empty() ? std::string("empty") : searched) + ")");
+  }
+  result.ok = failures.tellp() == 0;
+  result.message = failures.str();
+  return result;
+}
+
+std::vector<std::filesystem::path> LoadedModuleFolders() {
+  Modules& modules = TheModules();
+  std::lock_guard lock(modules.mutex);
+  return modules.folders;
 }
 
 } // namespace qor

@@ -168,7 +168,14 @@ std::string TemporaryPrefix(const std::string& name, std::size_t longestName) {
   // Not in the middle of a UTF-8 character.
   while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
     --kept;
-  return "." + name.substr(0, kept) + "." + hash + kTemporaryMark;
+  // Appended piece by piece: a literal put before a temporary string makes GCC 12 at -O3 warn of
+  // an overlapping copy.
+  std::string prefix = ".";
+  prefix.append(name, 0, kept);
+  prefix += '.';
+  prefix += hash;
+  prefix += kTemporaryMark;
+  return prefix;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, const std::string& contents, std::string& error,

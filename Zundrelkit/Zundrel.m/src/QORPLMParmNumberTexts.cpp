@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -74,9 +75,13 @@ QORUnicodeString ShiftedExponent(const std::string& digits, int shift) {
   }
   const int exponent = std::atoi(digits.c_str() + mark + 1) + shift;
   const int size = exponent < 0 ? -exponent : exponent;
-  // Two digits at least, as printf writes exponents.
-  const std::string written = (size < 10 ? "0" : "") + std::to_string(size);
-  return QORUnicodeString(mantissa + (exponent < 0 ? "e-" : "e+") + written);
+  // Two digits at least, as printf writes exponents; appended, as a literal put before a temporary
+  // string makes GCC 12 at -O3 warn of an overlapping copy.
+  std::string text = mantissa;
+  text += exponent < 0 ? "e-" : "e+";
+  if (size < 10) text += '0';
+  text += std::to_string(size);
+  return QORUnicodeString(std::move(text));
 }
 
 /// A number whose value in the unit is beyond a double's range: its digits are taken from the

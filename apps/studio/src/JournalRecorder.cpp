@@ -33,8 +33,10 @@ std::string EventLine(const UserEvent& event) {
 // The command word first, then its arguments, each quoted when it needs it.
 std::string CommandLine(const std::vector<std::string>& words) {
   std::string line = words.front();
-  for (std::size_t index = 1; index < words.size(); ++index)
-    line += " " + qor::QuoteWord(words[index]);
+  for (std::size_t index = 1; index < words.size(); ++index) {
+    line += ' ';
+    line += qor::QuoteWord(words[index]);
+  }
   return line;
 }
 
@@ -90,7 +92,9 @@ bool JournalRecorder::RecordModelText(const std::string& modelText, std::string&
   if (!IsRecording()) return true;
   std::filesystem::path modelFile = _file;
   modelFile.replace_extension();
-  modelFile += "." + std::to_string(++_modelFiles) + ".zmodel.json";
+  modelFile += ".";
+  modelFile += std::to_string(++_modelFiles);
+  modelFile += ".zmodel.json";
   std::ofstream model(modelFile, std::ios::out | std::ios::trunc | std::ios::binary);
   model << modelText;
   model.close();

@@ -106,7 +106,11 @@ std::string DescribeLimits(QORIPLMParameter& parameter, const DisplayUnit& unit)
   int maxMode = 0;
   if (FAILED(parameter.GetLimits(min, minMode, max, maxMode))) return std::string();
   if (minMode == 0 && maxMode == 0) return std::string();
-  std::string lower = minMode == 0 ? "(-inf" : (minMode == 2 ? "(" : "[") + FormatNumber(min, unit);
+  std::string lower = "(-inf";
+  if (minMode != 0) {
+    lower = minMode == 2 ? "(" : "[";
+    lower += FormatNumber(min, unit);
+  }
   std::string upper = maxMode == 0 ? "+inf)" : FormatNumber(max, unit) + (maxMode == 2 ? ")" : "]");
   return lower + ", " + upper;
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   window.SetLanguage(qor::ResolveLocale(parser.value(locale).toStdString()));
   window.show();
 
-  qor::ModuleLoadResult module = qor::LoadModule("Zundrel");
+  qor::ModuleLoadResult module = qor::LoadEveryModule();
   if (!module.ok) window.ReportModuleLoadFailure(QString::fromStdString(module.message));
 
   QStringList files = parser.positionalArguments();

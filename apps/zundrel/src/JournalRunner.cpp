@@ -51,8 +51,8 @@ std::string LaidOut(const std::string& json) {
 
 const std::string& LoadModuleOnce() {
   static const std::string failure = [] {
-    qor::ModuleLoadResult result = qor::LoadModule("Zundrel");
-    return result.ok ? std::string() : "cannot load the module Zundrel: " + result.message;
+    qor::ModuleLoadResult result = qor::LoadEveryModule();
+    return result.ok ? std::string() : "cannot load the modules: " + result.message;
   }();
   return failure;
 }

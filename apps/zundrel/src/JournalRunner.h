@@ -68,8 +68,8 @@ private:
   bool _failed = false;
 };
 
-/// Loads the module "Zundrel" the first time it is asked, once per process. "" when it is loaded,
-/// else why it is not.
+/// Loads every module of the module path the first time it is asked, once per process. "" when
+/// each loaded, else why one did not (or why none was found).
 const std::string& LoadModuleOnce();
 
 } // namespace zundrel

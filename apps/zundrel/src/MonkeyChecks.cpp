@@ -30,8 +30,10 @@ bool HasNotification(const std::vector<qor::Fact>& facts, const char* name) {
 
 std::string Listed(const std::vector<std::string>& texts) {
   std::string listed = "[";
-  for (const std::string& text : texts)
-    listed += (listed.size() > 1 ? " " : "") + qor::QuoteWord(text);
+  for (const std::string& text : texts) {
+    if (listed.size() > 1) listed += ' ';
+    listed += qor::QuoteWord(text);
+  }
   return listed + "]";
 }
 

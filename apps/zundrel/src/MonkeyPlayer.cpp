@@ -44,8 +44,10 @@ JournalCommand MakeCommand(Verb verb, std::vector<std::string> arguments) {
   JournalCommand command;
   command.verb = verb;
   command.text = VerbWord(verb);
-  for (const std::string& word : arguments)
-    command.text += " " + QuoteWord(word);
+  for (const std::string& word : arguments) {
+    command.text += ' ';
+    command.text += QuoteWord(word);
+  }
   command.arguments = std::move(arguments);
   return command;
 }

@@ -30,8 +30,15 @@ std::string Number(MonkeyDice& dice) {
   std::string text;
   if (dice.Percent(20)) text += dice.Percent(50) ? "-" : "+";
   text += Digits(dice, 1 + dice.Below(4));
-  if (dice.Percent(50)) text += "." + Digits(dice, 1 + dice.Below(6));
-  if (dice.Percent(15)) text += (dice.Percent(50) ? "e" : "E") + std::to_string(dice.Between(-12, 12));
+  if (dice.Percent(50)) {
+    text += '.';
+    text += Digits(dice, 1 + dice.Below(6));
+  }
+  if (dice.Percent(15)) {
+    // One throw after the other, so that a seed makes the same text whatever the compiler.
+    text += dice.Percent(50) ? 'e' : 'E';
+    text += std::to_string(dice.Between(-12, 12));
+  }
   return text;
 }
 

@@ -11,8 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,17 @@ struct Options {
   std::string path;
   zundrel::MonkeyOptions monkey;
 };
+
+/// CLI check of a ':'-separated list of folders: empty when each one exists.
+std::string ExistingFolders(std::string& list) {
+  std::stringstream folders(list);
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) return "Directory does not exist: " + folder;
+  }
+  return "";
+}
 
 void ApplySettings(const Options& options) {
   qor::PlatformSettings& settings = qor::Settings();
@@ -144,8 +157,10 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "zundrel " ZUNDREL_VERSION);
   app.add_option("--locale", options.locale, "Catalog locale: en, fr or keys (default: from LANG, else en)")
       ->check(CLI::IsMember({"en", "fr", "keys"}));
-  app.add_option("--module-path", options.modulePath, "Folder holding the module library libZundrel.so")
-      ->check(CLI::ExistingDirectory);
+  app.add_option("--module-path", options.modulePath,
+                 "Folders of module libraries (lib<Name>.so), separated by ':'; every module found is loaded, "
+                 "with its catalogs and styles from beside its library")
+      ->check(CLI::Validator(ExistingFolders, "DIR[:DIR...]"));
   app.add_option("--resources", options.resources, "Folder holding catalogs/ and styles/")
       ->check(CLI::ExistingDirectory);
   app.add_flag("--quiet", options.quiet, "Print only failures, errors and the summary");

@@ -1,10 +1,14 @@
 // The module loader on small module libraries built beside the tests and opened at run time.
 #include "Platform/ModuleLoader.h"
+#include "Framework/QORCatalog.h"
 #include "Platform/ClassDictionary.h"
 #include "Platform/Settings.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -75,6 +79,59 @@ TEST_F(ModuleLoader, ReportsFailedRegistrationsByEntryAndRunsTheOthers) {
       qor::LoadModuleFile("ObjectModelFailingModule", LibraryPath("ObjectModelFailingModule"));
   EXPECT_TRUE(again.ok);
   EXPECT_EQ(again.registrations, 0);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
+TEST_F(ModuleLoader, LoadsEveryModuleOfThePathOnceAndNamesEachFailure) {
+  // The test folder holds a good module, one whose registrations partly fail and a library without
+  // a table; listed twice, each name is tried once.
+  qor::Settings().modulePath = "/nonexistent-folder:" + kModuleDir + ":" + kModuleDir;
+  qor::ModuleLoadResult result = qor::LoadEveryModule();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.registrations, 6) << result.message;
+  EXPECT_TRUE(qor::IsClassRegistered("ObjectModelTestWidget"));
+  EXPECT_TRUE(qor::IsClassRegistered("ObjectModelFailingModuleSurvivor"));
+  EXPECT_EQ(Occurrences(result.message, "module ObjectModelFailingModule: failed registration"), 1u) << result.message;
+  EXPECT_EQ(Occurrences(result.message, "module ObjectModelNoTableLibrary: "), 1u) << result.message;
+  EXPECT_EQ(Occurrences(result.message, "ObjectModelTestModule"), 0u) << result.message;
+}
+
+TEST_F(ModuleLoader, FindingNoModuleInThePathIsAFailureNamingTheFolders) {
+  qor::Settings().modulePath = "/nonexistent-folder:/nonexistent-too";
+  qor::ModuleLoadResult result = qor::LoadEveryModule();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.registrations, 0);
+  EXPECT_NE(result.message.find("no module library"), std::string::npos) << result.message;
+  EXPECT_NE(result.message.find("/nonexistent-folder, /nonexistent-too"), std::string::npos) << result.message;
+}
+
+TEST_F(ModuleLoader, CatalogsBesideALoadedModuleAreFoundAfterTheResourceFolder) {
+  const qor::PlatformSettings saved = qor::Settings();
+  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "zundrel-module-catalog-test";
+  std::filesystem::remove_all(scratch);
+  const std::filesystem::path withCatalog = scratch / "with-catalog";
+  std::filesystem::create_directories(withCatalog / "catalogs" / "en");
+  std::ofstream(withCatalog / "catalogs" / "en" / "ObjectModelModuleCatalog.zcat")
+      << "Where = in the resource folder\n";
+  qor::Settings().resourceDir = scratch / "without-catalogs";
+  ASSERT_TRUE(qor::LoadModule("ObjectModelTestModule").ok);
+
+  const std::vector<std::filesystem::path> folders = qor::LoadedModuleFolders();
+  EXPECT_NE(std::find(folders.begin(), folders.end(), std::filesystem::path(kModuleDir).lexically_normal()),
+            folders.end());
+  EXPECT_EQ(QORGetNlsString("ObjectModelModuleCatalog", "Where").Utf8(), "beside the module");
+  // The resource folder comes first, so that no module changes the texts the platform ships.
+  qor::Settings().resourceDir = withCatalog;
+  EXPECT_EQ(QORGetNlsString("ObjectModelModuleCatalog", "Where").Utf8(), "in the resource folder");
+
+  qor::Settings() = saved;
+  std::filesystem::remove_all(scratch);
 }
 
 struct MissingCase {

@@ -128,8 +128,14 @@ std::string LinkedModel() {
                   R"(", "type": "LengthParameter", "value": 0.5, "min": {"value": 0, "mode": 1}},)";
   }
   for (int i = 0; i < 300; ++i) {
-    parameters += R"({"id": "N)" + std::to_string(i) + R"(", "navigationOf": "Bracket/)" +
-                  (i + 1 < 300 ? "N" + std::to_string(i + 1) : std::string("P0")) + R"("},)";
+    // The next one's id appended: a literal put before a temporary string makes GCC 12 at -O3 warn
+    // of an overlapping copy.
+    std::string next = "P0";
+    if (i + 1 < 300) {
+      next = "N";
+      next += std::to_string(i + 1);
+    }
+    parameters += R"({"id": "N)" + std::to_string(i) + R"(", "navigationOf": "Bracket/)" + next + R"("},)";
   }
   parameters += R"({"id": "G", "class": "PCCMemParameterAggregation", "type": "StringParameter",
                     "parameters": [{"id": "Inner", "type": "RealParameter", "authorized": [1, 2, 3]}]})";

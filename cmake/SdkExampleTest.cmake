@@ -1,0 +1,45 @@
+# Installs the build into a fresh prefix, builds the example module from the installed copy against
+# the installed SDK alone (the CMake package, then the pkg-config file), and replays the example's
+# journal with the installed zundrel loading that module, so that anything a module developer
+# needs but the SDK lacks fails here.
+# Inputs: BUILD_DIR, PREFIX, GENERATOR, CXX_COMPILER, PKG_CONFIG (empty: the pkg-config build is
+# left out) and PKG_CONFIG_DIR, the pkg-config folder relative to the prefix.
+function(run step)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${step} failed (${result}):\n${output}")
+  endif()
+  message(STATUS "${step}: done")
+endfunction()
+
+file(REMOVE_RECURSE ${PREFIX})
+run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}/usr)
+set(example ${PREFIX}/usr/share/doc/zundrel-dev/examples/hello-module)
+set(zundrel ${PREFIX}/usr/bin/zundrel)
+
+# The CMake package: the example's own two commands, with the prefix in the search path.
+run("configure the example" ${CMAKE_COMMAND} -S ${example} -B ${PREFIX}/hello-cmake -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${PREFIX}/usr)
+run("build the example" ${CMAKE_COMMAND} --build ${PREFIX}/hello-cmake)
+run("replay the example's journal" ${zundrel} --quiet --module-path ${PREFIX}/hello-cmake/modules
+    replay ${example}/hello.zjl)
+
+if(NOT PKG_CONFIG)
+  return()
+endif()
+# The pkg-config file: the same module built by one compiler command, its resources beside it.
+set(ENV{PKG_CONFIG_PATH} ${PREFIX}/usr/${PKG_CONFIG_DIR})
+execute_process(COMMAND ${PKG_CONFIG} --cflags --libs zundrel RESULT_VARIABLE result OUTPUT_VARIABLE flags
+                ERROR_VARIABLE error OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "pkg-config --cflags --libs zundrel failed:\n${error}")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+file(GLOB sources ${example}/src/*.cpp)
+set(modules ${PREFIX}/hello-pkg-config)
+file(MAKE_DIRECTORY ${modules})
+file(COPY ${example}/resources/catalogs ${example}/resources/styles DESTINATION ${modules})
+run("build the example with pkg-config" ${CXX_COMPILER} -std=c++20 -fPIC -shared -fvisibility=hidden
+    -fvisibility-inlines-hidden ${sources} ${flags} -o ${modules}/libHello.so)
+run("replay the example's journal (pkg-config build)" ${zundrel} --quiet --module-path ${modules}
+    replay ${example}/hello.zjl)
