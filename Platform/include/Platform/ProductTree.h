@@ -17,6 +17,10 @@ namespace tree {
 QOR_PLATFORM_API int CountChildParameters(QORBaseUnknown* owner);
 /// The child parameter at `position`, or null out of range.
 QOR_PLATFORM_API QORBaseUnknown* ChildParameterAt(QORBaseUnknown* owner, int position);
+/// True when one of the node's child parameters holds child parameters of its own (an
+/// aggregation that is not empty). Answered without looking at the children, so that a view of a
+/// million parameters knows at once that none of their rows unfolds.
+QOR_PLATFORM_API bool HasNestedParameters(QORBaseUnknown* owner);
 /// The sub-objects of an object (none for the other nodes).
 QOR_PLATFORM_API int CountChildObjects(QORBaseUnknown* owner);
 QOR_PLATFORM_API QORBaseUnknown* ChildObjectAt(QORBaseUnknown* owner, int position);

@@ -2,6 +2,7 @@
 #include "Product/ProductNode.h"
 
 #include "Product/ChangeNotes.h"
+#include "Product/RememberedCast.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +27,10 @@ std::uint64_t IdPrefix(std::string_view id) {
   return prefix;
 }
 
+bool IsAmong(const std::vector<ProductNode_var>& nodes, const ProductNode* node) {
+  return std::any_of(nodes.begin(), nodes.end(), [node](const ProductNode_var& held) { return held.get() == node; });
+}
+
 } // namespace
 
 struct ProductNode::Children {
@@ -34,6 +39,9 @@ struct ProductNode::Children {
   /// Parameters and objects together, sorted by id (unique among both): a lookup among a million
   /// children takes some twenty comparisons and the index one pointer a child.
   std::vector<const ProductNode*> byId;
+  /// The child parameters that hold child parameters (children usually adopt theirs first, as a
+  /// file is read from the leaves up; one adopting later tells its owner).
+  std::size_t nestedParameters = 0;
 };
 
 ProductNode::ProductNode(std::string id, std::string_view className) : _id(std::move(id)), _className(className) {}
@@ -80,6 +88,10 @@ const std::vector<ProductNode_var>& ProductNode::ChildParameters() const {
   return _children ? _children->parameters : kNoChildren;
 }
 
+bool ProductNode::HasNestedParameters() const {
+  return _children && _children->nestedParameters > 0;
+}
+
 const std::vector<ProductNode_var>& ProductNode::ChildObjectList() const {
   return _children ? _children->objects : kNoChildren;
 }
@@ -121,9 +133,16 @@ ProductNode* ProductNode::AdoptChildren(std::vector<ProductNode_var>&& parameter
     for (const ProductNode_var& child : *list)
       child->SetOwner(this);
   }
+  children->nestedParameters =
+      static_cast<std::size_t>(std::count_if(parameters.begin(), parameters.end(), [](const ProductNode_var& child) {
+        return !child->ChildParameters().empty();
+      }));
+  const bool nowHoldsParameters = !parameters.empty() && ChildParameters().empty();
   children->parameters = std::move(parameters);
   children->objects = std::move(objects);
   _children = std::move(children);
+  if (nowHoldsParameters && _owner && _owner->_children && !IsAmong(_owner->_children->objects, this))
+    ++_owner->_children->nestedParameters;
   return nullptr;
 }
 
@@ -170,7 +189,7 @@ void ProductNode::Detach() {
 
 ProductNode* NodeOf(QORBaseUnknown* object) {
   if (!object) return nullptr;
-  return dynamic_cast<ProductNode*>(object->GetImpl());
+  return RememberedCast<ProductNode>(object->GetImpl());
 }
 
 } // namespace qor

@@ -51,6 +51,10 @@ public:
   virtual bool HoldsParameters() const { return false; }
   /// The child parameters and navigation instances, in order (empty for the others).
   const std::vector<ProductNode_var>& ChildParameters() const;
+  /// True when one of the child parameters holds child parameters of its own. Known without
+  /// looking at the children, so that a view of a million parameters knows at once that none of
+  /// their rows unfolds.
+  bool HasNestedParameters() const;
   /// Takes the child parameters (and an object's sub-objects) read from a model file in one go
   /// and becomes their owner, indexing them by id once. Ids must be unique among them all: when
   /// one is not, nothing is taken and the answer is the first child whose id an earlier one

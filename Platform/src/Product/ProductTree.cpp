@@ -2,6 +2,7 @@
 #include "Platform/ProductTree.h"
 
 #include "Product/ModelObject.h"
+#include "Product/RememberedCast.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +12,7 @@ namespace qor::tree {
 namespace {
 
 const std::vector<ProductNode_var>* ChildObjectsOf(ProductNode* node) {
-  auto* object = dynamic_cast<ModelObject*>(node);
+  auto* object = RememberedCast<ModelObject>(node);
   return object ? &object->ChildObjects() : nullptr;
 }
 
@@ -46,6 +47,11 @@ QORBaseUnknown* ChildParameterAt(QORBaseUnknown* owner, int position) {
   return node ? At(&node->ChildParameters(), position) : nullptr;
 }
 
+bool HasNestedParameters(QORBaseUnknown* owner) {
+  ProductNode* node = NodeOf(owner);
+  return node && node->HasNestedParameters();
+}
+
 int CountChildObjects(QORBaseUnknown* owner) {
   const std::vector<ProductNode_var>* objects = ChildObjectsOf(NodeOf(owner));
   return objects ? static_cast<int>(objects->size()) : 0;
@@ -65,12 +71,12 @@ int PositionInOwner(QORBaseUnknown* node, int hint) {
   ProductNode* owner = found ? found->Owner() : nullptr;
   if (!owner) return -1;
   const std::vector<ProductNode_var>* siblings =
-      dynamic_cast<ModelObject*>(found) ? ChildObjectsOf(owner) : &owner->ChildParameters();
+      RememberedCast<ModelObject>(found) ? ChildObjectsOf(owner) : &owner->ChildParameters();
   return siblings ? FindNear(*siblings, found, hint) : -1;
 }
 
 bool IsObject(QORBaseUnknown* node) {
-  return dynamic_cast<ModelObject*>(NodeOf(node)) != nullptr;
+  return RememberedCast<ModelObject>(NodeOf(node)) != nullptr;
 }
 
 std::string IdOf(QORBaseUnknown* node) {

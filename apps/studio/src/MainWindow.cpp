@@ -622,12 +622,11 @@ void MainWindow::ExpandWithinBudget() {
   for (std::size_t next = 0; next < waiting.size(); ++next) {
     const QModelIndex holder = waiting[next];
     const int rows = _treeModel->rowCount(holder);
-    // Aggregations are looked for among the parameters of holders small enough to show whole.
-    const bool lookAtParameters = rows <= kBudget;
-    for (int row = 0; row < rows; ++row) {
+    // Aggregations are looked for among the parameters of holders small enough to show whole;
+    // in the others only the sub-objects and the publications, which follow the parameters.
+    const int first = rows <= kBudget ? 0 : _treeModel->ParameterRows(holder);
+    for (int row = first; row < rows; ++row) {
       const QModelIndex child = _treeModel->index(row, 0, holder);
-      const TreeNodeKind kind = _treeModel->KindOf(child);
-      if (kind != TreeNodeKind::Object && kind != TreeNodeKind::Publications && !lookAtParameters) continue;
       const int childRows = _treeModel->rowCount(child);
       if (childRows == 0 || shown + childRows > kBudget) continue;
       _tree->expand(child);

@@ -89,6 +89,7 @@ const ProductTreeModel::HolderInfo* ProductTreeModel::InfoOf(QORBaseUnknown* hol
   info.object = qor::tree::IsObject(holder);
   // Most nodes hold nothing: only those that hold rows are kept (objects and aggregations).
   if (!info.object && info.parameters == 0) return nullptr;
+  info.nestedParameters = qor::tree::HasNestedParameters(holder);
   if (info.object) {
     info.objects = qor::tree::CountChildObjects(holder);
     info.rows = info.parameters + info.objects + (holder == _root ? 1 : 0);
@@ -102,6 +103,13 @@ const ProductTreeModel::HolderInfo* ProductTreeModel::InfoOf(QORBaseUnknown* hol
 int ProductTreeModel::RowsOf(QORBaseUnknown* holder) const {
   const HolderInfo* info = InfoOf(holder);
   return info ? info->rows : 0;
+}
+
+int ProductTreeModel::RowsOf(const Entry& entry) const {
+  // A view asks this of every row it lays out, all the root's parameters among them: a parameter
+  // holds rows only as an aggregation, which tells itself by its children alone.
+  if (entry.kind == TreeNodeKind::Parameter && qor::tree::CountChildParameters(entry.node) == 0) return 0;
+  return RowsOf(entry.node);
 }
 
 TreeNodeKind ProductTreeModel::ParameterKind(QORBaseUnknown* node) {
@@ -150,7 +158,7 @@ QModelIndex ProductTreeModel::index(int row, int column, const QModelIndex& pare
   if (holder.kind == TreeNodeKind::Publications) {
     return row < _publicationRows ? createIndex(row, 0, PublicationsTag()) : QModelIndex();
   }
-  if (!holder.node || row >= RowsOf(holder.node)) return QModelIndex();
+  if (!holder.node || row >= RowsOf(holder)) return QModelIndex();
   return createIndex(row, 0, holder.node);
 }
 
@@ -168,12 +176,18 @@ QModelIndex ProductTreeModel::PublicationsIndex() const {
   return createIndex(RowsOf(_root) - 1, 0, _root);
 }
 
+int ProductTreeModel::ParameterRows(const QModelIndex& holder) const {
+  const Entry entry = EntryOf(holder);
+  const HolderInfo* info = entry.node && RowsOf(entry) > 0 ? InfoOf(entry.node) : nullptr;
+  return info ? std::min(info->parameters, info->rows) : 0;
+}
+
 int ProductTreeModel::rowCount(const QModelIndex& parent) const {
   if (!_root) return 0;
   if (!parent.isValid()) return 1;
   Entry entry = EntryOf(parent);
   if (entry.kind == TreeNodeKind::Publications) return _publicationRows;
-  return entry.node ? RowsOf(entry.node) : 0;
+  return entry.node ? RowsOf(entry) : 0;
 }
 
 int ProductTreeModel::columnCount(const QModelIndex&) const {
@@ -181,6 +195,13 @@ int ProductTreeModel::columnCount(const QModelIndex&) const {
 }
 
 bool ProductTreeModel::hasChildren(const QModelIndex& parent) const {
+  // Asked of every row a view lays out, all the root's parameters among them: the parameters of
+  // a holder whose parameters hold none answer without being looked at.
+  void* holder = parent.internalPointer();
+  if (holder && holder != PublicationsTag()) {
+    const HolderInfo* info = InfoOf(static_cast<QORBaseUnknown*>(holder));
+    if (info && !info->nestedParameters && parent.row() < info->parameters) return false;
+  }
   return rowCount(parent) > 0;
 }
 

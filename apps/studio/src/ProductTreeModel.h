@@ -42,6 +42,9 @@ public:
   QORBaseUnknown* NodeOf(const QModelIndex& index) const;
   /// The folder of the root's publications, or an invalid index without a product.
   QModelIndex PublicationsIndex() const;
+  /// How many of the holder's first rows show its parameters and navigation instances (its
+  /// sub-objects and the publications folder follow them); 0 for a node that holds no rows.
+  int ParameterRows(const QModelIndex& holder) const;
 
   /// Tells the views what `change` changed: the rows of the parameters it wrote (and of the
   /// navigation instances shown for them), the rows a reorder moved, and the publications.
@@ -77,6 +80,8 @@ private:
   /// What a node that holds rows holds.
   struct HolderInfo {
     bool object = false;
+    /// Whether any of its parameters holds rows of its own (is an aggregation that is not empty).
+    bool nestedParameters = false;
     int parameters = 0;
     int objects = 0;
     int rows = 0;
@@ -89,6 +94,7 @@ private:
   /// The holder's rows: its child parameters, then (for objects) its sub-objects, then (for the
   /// root) the publications folder.
   int RowsOf(QORBaseUnknown* holder) const;
+  int RowsOf(const Entry& entry) const;
   /// The row of a node that holds rows, within its own holder.
   int RowOfHolder(QORBaseUnknown* holder) const;
   int DepthOf(QORBaseUnknown* node) const;

@@ -20,7 +20,16 @@
 
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
+// GCC names an address-sanitized build with a macro, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUNDREL_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZUNDREL_ADDRESS_SANITIZED 1
+#endif
+#endif
+
+#ifdef ZUNDREL_ADDRESS_SANITIZED
 constexpr int ParameterCount = 2'500;
 #else
 constexpr int ParameterCount = 100'000;

@@ -57,4 +57,29 @@ TEST_F(ProductTree, OwnersPositionsAndKinds) {
   EXPECT_EQ(IdOf(At("Bracket/Pattern/Pitch")), "Pitch");
 }
 
+// A view skips looking at each of a holder's parameters for rows of their own when this says none
+// has any: a holder that answers false while one of its parameters holds rows hides them.
+TEST_F(ProductTree, HoldersTellWhetherAnyOfTheirParametersHoldsParameters) {
+  EXPECT_TRUE(HasNestedParameters(product().GetRoot())) << "Pattern holds Pitch";
+  EXPECT_FALSE(HasNestedParameters(At("Bracket/Pattern")));
+  EXPECT_FALSE(HasNestedParameters(At("Bracket/Arm.1")));
+  EXPECT_FALSE(HasNestedParameters(At("Bracket/P1")));
+  EXPECT_FALSE(HasNestedParameters(nullptr));
+
+  UseModel(R"({"format": "zundrel-model", "version": 1, "root": {"id": "R",
+    "parameters": [
+      {"id": "Empty", "class": "PCCMemParameterAggregation", "type": "RealParameter", "parameters": []},
+      {"id": "Outer", "class": "PCCMemParameterAggregation", "type": "RealParameter", "parameters": [
+        {"id": "Inner", "class": "PCCMemParameterAggregation", "type": "RealParameter", "parameters": [
+          {"id": "X", "type": "RealParameter", "value": 1}]}]}],
+    "children": [{"id": "Sub", "parameters": [
+      {"id": "Flat", "class": "PCCMemParameterAggregation", "type": "RealParameter", "parameters": []},
+      {"id": "Y", "type": "RealParameter", "value": 2}]}]}})");
+  EXPECT_TRUE(HasNestedParameters(At("R"))) << "Outer holds Inner";
+  EXPECT_TRUE(HasNestedParameters(At("R/Outer"))) << "Inner holds X";
+  EXPECT_FALSE(HasNestedParameters(At("R/Outer/Inner")));
+  EXPECT_FALSE(HasNestedParameters(At("R/Sub"))) << "an empty aggregation holds nothing to show";
+  EXPECT_FALSE(HasNestedParameters(At("R/Empty")));
+}
+
 } // namespace
