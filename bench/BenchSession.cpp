@@ -24,6 +24,15 @@ BenchProduct::BenchProduct(const std::string& modelText) {
   _father = QORHandle<QORSessionCommand>::Adopt(new QORSessionCommand());
 }
 
+BenchProduct::BenchProduct(std::unique_ptr<qor::Product> product) : _product(std::move(product)) {
+  if (!_product) {
+    _error = "no product";
+    return;
+  }
+  qor::Product::SetCurrent(_product.get());
+  _father = QORHandle<QORSessionCommand>::Adopt(new QORSessionCommand());
+}
+
 BenchProduct::~BenchProduct() {
   EndCommands();
   _father.reset();

@@ -23,6 +23,8 @@ class BenchProduct {
 public:
   /// Check Ok() before use: a text the loader refuses leaves no product (Error() says why).
   explicit BenchProduct(const std::string& modelText);
+  /// Takes a product read elsewhere (from a repository, say); null leaves the bench product not Ok.
+  explicit BenchProduct(std::unique_ptr<qor::Product> product);
   ~BenchProduct();
   BenchProduct(const BenchProduct&) = delete;
   BenchProduct& operator=(const BenchProduct&) = delete;

@@ -17,6 +17,8 @@ SMALLEST = SIZES[0]
 # Model files: products of N parameters, up to a million.
 MODEL_SIZES = (10_000, 100_000, 1_000_000)
 MODEL_LARGEST = MODEL_SIZES[-1]
+# Repositories: an edit committed in a product of this size, and a product of that size opened.
+REPOSITORY_OPEN_SIZE = 100_000
 # A navigation chain and publications at two sizes: quadratic work shows as a ratio that grows.
 LINK_SIZES = (5_000, 40_000)
 SORT_SIZES = (1_000, 10_000, 100_000)
@@ -141,6 +143,36 @@ def print_model_measures(results):
         shown = "not measured" if value is None else f"{value:12.3f} {unit}"
         print(f"  {label:<52} {shown}")
     print()
+    print_repository_measures(results)
+
+
+def print_repository_measures(results):
+    print("Repositories on SQLite (medians)")
+    rows = [
+        ("commit of an edit's OK", results.counter("BM_CommitEditAgainstTransaction", None, "commit_us"), "us"),
+        ("one plain SQLite transaction of the same rows",
+         results.counter("BM_CommitEditAgainstTransaction", None, "transaction_us"), "us"),
+        ("write records the revision keeps", results.counter("BM_CommitEditAgainstTransaction", None,
+                                                             "write_records"), ""),
+        (f"open a product of {REPOSITORY_OPEN_SIZE:,} parameters",
+         results.counter("BM_OpenFromRepositoryAgainstFile", REPOSITORY_OPEN_SIZE, "open_ms"), "ms"),
+        ("load the same model file", results.counter("BM_OpenFromRepositoryAgainstFile", REPOSITORY_OPEN_SIZE,
+                                                     "load_ms"), "ms"),
+    ]
+    for label, value, unit in rows:
+        shown = "not measured" if value is None else f"{value:12.3f} {unit}"
+        print(f"  {label:<52} {shown}")
+    print()
+
+
+def repository_goals(results):
+    """The goals of products kept in an SQLite repository."""
+    return [
+        ("committing an edit's OK / one plain SQLite transaction of the same rows",
+         results.counter("BM_CommitEditAgainstTransaction", None, "ratio"), 2.0, "x"),
+        (f"opening {REPOSITORY_OPEN_SIZE:,} parameters from SQLite / loading the same model file",
+         results.counter("BM_OpenFromRepositoryAgainstFile", REPOSITORY_OPEN_SIZE, "ratio"), 1.5, "x"),
+    ]
 
 
 def goals(results):
@@ -197,7 +229,7 @@ def model_goals(results):
 def print_goals(results):
     print("Goals")
     all_hold = True
-    for label, measured, limit, unit in goals(results) + model_goals(results):
+    for label, measured, limit, unit in goals(results) + model_goals(results) + repository_goals(results):
         if measured is None:
             verdict = "not measured"
             all_hold = False

@@ -31,6 +31,14 @@ bool NamesAFolder(const std::filesystem::path& name) {
 } // namespace
 
 std::filesystem::path ResolveSaveTarget(const std::filesystem::path& file, std::string& error) {
+  if (file.native().find('\0') != std::string::npos) {
+    // The system would read the name only up to that byte: another file.
+    std::string shown;
+    for (char c : file.native())
+      shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    error = shown + ": cannot save (the file name holds a NUL byte)";
+    return {};
+  }
   std::error_code failure;
   std::filesystem::path current = std::filesystem::absolute(file, failure);
   if (failure) {

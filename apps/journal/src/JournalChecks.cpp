@@ -1,8 +1,10 @@
 // The checks a journal passes before any of its commands runs.
 #include "JournalChecks.h"
 
+#include "Platform/Repository.h"
 #include "Platform/SaveTarget.h"
 
+#include <optional>
 #include <system_error>
 
 namespace zundrel {
@@ -38,12 +40,31 @@ std::string JudgeSave(const std::filesystem::path& journal, const std::string& t
          " (zundrel replay --write-anywhere allows it)";
 }
 
+std::string JudgeRepository(const std::filesystem::path& journal, const std::string& model, WritePolicy policy) {
+  if (!qor::IsRepositoryUrl(model) || policy == WritePolicy::Anywhere) return "";
+  const std::filesystem::path folder = Resolved(journal.parent_path().empty() ? "." : journal.parent_path());
+  std::string error;
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(model, folder, error);
+  if (!address) return error;
+  const std::string shown = qor::ShownAddress(*address);
+  if (address->repository.kind != qor::StoreKind::Sqlite)
+    return "cannot commit to " + shown + ": a journal commits only to an SQLite file inside its folder " +
+           "(zundrel replay --write-anywhere allows it)";
+  const std::filesystem::path written = qor::ResolveSaveTarget(address->repository.file, error);
+  if (written.empty()) return error;
+  if (IsSameFile(written, journal)) return "cannot commit to the journal itself (" + shown + ")";
+  if (IsInside(written, folder)) return "";
+  return "cannot commit to " + shown + ": it leads outside the journal's folder, to " + written.string() +
+         " (zundrel replay --write-anywhere allows it)";
+}
+
 std::string CheckBeforeRunning(const ParsedJournal& journal, const std::filesystem::path& file, WritePolicy policy) {
   if (journal.commands.empty()) return file.string() + ": the journal holds no command, so it tests nothing";
   for (const JournalCommand& command : journal.commands) {
-    if (command.verb != Verb::Save) continue;
-    if (std::string refusal = JudgeSave(file, command.arguments[0], policy); !refusal.empty())
-      return file.string() + ":" + std::to_string(command.line) + ": " + refusal;
+    std::string refusal;
+    if (command.verb == Verb::Save) refusal = JudgeSave(file, command.arguments[0], policy);
+    if (command.verb == Verb::Model) refusal = JudgeRepository(file, command.arguments[0], policy);
+    if (!refusal.empty()) return file.string() + ":" + std::to_string(command.line) + ": " + refusal;
   }
   return "";
 }

@@ -22,8 +22,14 @@ enum class WritePolicy {
 /// once links are followed, unless `policy` allows it, and the journal itself, always.
 std::string JudgeSave(const std::filesystem::path& journal, const std::string& target, WritePolicy policy);
 
+/// Why opening `model` (a `model` line's word) is refused for the journal `journal`, "" when it
+/// may be opened: a repository the journal would commit to must be an SQLite file inside the
+/// journal's folder (links followed), unless `policy` allows anywhere.
+std::string JudgeRepository(const std::filesystem::path& journal, const std::string& model, WritePolicy policy);
+
 /// Why the journal read from `file` cannot be run, "" when it can: it holds no command, or one of
-/// its saves is refused (see JudgeSave). The message starts with "FILE:" (and the line, for a save).
+/// its saves or repositories is refused (see JudgeSave, JudgeRepository). The message starts with "FILE:" (and the
+/// line, for a save).
 std::string CheckBeforeRunning(const ParsedJournal& journal, const std::filesystem::path& file, WritePolicy policy);
 
 } // namespace zundrel

@@ -53,10 +53,11 @@ struct VerbRule {
 };
 
 constexpr std::array kVerbRules{
-    VerbRule{"model", Verb::Model, 1, 1, false, "model FILE"},
+    VerbRule{"model", Verb::Model, 1, 1, false, "model FILE|URL#ROOT"},
     VerbRule{"locale", Verb::Locale, 1, 1, false, "locale en|fr|keys"},
     VerbRule{"set", Verb::Set, 2, 2, false, "set displayBO|parameterReorder on|off"},
     VerbRule{"save", Verb::Save, 1, 1, true, "save FILE"},
+    VerbRule{"reload", Verb::Reload, 0, 0, true, "reload"},
     VerbRule{"show", Verb::Show, 1, 1, true, "show PATH"},
     VerbRule{"select", Verb::Select, 1, kAnyCount, true, "select PATH [PATH ...]"},
     VerbRule{"edit", Verb::Edit, 0, 0, true, "edit"},

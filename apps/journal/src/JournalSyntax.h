@@ -31,6 +31,7 @@ enum class Verb {
   Locale,
   Set,
   Save,
+  Reload,
   Show,
   Select,
   Edit,

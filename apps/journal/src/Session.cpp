@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace zundrel {
 
@@ -28,8 +29,46 @@ std::unique_ptr<Session> Session::LoadText(const std::string& text, const std::s
   return Make([&] { return qor::Product::LoadFromText(text, origin, error); }, settings);
 }
 
-std::unique_ptr<Session> Session::Take(std::unique_ptr<qor::Product> product, const qor::SessionSettings& settings) {
-  return Make([&] { return std::move(product); }, settings);
+std::unique_ptr<Session> Session::Take(std::unique_ptr<qor::Product> product, const qor::SessionSettings& settings,
+                                       std::unique_ptr<qor::RepositoryProduct> hold) {
+  std::unique_ptr<Session> session = Make([&] { return std::move(product); }, settings);
+  if (session) session->_hold = std::move(hold);
+  return session;
+}
+
+std::unique_ptr<Session> Session::Open(const std::string& model, const std::filesystem::path& base,
+                                       const qor::SessionSettings& settings, std::string& error) {
+  if (!qor::IsRepositoryUrl(model)) return Load(base / model, settings, error);
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(model, base, error);
+  if (!address) return nullptr;
+  std::shared_ptr<qor::Repository> repository =
+      qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error);
+  if (!repository) return nullptr;
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  std::unique_ptr<qor::Product> product = repository->Load(address->root, hold, error);
+  if (!product) return nullptr;
+  return Take(std::move(product), settings, std::move(hold));
+}
+
+qor::CommitOutcome Session::Commit(const qor::ProductChange& change, const std::string& command,
+                                   const std::vector<qor::Fact>& facts, PutBack putBack) {
+  if (!_hold || change.IsEmpty()) return qor::CommitOutcome{qor::CommitOutcome::Result::Committed, 0, {}};
+  qor::CommitInfo info{_author.empty() ? qor::DefaultAuthor() : _author, command, {}};
+  for (const qor::Fact& fact : facts)
+    if (fact.kind == qor::FactKind::Write) info.writes.push_back(fact);
+  qor::CommitOutcome outcome = _hold->Commit(*_product, change, info);
+  if (outcome.Committed()) return outcome;
+  // Nothing of the command stays that the repository does not hold.
+  if (putBack == PutBack::Before)
+    change.Undo();
+  else
+    change.Redo();
+  return outcome;
+}
+
+qor::ProductChange Session::Reload(std::string& error) {
+  if (!_hold) return {};
+  return _hold->Refresh(*_product, error);
 }
 
 void Session::MakeCurrent(qor::UiView* view) {
@@ -56,6 +95,7 @@ void Session::Close() {
   _editor.reset();
   if (qor::Product::Current() == _product.get()) qor::Product::SetCurrent(nullptr);
   _product.reset();
+  _hold.reset();
   _father.reset();
   qor::FlushDelayedDestruction();
   if (_view && qor::AttachedView() == _view) qor::AttachView(nullptr);

@@ -6,7 +6,10 @@
 #include "JournalSyntax.h"
 
 #include "Platform/DialogEngine.h"
+#include "Platform/Facts.h"
+#include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
+#include "Platform/Repository.h"
 #include "Platform/Settings.h"
 #include "Platform/UiModel.h"
 
@@ -32,7 +35,14 @@ public:
   static std::unique_ptr<Session> LoadText(const std::string& text, const std::string& origin,
                                            const qor::SessionSettings& settings, std::string& error);
   /// The same on a product already loaded (off the window's thread, say); null for a null product.
-  static std::unique_ptr<Session> Take(std::unique_ptr<qor::Product> product, const qor::SessionSettings& settings);
+  /// `hold`, when given, is the product's hold on the repository it was read from: the session
+  /// then commits each command to it (Commit).
+  static std::unique_ptr<Session> Take(std::unique_ptr<qor::Product> product, const qor::SessionSettings& settings,
+                                       std::unique_ptr<qor::RepositoryProduct> hold = nullptr);
+  /// Opens `model`: a product of a repository when it is `URL#ROOT` (a relative SQLite path from
+  /// `base`), else a model file relative to `base`. Null with `error` set when it is refused.
+  static std::unique_ptr<Session> Open(const std::string& model, const std::filesystem::path& base,
+                                       const qor::SessionSettings& settings, std::string& error);
   /// Closes the session if Close has not run.
   ~Session();
   Session(const Session&) = delete;
@@ -56,6 +66,24 @@ public:
   /// The paths of the current selection, in order.
   const std::vector<std::string>& SelectedPaths() const { return _selectedPaths; }
 
+  /// The repository the product was read from (borrowed), or null for a model file.
+  qor::RepositoryProduct* Repository() const { return _hold.get(); }
+  /// Who the session's revisions are by (the user name unless a front end says otherwise).
+  const std::string& Author() const { return _author; }
+  void SetAuthor(std::string author) { _author = std::move(author); }
+  /// What a refused or failed commit puts back: the state before the change (a command), or
+  /// after it (an undo, which put the state before back already).
+  enum class PutBack { Before, After };
+  /// Commits `change`, made by `command` with the Write facts among `facts`, as one revision of
+  /// the repository. Without a repository, or for an empty change, nothing is written and the
+  /// outcome is Committed with revision 0. When the commit is refused or fails, the product is put
+  /// back as it was in the repository (`putBack`) and the outcome says why.
+  qor::CommitOutcome Commit(const qor::ProductChange& change, const std::string& command,
+                            const std::vector<qor::Fact>& facts, PutBack putBack = PutBack::Before);
+  /// Brings in what other sessions committed since this one read the product; gives what changed
+  /// (empty without a repository). A failure changes nothing and sets `error`.
+  qor::ProductChange Reload(std::string& error);
+
   /// Makes `paths` the current selection, one path element each. Answers "" when done, else what
   /// is wrong with the first path that names nothing; the paths that name something stay selected.
   std::string Select(const std::vector<std::string>& paths);
@@ -67,6 +95,8 @@ private:
                                        const qor::SessionSettings& settings);
 
   std::unique_ptr<qor::Product> _product;
+  std::unique_ptr<qor::RepositoryProduct> _hold;
+  std::string _author;
   QORHandle<QORFrmEditor> _editor;
   QORHandle<QORSessionCommand> _father;
   std::vector<std::string> _selectedPaths;

@@ -3,12 +3,20 @@
 
 #include <QMetaObject>
 
+#include <optional>
+
 namespace studio {
 
 FileWork::FileWork(Kind kind, std::filesystem::path file) : _kind(kind), _file(std::move(file)) {}
 
 std::unique_ptr<FileWork> FileWork::Load(const std::filesystem::path& file) {
   std::unique_ptr<FileWork> work(new FileWork(Kind::Load, file));
+  work->Start(nullptr);
+  return work;
+}
+
+std::unique_ptr<FileWork> FileWork::LoadFromRepository(const std::string& product) {
+  std::unique_ptr<FileWork> work(new FileWork(Kind::LoadFromRepository, product));
   work->Start(nullptr);
   return work;
 }
@@ -24,6 +32,7 @@ FileWork::~FileWork() {
   if (_thread.joinable()) _thread.join();
   // A product loaded for nothing goes here, on the thread that asked for it.
   _product.reset();
+  _hold.reset();
 }
 
 void FileWork::Start(const qor::Product* toSave) {
@@ -34,7 +43,13 @@ void FileWork::Run(const qor::Product* toSave) {
   // The platform reports what it refuses as results; anything else that escapes is reported too
   // rather than ending the program.
   try {
-    if (_kind == Kind::Load) {
+    if (_kind == Kind::LoadFromRepository) {
+      std::optional<qor::ProductAddress> address = qor::ParseProductUrl(_file.string(), ".", _error);
+      std::shared_ptr<qor::Repository> repository =
+          address ? qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, _error) : nullptr;
+      if (repository) _product = repository->Load(address->root, _hold, _error, &_progress);
+      _succeeded = _product != nullptr;
+    } else if (_kind == Kind::Load) {
       _product = qor::Product::Load(_file, _error, &_progress);
       _succeeded = _product != nullptr;
     } else {
@@ -43,11 +58,12 @@ void FileWork::Run(const qor::Product* toSave) {
   } catch (const std::bad_alloc&) {
     _product.reset();
     _succeeded = false;
-    _error = _file.string() + ": not enough memory to " + (_kind == Kind::Load ? "load" : "save") + " it";
+    _error =
+        qor::MaskPassword(_file.string()) + ": not enough memory to " + (_kind == Kind::Load ? "load" : "save") + " it";
   } catch (const std::exception& failure) {
     _product.reset();
     _succeeded = false;
-    _error = _file.string() + ": " + failure.what();
+    _error = qor::MaskPassword(_file.string()) + ": " + failure.what();
   }
   _finished.store(true, std::memory_order_release);
   // Queued: the window's thread delivers it, and drops it if the work is gone by then.

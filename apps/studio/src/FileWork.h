@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/ProductModel.h"
+#include "Platform/Repository.h"
 #include "Platform/WorkProgress.h"
 
 #include <QObject>
@@ -19,10 +20,13 @@ class FileWork : public QObject {
   Q_OBJECT
 
 public:
-  enum class Kind { Load, Save };
+  enum class Kind { Load, Save, LoadFromRepository };
 
   /// Starts loading `file` into a new product.
   static std::unique_ptr<FileWork> Load(const std::filesystem::path& file);
+  /// Starts reading the product `URL#ROOT` of a repository (the connection is made on the work's
+  /// thread and handed over with the product).
+  static std::unique_ptr<FileWork> LoadFromRepository(const std::string& product);
   /// Starts saving `product` to `file`. The product is only read while the work runs: the caller
   /// changes nothing in it (and keeps it) until the work has finished.
   static std::unique_ptr<FileWork> Save(const qor::Product& product, const std::filesystem::path& file);
@@ -48,6 +52,8 @@ public:
   const std::string& Error() const { return _error; }
   /// The product loaded (once; null for a save or a failed load).
   std::unique_ptr<qor::Product> TakeProduct() { return std::move(_product); }
+  /// The hold on the repository a product was read from (once; null for a model file).
+  std::unique_ptr<qor::RepositoryProduct> TakeHold() { return std::move(_hold); }
 
 signals:
   /// Delivered on the window's thread once the work has ended, whatever its outcome.
@@ -66,6 +72,7 @@ private:
   bool _succeeded = false;
   std::string _error;
   std::unique_ptr<qor::Product> _product;
+  std::unique_ptr<qor::RepositoryProduct> _hold;
   std::thread _thread;
 };
 

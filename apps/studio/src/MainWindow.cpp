@@ -5,11 +5,14 @@
 #include "FileWork.h"
 #include "FilterBar.h"
 #include "HelpWindow.h"
+#include "HistoryDock.h"
 #include "ParameterFilterModel.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
+#include "RepositoryDialog.h"
+#include "RepositoryWatch.h"
 
 #include "Platform/ProductTree.h"
 
@@ -198,6 +201,14 @@ void MainWindow::CreateViews() {
   _journalDock->setWidget(_journalPane);
   addDockWidget(Qt::BottomDockWidgetArea, _journalDock);
   _journalDock->hide();
+
+  _historyDock = new HistoryDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, _historyDock);
+  connect(_historyDock, &HistoryDock::revertRequested, this, &MainWindow::RevertRevision);
+  _watch = new RepositoryWatch(this);
+  connect(_watch, &RepositoryWatch::committed, &_controller, &StudioController::RefreshFromRepository);
+  connect(&_controller, &StudioController::commitRefused, this,
+          [this](const QString& message) { ReportError(tr("Not committed"), message); });
 }
 
 namespace {
@@ -232,6 +243,8 @@ void MainWindow::CreateActions() {
   _openAction = make("actionOpen", "document-open");
   _openAction->setShortcut(QKeySequence::Open);
   connect(_openAction, &QAction::triggered, this, &MainWindow::ChooseAndOpen);
+  _openRepositoryAction = make("actionOpenRepository");
+  connect(_openRepositoryAction, &QAction::triggered, this, &MainWindow::ChooseAndOpenRepository);
   _saveAction = make("actionSave", "document-save");
   _saveAction->setShortcut(QKeySequence::Save);
   connect(_saveAction, &QAction::triggered, this, &MainWindow::SaveFile);
@@ -343,7 +356,7 @@ void MainWindow::CreateActions() {
 
 void MainWindow::CreateMenus() {
   _fileMenu = menuBar()->addMenu(QString());
-  _fileMenu->addActions({_openAction, _saveAction, _saveAsAction});
+  _fileMenu->addActions({_openAction, _openRepositoryAction, _saveAction, _saveAsAction});
   _fileMenu->addSeparator();
   _fileMenu->addActions({_tableActions->ExportAction(), _tableActions->ImportAction()});
   _fileMenu->addSeparator();
@@ -401,6 +414,7 @@ void MainWindow::Retranslate() {
   _tableActions->Retranslate();
   _toolBar->setWindowTitle(tr("Commands"));
   _openAction->setText(tr("&Open..."));
+  _openRepositoryAction->setText(tr("Open from &Repository..."));
   _saveAction->setText(tr("&Save"));
   _saveAsAction->setText(tr("Save &As..."));
   _recordAction->setText(tr("&Record Journal..."));
@@ -416,6 +430,7 @@ void MainWindow::Retranslate() {
   _frenchAction->setText(QStringLiteral("Fran\u00e7ais"));
   _aboutAction->setText(tr("&About Zundrel Studio"));
   _journalDock->setWindowTitle(tr("Journal"));
+  _historyDock->Retranslate();
   _treeModel->Retranslate();
   _tableModel->Retranslate();
   UpdateActions();
@@ -433,6 +448,10 @@ void MainWindow::UpdateTitle() {
   QString name = session.GetFile().empty() ? tr("Untitled") : QFileInfo(ToQt(session.GetFile().string())).fileName();
   if (session.GetFile().empty() && !session.GetCopiedFrom().empty()) {
     name = tr("Copy of %1").arg(QFileInfo(ToQt(session.GetCopiedFrom().string())).fileName());
+  }
+  if (const qor::RepositoryProduct* repository = session.Repository()) {
+    // Where the product lives and which revision the window shows; never a password.
+    name = tr("%1 at revision %2").arg(ToQt(repository->Shown())).arg(repository->Revision());
   }
   setWindowTitle(tr("%1[*] - Zundrel Studio").arg(name));
   setWindowModified(_controller.IsModified());
@@ -469,6 +488,7 @@ void MainWindow::UpdateActions() {
   bool idle = session.HasProduct() && free;
   bool parameter = idle && HasSelectedParameter();
   _openAction->setEnabled(free);
+  _openRepositoryAction->setEnabled(free);
   _saveAction->setEnabled(idle);
   _saveAsAction->setEnabled(idle);
   _replayAction->setEnabled(free);
@@ -497,10 +517,34 @@ void MainWindow::UpdateActions() {
           ? tr("Recording %1").arg(QFileInfo(ToQt(_controller.Recorder().GetFile().string())).fileName())
           : QString());
   UpdateTitle();
+  UpdateHistory();
+}
+
+void MainWindow::UpdateHistory() {
+  const StudioSession& session = _controller.Session();
+  qor::RepositoryProduct* repository = session.Repository();
+  const std::vector<std::string>& selection = session.GetSelection();
+  const std::string subject = selection.empty() ? std::string() : selection.front();
+  // The dock asks the repository again only when the parameter or the revision shown changed.
+  const std::string shown =
+      repository ? repository->Shown() + "@" + std::to_string(repository->Revision()) + "/" + subject : subject;
+  if (shown == _historyShown && !_historyShown.empty()) return;
+  _historyShown = shown;
+  _historyDock->ShowHistory(repository, subject);
+}
+
+void MainWindow::RevertRevision(qint64 revision) {
+  _controller.Revert(revision);
+  _historyShown.clear();
+  UpdateActions();
 }
 
 void MainWindow::OnProductReplaced() {
   ForgetMovePlaces();
+  _watch->Watch(_controller.Session().Repository());
+  _historyShown.clear();
+  // Only a repository keeps revisions: the dock stays out of the way of a model file.
+  _historyDock->setVisible(_controller.Session().Repository() != nullptr);
   const qor::Product* product = _controller.Session().GetProduct();
   std::vector<std::string> selection = _controller.Session().GetSelection();
   std::string objectPath = selection.empty() ? std::string() : OwnerPath(selection.front());
@@ -841,6 +885,34 @@ void MainWindow::ChooseAndOpen() {
   QString folder = QFileInfo(ToQt(_controller.Session().GetFile().string())).absolutePath();
   QString file = QFileDialog::getOpenFileName(this, tr("Open Product"), folder, ModelFilter());
   if (!file.isEmpty()) OpenFile(file);
+}
+
+bool MainWindow::OpenRepository(const QString& product) {
+  if (IsBusy() || !MayDiscardChanges()) return false;
+  std::unique_ptr<FileWork> work = FileWork::LoadFromRepository(product.toStdString());
+  const QString shown = ToQt(qor::MaskPassword(product.toStdString()));
+  const bool loaded = RunFileWork(*work, tr("Opening %1...").arg(shown));
+  if (work->WasCancelled()) {
+    statusBar()->showMessage(tr("Opening %1 cancelled; the product shown is unchanged.").arg(shown));
+    UpdateActions();
+    return false;
+  }
+  if (!loaded) {
+    UpdateActions();
+    ReportError(tr("Cannot open the product"), ToQt(work->Error()));
+    return false;
+  }
+  _lastRepository = product.left(product.indexOf(QLatin1Char('#')));
+  std::unique_ptr<qor::Product> opened = work->TakeProduct();
+  _controller.AdoptFromRepository(std::move(opened), work->TakeHold());
+  return true;
+}
+
+void MainWindow::ChooseAndOpenRepository() {
+  RepositoryDialog dialog(_lastRepository, this);
+  if (!_lastRepository.isEmpty()) dialog.ListProducts();
+  if (dialog.exec() != QDialog::Accepted || dialog.Product().isEmpty()) return;
+  OpenRepository(dialog.Product());
 }
 
 void MainWindow::ChooseAndSaveAs() {

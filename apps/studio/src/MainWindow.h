@@ -28,9 +28,11 @@ namespace studio {
 class FileWork;
 class FilterBar;
 class HelpWindow;
+class HistoryDock;
 class ParameterFilterModel;
 class ParameterTableActions;
 class ParameterTableModel;
+class RepositoryWatch;
 class ProductTreeModel;
 class QtUiView;
 
@@ -60,6 +62,10 @@ public:
   /// Saves to the product's file (asking for one when it has none), off the window's thread like
   /// an open; a cancelled save leaves the file as it was.
   bool SaveFile();
+  /// Opens the product `URL#ROOT` of a repository, asking first about unsaved changes, off the
+  /// window's thread like a file; a refusal is reported with its reason (password masked).
+  bool OpenRepository(const QString& product);
+  HistoryDock& History() { return *_historyDock; }
   bool SaveFileAs(const QString& file);
   /// Shows the parameters of the object at `objectPath` and selects `parameterPaths` among them.
   void ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths);
@@ -122,6 +128,10 @@ private:
   /// true when it succeeded.
   bool RunFileWork(FileWork& work, const QString& label);
   void ChooseAndOpen();
+  void ChooseAndOpenRepository();
+  /// Shows the history of the first selected parameter, when it or the revision changed.
+  void UpdateHistory();
+  void RevertRevision(qint64 revision);
   void ChooseAndSaveAs();
   void ToggleRecording(bool on);
   void ChooseAndRecordWithChecks();
@@ -159,6 +169,10 @@ private:
   QTreeView* _tree = nullptr;
   QTableView* _table = nullptr;
   QDockWidget* _journalDock = nullptr;
+  HistoryDock* _historyDock = nullptr;
+  RepositoryWatch* _watch = nullptr;
+  std::string _historyShown;
+  QString _lastRepository;
   QPlainTextEdit* _journalPane = nullptr;
   QLabel* _recordingLabel = nullptr;
   QTimer* _fitColumnsTimer = nullptr;
@@ -181,6 +195,7 @@ private:
   QMenu* _helpMenu = nullptr;
   QToolBar* _toolBar = nullptr;
   QAction* _openAction = nullptr;
+  QAction* _openRepositoryAction = nullptr;
   QAction* _saveAction = nullptr;
   QAction* _saveAsAction = nullptr;
   QAction* _recordAction = nullptr;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace studio {
 
@@ -67,6 +68,81 @@ void StudioController::Adopt(std::unique_ptr<qor::Product> product, const QStrin
   Opened(file);
 }
 
+bool StudioController::OpenRepository(const QString& product, QString& error) {
+  std::string message;
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(product.toStdString(), ".", message);
+  std::shared_ptr<qor::Repository> repository =
+      address ? qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, message) : nullptr;
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  std::unique_ptr<qor::Product> loaded = repository ? repository->Load(address->root, hold, message) : nullptr;
+  if (!loaded) {
+    error = ToQt(message);
+    return false;
+  }
+  AdoptFromRepository(std::move(loaded), std::move(hold));
+  return true;
+}
+
+void StudioController::AdoptFromRepository(std::unique_ptr<qor::Product> product,
+                                           std::unique_ptr<qor::RepositoryProduct> hold) {
+  _session.AdoptFromRepository(std::move(product), std::move(hold));
+  _history.Clear();
+  RecordModel();
+  emit productReplaced();
+  emit stateChanged();
+  const qor::RepositoryProduct* repository = _session.Repository();
+  Report(tr("Opened %1 at revision %2.").arg(ToQt(repository->Shown())).arg(repository->Revision()));
+}
+
+void StudioController::RefreshFromRepository() {
+  if (!_session.Repository() || _session.IsCommandRunning()) return;
+  const std::int64_t before = _session.Repository()->Revision();
+  std::string error;
+  qor::ProductChange change = _session.Reload(error);
+  if (!error.empty()) {
+    Report(ToQt(error));
+    return;
+  }
+  if (_session.Repository()->Revision() == before) return;
+  // What others changed is no step of this user's: undo never takes it back.
+  if (!change.IsEmpty()) emit modelChanged(change);
+  emit stateChanged();
+  Report(tr("Brought in revision %1 from the repository.").arg(_session.Repository()->Revision()));
+}
+
+qor::CommitOutcome StudioController::Revert(std::int64_t revision) {
+  qor::RepositoryProduct* repository = _session.Repository();
+  if (!repository)
+    return qor::CommitOutcome{qor::CommitOutcome::Result::Failed, 0, tr("No repository is open.").toStdString()};
+  const std::string author = _session.GetSession()->Author();
+  qor::CommitOutcome outcome =
+      repository->Store().Revert(repository->Address().root, revision, author.empty() ? qor::DefaultAuthor() : author);
+  if (!outcome.Committed()) {
+    Report(ToQt(outcome.message));
+    emit commitRefused(ToQt(outcome.message));
+    return outcome;
+  }
+  RefreshFromRepository();
+  Report(tr("Revision %1 reverted as revision %2.").arg(revision).arg(outcome.revision));
+  return outcome;
+}
+
+std::string StudioController::RevisionCommand(const EndedCommand& ended) {
+  // The class a command was started as may be a generic one of the platform: the module's command
+  // names itself when it ends, as the runner's revisions are named.
+  const qor::Fact* named = LastFact(ended.facts, qor::FactKind::CommandEnded);
+  return named && !named->text.empty() ? named->text : ended.commandName;
+}
+
+bool StudioController::CommitChange(const qor::ProductChange& change, const std::string& command,
+                                    const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack) {
+  const qor::CommitOutcome outcome = _session.Commit(change, command, facts, putBack);
+  if (outcome.Committed()) return true;
+  Report(ToQt(outcome.message));
+  emit commitRefused(ToQt(outcome.message));
+  return false;
+}
+
 void StudioController::Opened(const QString& file) {
   _history.Clear();
   if (_openingCopies) {
@@ -81,7 +157,8 @@ void StudioController::Opened(const QString& file) {
 }
 
 bool StudioController::IsModified() const {
-  return _session.HasProduct() && _history.IsModified();
+  // A product of a repository is in it as soon as each command ends.
+  return _session.HasProduct() && !_session.Repository() && _history.IsModified();
 }
 
 bool StudioController::Save(QString& error) {
@@ -185,6 +262,16 @@ void StudioController::FollowCommand() {
     return;
   }
   Report(DescribeEnded(*ended));
+  // Inside a step (a paste, an import) the whole step is one revision, committed when it ends; a
+  // trial is taken back and never committed.
+  if (ended->modelChanged && !_step &&
+      !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before)) {
+    // The rows show again what the session held before the command.
+    _lastChangedModel = false;
+    emit modelChanged(ended->change);
+    emit stateChanged();
+    return;
+  }
   _lastChangedModel = ended->modelChanged;
   if (ended->modelChanged) {
     RecordChecks(ended->change);
@@ -209,7 +296,7 @@ void StudioController::RecordChecks(const qor::ProductChange& change) {
 
 void StudioController::BeginStep(const QString& label) {
   if (_step || !_session.HasProduct()) return;
-  _step = Step{label.toStdString(), _session.GetSelection(), _session.RecordChanges(), false};
+  _step = Step{label.toStdString(), _session.GetSelection(), _session.RecordChanges(), false, qor::FactCount()};
 }
 
 void StudioController::BeginTrial() {
@@ -237,6 +324,11 @@ bool StudioController::EndStep() {
   _step.reset();
   qor::ProductChange change = step.recording->Finish();
   if (change.IsEmpty()) {
+    emit stateChanged();
+    return false;
+  }
+  if (!CommitChange(change, step.label, qor::FactsSince(step.firstFact), zundrel::Session::PutBack::Before)) {
+    emit modelChanged(change);
     emit stateChanged();
     return false;
   }
@@ -306,6 +398,11 @@ qor::ReorderValidation StudioController::ValidateReorder() {
 }
 
 void StudioController::FinishReorder(ReorderResult& result, const QString& label, const QString& doneText) {
+  if (result.modelChanged && !CommitChange(result.change, "reorder", result.facts, zundrel::Session::PutBack::Before)) {
+    emit modelChanged(result.change);
+    emit stateChanged();
+    return;
+  }
   if (result.modelChanged) {
     RecordChecks(result.change);
     emit modelChanged(result.change);
@@ -426,6 +523,12 @@ bool StudioController::Undo() {
   QString label = ToQt(_history.UndoLabel());
   const UndoStep* step = _history.Undo();
   step->change.Undo();
+  if (!CommitChange(step->change, "undo " + label.toStdString(), {}, zundrel::Session::PutBack::After)) {
+    _history.Redo();
+    emit modelChanged(step->change);
+    emit stateChanged();
+    return false;
+  }
   _session.Select(step->selectionBefore);
   // A journal cannot say "undo": it goes on from the model as it is now instead.
   RecordModel();
@@ -440,6 +543,12 @@ bool StudioController::Redo() {
   QString label = ToQt(_history.RedoLabel());
   const UndoStep* step = _history.Redo();
   step->change.Redo();
+  if (!CommitChange(step->change, "redo " + label.toStdString(), {}, zundrel::Session::PutBack::Before)) {
+    _history.Undo();
+    emit modelChanged(step->change);
+    emit stateChanged();
+    return false;
+  }
   _session.Select(step->selectionAfter);
   RecordModel();
   emit modelChanged(step->change);

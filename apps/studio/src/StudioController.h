@@ -41,6 +41,18 @@ public:
   bool Open(const QString& file, QString& error);
   /// Makes `product`, loaded from `file` elsewhere (off the window's thread), the open product.
   void Adopt(std::unique_ptr<qor::Product> product, const QString& file);
+  /// Opens a product of a repository, `URL#ROOT` (a relative SQLite path from the working
+  /// folder); on failure the open product stays and `error` says why (password masked).
+  bool OpenRepository(const QString& product, QString& error);
+  /// Makes `product`, read through `hold` elsewhere (off the window's thread), the open product.
+  void AdoptFromRepository(std::unique_ptr<qor::Product> product, std::unique_ptr<qor::RepositoryProduct> hold);
+  /// Brings in what other sessions committed, unless a command runs (then it waits for the next
+  /// call); the window refreshes only the rows that changed.
+  void RefreshFromRepository();
+  /// Applies the inverse of revision `revision` as a new revision, then brings it in.
+  qor::CommitOutcome Revert(std::int64_t revision);
+  /// Who the commits are by ("" for the user name).
+  void SetAuthor(const QString& author) { _session.SetAuthor(author.toStdString()); }
   /// While on, the models opened are copies: they keep no file, so that a save asks for one and
   /// never writes over what they were read from (a journal replayed in the window).
   void SetOpeningCopies(bool copies) { _openingCopies = copies; }
@@ -112,6 +124,9 @@ signals:
   /// The commands that can run, the undo history, the saved state or the recording changed.
   void stateChanged();
   void statusChanged(const QString& status);
+  /// A command's commit was refused or failed: the product is back as the repository has it, and
+  /// `message` says why (who changed what, and when).
+  void commitRefused(const QString& message);
 
 private:
   /// Records the command's journal line, starts it and follows it.
@@ -136,6 +151,11 @@ private:
   /// Records the model as it is now as the journal's model.
   void RecordModel();
   void Opened(const QString& file);
+  /// The name a command's revision gets.
+  static std::string RevisionCommand(const EndedCommand& ended);
+  /// Commits a change that a command, an undo or a redo made; false (reported) when refused.
+  bool CommitChange(const qor::ProductChange& change, const std::string& command, const std::vector<qor::Fact>& facts,
+                    zundrel::Session::PutBack putBack);
 
   StudioSession _session;
   UndoHistory _history;
@@ -151,6 +171,8 @@ private:
     std::vector<std::string> selectionBefore;
     std::unique_ptr<qor::ChangeRecording> recording;
     bool trial = false;
+    /// Where the step's facts begin: its write records go with its revision.
+    std::size_t firstFact = 0;
   };
   std::optional<Step> _step;
 };

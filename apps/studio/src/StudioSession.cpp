@@ -72,6 +72,27 @@ void StudioSession::Adopt(std::unique_ptr<qor::Product> product, const std::file
   _copiedFrom.clear();
 }
 
+void StudioSession::AdoptFromRepository(std::unique_ptr<qor::Product> product,
+                                        std::unique_ptr<qor::RepositoryProduct> hold) {
+  std::unique_ptr<zundrel::Session> next = zundrel::Session::Take(std::move(product), _settings, std::move(hold));
+  if (!next) return;
+  if (!_author.empty()) next->SetAuthor(_author);
+  ReplaceSession(std::move(next));
+  _file.clear();
+  _copiedFrom.clear();
+}
+
+qor::CommitOutcome StudioSession::Commit(const qor::ProductChange& change, const std::string& command,
+                                         const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack) {
+  if (!_session) return qor::CommitOutcome{qor::CommitOutcome::Result::Committed, 0, {}};
+  return _session->Commit(change, command, facts, putBack);
+}
+
+qor::ProductChange StudioSession::Reload(std::string& error) {
+  if (!_session || IsCommandRunning()) return {};
+  return _session->Reload(error);
+}
+
 bool StudioSession::SaveAs(const std::filesystem::path& file, std::string& error) {
   if (!_session) {
     error = "no product is open";

@@ -70,6 +70,20 @@ public:
   bool Open(const std::filesystem::path& file, std::string& error);
   /// Makes `product`, loaded from `file` (elsewhere, perhaps on another thread), the open product.
   void Adopt(std::unique_ptr<qor::Product> product, const std::filesystem::path& file);
+  /// Makes `product`, read from a repository through `hold`, the open product: it has no file, and
+  /// each command that changes it is committed (Commit).
+  void AdoptFromRepository(std::unique_ptr<qor::Product> product, std::unique_ptr<qor::RepositoryProduct> hold);
+  /// The repository the open product was read from (borrowed), or null.
+  qor::RepositoryProduct* Repository() const { return _session ? _session->Repository() : nullptr; }
+  /// Commits what a command changed (see zundrel::Session::Commit); without a repository nothing
+  /// is written and the outcome is Committed with revision 0.
+  qor::CommitOutcome Commit(const qor::ProductChange& change, const std::string& command,
+                            const std::vector<qor::Fact>& facts,
+                            zundrel::Session::PutBack putBack = zundrel::Session::PutBack::Before);
+  /// Brings in what other sessions committed (see zundrel::Session::Reload).
+  qor::ProductChange Reload(std::string& error);
+  /// Who the commits are by, for the sessions opened from now on.
+  void SetAuthor(const std::string& author) { _author = author; }
   /// Saves atomically; on success the file becomes the product's file.
   bool SaveAs(const std::filesystem::path& file, std::string& error);
   /// The product was saved to `file` (by a save made elsewhere): it becomes the product's file.
@@ -148,6 +162,7 @@ private:
 
   /// Null until a model is open.
   std::unique_ptr<zundrel::Session> _session;
+  std::string _author;
   std::filesystem::path _file;
   std::filesystem::path _copiedFrom;
   /// The settings of the open session and of the next; kept while no model is open.

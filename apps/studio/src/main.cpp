@@ -4,6 +4,7 @@
 #include "StudioController.h"
 
 #include "Platform/ModuleLoader.h"
+#include "Platform/Repository.h"
 #include "Platform/Settings.h"
 
 #include <QApplication>
@@ -24,8 +25,14 @@ int main(int argc, char** argv) {
                                 QStringLiteral("Folders of module libraries, separated by ':'."),
                                 QStringLiteral("DIR"));
   QCommandLineOption locale(QStringLiteral("locale"), QStringLiteral("Language: en or fr."), QStringLiteral("NAME"));
-  parser.addOptions({resources, modulePath, locale});
-  parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The model file to open (.zmodel.json)."));
+  QCommandLineOption author(
+      QStringLiteral("author"),
+      QStringLiteral("Author of the revisions committed to a repository (default: the user name)."),
+      QStringLiteral("NAME"));
+  parser.addOptions({resources, modulePath, locale, author});
+  parser.addPositionalArgument(QStringLiteral("file"),
+                               QStringLiteral("The model file to open (.zmodel.json), or URL#ROOT of a product in a "
+                                              "repository (sqlite:team.db#Bracket, postgresql://...#Bracket)."));
   parser.process(application);
 
   qor::PlatformSettings& settings = qor::Settings();
@@ -36,6 +43,7 @@ int main(int argc, char** argv) {
 
   studio::DialogPresenter presenter;
   studio::StudioController controller;
+  controller.SetAuthor(parser.value(author));
   studio::MainWindow window(controller, presenter);
   window.SetLanguage(qor::ResolveLocale(parser.value(locale).toStdString()));
   window.show();
@@ -47,6 +55,10 @@ int main(int argc, char** argv) {
   QString file = files.isEmpty()
                      ? QString::fromStdString((settings.resourceDir / "samples" / "bracket.zmodel.json").string())
                      : files.front();
-  window.OpenFile(file);
+  if (qor::IsRepositoryUrl(file.toStdString())) {
+    window.OpenRepository(file);
+  } else {
+    window.OpenFile(file);
+  }
   return application.exec();
 }

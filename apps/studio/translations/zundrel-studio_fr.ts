@@ -120,6 +120,18 @@
 <context>
     <name>studio::MainWindow</name>
     <message>
+        <source>Not committed</source>
+        <translation>Non enregistré dans le dépôt</translation>
+    </message>
+    <message>
+        <source>Open from &amp;Repository...</source>
+        <translation>Ouvrir depuis le &amp;dépôt...</translation>
+    </message>
+    <message>
+        <source>%1 at revision %2</source>
+        <translation>%1 à la révision %2</translation>
+    </message>
+    <message>
         <source>Zundrel models (*.zmodel.json);;All files (*)</source>
         <translation>Modèles Zundrel (*.zmodel.json);;Tous les fichiers (*)</translation>
     </message>
@@ -560,6 +572,76 @@
     </message>
 </context>
 <context>
+    <name>studio::HistoryDock</name>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Revision</source>
+        <translation>Révision</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Heure</translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation>Auteur</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Commande</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Modification</translation>
+    </message>
+    <message>
+        <source>&amp;Revert Revision</source>
+        <translation>&amp;Annuler la révision</translation>
+    </message>
+    <message>
+        <source>The product is in no repository: its changes are kept only in its file.</source>
+        <translation>Le produit n&apos;est dans aucun dépôt : ses modifications ne sont gardées que dans son fichier.</translation>
+    </message>
+    <message>
+        <source>Select a parameter to see its revisions.</source>
+        <translation>Sélectionnez un paramètre pour voir ses révisions.</translation>
+    </message>
+    <message>
+        <source>%1: no revision changed it since the import.</source>
+        <translation>%1 : aucune révision ne l&apos;a modifié depuis l&apos;import.</translation>
+    </message>
+</context>
+<context>
+    <name>studio::RepositoryDialog</name>
+    <message>
+        <source>Open from Repository</source>
+        <translation>Ouvrir depuis le dépôt</translation>
+    </message>
+    <message>
+        <source>sqlite:team.db or postgresql://host/database</source>
+        <translation>sqlite:equipe.db ou postgresql://hote/base</translation>
+    </message>
+    <message>
+        <source>&amp;List Products</source>
+        <translation>&amp;Lister les produits</translation>
+    </message>
+    <message>
+        <source>&amp;Repository:</source>
+        <translation>&amp;Dépôt :</translation>
+    </message>
+    <message>
+        <source>&amp;Product:</source>
+        <translation>&amp;Produit :</translation>
+    </message>
+    <message>
+        <source>The repository holds no product yet (zundrel import puts one in).</source>
+        <translation>Le dépôt ne contient encore aucun produit (zundrel import en ajoute un).</translation>
+    </message>
+</context>
+<context>
     <name>studio::ParameterTableModel</name>
     <message>
         <source>no</source>
@@ -650,6 +732,22 @@
 </context>
 <context>
     <name>studio::StudioController</name>
+    <message>
+        <source>Opened %1 at revision %2.</source>
+        <translation>%1 ouvert à la révision %2.</translation>
+    </message>
+    <message>
+        <source>Brought in revision %1 from the repository.</source>
+        <translation>Révision %1 reprise du dépôt.</translation>
+    </message>
+    <message>
+        <source>No repository is open.</source>
+        <translation>Aucun dépôt n&apos;est ouvert.</translation>
+    </message>
+    <message>
+        <source>Revision %1 reverted as revision %2.</source>
+        <translation>Révision %1 annulée par la révision %2.</translation>
+    </message>
     <message>
         <source>Opened %1.</source>
         <translation>%1 ouvert.</translation>

@@ -77,7 +77,8 @@ JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
     if (!isExpectation) _caused.Begin();
     _details.clear();
     _transcript.Command(command.text);
-    const std::string error = Execute(command);
+    std::string error = Execute(command);
+    if (error.empty() && !isExpectation) error = CommitStep(command);
     if (!isExpectation) {
       _caused.End();
       _transcript.Facts(_caused.Facts());
@@ -109,6 +110,8 @@ std::string JournalRunner::Execute(const JournalCommand& command) {
     return "";
   case Verb::Save:
     return Save(words[0]);
+  case Verb::Reload:
+    return Reload();
   case Verb::Show:
     return Show(words[0]);
   case Verb::Select:
@@ -139,9 +142,11 @@ std::string JournalRunner::OpenSession(const std::string& model, int line) {
   std::string error;
   // Taken before anything of the session exists, so that the account covers the product too.
   _account.emplace();
-  _session = Session::Load(Resolve(model), _settings, error);
+  _session = Session::Open(model, _file.parent_path(), _settings, error);
   if (!_session) return error;
+  if (!_author.empty()) _session->SetAuthor(_author);
   _session->MakeCurrent(&_view);
+  StartRecording();
   _sessionLine = line;
   _reorder.reset();
   return "";
@@ -149,6 +154,7 @@ std::string JournalRunner::OpenSession(const std::string& model, int line) {
 
 void JournalRunner::CloseSession() {
   if (!_session) return;
+  _recording.reset();
   const std::size_t closedFrom = qor::FactCount();
   _session->Close();
   _session.reset();
@@ -169,6 +175,57 @@ std::string JournalRunner::Save(const std::string& file) {
   if (std::string refusal = JudgeSave(_file, file, _writes); !refusal.empty()) return refusal;
   std::string error;
   if (!_session->Product().Save(Resolve(file), error)) return "cannot save: " + error;
+  return "";
+}
+
+void JournalRunner::StartRecording() {
+  _recording.reset();
+  if (!_session || !_session->Repository()) return;
+  _recording = std::make_unique<qor::ChangeRecording>(_session->Product());
+  _recordingFrom = qor::FactCount();
+}
+
+namespace {
+
+/// The name a revision gets: the module's command that ended, or the journal's own verb.
+std::string CommandName(const JournalCommand& command, const std::vector<qor::Fact>& facts) {
+  for (auto fact = facts.rbegin(); fact != facts.rend(); ++fact)
+    if (fact->kind == qor::FactKind::CommandEnded) return fact->text;
+  if (command.verb == Verb::ReorderAuto || command.verb == Verb::ReorderOrder) return "reorder";
+  return SplitWords(command.text).words.front();
+}
+
+} // namespace
+
+std::string JournalRunner::CommitStep(const JournalCommand& command) {
+  if (!_recording || !QORDialogEngine::Running().empty()) return "";
+  const std::vector<qor::Fact> facts = qor::FactsSince(_recordingFrom);
+  const qor::ProductChange change = _recording->Finish();
+  const qor::CommitOutcome outcome = _session->Commit(change, CommandName(command, facts), facts);
+  StartRecording();
+  switch (outcome.result) {
+  case qor::CommitOutcome::Result::Committed:
+    if (outcome.revision != 0) _details.push_back("committed: revision " + std::to_string(outcome.revision));
+    return "";
+  case qor::CommitOutcome::Result::Refused:
+    _details.push_back("commit refused: " + outcome.message);
+    return "";
+  case qor::CommitOutcome::Result::Failed:
+    break;
+  }
+  return outcome.message;
+}
+
+std::string JournalRunner::Reload() {
+  if (!_session->Repository()) return "reload needs a product of a repository (model URL#ROOT)";
+  if (!QORDialogEngine::Running().empty()) return "cannot reload while a command runs";
+  std::string error;
+  const qor::ProductChange change = _session->Reload(error);
+  if (!error.empty()) return error;
+  // What the reload put in place is the repository's already: nothing of it is to commit.
+  StartRecording();
+  _details.push_back("reloaded: revision " + std::to_string(_session->Repository()->Revision()) + ", " +
+                     std::to_string(change.ChangedParameters().size()) + " parameters changed");
   return "";
 }
 

@@ -32,6 +32,9 @@ public:
   /// stops at the first command that cannot be run.
   JournalStatus Run(const ParsedJournal& journal);
 
+  /// Who the revisions that the journal commits are by (the user name when not set).
+  void SetAuthor(std::string author) { _author = std::move(author); }
+
 private:
   /// "" when the command ran (its expectation may have failed), else why it could not be run.
   std::string Execute(const JournalCommand& command);
@@ -39,6 +42,12 @@ private:
   /// Closes the open session, if any, and reports the platform objects it left alive.
   void CloseSession();
   std::string Save(const std::string& file);
+  /// On a repository, commits what the step changed once no command of the module runs any more
+  /// (an edit's OK, a publication, a reorder) as one revision, and says so under the step. "" when
+  /// it is committed or refused (the journal goes on), else why the store failed.
+  std::string CommitStep(const JournalCommand& command);
+  void StartRecording();
+  std::string Reload();
   std::string Show(const std::string& path);
   std::string Select(const std::vector<std::string>& paths);
   std::string Edit();
@@ -66,6 +75,10 @@ private:
   std::vector<std::string> _details;
   std::optional<ReorderAnswer> _reorder;
   bool _failed = false;
+  std::string _author;
+  /// What the session changed since its last commit, and the first fact of that stretch.
+  std::unique_ptr<qor::ChangeRecording> _recording;
+  std::size_t _recordingFrom = 0;
 };
 
 /// Loads every module of the module path the first time it is asked, once per process. "" when

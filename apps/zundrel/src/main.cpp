@@ -4,7 +4,9 @@
 #include "Monkey.h"
 #include "Transcript.h"
 
+#include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
+#include "Platform/Repository.h"
 #include "Platform/Settings.h"
 
 #include <CLI/CLI.hpp>
@@ -32,6 +34,10 @@ struct Options {
   std::vector<std::string> journals;
   std::string model;
   std::string path;
+  std::string author;
+  std::string url;
+  std::string file;
+  std::int64_t revision = 0;
   zundrel::MonkeyOptions monkey;
 };
 
@@ -77,6 +83,7 @@ int Replay(const Options& options) {
       zundrel::JournalRunner runner(file, transcript, StartSettings(options),
                                     options.writeAnywhere ? zundrel::WritePolicy::Anywhere
                                                           : zundrel::WritePolicy::InsideJournalFolder);
+      runner.SetAuthor(options.author);
       outcome = runner.Run(journal);
     } else {
       transcript.Error(journal.error);
@@ -90,10 +97,117 @@ int Replay(const Options& options) {
   return status;
 }
 
+std::string Author(const Options& options) {
+  return options.author.empty() ? qor::DefaultAuthor() : options.author;
+}
+
+/// A model file, or a product of a repository when `model` is `URL#ROOT` (relative SQLite paths
+/// from the working folder).
+std::unique_ptr<qor::Product> LoadModel(const std::string& model, std::string& error) {
+  if (!qor::IsRepositoryUrl(model)) return qor::Product::Load(model, error);
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(model, ".", error);
+  if (!address) return nullptr;
+  std::shared_ptr<qor::Repository> repository =
+      qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error);
+  if (!repository) return nullptr;
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  return repository->Load(address->root, hold, error);
+}
+
+/// The repository of `url` (URL, or URL#ROOT whose root goes to `root`).
+std::shared_ptr<qor::Repository> OpenRepository(const std::string& url, qor::Repository::OpenMode mode,
+                                                std::string* root, std::string& error) {
+  const std::size_t hash = url.find('#');
+  if (root && hash != std::string::npos) *root = url.substr(hash + 1);
+  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url.substr(0, hash), ".", error);
+  if (!address) return nullptr;
+  return qor::Repository::Open(*address, mode, error);
+}
+
+int Import(const Options& options) {
+  std::string error;
+  std::unique_ptr<qor::Product> product = qor::Product::Load(options.file, error);
+  std::shared_ptr<qor::Repository> repository =
+      product ? OpenRepository(options.url, qor::Repository::OpenMode::Create, nullptr, error) : nullptr;
+  if (!repository || !repository->Import(*product, Author(options), error)) {
+    std::cerr << error << '\n';
+    return kCannotRun;
+  }
+  const std::string root = product->PathOf(product->GetRoot());
+  std::cout << repository->Shown() << "#" << root << ": imported as revision 1\n";
+  return 0;
+}
+
+int Export(const Options& options) {
+  std::string error;
+  std::unique_ptr<qor::Product> product = LoadModel(options.url, error);
+  if (!product || !product->Save(options.file, error)) {
+    std::cerr << error << '\n';
+    return kCannotRun;
+  }
+  return 0;
+}
+
+/// The product a command names: the root of `url`'s `#ROOT`, else `fallback`, else the only
+/// product of the repository.
+std::string ChooseRoot(qor::Repository& repository, const std::string& named, const std::string& fallback,
+                       std::string& error) {
+  if (!named.empty()) return named;
+  if (!fallback.empty()) return fallback;
+  const std::vector<std::string> roots = repository.Roots(error);
+  if (roots.size() == 1) return roots.front();
+  if (error.empty())
+    error = repository.Shown() + (roots.empty() ? ": holds no product" : ": holds several products; write URL#ROOT");
+  return "";
+}
+
+int History(const Options& options) {
+  std::string error;
+  std::string named;
+  std::shared_ptr<qor::Repository> repository =
+      OpenRepository(options.url, qor::Repository::OpenMode::Existing, &named, error);
+  const std::string root =
+      repository ? ChooseRoot(*repository, named, options.path.substr(0, options.path.find('/')), error) : "";
+  std::vector<qor::ParameterRevision> history;
+  if (!root.empty()) history = repository->History(root, options.path, error);
+  if (!error.empty()) {
+    std::cerr << error << '\n';
+    return kCannotRun;
+  }
+  if (history.empty()) std::cout << options.path << ": no revision changed it since the import\n";
+  for (const qor::ParameterRevision& entry : history) {
+    std::cout << "revision " << entry.revision.number << "  " << entry.revision.time << "  " << entry.revision.author
+              << "  " << entry.revision.command << '\n';
+    for (const qor::FieldChange& field : entry.fields)
+      std::cout << "  " << field.field << ": " << field.before << " \u2192 " << field.after << '\n';
+  }
+  return 0;
+}
+
+int Revert(const Options& options) {
+  std::string error;
+  std::string named;
+  std::shared_ptr<qor::Repository> repository =
+      OpenRepository(options.url, qor::Repository::OpenMode::Existing, &named, error);
+  const std::string root = repository ? ChooseRoot(*repository, named, "", error) : "";
+  if (root.empty()) {
+    std::cerr << error << '\n';
+    return kCannotRun;
+  }
+  const qor::CommitOutcome outcome = repository->Revert(root, options.revision, Author(options));
+  if (!outcome.Committed()) {
+    std::cerr << outcome.message << '\n';
+    return outcome.result == qor::CommitOutcome::Result::Refused ? 1 : kCannotRun;
+  }
+  std::cout << repository->Shown() << "#" << root << ": revision " << options.revision << " reverted as revision "
+            << outcome.revision << '\n';
+  return 0;
+}
+
 /// Prints the whole model, or one parameter's state, as JSON.
 int Show(const Options& options) {
   std::string error;
-  std::unique_ptr<qor::Product> product = qor::Product::Load(options.model, error);
+  std::unique_ptr<qor::Product> product = LoadModel(options.model, error);
   if (!product) {
     std::cerr << error << '\n';
     return kCannotRun;
@@ -103,10 +217,11 @@ int Show(const Options& options) {
   if (options.path.empty()) {
     std::cout << product->ToText();
   } else if (!product->Find(options.path)) {
-    std::cerr << options.model << ": nothing at '" << options.path << "'\n";
+    std::cerr << qor::MaskPassword(options.model) << ": nothing at '" << options.path << "'\n";
     status = kCannotRun;
   } else if (product->ShowParameter(options.path).empty()) {
-    std::cerr << options.model << ": '" << options.path << "' is an object, not a parameter (show MODEL prints "
+    std::cerr << qor::MaskPassword(options.model) << ": '" << options.path
+              << "' is an object, not a parameter (show MODEL prints "
               << "the whole model)\n";
     status = kCannotRun;
   } else {
@@ -119,15 +234,15 @@ int Show(const Options& options) {
 
 int Check(const Options& options) {
   std::string error;
-  if (!qor::Product::Load(options.model, error)) {
+  if (!LoadModel(options.model, error)) {
     std::cerr << error << '\n';
     return kCannotRun;
   }
-  std::cout << options.model << ": ok\n";
+  std::cout << qor::MaskPassword(options.model) << ": ok\n";
   return 0;
 }
 
-enum class Command { Replay, Show, Check, Monkey };
+enum class Command { Replay, Show, Check, Monkey, Import, Export, History, Revert };
 
 /// Runs the chosen command; memory running out anywhere ends it with a message, never an abort.
 int RunCommand(const Options& options, Command command) {
@@ -139,6 +254,14 @@ int RunCommand(const Options& options, Command command) {
       return Show(options);
     case Command::Monkey:
       return zundrel::RunMonkey(options.monkey, StartSettings(options), std::cout, std::cerr);
+    case Command::Import:
+      return Import(options);
+    case Command::Export:
+      return Export(options);
+    case Command::History:
+      return History(options);
+    case Command::Revert:
+      return Revert(options);
     case Command::Check:
       break;
     }
@@ -167,6 +290,8 @@ int main(int argc, char** argv) {
   app.add_option("--max-model-size", options.maxModelSize,
                  "Largest model file loaded, in bytes or with a unit (4GB, 512MiB); 0 for no limit (default: 2GiB)")
       ->transform(CLI::AsSizeValue(true));
+  app.add_option("--author", options.author,
+                 "Author of the revisions committed to a repository (default: the user name)");
   app.require_subcommand(1);
 
   CLI::App* replay = app.add_subcommand("replay", "Run journals; exit 0 when every expectation held, 1 when one "
@@ -176,11 +301,11 @@ int main(int argc, char** argv) {
                    "Let save lines write outside the journal's folder (never over the journal itself)");
   replay->fallthrough();
   CLI::App* show = app.add_subcommand("show", "Print a model, or one parameter's state, as JSON");
-  show->add_option("model", options.model, "Model file (.zmodel.json)")->required();
+  show->add_option("model", options.model, "Model file (.zmodel.json), or URL#ROOT of a repository")->required();
   show->add_option("path", options.path, "Path of a parameter, such as Bracket/Length");
   show->fallthrough();
   CLI::App* check = app.add_subcommand("check", "Validate a model file");
-  check->add_option("model", options.model, "Model file (.zmodel.json)")->required();
+  check->add_option("model", options.model, "Model file (.zmodel.json), or URL#ROOT of a repository")->required();
   check->fallthrough();
   CLI::App* monkey = app.add_subcommand("monkey", "Make random user events on the edit panel of every parameter "
                                                   "and check the session after each; exit 1 with the shortest "
@@ -191,6 +316,23 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   monkey->add_option("model", options.monkey.model, "Model file (default: the bracket sample)");
   monkey->fallthrough();
+  CLI::App* import = app.add_subcommand("import", "Put a model file in a repository as a new product (revision 1)");
+  import->add_option("file", options.file, "Model file (.zmodel.json)")->required();
+  import->add_option("url", options.url, "Repository: sqlite:PATH (made when missing) or postgresql://...")->required();
+  import->fallthrough();
+  CLI::App* exportCommand = app.add_subcommand("export", "Write a product of a repository as a model file");
+  exportCommand->add_option("url", options.url, "URL#ROOT of the product")->required();
+  exportCommand->add_option("file", options.file, "Model file written (atomically)")->required();
+  exportCommand->fallthrough();
+  CLI::App* history = app.add_subcommand("history", "List the revisions that changed a parameter, field by field");
+  history->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required();
+  history->add_option("path", options.path, "Path of the parameter, such as Bracket/Length")->required();
+  history->fallthrough();
+  CLI::App* revert = app.add_subcommand("revert", "Apply the inverse of a revision as a new revision; exit 1 when "
+                                                  "what it changed has changed again since");
+  revert->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required();
+  revert->add_option("revision", options.revision, "Number of the revision")->required()->check(CLI::PositiveNumber);
+  revert->fallthrough();
 
   try {
     app.parse(argc, argv);
@@ -200,9 +342,13 @@ int main(int argc, char** argv) {
   }
 
   ApplySettings(options);
-  const Command command = *replay   ? Command::Replay
-                          : *show   ? Command::Show
-                          : *monkey ? Command::Monkey
-                                    : Command::Check;
+  const Command command = *replay          ? Command::Replay
+                          : *show          ? Command::Show
+                          : *monkey        ? Command::Monkey
+                          : *import        ? Command::Import
+                          : *exportCommand ? Command::Export
+                          : *history       ? Command::History
+                          : *revert        ? Command::Revert
+                                           : Command::Check;
   return RunCommand(options, command);
 }

@@ -288,6 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The system would read the name up to the NUL byte only: another file.
         BadJournalCase{"NulInTheModelPath", "model ok.zmodel.json" + std::string(1, '\0') + ".old",
                        "ok.zmodel.json\\0.old: cannot read (the file name holds a NUL byte)"},
+        BadJournalCase{"NulInTheSavePath", "save out.zmodel.json" + std::string(1, '\0') + ".old",
+                       "out.zmodel.json\\0.old: cannot save (the file name holds a NUL byte)"},
         BadJournalCase{"SaveIntoAMissingFolder", "save no-such-folder/out.zmodel.json", "cannot save: "},
         // Resource names (catalog locales, command factories) are names, never paths.
         BadJournalCase{"LocaleWithSlash", "locale ../fr", "unknown locale '../fr'; write en, fr or keys"},

@@ -1,0 +1,134 @@
+// The PostgreSQL store: one libpq connection, values bound as text parameters, commits announced
+// to the other sessions with NOTIFY.
+#include "Repository/Store.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <memory>
+
+namespace qor {
+
+namespace {
+
+struct ConnectionCloser {
+  void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+struct ResultClearer {
+  void operator()(PGresult* result) const { PQclear(result); }
+};
+struct NotifyFreer {
+  void operator()(PGnotify* notify) const { PQfreemem(notify); }
+};
+using Connection = std::unique_ptr<PGconn, ConnectionCloser>;
+using Result = std::unique_ptr<PGresult, ResultClearer>;
+using Notify = std::unique_ptr<PGnotify, NotifyFreer>;
+
+/// The channel on which commits are announced; its payload is "ROOT\nREVISION".
+constexpr const char* kChannel = "zundrel_revisions";
+
+/// libpq's message without its final new line.
+std::string MessageOf(PGconn* connection) {
+  std::string message = PQerrorMessage(connection);
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+    message.pop_back();
+  return MaskPassword(message);
+}
+
+class PostgresRow final : public SqlRow {
+public:
+  PostgresRow(PGresult* result, int row) : _result(result), _row(row) {}
+  bool IsNull(int column) const override { return PQgetisnull(_result, _row, column) != 0; }
+  std::string_view Text(int column) const override {
+    return {PQgetvalue(_result, _row, column), static_cast<std::size_t>(PQgetlength(_result, _row, column))};
+  }
+  std::int64_t Integer(int column) const override {
+    const std::string_view text = Text(column);
+    std::int64_t number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+  }
+
+private:
+  PGresult* _result;
+  int _row;
+};
+
+class PostgresStore final : public Repository::Store {
+public:
+  explicit PostgresStore(Connection connection) : _connection(std::move(connection)) {}
+  StoreKind Kind() const override { return StoreKind::Postgresql; }
+
+  bool Listen(std::string& error) override { return Execute("LISTEN zundrel_revisions", {}, nullptr, error); }
+  int NotificationSocket() const override { return PQsocket(_connection.get()); }
+  std::vector<std::string> TakeNotifications() override {
+    std::vector<std::string> payloads;
+    PQconsumeInput(_connection.get());
+    while (Notify notify = Notify(PQnotifies(_connection.get()))) {
+      if (std::string_view(notify->relname) == kChannel) payloads.emplace_back(notify->extra);
+    }
+    return payloads;
+  }
+
+protected:
+  bool Execute(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
+               std::string& error) override {
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    std::vector<const char*> pointers;
+    pointers.reserve(values.size());
+    for (const SqlValue& value : values) {
+      if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        texts.push_back(std::to_string(*number));
+      } else if (const auto* text = std::get_if<std::string>(&value)) {
+        texts.push_back(*text);
+      } else {
+        texts.emplace_back();
+      }
+    }
+    std::size_t index = 0;
+    for (const SqlValue& value : values) {
+      pointers.push_back(std::holds_alternative<std::nullptr_t>(value) ? nullptr : texts[index].c_str());
+      ++index;
+    }
+    const std::string text(sql);
+    Result result(PQexecParams(_connection.get(), text.c_str(), static_cast<int>(pointers.size()), nullptr,
+                               pointers.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      const char* why = result ? PQresultErrorMessage(result.get()) : nullptr;
+      error = why && *why ? std::string(why) : MessageOf(_connection.get());
+      while (!error.empty() && error.back() == '\n')
+        error.pop_back();
+      return false;
+    }
+    if (!row) return true;
+    const int rows = PQntuples(result.get());
+    for (int at = 0; at < rows; ++at)
+      row(PostgresRow(result.get(), at));
+    return true;
+  }
+
+private:
+  Connection _connection;
+};
+
+} // namespace
+
+std::unique_ptr<Repository::Store> OpenPostgresStore(const RepositoryAddress& address, std::string& error) {
+  Connection connection(PQconnectdb(address.url.c_str()));
+  if (!connection) {
+    error = "out of memory";
+    return nullptr;
+  }
+  if (PQstatus(connection.get()) != CONNECTION_OK) {
+    error = MessageOf(connection.get());
+    return nullptr;
+  }
+  auto store = std::make_unique<PostgresStore>(std::move(connection));
+  // Notices (a table that exists already) are for a person at a console, not for our messages.
+  if (!store->Run("SET client_min_messages TO warning", {}, error)) return nullptr;
+  return store;
+}
+
+} // namespace qor

@@ -1,0 +1,82 @@
+// The statements a repository runs, on SQLite or PostgreSQL alike: SQL held in constants, every
+// value bound as a parameter, and transactions that are whole or not at all.
+#pragma once
+
+#include "Platform/Repository.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace qor {
+
+/// A bound value: SQL NULL, an integer or a text.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;
+
+/// One row of a result, valid during the call that hands it over.
+class SqlRow {
+public:
+  virtual bool IsNull(int column) const = 0;
+  virtual std::string_view Text(int column) const = 0;
+  virtual std::int64_t Integer(int column) const = 0;
+
+protected:
+  ~SqlRow() = default;
+};
+
+using RowHandler = std::function<void(const SqlRow&)>;
+
+class Repository::Store {
+public:
+  virtual ~Store();
+  virtual StoreKind Kind() const = 0;
+
+  /// Runs one statement written with `$1`, `$2`... for its parameters, calling `row` for each row
+  /// of its result. False with `error` set (the store's own reason) on failure.
+  bool Run(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row, std::string& error);
+  bool Run(std::string_view sql, std::initializer_list<SqlValue> values, std::string& error) {
+    return Run(sql, values, nullptr, error);
+  }
+
+  /// A transaction that writes: SQLite takes the write lock at once (waiting for it); PostgreSQL
+  /// starts one that a commit then serialises on the product's row.
+  bool BeginWrite(std::string& error);
+  /// A transaction that reads one consistent state.
+  bool BeginRead(std::string& error);
+  bool Commit(std::string& error);
+  /// Never fails from the caller's side: a connection that is gone has nothing to roll back.
+  void Rollback();
+
+  virtual bool Listen(std::string& error);
+  virtual int NotificationSocket() const { return -1; }
+  virtual std::vector<std::string> TakeNotifications() { return {}; }
+
+  /// See Repository::SetStatementHook; the count starts again at each hook set.
+  void SetHook(std::function<void(int)> hook) {
+    _hook = std::move(hook);
+    _step = 0;
+  }
+  /// Tells the hook that the last statement has run.
+  void Finished() {
+    if (_hook) _hook(++_step);
+  }
+
+protected:
+  virtual bool Execute(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
+                       std::string& error) = 0;
+
+private:
+  std::function<void(int)> _hook;
+  int _step = 0;
+};
+
+/// Connects to the store of `address`; null with `error` set (the store's reason, no URL).
+std::unique_ptr<Repository::Store> OpenSqliteStore(const RepositoryAddress& address, Repository::OpenMode mode,
+                                                   std::string& error);
+std::unique_ptr<Repository::Store> OpenPostgresStore(const RepositoryAddress& address, std::string& error);
+
+} // namespace qor

@@ -1,0 +1,335 @@
+// The studio on a product kept in a repository: opened from it, each command committed as a
+// revision, the selected parameter's history in its dock with a revert, refused commits reported,
+// and other sessions' commits brought in. Each case runs on an SQLite file and on a throwaway
+// PostgreSQL cluster.
+#include "HistoryDock.h"
+#include "ParameterFilterModel.h"
+#include "ParameterTableActions.h"
+#include "ParameterTableModel.h"
+#include "PostgresCluster.h"
+#include "RepositoryWatch.h"
+#include "StudioTestSupport.h"
+
+#include "Platform/ProductModel.h"
+#include "Platform/Repository.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+#include <optional>
+
+using namespace studio;
+using namespace studio::test;
+
+namespace {
+
+zundrel::testing::PostgresCluster& Cluster() {
+  static zundrel::testing::PostgresCluster cluster;
+  return cluster;
+}
+
+std::shared_ptr<qor::Repository> Connect(const std::string& url, qor::Repository::OpenMode mode) {
+  std::string error;
+  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
+  std::shared_ptr<qor::Repository> repository = address ? qor::Repository::Open(*address, mode, error) : nullptr;
+  if (!repository) qWarning("%s", error.c_str());
+  return repository;
+}
+
+} // namespace
+
+class RepositoryProducts : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase();
+  void anEditIsCommittedAndTheTitleFollowsTheRevision_data() { Stores(); }
+  void anEditIsCommittedAndTheTitleFollowsTheRevision();
+  void theHistoryDockListsTheParametersRevisionsAndRevertsOne_data() { Stores(); }
+  void theHistoryDockListsTheParametersRevisionsAndRevertsOne();
+  void anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBringsItIn_data() { Stores(); }
+  void anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBringsItIn();
+  void aCellEditAndAnImportAreEachOneRevision_data();
+  void aCellEditAndAnImportAreEachOneRevision();
+  void aProductThatIsNotThereIsReportedAndTheOpenOneStays();
+
+private:
+  static void Stores();
+  /// A repository holding the harness's model as revision 1; its URL, "" when it could not be made.
+  static std::string NewRepository(StudioHarness& harness);
+  static void EditValue(StudioHarness& harness, const std::string& path, const QString& typed);
+  static std::int64_t Head(const std::string& url);
+  /// The value cell of the parameter's row, as the table shows it.
+  static QString ShownValue(StudioHarness& harness, const std::string& path);
+};
+
+void RepositoryProducts::initTestCase() {
+  STUDIO_REQUIRE_PLATFORM();
+  // Started here, so that a machine without PostgreSQL fails once, plainly.
+  QVERIFY2(Cluster().Running(), Cluster().Error().c_str());
+}
+
+void RepositoryProducts::Stores() {
+  QTest::addColumn<bool>("postgres");
+  QTest::newRow("SQLite") << false;
+  QTest::newRow("PostgreSQL") << true;
+}
+
+std::string RepositoryProducts::NewRepository(StudioHarness& harness) {
+  QFETCH(bool, postgres);
+  const std::string url =
+      postgres ? Cluster().NewDatabase() : "sqlite:" + (harness.Folder() + "/team.db").toStdString();
+  if (url.empty()) return url;
+  std::shared_ptr<qor::Repository> repository = Connect(url, qor::Repository::OpenMode::Create);
+  std::string error;
+  if (!repository || !repository->Import(*harness.Controller().Session().GetProduct(), "importer", error)) {
+    qWarning("%s", error.c_str());
+    return "";
+  }
+  return url;
+}
+
+std::int64_t RepositoryProducts::Head(const std::string& url) {
+  std::shared_ptr<qor::Repository> repository = Connect(url, qor::Repository::OpenMode::Existing);
+  std::string error;
+  return repository ? repository->Head("Bracket", error) : -1;
+}
+
+QString RepositoryProducts::ShownValue(StudioHarness& harness, const std::string& path) {
+  harness.SelectParameter(path);
+  ParameterTableModel& model = harness.Window().TableModel();
+  return model.index(model.RowOf(path), ParameterTableModel::ValueColumn).data().toString();
+}
+
+void RepositoryProducts::EditValue(StudioHarness& harness, const std::string& path, const QString& typed) {
+  harness.SelectParameter(path);
+  QAction* edit = harness.Window().findChild<QAction*>("actionEdit");
+  QVERIFY(edit && edit->isEnabled());
+  edit->trigger();
+  QLineEdit* value = harness.PanelEditor("PlmParamValueEditor");
+  QVERIFY(value);
+  value->selectAll();
+  QTest::keyClicks(value, typed);
+  QTest::keyClick(value, Qt::Key_Return);
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+}
+
+void RepositoryProducts::anEditIsCommittedAndTheTitleFollowsTheRevision() {
+  StudioHarness harness;
+  const std::string url = NewRepository(harness);
+  QVERIFY(!url.empty());
+  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+
+  // The title names the product's place with the password masked, never the model file.
+  const QString shown = QString::fromStdString(qor::MaskPassword(url) + "#Bracket");
+  QVERIFY2(harness.Window().windowTitle().startsWith(shown + " at revision 1"),
+           qPrintable(harness.Window().windowTitle()));
+  QVERIFY(!harness.Window().windowTitle().contains("password"));
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+  QVERIFY(harness.Window().History().isVisible());
+
+  EditValue(harness, "Bracket/Length", "150");
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
+  QCOMPARE(Head(url), 2);
+  QVERIFY2(harness.Window().windowTitle().contains(" at revision 2"), qPrintable(harness.Window().windowTitle()));
+  // It is in the repository already: nothing is left to save and closing asks nothing.
+  QVERIFY(!harness.Window().isWindowModified());
+
+  // Undo is a command like the others: a revision of its own.
+  harness.Window().findChild<QAction*>("actionUndo")->trigger();
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+  QCOMPARE(Head(url), 3);
+  harness.Window().close();
+  QCOMPARE(harness.Presenter().QuestionCount(), 0);
+
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  std::string error;
+  std::unique_ptr<qor::Product> stored =
+      Connect(url, qor::Repository::OpenMode::Existing)->Load("Bracket", hold, error);
+  QVERIFY2(stored, error.c_str());
+  QCOMPARE(nlohmann::json::parse(stored->ShowParameter("Bracket/Length"))["value"].get<double>(), 0.12);
+}
+
+void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne() {
+  StudioHarness harness;
+  const std::string url = NewRepository(harness);
+  QVERIFY(!url.empty());
+  harness.Controller().SetAuthor("alice");
+  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  EditValue(harness, "Bracket/Length", "150");
+  EditValue(harness, "Bracket/Width", "50");
+  EditValue(harness, "Bracket/Length", "180");
+
+  harness.SelectParameter("Bracket/Length");
+  QTreeWidget& list = harness.Window().History().List();
+  // Newest first, and only the revisions that changed the parameter shown.
+  QCOMPARE(list.topLevelItemCount(), 2);
+  QCOMPARE(list.topLevelItem(0)->text(0), QString("4"));
+  QCOMPARE(list.topLevelItem(1)->text(0), QString("2"));
+  QCOMPARE(list.topLevelItem(1)->text(2), QString("alice"));
+  // Named after the module's command, as the runner names its revisions.
+  QCOMPARE(list.topLevelItem(1)->text(3), QString("QORPLMParmEditCmd"));
+  QVERIFY2(list.topLevelItem(1)->text(4).contains(QString("value: 0.12 \u2192 0.15")),
+           qPrintable(list.topLevelItem(1)->text(4)));
+  QVERIFY(!list.topLevelItem(1)->text(1).isEmpty());
+
+  QPushButton* revert = harness.Window().History().findChild<QPushButton*>("RevertRevision");
+  QVERIFY(revert);
+  QVERIFY(!revert->isEnabled()); // nothing chosen yet
+  // Revision 2 was changed again by 4: the revert is refused, says so, and writes nothing.
+  list.setCurrentItem(list.topLevelItem(1));
+  QVERIFY(revert->isEnabled());
+  harness.Presenter().Clear();
+  revert->click();
+  QCOMPARE(Head(url), 4);
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.18);
+  QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1));
+  QVERIFY2(harness.Presenter().GetShown().front().text.contains("Bracket/Length was changed again by alice"),
+           qPrintable(harness.Presenter().GetShown().front().text));
+
+  // The newest can go: a new revision, brought into the window and its dock.
+  list.setCurrentItem(list.topLevelItem(0));
+  revert->click();
+  QCOMPARE(Head(url), 5);
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
+  QCOMPARE(harness.ParameterValue("Bracket/Width"), 0.05);
+  QVERIFY2(harness.Window().windowTitle().contains(" at revision 5"), qPrintable(harness.Window().windowTitle()));
+  QCOMPARE(list.topLevelItemCount(), 3);
+  QCOMPARE(list.topLevelItem(0)->text(3), QString("revert 4"));
+  QVERIFY(ShownValue(harness, "Bracket/Length").startsWith("150"));
+}
+
+void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBringsItIn() {
+  StudioHarness harness;
+  const std::string url = NewRepository(harness);
+  QVERIFY(!url.empty());
+  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  EditValue(harness, "Bracket/Length", "150");
+  auto* watch = harness.Window().findChild<RepositoryWatch*>();
+  QVERIFY(watch);
+  // The window must not hear of the other session before its own edit: it is stopped, and
+  // started again below.
+  watch->Watch(nullptr);
+
+  // Another session (bob) takes the edit back behind the window.
+  const qor::CommitOutcome other = Connect(url, qor::Repository::OpenMode::Existing)->Revert("Bracket", 2, "bob");
+  QVERIFY2(other.Committed(), other.message.c_str());
+
+  harness.Presenter().Clear();
+  EditValue(harness, "Bracket/Length", "200");
+  QCOMPARE(Head(url), 3);
+  QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1));
+  const QString refusal = harness.Presenter().GetShown().front().text;
+  QVERIFY2(refusal.contains("Bracket/Length was changed by bob at ") && refusal.contains("reload"),
+           qPrintable(refusal));
+  // The session is put back as it was before the refused edit.
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
+
+  watch->Watch(harness.Controller().Session().Repository());
+  // SQLite is asked now and then, PostgreSQL announces the commit: either way it comes in.
+  QTRY_COMPARE_WITH_TIMEOUT(harness.ParameterValue("Bracket/Length"), 0.12, 5 * RepositoryWatch::kPollMilliseconds);
+  QVERIFY2(harness.Window().windowTitle().contains(" at revision 3"), qPrintable(harness.Window().windowTitle()));
+  // The row shows it too, not only the product.
+  QVERIFY2(ShownValue(harness, "Bracket/Length").startsWith("120"), qPrintable(ShownValue(harness, "Bracket/Length")));
+
+  // A commit made while the window watches comes in as well (PostgreSQL: through its announcement).
+  const qor::CommitOutcome again = Connect(url, qor::Repository::OpenMode::Existing)->Revert("Bracket", 3, "bob");
+  QVERIFY2(again.Committed(), again.message.c_str());
+  QTRY_COMPARE_WITH_TIMEOUT(harness.ParameterValue("Bracket/Length"), 0.15, 5 * RepositoryWatch::kPollMilliseconds);
+
+  // Now the same edit goes in.
+  EditValue(harness, "Bracket/Length", "200");
+  QCOMPARE(Head(url), 5);
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.2);
+}
+
+void RepositoryProducts::aCellEditAndAnImportAreEachOneRevision_data() {
+  QTest::addColumn<bool>("postgres");
+  QTest::addColumn<bool>("confirmed");
+  QTest::newRow("applied") << false << true;
+  QTest::newRow("cancelled") << false << false;
+}
+
+void RepositoryProducts::aCellEditAndAnImportAreEachOneRevision() {
+  QFETCH(bool, confirmed);
+  StudioHarness harness;
+  const std::string url = NewRepository(harness);
+  QVERIFY(!url.empty());
+  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+
+  // A value typed in its cell runs the module's edit: one revision.
+  harness.SelectParameter("Bracket/Length");
+  QTableView& table = harness.Window().Table();
+  ParameterFilterModel& rows = harness.Window().TableRows();
+  table.setFocus();
+  table.selectionModel()->setCurrentIndex(rows.index(rows.RowOf("Bracket/Length"), ParameterTableModel::ValueColumn),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  table.edit(table.currentIndex());
+  auto* cell = table.findChild<QLineEdit*>("InPlaceEditor");
+  QVERIFY(cell);
+  cell->selectAll();
+  QTest::keyClick(cell, Qt::Key_Backspace);
+  QTest::keyClicks(cell, "140");
+  QTest::keyClick(cell, Qt::Key_Return);
+  // The module runs once the editor has gone.
+  QTest::qWait(0);
+  QApplication::processEvents();
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.14);
+  QCOMPARE(Head(url), 2);
+
+  // An import of several rows: its preview asks the module and is taken back, never committed;
+  // what is applied is one revision, as it is one undo step.
+  const QString file = harness.Folder() + "/parameters.csv";
+  QString error;
+  QVERIFY2(harness.Window().TableActions().ExportTo(file, false, error), qPrintable(error));
+  QFile csv(file);
+  QVERIFY(csv.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(csv.readAll());
+  csv.close();
+  text.replace(QRegularExpression("Bracket/Length,Length,Length,[^,]*,"), "Bracket/Length,Length,Length,150 mm,");
+  text.replace(QRegularExpression("Bracket/Width,Width,[^,]*,"), "Bracket/Width,Width,Plate width,");
+  QVERIFY(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  csv.write(text.toUtf8());
+  csv.close();
+  harness.Presenter().SetConfirmAnswer(confirmed);
+  QCOMPARE(harness.Window().TableActions().ImportFrom(file, error), confirmed);
+  QCOMPARE(harness.Presenter().ConfirmedRows().size(), std::size_t(2));
+  QCOMPARE(Head(url), confirmed ? 3 : 2);
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), confirmed ? 0.15 : 0.14);
+
+  // Whatever happened, the repository holds what the window shows.
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  std::string why;
+  std::unique_ptr<qor::Product> stored = Connect(url, qor::Repository::OpenMode::Existing)->Load("Bracket", hold, why);
+  QVERIFY2(stored, why.c_str());
+  QCOMPARE(stored->ToText(), harness.Controller().Session().GetProduct()->ToText());
+}
+
+void RepositoryProducts::aProductThatIsNotThereIsReportedAndTheOpenOneStays() {
+  StudioHarness harness;
+  const std::string url = "sqlite:" + (harness.Folder() + "/missing.db").toStdString();
+  harness.Presenter().Clear();
+  QVERIFY(!harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  QVERIFY(harness.IsOpen());
+  QCOMPARE(harness.Controller().Session().Repository(), nullptr);
+  QVERIFY(harness.Window().windowTitle().startsWith("bracket.zmodel.json"));
+  QVERIFY(!harness.Window().History().isVisible());
+  QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1));
+  QVERIFY2(harness.Presenter().GetShown().front().text.contains("missing.db"),
+           qPrintable(harness.Presenter().GetShown().front().text));
+  // Opening never makes a file.
+  QVERIFY(!QFileInfo::exists(harness.Folder() + "/missing.db"));
+}
+
+QTEST_MAIN(RepositoryProducts)
+#include "tst_Repository.moc"

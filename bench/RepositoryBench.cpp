@@ -1,0 +1,364 @@
+// Products in an SQLite repository: committing an edit's OK against one plain SQLite transaction
+// that writes the same rows, and opening a product of 100,000 parameters from the repository
+// against loading the same model file. Each pair is timed in turns, so that a machine slowed by
+// other work slows both alike.
+#include "BenchSession.h"
+#include "ModelTexts.h"
+
+#include "Platform/Facts.h"
+#include "Platform/ProductChanges.h"
+#include "Platform/ProductModel.h"
+#include "Platform/Repository.h"
+#include "Platform/Settings.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+/// A folder of the process's own, removed at its end.
+class Scratch {
+public:
+  Scratch() {
+    std::string folder = (std::filesystem::temp_directory_path() / "zundrel-repo-bench-XXXXXX").string();
+    if (mkdtemp(folder.data())) _folder = folder;
+  }
+  ~Scratch() {
+    if (!_folder.empty()) std::filesystem::remove_all(_folder);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  bool Ok() const { return !_folder.empty(); }
+  std::filesystem::path operator/(const std::string& name) const { return _folder / name; }
+
+private:
+  std::filesystem::path _folder;
+};
+
+Scratch& Folder() {
+  static Scratch folder;
+  return folder;
+}
+
+/// The platform's session settings that products are loaded with.
+void UseSessionSettings() {
+  static qor::SessionSettings settings;
+  qor::SetCurrentSessionSettings(&settings);
+}
+
+/// A repository at `file` (made anew) holding the product of `text` as revision 1.
+std::shared_ptr<qor::Repository> ImportInto(const std::filesystem::path& file, const std::string& text,
+                                            std::string& error) {
+  std::filesystem::remove(file);
+  std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(text, "bench.zmodel.json", error);
+  if (!product) return nullptr;
+  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl("sqlite:" + file.string(), ".", error);
+  std::shared_ptr<qor::Repository> repository =
+      address ? qor::Repository::Open(*address, qor::Repository::OpenMode::Create, error) : nullptr;
+  if (!repository || !repository->Import(*product, "bench", error)) return nullptr;
+  return repository;
+}
+
+/// A connection of its own to an SQLite file, set up as the repository sets up its own (WAL,
+/// synchronous=NORMAL, foreign keys), with the statements of one revision's rows prepared once.
+class PlainTransaction {
+public:
+  PlainTransaction(const std::filesystem::path& file, std::string& error) {
+    if (sqlite3_open_v2(file.c_str(), &_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        !Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL") ||
+        !Execute("PRAGMA foreign_keys=ON") ||
+        !Prepare(_revision, "INSERT INTO revisions (root, revision, author, committed_at, command) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5)") ||
+        !Prepare(_node, "UPDATE nodes SET entry = ?3, version = ?4 WHERE root = ?1 AND path = ?2") ||
+        !Prepare(_change, "INSERT INTO changes (root, revision, seq, kind, path, old_state, new_state) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)") ||
+        !Prepare(_write, "INSERT INTO writes (root, revision, seq, path, operation, arguments, result) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)") ||
+        !Prepare(_head, "UPDATE products SET head = ?2 WHERE root = ?1"))
+      error = _database ? sqlite3_errmsg(_database) : "cannot open the plain database";
+  }
+  ~PlainTransaction() {
+    for (sqlite3_stmt* statement : {_revision, _node, _change, _write, _head})
+      sqlite3_finalize(statement);
+    sqlite3_close_v2(_database);
+  }
+  PlainTransaction(const PlainTransaction&) = delete;
+  PlainTransaction& operator=(const PlainTransaction&) = delete;
+
+  /// The rows a revision that changes one parameter writes: the revision, the parameter's row, its
+  /// change row, its write records and the product's head; in one transaction.
+  struct Rows {
+    std::string root;
+    std::string path;
+    std::string oldEntry;
+    std::string newEntry;
+    std::vector<std::pair<std::string, std::string>> writes; // operation, arguments
+  };
+
+  /// Writes the rows as revision `revision`; the time taken, or a negative number with `error` set.
+  double Commit(const Rows& rows, std::int64_t revision, std::string& error) {
+    const Clock::time_point start = Clock::now();
+    bool done = Execute("BEGIN IMMEDIATE");
+    done = done && Step(_revision, [&](sqlite3_stmt* statement) {
+             Bind(statement, 1, rows.root);
+             sqlite3_bind_int64(statement, 2, revision);
+             Bind(statement, 3, _author);
+             Bind(statement, 4, _time);
+             Bind(statement, 5, _command);
+           });
+    done = done && Step(_node, [&](sqlite3_stmt* statement) {
+             Bind(statement, 1, rows.root);
+             Bind(statement, 2, rows.path);
+             Bind(statement, 3, rows.newEntry);
+             sqlite3_bind_int64(statement, 4, revision);
+           });
+    done = done && Step(_change, [&](sqlite3_stmt* statement) {
+             Bind(statement, 1, rows.root);
+             sqlite3_bind_int64(statement, 2, revision);
+             sqlite3_bind_int64(statement, 3, 0);
+             Bind(statement, 4, _kind);
+             Bind(statement, 5, rows.path);
+             Bind(statement, 6, rows.oldEntry);
+             Bind(statement, 7, rows.newEntry);
+           });
+    std::int64_t seq = 0;
+    for (const auto& [operation, arguments] : rows.writes) {
+      done = done && Step(_write, [&](sqlite3_stmt* statement) {
+               Bind(statement, 1, rows.root);
+               sqlite3_bind_int64(statement, 2, revision);
+               sqlite3_bind_int64(statement, 3, seq++);
+               Bind(statement, 4, rows.path);
+               Bind(statement, 5, operation);
+               Bind(statement, 6, arguments);
+               sqlite3_bind_int64(statement, 7, 0);
+             });
+    }
+    done = done && Step(_head, [&](sqlite3_stmt* statement) {
+             Bind(statement, 1, rows.root);
+             sqlite3_bind_int64(statement, 2, revision);
+           });
+    done = done && Execute("COMMIT");
+    const double seconds = SecondsSince(start);
+    if (!done) {
+      error = sqlite3_errmsg(_database);
+      Execute("ROLLBACK");
+      return -1.0;
+    }
+    return seconds;
+  }
+
+private:
+  bool Execute(const char* sql) { return sqlite3_exec(_database, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  bool Prepare(sqlite3_stmt*& statement, const char* sql) {
+    return sqlite3_prepare_v3(_database, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) == SQLITE_OK;
+  }
+  static void Bind(sqlite3_stmt* statement, int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
+  /// Binds with `bind`, steps once and makes the statement ready for the next use.
+  template <class Binder> static bool Step(sqlite3_stmt* statement, Binder bind) {
+    bind(statement);
+    const int step = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return step == SQLITE_DONE;
+  }
+
+  // Bound without a copy, as the repository binds its texts: they outlive each statement.
+  const std::string _author = "bench";
+  const std::string _time = "2026-12-25T10:31:02.125Z";
+  const std::string _command = "QORPLMParmEditCmd";
+  const std::string _kind = "parameter";
+  sqlite3* _database = nullptr;
+  sqlite3_stmt* _revision = nullptr;
+  sqlite3_stmt* _node = nullptr;
+  sqlite3_stmt* _change = nullptr;
+  sqlite3_stmt* _write = nullptr;
+  sqlite3_stmt* _head = nullptr;
+};
+
+/// The last revision's rows as the repository wrote them, read back from its file, so that the
+/// plain transaction writes texts of the very same sizes.
+bool ReadRows(const std::filesystem::path& file, std::int64_t revision, PlainTransaction::Rows& rows,
+              std::string& error) {
+  sqlite3* database = nullptr;
+  bool found = false;
+  if (sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(database, "SELECT root, path, old_state, new_state FROM changes WHERE revision = ?1 AND seq = 0",
+                       -1, &statement, nullptr);
+    sqlite3_bind_int64(statement, 1, revision);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      auto text = [&](int column) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+      };
+      rows.root = text(0);
+      rows.path = text(1);
+      rows.oldEntry = text(2);
+      rows.newEntry = text(3);
+      found = true;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_prepare_v2(database, "SELECT operation, arguments FROM writes WHERE revision = ?1 ORDER BY seq", -1,
+                       &statement, nullptr);
+    sqlite3_bind_int64(statement, 1, revision);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      rows.writes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                               reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+    sqlite3_finalize(statement);
+  }
+  if (!found) error = database ? std::string("no change row: ") + sqlite3_errmsg(database) : "cannot read the rows";
+  sqlite3_close_v2(database);
+  return found;
+}
+
+/// The product of 10,000 parameters that the edits are made in.
+constexpr int kEditedProductSize = 10'000;
+constexpr const char* kEditedPath = "Bracket/P0";
+
+/// The commit of an edit's OK, as a session makes it once the edit command has ended: a new value
+/// typed in the module's panel of a length and OK pressed (untimed), then what that changed, with
+/// its write records, committed as one revision; against the plain transaction of the rows that
+/// revision wrote, on a second repository file of the same product.
+void BM_CommitEditAgainstTransaction(benchmark::State& state) {
+  if (!Folder().Ok()) return state.SkipWithError("no temporary folder");
+  if (const std::string& failure = bench::PreparePlatform(); !failure.empty())
+    return state.SkipWithError(failure.c_str());
+  UseSessionSettings();
+  std::string error;
+  const std::string text = bench::FlatProduct(kEditedProductSize).text;
+  const std::filesystem::path committed = Folder() / "committed.db";
+  const std::filesystem::path plain = Folder() / "plain.db";
+  std::shared_ptr<qor::Repository> repository = ImportInto(committed, text, error);
+  if (!repository || !ImportInto(plain, text, error)) return state.SkipWithError(error.c_str());
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  bench::BenchProduct edited(repository->Load("Bracket", hold, error));
+  if (!edited.Ok()) return state.SkipWithError(error.c_str());
+  qor::Product& product = edited.Product();
+  PlainTransaction transaction(plain, error);
+  if (!error.empty()) return state.SkipWithError(error.c_str());
+
+  std::vector<double> commitTimes;
+  std::vector<double> plainTimes;
+  std::vector<double> ratios;
+  PlainTransaction::Rows rows;
+  std::int64_t plainRevision = 1;
+  int edit = 0;
+  for (auto _ : state) {
+    const std::size_t firstFact = qor::FactCount();
+    qor::ChangeRecording recording(product);
+    QORVidCtl* panel = edited.OpenPanel(kEditedPath);
+    QORVidCtlLineEditor* value = panel ? bench::FindEditor(*panel, "PlmParamValueEditor") : nullptr;
+    if (!value) return state.SkipWithError("the panel did not open");
+    qor::UserType(*value, edit++ % 2 ? "2" : "3");
+    const qor::UserEventResult accepted = qor::UserAccept(*qor::FrontDialog());
+    if (!accepted.done || !QORDialogEngine::Running().empty()) return state.SkipWithError("OK did not end the edit");
+    const qor::ProductChange change = recording.Finish();
+    const qor::CommitInfo info{"bench", "QORPLMParmEditCmd", qor::FactsSince(firstFact)};
+    const Clock::time_point start = Clock::now();
+    const qor::CommitOutcome outcome = hold->Commit(product, change, info);
+    const double commitSeconds = SecondsSince(start);
+    if (!outcome.Committed()) return state.SkipWithError(outcome.message.c_str());
+    edited.EndCommands();
+    qor::ClearFacts();
+    if (rows.path.empty() && !ReadRows(committed, outcome.revision, rows, error))
+      return state.SkipWithError(error.c_str());
+    const double plainSeconds = transaction.Commit(rows, ++plainRevision, error);
+    if (plainSeconds < 0) return state.SkipWithError(error.c_str());
+    state.SetIterationTime(commitSeconds);
+    commitTimes.push_back(commitSeconds);
+    plainTimes.push_back(plainSeconds);
+    ratios.push_back(commitSeconds / plainSeconds);
+  }
+  state.counters["commit_us"] = Median(commitTimes) * 1e6;
+  state.counters["transaction_us"] = Median(plainTimes) * 1e6;
+  state.counters["ratio"] = Median(ratios);
+  state.counters["write_records"] = static_cast<double>(rows.writes.size());
+}
+BENCHMARK(BM_CommitEditAgainstTransaction)
+    ->Iterations(2'000)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+/// Opening a product of 100,000 parameters from a repository (connecting, then reading it with the
+/// versions a session keeps) against loading the same model file.
+void BM_OpenFromRepositoryAgainstFile(benchmark::State& state) {
+  if (!Folder().Ok()) return state.SkipWithError("no temporary folder");
+  UseSessionSettings();
+  const int count = static_cast<int>(state.range(0));
+  std::string error;
+  const std::string text = bench::FlatProduct(count).text;
+  const std::filesystem::path file = Folder() / "open.zmodel.json";
+  const std::filesystem::path database = Folder() / "open.db";
+  {
+    std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(text, "bench.zmodel.json", error);
+    if (!product || !product->Save(file, error)) return state.SkipWithError(error.c_str());
+  }
+  if (!ImportInto(database, text, error)) return state.SkipWithError(error.c_str());
+  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl("sqlite:" + database.string(), ".", error);
+  if (!address) return state.SkipWithError(error.c_str());
+
+  std::vector<double> openTimes;
+  std::vector<double> loadTimes;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    std::unique_ptr<qor::Product> opened;
+    std::unique_ptr<qor::RepositoryProduct> hold;
+    {
+      std::shared_ptr<qor::Repository> repository =
+          qor::Repository::Open(*address, qor::Repository::OpenMode::Existing, error);
+      opened = repository ? repository->Load("Bracket", hold, error) : nullptr;
+    }
+    const double openSeconds = SecondsSince(start);
+    if (!opened) return state.SkipWithError(error.c_str());
+    opened.reset();
+    hold.reset();
+    start = Clock::now();
+    std::unique_ptr<qor::Product> loaded = qor::Product::Load(file, error);
+    const double loadSeconds = SecondsSince(start);
+    if (!loaded) return state.SkipWithError(error.c_str());
+    loaded.reset();
+    state.SetIterationTime(openSeconds);
+    openTimes.push_back(openSeconds);
+    loadTimes.push_back(loadSeconds);
+    ratios.push_back(openSeconds / loadSeconds);
+  }
+  state.counters["open_ms"] = Median(openTimes) * 1e3;
+  state.counters["load_ms"] = Median(loadTimes) * 1e3;
+  state.counters["ratio"] = Median(ratios);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_OpenFromRepositoryAgainstFile)
+    ->Arg(100'000)
+    ->Iterations(9)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,368 @@
+// One suite that both stores pass: the same products, commands and expected revisions, the same
+// conflict rule, history and revert, and the same refusals.
+#include "RepositoryTestSupport.h"
+
+#include <regex>
+
+namespace {
+
+using namespace zundrel::testing;
+using qor::CommitOutcome;
+
+template <class Kind> class RepositoryConformance : public RepositoryFixture {
+protected:
+  void SetUp() override {
+    RepositoryFixture::SetUp();
+    url = Kind::NewRepository(folder);
+    ASSERT_FALSE(url.empty());
+    ImportModel(url, kBracket);
+  }
+  OpenedProduct Open(const std::string& author) { return OpenProduct(url, "Bracket", author); }
+  std::vector<qor::ParameterRevision> History(const std::string& path) {
+    std::string error;
+    std::vector<qor::ParameterRevision> history = Open("reader").repository->History("Bracket", path, error);
+    EXPECT_EQ(error, "");
+    return history;
+  }
+  std::int64_t Head() {
+    std::string error;
+    return Open("reader").repository->Head("Bracket", error);
+  }
+
+  ScratchFolder folder;
+  std::string url;
+};
+
+using StoreKinds = ::testing::Types<SqliteKind, PostgresKind>;
+TYPED_TEST_SUITE(RepositoryConformance, StoreKinds, StoreNames);
+
+std::string Fields(const qor::ParameterRevision& revision) {
+  std::string text;
+  for (const qor::FieldChange& field : revision.fields)
+    text += (text.empty() ? "" : "; ") + field.field + ": " + field.before + " -> " + field.after;
+  return text;
+}
+
+TYPED_TEST(RepositoryConformance, AnImportThenAnExportGiveBackTheModelFileByteForByte) {
+  std::string error;
+  const std::string original = qor::Product::LoadFromText(kBracket, "fixture", error)->ToText();
+  EXPECT_EQ(StoredText(this->url, "Bracket"), original);
+  EXPECT_EQ(this->Head(), 1);
+  const std::optional<qor::RevisionInfo> import = this->Open("reader").repository->Revision("Bracket", 1, error);
+  ASSERT_TRUE(import);
+  EXPECT_EQ(import->author, "importer");
+  EXPECT_EQ(import->command, "import");
+  EXPECT_TRUE(std::regex_match(import->time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)"))) << import->time;
+}
+
+TYPED_TEST(RepositoryConformance, AnImportOverAProductAlreadyThereIsRefusedAndChangesNothing) {
+  std::string error;
+  std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(kBracket, "fixture", error);
+  OpenedProduct opened = this->Open("reader");
+  EXPECT_FALSE(opened.repository->Import(*product, "someone", error));
+  EXPECT_NE(error.find("it already holds a product Bracket"), std::string::npos) << error;
+  EXPECT_EQ(this->Head(), 1);
+}
+
+struct CommandCase {
+  const char* name;
+  std::function<void(qor::Product&)> work;
+  const char* path; // the parameter whose history shows the revision ("" for none)
+  const char* fields;
+};
+
+const CommandCase kCommands[] = {
+    {"QORPLMParmEditCmd",
+     [](qor::Product& product) {
+       QORIPLMParameter_var(product.Find("Bracket/Length"))->SetRealValue(0.125);
+       QORIPLMParameter_var(product.Find("Bracket/Length"))->SetTitle("Overall length");
+     },
+     "Bracket/Length", R"(title: "Length" -> "Overall length"; value: 0.12 -> 0.125)"},
+    {"QORPLMParmEditCmd",
+     [](qor::Product& product) {
+       QORIPLMParameter_var(product.Find("Bracket/Pattern/PitchX"))->SetLimits(0.01, 1, 0.2, 1);
+     },
+     "Bracket/Pattern/PitchX", R"(min: none -> {"value":0.01,"mode":1}; max: none -> {"value":0.2,"mode":1})"},
+    {"QORPLMParmEditCmd",
+     [](qor::Product& product) { QORIPLMParameter_var(product.Find("Bracket/Arm.1/Width"))->RemoveValue(); },
+     "Bracket/Arm.1/Width", "value: 0.025 -> none"},
+    {"QORPLMParmEditCmd",
+     [](qor::Product& product) { QORIPLMParameter_var(product.Find("Bracket/Part"))->SetStringValue("PN-043"); },
+     "Bracket/Part", R"(value: "PN-042" -> "PN-043")"},
+    {"reorder",
+     [](qor::Product& product) {
+       Reorder(product, "Bracket", {"Width", "Length", "Holes", "Material", "Part", "Pattern", "ArmWidth"});
+     },
+     "", ""},
+    {"QORPLMParmPublishSynchroCmd",
+     [](qor::Product& product) { ASSERT_EQ(Publish(product, "PlateWidth", "Bracket/Width"), S_OK); }, "", ""},
+};
+
+TYPED_TEST(RepositoryConformance, EachCommandIsOneRevisionWithItsAuthorCommandAndFields) {
+  OpenedProduct alice = this->Open("alice");
+  std::int64_t expected = 1;
+  for (const CommandCase& command : kCommands) {
+    SCOPED_TRACE(std::string(command.name) + " " + command.path);
+    const CommitOutcome outcome = alice.Command(command.name, command.work);
+    ASSERT_TRUE(outcome.Committed()) << outcome.message;
+    EXPECT_EQ(outcome.revision, ++expected);
+    EXPECT_EQ(alice.hold->Revision(), expected);
+    std::string error;
+    const std::optional<qor::RevisionInfo> info = alice.repository->Revision("Bracket", expected, error);
+    ASSERT_TRUE(info) << error;
+    EXPECT_EQ(info->author, "alice");
+    EXPECT_EQ(info->command, command.name);
+    if (*command.path) {
+      const std::vector<qor::ParameterRevision> history = this->History(command.path);
+      ASSERT_EQ(history.size(), 1u);
+      EXPECT_EQ(history[0].revision.number, expected);
+      EXPECT_EQ(Fields(history[0]), command.fields);
+    }
+    // The repository holds what the session holds, whole.
+    EXPECT_EQ(StoredText(this->url, "Bracket"), alice.product->ToText());
+  }
+  // A command that changed nothing makes no revision.
+  EXPECT_EQ(alice.Command("QORPLMParmEditCmd", [](qor::Product&) {}).revision, 0);
+  EXPECT_EQ(this->Head(), expected);
+}
+
+TYPED_TEST(RepositoryConformance, ACommitOverAnotherSessionsChangeIsRefusedNamingTheParameterWhoAndWhen) {
+  OpenedProduct alice = this->Open("alice");
+  OpenedProduct bob = this->Open("bob");
+  ASSERT_TRUE(
+      alice.Command("QORPLMParmEditCmd", [&](qor::Product&) { alice.Parameter("Bracket/Length")->SetRealValue(0.2); })
+          .Committed());
+  const std::string stored = StoredText(this->url, "Bracket");
+  const std::string bobBefore = bob.product->ToText();
+
+  const CommitOutcome refused =
+      bob.Command("QORPLMParmEditCmd", [&](qor::Product&) { bob.Parameter("Bracket/Length")->SetRealValue(0.25); });
+  EXPECT_EQ(refused.result, CommitOutcome::Result::Refused);
+  EXPECT_TRUE(std::regex_search(refused.message,
+                                std::regex("^cannot commit QORPLMParmEditCmd to .*#Bracket: Bracket/Length was changed "
+                                           "by alice at \\d{4}-.*Z \\(revision 2\\) since this session read it; "
+                                           "reload the product and try again$")))
+      << refused.message;
+  EXPECT_EQ(StoredText(this->url, "Bracket"), stored) << "nothing written";
+  EXPECT_EQ(bob.product->ToText(), bobBefore) << "the session is put back";
+
+  // Reloaded, the session has alice's value and may try again.
+  std::string error;
+  const qor::ProductChange reloaded = bob.hold->Refresh(*bob.product, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(reloaded.ChangedParameters(), std::vector<QORBaseUnknown*>{bob.product->Find("Bracket/Length")});
+  EXPECT_EQ(bob.product->ToText(), stored);
+  const CommitOutcome again =
+      bob.Command("QORPLMParmEditCmd", [&](qor::Product&) { bob.Parameter("Bracket/Length")->SetRealValue(0.25); });
+  EXPECT_TRUE(again.Committed()) << again.message;
+  EXPECT_EQ(again.revision, 3);
+  const std::vector<qor::ParameterRevision> history = this->History("Bracket/Length");
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[1].revision.author, "bob");
+  EXPECT_EQ(Fields(history[1]), "value: 0.2 -> 0.25");
+}
+
+TYPED_TEST(RepositoryConformance, ChangesToOtherPartsCommitSideBySideAndARefreshBringsThemIn) {
+  OpenedProduct alice = this->Open("alice");
+  OpenedProduct bob = this->Open("bob");
+  ASSERT_TRUE(
+      alice.Command("QORPLMParmEditCmd", [&](qor::Product&) { alice.Parameter("Bracket/Length")->SetRealValue(0.2); })
+          .Committed());
+  const CommitOutcome width =
+      bob.Command("QORPLMParmEditCmd", [&](qor::Product&) { bob.Parameter("Bracket/Width")->SetRealValue(0.05); });
+  ASSERT_TRUE(width.Committed()) << width.message;
+  EXPECT_EQ(width.revision, 3);
+  // Bob has not read alice's revision yet: his revision stays what he read.
+  EXPECT_EQ(bob.hold->Revision(), 1);
+  std::string error;
+  bob.hold->Refresh(*bob.product, error);
+  EXPECT_EQ(bob.hold->Revision(), 3);
+  EXPECT_EQ(bob.product->ToText(), StoredText(this->url, "Bracket"));
+  alice.hold->Refresh(*alice.product, error);
+  EXPECT_EQ(alice.product->ToText(), bob.product->ToText());
+}
+
+TYPED_TEST(RepositoryConformance, OrdersAndPublicationsCarryVersionsOfTheirOwn) {
+  OpenedProduct alice = this->Open("alice");
+  OpenedProduct bob = this->Open("bob");
+  const std::vector<std::string> aliceOrder{"Width", "Length", "Holes", "Material", "Part", "Pattern", "ArmWidth"};
+  ASSERT_TRUE(
+      alice.Command("reorder", [&](qor::Product& product) { Reorder(product, "Bracket", aliceOrder); }).Committed());
+  // Another owner's order, and a parameter's value, are no conflict.
+  EXPECT_TRUE(bob.Command("reorder",
+                          [&](qor::Product& product) {
+                            Reorder(product, "Bracket/Pattern", {"PitchY", "PitchX"});
+                          })
+                  .Committed());
+  const CommitOutcome order = bob.Command("reorder", [&](qor::Product& product) {
+    Reorder(product, "Bracket", {"Length", "Width", "Material", "Holes", "Part", "Pattern", "ArmWidth"});
+  });
+  EXPECT_EQ(order.result, CommitOutcome::Result::Refused);
+  EXPECT_NE(order.message.find("the order of Bracket's parameters was changed by alice at "), std::string::npos)
+      << order.message;
+
+  ASSERT_TRUE(
+      alice
+          .Command("QORPLMParmPublishSynchroCmd",
+                   [&](qor::Product& product) { ASSERT_EQ(Publish(product, "PlateWidth", "Bracket/Width"), S_OK); })
+          .Committed());
+  const CommitOutcome publication = bob.Command("QORPLMParmPublishSynchroCmd", [&](qor::Product& product) {
+    ASSERT_EQ(Publish(product, "HoleCount", "Bracket/Holes"), S_OK);
+  });
+  EXPECT_EQ(publication.result, CommitOutcome::Result::Refused);
+  EXPECT_NE(publication.message.find("the publications of Bracket were changed by alice at "), std::string::npos)
+      << publication.message;
+  std::string error;
+  const qor::ProductChange refreshed = bob.hold->Refresh(*bob.product, error);
+  EXPECT_TRUE(refreshed.PublicationsChanged());
+  EXPECT_EQ(refreshed.Reorders().size(), 1u);
+  EXPECT_EQ(bob.product->ChildParameterIds("Bracket"), aliceOrder);
+  EXPECT_EQ(bob.product->ToText(), StoredText(this->url, "Bracket"));
+}
+
+TYPED_TEST(RepositoryConformance, ARevertAppliesTheInverseAsANewRevisionAndNeverOverALaterChange) {
+  OpenedProduct alice = this->Open("alice");
+  const std::string imported = alice.product->ToText();
+  ASSERT_TRUE(
+      alice.Command("QORPLMParmEditCmd", [&](qor::Product&) { alice.Parameter("Bracket/Length")->SetRealValue(0.2); })
+          .Committed());
+  ASSERT_TRUE(
+      alice
+          .Command(
+              "reorder",
+              [&](qor::Product& product) {
+                Reorder(product, "Bracket", {"Holes", "Width", "Length", "Material", "Part", "Pattern", "ArmWidth"});
+              })
+          .Committed());
+  ASSERT_TRUE(
+      alice
+          .Command("QORPLMParmPublishSynchroCmd",
+                   [&](qor::Product& product) { ASSERT_EQ(Publish(product, "PlateWidth", "Bracket/Width"), S_OK); })
+          .Committed());
+  ASSERT_TRUE(
+      alice.Command("QORPLMParmEditCmd", [&](qor::Product&) { alice.Parameter("Bracket/Length")->SetRealValue(0.3); })
+          .Committed());
+
+  qor::Repository& repository = *alice.repository;
+  const CommitOutcome overLater = repository.Revert("Bracket", 2, "carol");
+  EXPECT_EQ(overLater.result, CommitOutcome::Result::Refused);
+  EXPECT_NE(overLater.message.find("Bracket/Length was changed again by alice at "), std::string::npos)
+      << overLater.message;
+  EXPECT_EQ(this->Head(), 5);
+
+  for (std::int64_t revision : {5, 4, 3, 2}) {
+    const CommitOutcome reverted = repository.Revert("Bracket", revision, "carol");
+    EXPECT_TRUE(reverted.Committed()) << reverted.message;
+  }
+  EXPECT_EQ(StoredText(this->url, "Bracket"), imported);
+  EXPECT_EQ(this->Head(), 9);
+  const std::vector<qor::ParameterRevision> history = this->History("Bracket/Length");
+  ASSERT_EQ(history.size(), 4u);
+  EXPECT_EQ(history.back().revision.command, "revert 2");
+  EXPECT_EQ(history.back().revision.author, "carol");
+  EXPECT_EQ(Fields(history.back()), "value: 0.2 -> 0.12");
+
+  // The session that read before the reverts is told, on its next commit, who reverted.
+  const CommitOutcome stale =
+      alice.Command("QORPLMParmEditCmd", [&](qor::Product&) { alice.Parameter("Bracket/Length")->SetRealValue(0.4); });
+  EXPECT_NE(stale.message.find("Bracket/Length was changed by carol at "), std::string::npos) << stale.message;
+
+  for (std::int64_t revision : {1, 42}) {
+    const CommitOutcome refused = repository.Revert("Bracket", revision, "carol");
+    EXPECT_EQ(refused.result, CommitOutcome::Result::Failed) << revision;
+    EXPECT_NE(refused.message.find(revision == 1 ? "it is the import" : "there is no such revision"), std::string::npos)
+        << refused.message;
+  }
+  EXPECT_EQ(this->Head(), 9);
+}
+
+TYPED_TEST(RepositoryConformance, AStoreFailureInTheMiddleOfACommitWritesNothingAndSaysWhy) {
+  OpenedProduct alice = this->Open("alice");
+  const std::string stored = StoredText(this->url, "Bracket");
+  // The table of write records disappears under the session: the commit fails at its last rows.
+  if (TypeParam::kKind == qor::StoreKind::Sqlite) {
+    const std::string file = this->url.substr(7);
+    ASSERT_EQ(std::system(("sqlite3 '" + file + "' 'DROP TABLE writes'").c_str()), 0);
+  } else {
+    const std::string database = this->url.substr(14, this->url.find('?') - 14);
+    ASSERT_EQ(Cluster().Psql(database, "DROP TABLE writes"), 0);
+  }
+  const std::string before = alice.product->ToText();
+  const CommitOutcome failed = alice.Command("QORPLMParmEditCmd", [&](qor::Product&) {
+    alice.Parameter("Bracket/Length")->SetRealValue(0.2);
+    alice.Parameter("Bracket/Width")->SetRealValue(0.06);
+  });
+  EXPECT_EQ(failed.result, CommitOutcome::Result::Failed);
+  EXPECT_TRUE(failed.message.starts_with("cannot commit QORPLMParmEditCmd to ")) << failed.message;
+  EXPECT_NE(failed.message.find("writes"), std::string::npos) << failed.message;
+  EXPECT_EQ(alice.product->ToText(), before);
+  EXPECT_EQ(StoredText(this->url, "Bracket"), stored);
+  EXPECT_EQ(this->Head(), 1);
+}
+
+TYPED_TEST(RepositoryConformance, WhatIsNotThereIsNamed) {
+  std::string error;
+  OpenedProduct reader = this->Open("reader");
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  EXPECT_EQ(reader.repository->Load("Crank", hold, error), nullptr);
+  EXPECT_NE(error.find("#Crank: no product Crank there"), std::string::npos) << error;
+  error.clear();
+  EXPECT_TRUE(reader.repository->History("Bracket", "Bracket/Nothing", error).empty());
+  EXPECT_NE(error.find("no parameter at 'Bracket/Nothing' in "), std::string::npos) << error;
+}
+
+// ---- Addresses ----
+
+struct UrlCase {
+  const char* name;
+  std::string text;
+  const char* url;  // "" when refused
+  const char* root; // or the refusal's words
+  friend void PrintTo(const UrlCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ProductUrls : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(ProductUrls, AreReadOrRefusedWithTheirPasswordMasked) {
+  std::string error;
+  const std::optional<qor::ProductAddress> address = qor::ParseProductUrl(GetParam().text, "/journals", error);
+  if (!*GetParam().url) {
+    EXPECT_FALSE(address);
+    EXPECT_NE(error.find(GetParam().root), std::string::npos) << error;
+    EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+    return;
+  }
+  ASSERT_TRUE(address) << error;
+  EXPECT_EQ(address->repository.url, GetParam().url);
+  EXPECT_EQ(address->root, GetParam().root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Repository, ProductUrls,
+    ::testing::Values(
+        UrlCase{"RelativeSqlite", "sqlite:team.db#Bracket", "sqlite:/journals/team.db", "Bracket"},
+        UrlCase{"AbsoluteSqlite", "sqlite:/data/team.db#Bracket", "sqlite:/data/team.db", "Bracket"},
+        UrlCase{"SqliteUrlForm", "sqlite://../team.db#Arm 1", "sqlite:/team.db", "Arm 1"},
+        UrlCase{"Postgresql", "postgresql://db.example/plm#Bracket", "postgresql://db.example/plm", "Bracket"},
+        UrlCase{"PostgresScheme", "postgres:///plm?host=/run/pg#B", "postgres:///plm?host=/run/pg", "B"},
+        UrlCase{"NoRoot", "sqlite:team.db", "", "no product root after the URL"},
+        UrlCase{"EmptyRoot", "postgresql://u:secret@h/db#", "", "postgresql://u:***@h/db#: no product root"},
+        UrlCase{"NoFile", "sqlite:#Bracket", "", "no database file after sqlite:"},
+        UrlCase{"OtherScheme", "mysql://u:secret@h/db#B", "", "mysql://u:***@h/db: not a repository URL"},
+        UrlCase{"NulByte", std::string("sqlite:team.db\0x#B", 18), "", "cannot hold a NUL byte"}),
+    [](const ::testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
+
+TEST(Passwords, AreMaskedWhereverAConnectionStringHoldsThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"postgresql://alice:s3cr%40t@db:5432/plm", "postgresql://alice:***@db:5432/plm"},
+      {"postgresql://alice@db/plm", "postgresql://alice@db/plm"},
+      {"postgresql:///plm?user=a&password=s3cret&sslmode=require",
+       "postgresql:///plm?user=a&password=***&sslmode=require"},
+      {"host=db password='a b' user=x", "host=db password=*** user=x"},
+      {"sqlite:/data/team.db", "sqlite:/data/team.db"},
+  };
+  for (const auto& [text, masked] : cases)
+    EXPECT_EQ(qor::MaskPassword(text), masked) << text;
+}
+
+} // namespace
