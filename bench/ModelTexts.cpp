@@ -156,6 +156,14 @@ void FlatParameters(ModelWriter& writer, int count) {
   }
 }
 
+// Appended rather than joined with "N" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+// literal joined to a temporary string.
+std::string ChainName(int index) {
+  std::string name = "N";
+  name += std::to_string(index);
+  return name;
+}
+
 } // namespace
 
 GeneratedModel FlatProduct(int count) {
@@ -175,9 +183,12 @@ GeneratedModel FlatProductPublished(int count) {
 GeneratedModel NavigationChain(int count) {
   ModelWriter writer(static_cast<std::size_t>(count) * 60);
   for (int index = 0; index < count; ++index) {
-    writer.BeginEntry("N" + std::to_string(index), "");
-    const std::string next = index + 1 < count ? "N" + std::to_string(index + 1) : std::string("End");
-    writer.Member(R"(,"navigationOf":"Bracket/)" + next + '"');
+    writer.BeginEntry(ChainName(index), "");
+    const std::string next = index + 1 < count ? ChainName(index + 1) : std::string("End");
+    std::string member = R"(,"navigationOf":"Bracket/)";
+    member += next;
+    member += '"';
+    writer.Member(member);
     writer.EndEntry();
   }
   writer.BeginEntry("End", "");
