@@ -802,7 +802,8 @@ bool MainWindow::MayDiscardChanges() {
   return SaveFile();
 }
 
-bool MainWindow::RunFileWork(FileWork& work, const QString& label) {
+bool MainWindow::RunFileWork(FileWork& work, const QString& label, const QString& cancelled,
+                             const QString& failureTitle) {
   _busy = true;
   UpdateActions();
   // Small files end before the dialog would show: it appears only for work that takes a while.
@@ -832,24 +833,27 @@ bool MainWindow::RunFileWork(FileWork& work, const QString& label) {
   progress.disconnect();
   progress.hide();
   _busy = false;
-  return work.Succeeded();
+  if (work.WasCancelled()) {
+    statusBar()->showMessage(cancelled);
+    UpdateActions();
+    return false;
+  }
+  if (!work.Succeeded()) {
+    UpdateActions();
+    ReportError(failureTitle, ToQt(work.Error()));
+    return false;
+  }
+  return true;
 }
 
 bool MainWindow::OpenFile(const QString& file) {
   if (IsBusy() || !MayDiscardChanges()) return false;
   std::unique_ptr<FileWork> work = FileWork::Load(file.toStdString());
-  const bool loaded = RunFileWork(*work, tr("Opening %1...").arg(QFileInfo(file).fileName()));
-  if (work->WasCancelled()) {
-    statusBar()->showMessage(
-        tr("Opening %1 cancelled; the product shown is unchanged.").arg(QFileInfo(file).fileName()));
-    UpdateActions();
+  const QString name = QFileInfo(file).fileName();
+  if (!RunFileWork(*work, tr("Opening %1...").arg(name),
+                   tr("Opening %1 cancelled; the product shown is unchanged.").arg(name),
+                   tr("Cannot open the product")))
     return false;
-  }
-  if (!loaded) {
-    UpdateActions();
-    ReportError(tr("Cannot open the product"), ToQt(work->Error()));
-    return false;
-  }
   _controller.Adopt(work->TakeProduct(), file);
   return true;
 }
@@ -866,17 +870,10 @@ bool MainWindow::SaveFileAs(const QString& file) {
   const qor::Product* product = _controller.Session().GetProduct();
   if (IsBusy() || !product) return false;
   std::unique_ptr<FileWork> work = FileWork::Save(*product, file.toStdString());
-  const bool saved = RunFileWork(*work, tr("Saving %1...").arg(QFileInfo(file).fileName()));
-  if (work->WasCancelled()) {
-    statusBar()->showMessage(tr("Saving %1 cancelled; the file is unchanged.").arg(QFileInfo(file).fileName()));
-    UpdateActions();
+  const QString name = QFileInfo(file).fileName();
+  if (!RunFileWork(*work, tr("Saving %1...").arg(name), tr("Saving %1 cancelled; the file is unchanged.").arg(name),
+                   tr("Cannot save the product")))
     return false;
-  }
-  if (!saved) {
-    UpdateActions();
-    ReportError(tr("Cannot save the product"), ToQt(work->Error()));
-    return false;
-  }
   _controller.SavedAs(file);
   return true;
 }
@@ -891,17 +888,10 @@ bool MainWindow::OpenRepository(const QString& product) {
   if (IsBusy() || !MayDiscardChanges()) return false;
   std::unique_ptr<FileWork> work = FileWork::LoadFromRepository(product.toStdString());
   const QString shown = ToQt(qor::MaskPassword(product.toStdString()));
-  const bool loaded = RunFileWork(*work, tr("Opening %1...").arg(shown));
-  if (work->WasCancelled()) {
-    statusBar()->showMessage(tr("Opening %1 cancelled; the product shown is unchanged.").arg(shown));
-    UpdateActions();
+  if (!RunFileWork(*work, tr("Opening %1...").arg(shown),
+                   tr("Opening %1 cancelled; the product shown is unchanged.").arg(shown),
+                   tr("Cannot open the product")))
     return false;
-  }
-  if (!loaded) {
-    UpdateActions();
-    ReportError(tr("Cannot open the product"), ToQt(work->Error()));
-    return false;
-  }
   _lastRepository = product.left(product.indexOf(QLatin1Char('#')));
   std::unique_ptr<qor::Product> opened = work->TakeProduct();
   _controller.AdoptFromRepository(std::move(opened), work->TakeHold());

@@ -125,8 +125,9 @@ private:
   bool MayDiscardChanges();
   void ReportError(const QString& title, const QString& text);
   /// Waits for `work` while the window goes on, with a progress dialog whose Cancel cancels it;
-  /// true when it succeeded.
-  bool RunFileWork(FileWork& work, const QString& label);
+  /// true when it succeeded. Otherwise it says so (`cancelled` in the status bar, or the work's
+  /// error under `failureTitle`) and answers false.
+  bool RunFileWork(FileWork& work, const QString& label, const QString& cancelled, const QString& failureTitle);
   void ChooseAndOpen();
   void ChooseAndOpenRepository();
   /// Shows the history of the first selected parameter, when it or the revision changed.
