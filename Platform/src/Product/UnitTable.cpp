@@ -15,9 +15,13 @@ const UnitDefinition* MagnitudeDefinition::FindUnit(std::string_view symbol) con
 }
 
 const std::vector<MagnitudeDefinition>& MagnitudeTable() {
+  // Dimensions are {metre, kilogram, second}. Each factor is a fraction of exact doubles: the
+  // imperial units are exact by definition (an inch is 0.0254 m, a pound 0.45359237 kg, a
+  // pound-force that pound under 9.80665 m/s2).
   static const std::vector<MagnitudeDefinition> table{
       {"Length",
        "m",
+       {1, 0, 0},
        {{"mm", "millimetre", 1, 1000},
         {"m", "metre", 1, 1},
         {"cm", "centimetre", 1, 100},
@@ -26,18 +30,79 @@ const std::vector<MagnitudeDefinition>& MagnitudeTable() {
         {"ft", "foot", 3048, 10000}}},
       {"Angle",
        "rad",
+       {0, 0, 0},
        {{"deg", "degree", std::numbers::pi, 180}, {"rad", "radian", 1, 1}, {"grad", "gradian", std::numbers::pi, 200}}},
       {"Mass",
        "kg",
+       {0, 1, 0},
        {{"kg", "kilogram", 1, 1},
         {"g", "gram", 1, 1000},
         {"t", "tonne", 1000, 1},
         {"lb", "pound", 45359237, 100000000}}},
       {"Time",
        "s",
+       {0, 0, 1},
        {{"s", "second", 1, 1}, {"ms", "millisecond", 1, 1000}, {"min", "minute", 60, 1}, {"h", "hour", 3600, 1}}},
+      {"Area",
+       "m2",
+       {2, 0, 0},
+       {{"mm2", "square millimetre", 1, 1000000},
+        {"cm2", "square centimetre", 1, 10000},
+        {"m2", "square metre", 1, 1},
+        {"in2", "square inch", 64516, 100000000},
+        {"ft2", "square foot", 9290304, 100000000}}},
+      {"Volume",
+       "m3",
+       {3, 0, 0},
+       {{"mm3", "cubic millimetre", 1, 1000000000},
+        {"cm3", "cubic centimetre", 1, 1000000},
+        {"l", "litre", 1, 1000},
+        {"m3", "cubic metre", 1, 1},
+        {"in3", "cubic inch", 16387064, 1000000000000}}},
+      {"Density",
+       "kg/m3",
+       {-3, 1, 0},
+       {{"kg/m3", "kilogram per cubic metre", 1, 1}, {"g/cm3", "gram per cubic centimetre", 1000, 1}}},
+      {"Force",
+       "N",
+       {1, 1, -2},
+       {{"N", "newton", 1, 1},
+        {"kN", "kilonewton", 1000, 1},
+        {"lbf", "pound-force", 44482216152605, 10000000000000}}},
+      {"Pressure",
+       "Pa",
+       {-1, 1, -2},
+       {{"MPa", "megapascal", 1000000, 1},
+        {"Pa", "pascal", 1, 1},
+        {"kPa", "kilopascal", 1000, 1},
+        {"bar", "bar", 100000, 1},
+        // A pound-force on a square inch.
+        {"psi", "pound-force per square inch", 44482216152605, 6451600000}}},
+      {"Torque", "N.m", {2, 1, -2}, {{"N.m", "newton metre", 1, 1}, {"N.mm", "newton millimetre", 1, 1000}}},
+      {"Velocity",
+       "m/s",
+       {1, 0, -1},
+       {{"m/s", "metre per second", 1, 1},
+        {"mm/s", "millimetre per second", 1, 1000},
+        {"km/h", "kilometre per hour", 1000, 3600}}},
+      {"Frequency",
+       "Hz",
+       {0, 0, -1},
+       {{"Hz", "hertz", 1, 1}, {"kHz", "kilohertz", 1000, 1}, {"rpm", "revolution per minute", 1, 60}}},
   };
   return table;
+}
+
+const std::string& MagnitudeNames() {
+  static const std::string names = [] {
+    std::string joined;
+    for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
+      if (!joined.empty()) joined += ", ";
+      joined += magnitude.name;
+    }
+    return joined;
+  }();
+  return names;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
