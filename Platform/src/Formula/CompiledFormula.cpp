@@ -330,7 +330,11 @@ bool CompiledFormula::Evaluate(std::span<const FormulaInput> inputs, FormulaValu
     return false;
   }
   if (limits && !isText && _result.IsNumber()) {
-    const std::string unit = _result.magnitude ? " " + std::string(_result.magnitude->mksSymbol) : std::string();
+    std::string unit;
+    if (_result.magnitude) {
+      unit = ' ';
+      unit += _result.magnitude->mksSymbol;
+    }
     auto outside = [&](const char* side, const char* beyond, double bound) {
       if (error) {
         *error = {kLimits, 0, "the result " + Number(number) + unit + " is " + beyond + " the " + side + " limit " +
@@ -372,7 +376,8 @@ std::string CompiledFormula::Listing() const {
     case Op::MultiplyNumber:
     case Op::DivideNumber:
     case Op::Power:
-      listing += " " + Number(step.number);
+      listing += ' ';
+      listing += Number(step.number);
       break;
     case Op::PushInput:
     case Op::PushTextInput:
@@ -385,7 +390,8 @@ std::string CompiledFormula::Listing() const {
     case Op::AndJump:
     case Op::OrJump:
     case Op::PushText:
-      listing += " " + std::to_string(step.operand);
+      listing += ' ';
+      listing += std::to_string(step.operand);
       break;
     default:
       break;

@@ -47,8 +47,13 @@ bool IsWholeNumber(double value) {
 /// The largest exponent of a unit that a power may give: far beyond any engineering quantity.
 constexpr int kLargestExponent = 64;
 
+// Appended rather than joined with "'" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+// literal joined to a temporary string.
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 } // namespace

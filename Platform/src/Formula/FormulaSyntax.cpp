@@ -348,8 +348,13 @@ private:
   int _column = 1;
 };
 
+// Appended rather than joined with "'" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+// literal joined to a temporary string.
 std::string Quoted(std::string_view source) {
-  return "'" + std::string(source) + "'";
+  std::string quoted(1, '\'');
+  quoted += source;
+  quoted += '\'';
+  return quoted;
 }
 
 std::string Found(const Token& token) {

@@ -64,7 +64,9 @@ std::string DimensionText(const Dimension& dimension) {
     if (exponent == 0) return;
     if (!text.empty()) text += ' ';
     text += symbol;
-    if (exponent != 1) text += "^" + std::to_string(exponent);
+    if (exponent == 1) return;
+    text += '^';
+    text += std::to_string(exponent);
   };
   add("kg", dimension.kilogram);
   add("m", dimension.metre);
