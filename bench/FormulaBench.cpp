@@ -211,6 +211,21 @@ void BM_EvaluateAgainstMuparser(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateAgainstMuparser)->Iterations(7)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+/// Compiling formulas as a load compiles them: text, names, dimensions and steps, one after another.
+void BM_CompileFormulas(benchmark::State& state) {
+  const std::vector<Texts> texts = EngineeringFormulas(kFormulas);
+  const Variables names;
+  for (auto _ : state) {
+    for (const Texts& text : texts) {
+      auto compiled = qor::formula::Compile(text.ours, ValueType::Real(), names);
+      if (!compiled.formula) return state.SkipWithError(compiled.error.what.c_str());
+      benchmark::DoNotOptimize(compiled.formula->References().data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kFormulas);
+}
+BENCHMARK(BM_CompileFormulas)->Unit(benchmark::kMillisecond);
+
 /// The parameters of a product of N, by id: a fifth of them lengths with formulas reading two
 /// parameters before them, the rest plain lengths.
 class ProductOfN : public qor::formula::NameResolver {

@@ -14,6 +14,7 @@ def measures(results):
          results.counter("BM_EvaluateAgainstMuparser", None, "muparser_ms"), "ms"),
         ("formulas: relative difference of the sums",
          results.counter("BM_EvaluateAgainstMuparser", None, "relative_difference"), ""),
+        ("formulas: compiling 10,000", results.milliseconds("BM_CompileFormulas"), "ms"),
         (f"set one formula, product of {SMALL_PRODUCT:,}",
          results.counter("BM_SetFormula", SMALL_PRODUCT, "us_per_formula"), "us"),
         (f"set one formula, product of {LARGE_PRODUCT:,}",

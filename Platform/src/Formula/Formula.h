@@ -172,6 +172,9 @@ private:
 struct CompileResult {
   std::optional<CompiledFormula> formula;
   FormulaError error;
+  /// For a refusal of Formula/Dimension or Formula/Kind, whose names were all found: the
+  /// parameters the formula reads, as References() would give them ("Uses" of a marked formula).
+  std::vector<Reference> references;
 };
 
 /// Compiles `text` as the formula of a parameter of type `wanted`, finding its names through

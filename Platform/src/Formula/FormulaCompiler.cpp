@@ -62,6 +62,9 @@ class Compiler {
 public:
   Compiler(const SyntaxTree& tree, const NameResolver& names) : _tree(tree), _names(names), _info(tree.nodes.size()) {}
 
+  /// The parameters found so far: all of them once the checks of kinds and dimensions began.
+  const std::vector<Reference>& References() const { return _formula._references; }
+
   CompiledFormula Run(const ValueType& wanted) {
     ResolveNames();
     const PartInfo& result = Analyse(_tree.root);
@@ -718,10 +721,12 @@ CompileResult Compile(std::string_view text, const ValueType& wanted, const Name
     result.error = std::move(parsed.error);
     return result;
   }
+  Compiler compiler(*parsed.tree, names);
   try {
-    result.formula = Compiler(*parsed.tree, names).Run(wanted);
+    result.formula = compiler.Run(wanted);
   } catch (const Refusal& refusal) {
     result.error = refusal.error;
+    if (refusal.error.key != kUnknown) result.references = compiler.References();
   }
   return result;
 }

@@ -177,6 +177,11 @@ TEST(FormulaMessage, NamesTheParameterTheFormulaTheColumnAndTheFault) {
   ASSERT_FALSE(result.formula);
   EXPECT_EQ(result.error.Message("Bracket/Mass", "Density * Length"),
             "Bracket/Mass: formula \"Density * Length\": column 11: a density times a length is kg m^-2, not a mass");
+  // A formula refused for its dimensions still says what it reads; one with an unknown name does not.
+  ASSERT_EQ(result.references.size(), 2u);
+  EXPECT_EQ(result.references[0].name, "Density");
+  EXPECT_EQ(result.references[1].name, "Length");
+  EXPECT_TRUE(CompileFor("Length + Nope", kLength).references.empty());
   const std::vector<std::string> cycle{"Bracket/Mass", "Bracket/Volume", "Bracket/Arm/Width"};
   EXPECT_EQ(qor::formula::DescribeCycle(cycle),
             "a cycle: Bracket/Mass uses Bracket/Volume, which uses Bracket/Arm/Width, which uses Bracket/Mass");
