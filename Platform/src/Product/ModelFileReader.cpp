@@ -925,6 +925,8 @@ StoredValue ModelBuilder::ReadValue(const HeldScalar& value, ValueKind kind, con
     if (!value.IsNumber() || std::trunc(value.number) != value.number) {
       Fail(pointer(), "must be a whole number for " + typeName);
     }
+    // Beyond the int that SetIntegerValue takes, a value could be shown but never written back.
+    if (!IsIntegerInRange(value.number)) Fail(pointer(), "must be from -2147483648 to 2147483647 for " + typeName);
     return value.number;
   case ValueKind::Real:
   case ValueKind::Magnitude:

@@ -206,8 +206,9 @@ TEST_F(ModelFiles, TheSavedTextIsTheJsonLibrarysOwnLayoutOfTheModel) {
       "root": {"id": "Ünïcode ✓", "title": "tab\there \u0001 \n", "parameters": [
         {"id": "Big", "type": "RealParameter", "value": 1.7e308, "min": {"value": -0.0, "mode": 2},
          "max": {"value": 1e-300, "mode": 3}, "tolerances": {"min": 0.1, "max": 1e21, "percent": true}},
-        {"id": "Count", "type": "IntegerParameter", "value": -9007199254740993, "authorized": [1, -2, 3e15],
+        {"id": "Count", "type": "RealParameter", "value": -9007199254740993, "authorized": [1, -2, 3e15],
          "class": "PCCMemComputedParameter", "valueMode": 0},
+        {"id": "Edges", "type": "IntegerParameter", "value": -2147483648, "authorized": [2147483647, -2147483648]},
         {"id": "Whole", "type": "IntegerParameter", "value": 12, "multiple": [1, 2], "precisions": {"min": 0, "max": 0}},
         {"id": "Text", "type": "Odd \"name\"FormattedStringParameter", "value": "q\"uote\\ \u007f é",
          "role": "r", "description": "d\r\n", "multiple": ["", "x"]},
