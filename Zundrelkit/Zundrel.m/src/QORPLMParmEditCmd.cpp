@@ -371,10 +371,15 @@ void ResetValueLists(QORIPLMParameter& parameter, const QORPLMParmStoredFields& 
   }
 }
 
+// Authorized values the user deleted before taking the value away are no part of these writes:
+// they are written where the user changed them, so that they do not stay behind, unseen.
 void WriteWithoutValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers,
-                       const QORPLMParmStoredFields& stored) {
+                       ValueMode valueMode, const QORIList_var& authorized, const QORPLMParmStoredFields& stored) {
   if (stored.RemovesValue()) parameter.RemoveValue();
   stored.WriteLimits(EnteredLimits(entries, numbers));
+  if (valueMode == ValueMode::Single && stored.WritesEntry(StoredField::AuthorizedValues)) {
+    parameter.SetAuthorizedValues(authorized);
+  }
 }
 
 // Limits and lists are no part of a Boolean's writes: each is written where the user changed it,
@@ -669,7 +674,8 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
 
   QORIPLMParameter& parameter = *_parameter;
   if (!entries.hasValue) {
-    WriteWithoutValue(parameter, entries, numbers, stored);
+    WriteWithoutValue(parameter, entries, numbers, valueMode, textual ? entries.authorizedValues : rebuilt.authorized,
+                      stored);
   } else if (QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean")) {
     WriteBooleanValue(parameter, entries, numbers, valueMode, stored);
   } else {

@@ -390,6 +390,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ": /root/parameters/0/value: must be true or false"},
         BadFileCase{"IntegerWithFraction", Entry(R"("id": "Count", "type": "IntegerParameter", "value": 2.5)"),
                     ": /root/parameters/0/value: must be a whole number"},
+        // An int is what an Integer's writer takes: a value beyond it could be shown, never written back.
+        BadFileCase{"IntegerBeyondTheRange", Entry(R"("id": "Count", "type": "IntegerParameter", "value": 2147483648)"),
+                    ": /root/parameters/0/value: must be from -2147483648 to 2147483647 for IntegerParameter"},
+        BadFileCase{"IntegerListItemBelowTheRange",
+                    Entry(R"("id": "Count", "type": "IntegerParameter", "valueMode": 2, "multiple": [1, -2147483649])"),
+                    ": /root/parameters/0/multiple/1: must be from -2147483648 to 2147483647"},
         BadFileCase{"BadListItem", Entry(std::string(kLength) + R"(, "authorized": [0.01, "x"])"),
                     ": /root/parameters/0/authorized/1: must be a number"},
         BadFileCase{"TitleNotAText", Entry(std::string(kLength) + R"(, "title": 5)"),
