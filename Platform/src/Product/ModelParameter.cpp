@@ -223,6 +223,9 @@ HRESULT ModelParameter::StoreValue(StoredValue value) {
     // writer that does not apply to this type.
     return numericType && std::holds_alternative<double>(value) ? E_INVALIDARG : E_FAIL;
   }
+  if (double* number = std::get_if<double>(&value); number && _typeNode->Kind() == ValueKind::Integer) {
+    *number = IntegerOf(*number);
+  }
   _state.value = std::move(value);
   return S_OK;
 }

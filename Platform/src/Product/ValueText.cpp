@@ -46,7 +46,7 @@ std::optional<StoredValue> ReadValueText(std::string_view text, const ValueRule&
   if (!unitFits) return std::nullopt;
   double mks = number->MKS();
   if (rule.kind == ValueKind::Integer && !IsIntegerInRange(mks)) return std::nullopt;
-  return StoredValue(mks);
+  return StoredValue(rule.kind == ValueKind::Integer ? IntegerOf(mks) : mks);
 }
 
 bool FitsKind(const StoredValue& value, ValueKind kind) {

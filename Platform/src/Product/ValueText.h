@@ -17,6 +17,10 @@ inline constexpr double kHighestInteger = 2147483647.0;
 
 /// True for a whole number within the range of Integer values.
 bool IsIntegerInRange(double value);
+/// A whole number as an Integer holds it: an int has no -0, which its writer could not give back.
+inline double IntegerOf(double value) {
+  return value + 0.0;
+}
 
 /// A value as a parameter keeps it: a Boolean, an MKS number or a text.
 using StoredValue = std::variant<bool, double, std::string>;
