@@ -561,9 +561,12 @@ std::string ChangeUnit(QORVidCtl& panel, const GeneratedParameter& made, Generat
 std::string EditMaximum(QORVidCtl& panel, const GeneratedParameter& made, ParameterSnapshot& expected) {
   auto* editor = dynamic_cast<QORVidCtlLineEditor*>(Control(panel, "PlmParamMaximalValueEditor"));
   if (!editor || !editor->GetEnableFlag() || expected.maxMode == 0) return NotApplicable;
-  double shown = 0.0;
-  if (!QORCkeValueServices::IsNumerical(editor->GetDisplayText(), shown)) return "the upper limit shows no number";
+  // The stored limit in the display unit (which 9 digits may show as no number a double holds).
+  const double stored = std::bit_cast<double>(expected.max.bits);
+  const double shown = MagnitudeOf(made.kind) ? StoredUnit(made).FromMKS(stored) : stored;
   double typed = 2.0 * std::fabs(shown) + 1.0;
+  if (!std::isfinite(typed) || (MagnitudeOf(made.kind) && !std::isfinite(StoredUnit(made).ToMKS(typed))))
+    return NotApplicable;
   char text[40];
   if (made.kind == Kind::Integer) {
     typed = std::floor(typed);

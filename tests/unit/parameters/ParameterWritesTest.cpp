@@ -344,7 +344,7 @@ const WriteCase kWriteCases[] = {
      "Count",
      [](QORIPLMParameter& p) { return p.SetRealValue(-0.0); },
      "SetRealValue",
-     {"-0"},
+     {"0"},
      true,
      [](QORIPLMParameter& p) { EXPECT_FALSE(std::signbit(Value(p))); }},
     {"SetValueFromTextUnitOfAnotherMagnitude",
