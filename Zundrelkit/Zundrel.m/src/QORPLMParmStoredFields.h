@@ -18,7 +18,8 @@ inline constexpr std::size_t StoredFieldCount = 7;
 /// By StoredField: whether the user changed the field in the panel since it was loaded (typed in
 /// it, ticked one of its boxes, edited its list, chose another line or unit, or did something the
 /// panel answers by changing it, as a first authorized value takes the tolerances away). A field
-/// the panel does not show, or shows but does not let the user change, is never changed.
+/// the panel does not show, or shows but does not let the user change, is changed only by such an
+/// answer.
 using ChangedFields = std::array<bool, StoredFieldCount>;
 
 /// The rule of OK: what the user changed is written as the panel holds it; everything else (what
@@ -26,7 +27,9 @@ using ChangedFields = std::array<bool, StoredFieldCount>;
 /// is kept exactly as the parameter stores it. OK makes the writes of its write lists in their
 /// order all the same, with the stored field as their argument, and adds no write for a field that
 /// is kept; a write that cannot carry what is stored (taking away, or setting, a value that the
-/// panel does not show) is left out.
+/// panel does not show) is left out. A change that none of those writes carries (the limits of a
+/// text, a Boolean's list) gets its own write, so that OK never reports success for an edit it
+/// dropped.
 ///
 /// The stored fields are read when OK begins, before anything is written. Tolerances and
 /// precisions are read again right before they are written back: a display unit written before
