@@ -5,6 +5,7 @@
 
 #include "Formula/FormulaOperations.h"
 #include "Product/NumberText.h"
+#include "Product/ValueText.h"
 
 #include <array>
 #include <cmath>
@@ -328,6 +329,16 @@ bool CompiledFormula::Evaluate(std::span<const FormulaInput> inputs, FormulaValu
       *error = {kDomain, _columns[fault.step], std::move(fault.what)};
     }
     return false;
+  }
+  if (_result.IsNumber() && _result.whole) {
+    if (!IsIntegerInRange(number)) {
+      if (error) {
+        *error = {kLimits, 0, "the result " + FormatFixed(number, 0) + " is outside the integers an Integer holds, " +
+                                  FormatFixed(kLowestInteger, 0) + " to " + FormatFixed(kHighestInteger, 0)};
+      }
+      return false;
+    }
+    number = IntegerOf(number);
   }
   if (limits && !isText && _result.IsNumber()) {
     std::string unit;

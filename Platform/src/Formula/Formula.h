@@ -140,14 +140,14 @@ class QOR_PLATFORM_API CompiledFormula {
 public:
   /// The distinct parameters the formula reads, in the order they first appear in it.
   const std::vector<Reference>& References() const { return _references; }
-  /// The type of the result: that of the parameter it was compiled for, or narrower (a whole
-  /// number for a Real).
+  /// The type of the parameter it was compiled for.
   const ValueType& ResultType() const { return _result; }
 
   /// Computes the formula from its inputs (one per reference, in order). False, with `error` (when
   /// given) set to Formula/Domain and the column, when it cannot be computed (a division by zero,
   /// the square root of a negative number, a result too large), or to Formula/Limits when the
-  /// result lies outside `limits`; `result` is then unchanged. A non-finite number is never given.
+  /// result lies outside `limits` or, for an Integer, outside the integers an Integer holds;
+  /// `result` is then unchanged. A non-finite number is never given, nor an Integer's -0.
   bool Evaluate(std::span<const FormulaInput> inputs, FormulaValue& result, FormulaError* error = nullptr,
                 const ResultLimits* limits = nullptr) const;
 

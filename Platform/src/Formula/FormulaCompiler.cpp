@@ -71,7 +71,6 @@ public:
     CheckResult(result.type, wanted);
     Emit(_tree.root);
     _formula._result = wanted;
-    _formula._result.whole = wanted.whole || (result.type.IsNumber() && result.type.whole);
     _formula._stackDepth = _maxDepth;
     _formula._textDepth = _maxTextDepth;
     return std::move(_formula);

@@ -261,6 +261,29 @@ TEST(FormulaLimits, RefusesAResultOutsideTheParametersLimits) {
   EXPECT_EQ(error.what, "the result 0.2 m is below the lower limit 0.3 m");
 }
 
+// An Integer holds the integers of an int, and no -0.
+TEST(FormulaLimits, AnIntegerResultIsAnIntegerAnIntegerHolds) {
+  FormulaValue value;
+  FormulaError error;
+  const CompileResult large = CompileFor("Count * 1000000000", kInteger);
+  ASSERT_TRUE(large.formula);
+  EXPECT_FALSE(large.formula->Evaluate(InputsOf(*large.formula, Stored()), value, &error));
+  EXPECT_EQ(error.key, qor::formula::kLimits);
+  EXPECT_EQ(error.what, "the result 4000000000 is outside the integers an Integer holds, -2147483648 to 2147483647");
+  const CompileResult largest = CompileFor("Count * 536870911 + 3", kInteger);
+  ASSERT_TRUE(largest.formula);
+  EXPECT_TRUE(largest.formula->Evaluate(InputsOf(*largest.formula, Stored()), value, &error)) << error.what;
+  EXPECT_EQ(value.number, 2147483647.0);
+  const CompileResult negativeZero = CompileFor("round(-0.4) * Count", kInteger);
+  ASSERT_TRUE(negativeZero.formula);
+  ASSERT_TRUE(negativeZero.formula->Evaluate(InputsOf(*negativeZero.formula, Stored()), value, &error));
+  EXPECT_FALSE(std::signbit(value.number));
+  // A Real holds far more: the same product is no error there.
+  const CompileResult real = CompileFor("Count * 1000000000", kReal);
+  ASSERT_TRUE(real.formula);
+  EXPECT_TRUE(real.formula->Evaluate(InputsOf(*real.formula, Stored()), value, &error));
+}
+
 TEST(FormulaTypes, OfParameterTypesOfTheModelFile) {
   using qor::formula::TypeOfParameterType;
   EXPECT_EQ(TypeOfParameterType("IntegerParameter")->whole, true);
