@@ -160,9 +160,9 @@ private:
     info.value = info.constant ? value : 0.0;
   }
 
-  void RequireNumber(const PartInfo& part, const Node& node, std::string_view takes) {
+  void RequireNumber(const PartInfo& part, const Node& node, std::string_view what, std::string_view takes = {}) {
     if (part.type.IsNumber()) return;
-    Refuse(kKind, node.column, std::string(takes) + " a number, not " + Describe(part.type));
+    Refuse(kKind, node.column, std::string(what) + std::string(takes) + " a number, not " + Describe(part.type));
   }
 
   static const char* InWords(BinaryOperator op) {
@@ -184,8 +184,9 @@ private:
     const PartInfo& left = Analyse(_tree.ChildIndex(node, 0));
     const PartInfo& right = Analyse(_tree.ChildIndex(node, 1));
     const Node& rightNode = _tree.Child(node, 1);
-    const std::string op(syntax::Spelling(node.op));
-    const std::string both = Describe(left.type) + " " + InWords(node.op) + " " + Describe(right.type);
+    // The words of a refusal are made only when there is one.
+    const std::string_view op = syntax::Spelling(node.op);
+    auto both = [&] { return Describe(left.type) + " " + InWords(node.op) + " " + Describe(right.type); };
     const bool constant = left.constant && right.constant;
     switch (node.op) {
     case BinaryOperator::Or:
@@ -193,7 +194,7 @@ private:
       for (std::uint32_t side = 0; side < 2; ++side) {
         const PartInfo& part = side == 0 ? left : right;
         if (part.type.valueClass != ValueClass::Boolean) {
-          Refuse(kKind, _tree.Child(node, side).column, op + " takes Booleans, not " + Describe(part.type));
+          Refuse(kKind, _tree.Child(node, side).column, std::string(op) + " takes Booleans, not " + Describe(part.type));
         }
       }
       info.type = ValueType::Boolean();
@@ -216,13 +217,13 @@ private:
         return;
       }
       if (!left.type.IsNumber() || !right.type.IsNumber()) {
-        Refuse(kKind, rightNode.column, both + ": + adds numbers or joins strings");
+        Refuse(kKind, rightNode.column, both() + ": + adds numbers or joins strings");
       }
       [[fallthrough]];
     case BinaryOperator::Subtract: {
-      if (!left.type.IsNumber() || !right.type.IsNumber()) Refuse(kKind, rightNode.column, both + ": - takes numbers");
+      if (!left.type.IsNumber() || !right.type.IsNumber()) Refuse(kKind, rightNode.column, both() + ": - takes numbers");
       if (left.type.dimension != right.type.dimension) {
-        Refuse(kDimension, rightNode.column, both + ": " + op + " needs quantities of one dimension");
+        Refuse(kDimension, rightNode.column, both() + ": " + std::string(op) + " needs quantities of one dimension");
       }
       info.type = left.type;
       info.type.whole = left.type.whole && right.type.whole;
@@ -233,7 +234,7 @@ private:
     case BinaryOperator::Multiply:
     case BinaryOperator::Divide: {
       if (!left.type.IsNumber() || !right.type.IsNumber()) {
-        Refuse(kKind, rightNode.column, both + ": " + op + " takes numbers");
+        Refuse(kKind, rightNode.column, both() + ": " + std::string(op) + " takes numbers");
       }
       const bool multiply = node.op == BinaryOperator::Multiply;
       const int sign = multiply ? 1 : -1;
@@ -257,17 +258,17 @@ private:
 
   void AnalyseComparison(const Node& node, PartInfo& info, const PartInfo& left, const PartInfo& right) {
     const Node& rightNode = _tree.Child(node, 1);
-    const std::string op(syntax::Spelling(node.op));
-    const std::string both = Describe(left.type) + " compared with " + Describe(right.type);
+    const std::string_view op = syntax::Spelling(node.op);
+    auto both = [&] { return Describe(left.type) + " compared with " + Describe(right.type) + ": " + std::string(op); };
     const bool equality = node.op == BinaryOperator::Equal || node.op == BinaryOperator::NotEqual;
     if (left.type.valueClass != right.type.valueClass) {
-      Refuse(kKind, rightNode.column, both + ": " + op + " compares values of one kind");
+      Refuse(kKind, rightNode.column, both() + " compares values of one kind");
     }
     if (!left.type.IsNumber() && !equality) {
-      Refuse(kKind, rightNode.column, op + " orders numbers, not " + Describe(left.type).substr(2) + "s");
+      Refuse(kKind, rightNode.column, std::string(op) + " orders numbers, not " + Describe(left.type).substr(2) + "s");
     }
     if (left.type.IsNumber() && left.type.dimension != right.type.dimension) {
-      Refuse(kDimension, rightNode.column, both + ": " + op + " compares quantities of one dimension");
+      Refuse(kDimension, rightNode.column, both() + " compares quantities of one dimension");
     }
     info.type = ValueType::Boolean();
     if (left.type.valueClass == ValueClass::String) return;
@@ -335,7 +336,8 @@ private:
   }
 
   void AnalyseCall(const Node& node, PartInfo& info) {
-    const std::string name(syntax::Spelling(node.function));
+    const std::string_view function = syntax::Spelling(node.function);
+    auto name = [function] { return std::string(function); };
     std::vector<const PartInfo*> arguments;
     bool constant = true;
     for (std::uint32_t i = 0; i < node.count; ++i) {
@@ -348,7 +350,7 @@ private:
       return;
     }
     for (std::uint32_t i = 0; i < node.count; ++i)
-      RequireNumber(*arguments[i], argumentNode(i), name + " takes");
+      RequireNumber(*arguments[i], argumentNode(i), function, " takes");
     const PartInfo& first = *arguments.front();
     switch (node.function) {
     case Function::Abs:
@@ -363,7 +365,7 @@ private:
         const PartInfo& other = *arguments[i];
         if (other.type.dimension != first.type.dimension) {
           Refuse(kDimension, argumentNode(i).column,
-                 "the arguments of " + name + " need one dimension: " + Describe(first.type) + " and " +
+                 "the arguments of " + name() + " need one dimension: " + Describe(first.type) + " and " +
                      Describe(other.type));
         }
         info.type.whole = info.type.whole && other.type.whole;
@@ -401,8 +403,8 @@ private:
     // The others take plain numbers (angles among them).
     if (!first.type.dimension.IsNone()) {
       Refuse(kDimension, argumentNode(0).column,
-             name + " takes a plain number, not " + Describe(first.type) + ": divide it by a unit first, as in " + name +
-                 "(Length / 1 mm)");
+             name() + " takes a plain number, not " + Describe(first.type) + ": divide it by a unit first, as in " +
+                 name() + "(Length / 1 mm)");
     }
     const bool rounding = node.function == Function::Floor || node.function == Function::Ceil ||
                           node.function == Function::Round;
@@ -421,12 +423,12 @@ private:
       Refuse(kKind, _tree.Child(node, 0).column, "the condition of if is a Boolean, not " + Describe(condition.type));
     }
     const int column = _tree.Child(node, 2).column;
-    const std::string both = Describe(yes.type) + " and " + Describe(no.type);
+    auto both = [&] { return Describe(yes.type) + " and " + Describe(no.type); };
     if (yes.type.valueClass != no.type.valueClass) {
-      Refuse(kKind, column, "the two values of if are of one kind, not " + both);
+      Refuse(kKind, column, "the two values of if are of one kind, not " + both());
     }
     if (yes.type.IsNumber() && yes.type.dimension != no.type.dimension) {
-      Refuse(kDimension, column, "the two values of if have one dimension, not " + both);
+      Refuse(kDimension, column, "the two values of if have one dimension, not " + both());
     }
     info.type = yes.type;
     info.type.whole = yes.type.whole && no.type.whole;

@@ -151,10 +151,14 @@ private:
       if (size) *size = 0;
       return 0;
     }
+    const auto lead = static_cast<unsigned char>(_text[offset]);
+    if (lead < 0x80) {
+      if (size) *size = 1;
+      return lead;
+    }
     const std::size_t bytes = utf8::CharacterSize(_text, offset);
     if (size) *size = bytes;
-    const auto lead = static_cast<unsigned char>(_text[offset]);
-    if (bytes == 1) return lead < 0x80 ? lead : kInvalid;
+    if (bytes == 1) return kInvalid;
     char32_t c = lead & (0xFF >> (bytes + 1));
     for (std::size_t i = 1; i < bytes; ++i)
       c = (c << 6) | (static_cast<unsigned char>(_text[offset + i]) & 0x3F);
