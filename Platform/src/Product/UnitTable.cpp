@@ -93,18 +93,6 @@ const std::vector<MagnitudeDefinition>& MagnitudeTable() {
   return table;
 }
 
-const std::string& MagnitudeNames() {
-  static const std::string names = [] {
-    std::string joined;
-    for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
-      if (!joined.empty()) joined += ", ";
-      joined += magnitude.name;
-    }
-    return joined;
-  }();
-  return names;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -4,7 +4,6 @@
 #include "Framework/QORTypes.h"
 
 #include <cmath>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,10 +58,6 @@ QOR_PLATFORM_API const std::vector<MagnitudeDefinition>& MagnitudeTable();
 
 /// The magnitude named `name` (case ignored), or null.
 QOR_PLATFORM_API const MagnitudeDefinition* FindMagnitudeDefinition(std::string_view name);
-
-/// The names of the table's magnitudes in order, joined by ", " ("Length, Angle, ..."), for
-/// messages that say which names are known.
-QOR_PLATFORM_API const std::string& MagnitudeNames();
 
 /// The unit with that symbol in any magnitude (symbols are unique across the table), or null;
 /// `magnitude` receives its magnitude when given.
