@@ -61,8 +61,7 @@ QOR_PLATFORM_API const MagnitudeDefinition* FindMagnitudeDefinition(std::string_
 
 /// The unit with that symbol in any magnitude (symbols are unique across the table), or null;
 /// `magnitude` receives its magnitude when given.
-QOR_PLATFORM_API const UnitDefinition* FindAnyUnit(std::string_view symbol,
-                                                   const MagnitudeDefinition** magnitude = nullptr);
+const UnitDefinition* FindAnyUnit(std::string_view symbol, const MagnitudeDefinition** magnitude = nullptr);
 
 /// ASCII case-insensitive equality, for type and magnitude names.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
