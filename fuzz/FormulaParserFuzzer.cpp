@@ -1,8 +1,9 @@
 // Fuzzes the formula compiler and evaluator. Any text, compiled for each kind of parameter: a
 // refusal has one of the compiler's keys and a column within the text (or just past its end); a
 // compiled formula's result fits its parameter, and evaluated on a few inputs gives a finite number
-// or a Formula/Domain error with a column within the text, never a NaN or an infinity. Compiling
-// twice gives the same answer.
+// (a whole one for an Integer) or a Formula/Domain error with a column within the text (or
+// Formula/Limits for an Integer beyond the integers it holds), never a NaN or an infinity.
+// Compiling twice gives the same answer.
 #include "FuzzCheck.h"
 
 #include "Formula/Formula.h"
@@ -81,7 +82,10 @@ void CheckEvaluation(const qor::formula::CompiledFormula& formula, const Names& 
       }
       continue;
     }
-    FUZZ_CHECK(error.key == qor::formula::kDomain, "evaluation fails with Formula/Domain only: " + text);
+    // Formula/Limits only for an Integer beyond the integers it holds: no limits are given here.
+    const bool integer = formula.ResultType().IsNumber() && formula.ResultType().whole;
+    FUZZ_CHECK(error.key == qor::formula::kDomain || (integer && error.key == qor::formula::kLimits),
+               "evaluation fails with Formula/Domain, or Formula/Limits for an Integer: " + text);
     FUZZ_CHECK(error.column >= 0 && error.column <= columns, "a domain error names a column of the text: " + text);
     FUZZ_CHECK(value.number == 42.0, "a failed evaluation leaves the result: " + text);
   }
