@@ -66,8 +66,7 @@ struct ProductDifference {
   std::optional<PublicationsDifference> publications;
 
   bool Empty() const {
-    return settings.empty() && added.empty() && removed.empty() && changed.empty() && orders.empty() &&
-           !publications;
+    return settings.empty() && added.empty() && removed.empty() && changed.empty() && orders.empty() && !publications;
   }
 };
 

@@ -107,8 +107,7 @@ inline std::string_view OwnerOf(std::string_view path) {
 
 /// True when `path` is `prefix` or lies under it; every path is under the empty prefix.
 inline bool IsAtOrUnder(std::string_view path, std::string_view prefix) {
-  return prefix.empty() ||
-         (path.starts_with(prefix) && (path.size() == prefix.size() || path[prefix.size()] == '/'));
+  return prefix.empty() || (path.starts_with(prefix) && (path.size() == prefix.size() || path[prefix.size()] == '/'));
 }
 
 } // namespace qor

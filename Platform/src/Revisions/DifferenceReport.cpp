@@ -89,10 +89,10 @@ std::string DifferenceJson(const ProductDifference& difference, std::string_view
   for (const OrderDifference& order : difference.orders)
     orders.push_back({{"owner", order.owner}, {"field", order.field}, {"old", order.before}, {"new", order.after}});
   document["orders"] = std::move(orders);
-  document["publications"] =
-      difference.publications ? EntryJson{{"old", PublicationsJson(difference.publications->before)},
-                                          {"new", PublicationsJson(difference.publications->after)}}
-                              : EntryJson(nullptr);
+  document["publications"] = difference.publications
+                                 ? EntryJson{{"old", PublicationsJson(difference.publications->before)},
+                                             {"new", PublicationsJson(difference.publications->after)}}
+                                 : EntryJson(nullptr);
   document["settings"] = FieldsJson(difference.settings);
   return document.dump(2, ' ', false, EntryJson::error_handler_t::replace) + "\n";
 }

@@ -18,9 +18,8 @@ std::vector<std::string> KnownThenOthers(const std::vector<std::string_view>& kn
                                          std::initializer_list<const EntryJson*> entries) {
   std::vector<std::string> fields;
   const auto held = [&](std::string_view field) {
-    return std::any_of(entries.begin(), entries.end(), [&](const EntryJson* entry) {
-      return entry && entry->is_object() && entry->contains(field);
-    });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const EntryJson* entry) { return entry && entry->is_object() && entry->contains(field); });
   };
   for (std::string_view field : known)
     if (held(field)) fields.emplace_back(field);

@@ -38,9 +38,8 @@ std::optional<MergeResolution> ParseResolution(std::string_view side, std::strin
   if (target.empty()) return resolution;
   const std::size_t colon = target.rfind(':');
   const std::size_t slash = target.rfind('/');
-  const bool field =
-      colon != std::string_view::npos && (slash == std::string_view::npos || colon > slash) &&
-      IsFieldName(target.substr(colon + 1));
+  const bool field = colon != std::string_view::npos && (slash == std::string_view::npos || colon > slash) &&
+                     IsFieldName(target.substr(colon + 1));
   resolution.path = std::string(field ? target.substr(0, colon) : target);
   if (field) resolution.field = std::string(target.substr(colon + 1));
   return resolution;

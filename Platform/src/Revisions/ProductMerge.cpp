@@ -113,8 +113,8 @@ private:
     // when it added some.
     if (_ours.Nodes().size() > inOurs) CollectAdded(_ours, _addedOurs);
     if (_theirs.Nodes().size() > inTheirs) CollectAdded(_theirs, _addedTheirs);
-    _membershipChanged = inOurs < nodes.size() || inTheirs < nodes.size() || !_addedOurs.empty() ||
-                         !_addedTheirs.empty();
+    _membershipChanged =
+        inOurs < nodes.size() || inTheirs < nodes.size() || !_addedOurs.empty() || !_addedTheirs.empty();
   }
 
   void CollectAdded(const ProductState& side, std::vector<const NodeState*>& added) {
@@ -383,8 +383,8 @@ private:
     }
     const std::string& path = sides.ours->path;
     const std::optional<MergeSide> resolution = ResolvedSide(_resolutions, path, field);
-    OrderMerge merged = MergeOrder(ancestor, ours, theirs, resolution,
-                                   [&](const std::string& id) { return Present(path + "/" + id); });
+    OrderMerge merged =
+        MergeOrder(ancestor, ours, theirs, resolution, [&](const std::string& id) { return Present(path + "/" + id); });
     if (merged.conflict) {
       MergeConflict conflict;
       conflict.path = path;
@@ -518,8 +518,7 @@ private:
   // ---- The outcome ----
 
   static std::vector<MergeConflict> InOrder(std::vector<std::pair<std::size_t, MergeConflict>>& ranked) {
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<MergeConflict> conflicts;
     conflicts.reserve(ranked.size());
     for (auto& [rank, conflict] : ranked)

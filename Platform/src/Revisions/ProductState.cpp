@@ -77,8 +77,11 @@ void AddParameters(const ProductNode& owner, ProductState& state) {
     EntryJson entry = WriteParameterEntry(*child);
     entry.erase("parameters");
     const bool navigation = dynamic_cast<const NavigationInstance*>(child.get()) != nullptr;
-    state.Add({child->Path(), navigation ? NodeKind::Navigation : NodeKind::Parameter, JsonText(entry),
-               child->HoldsParameters() ? IdsOf(child->ChildParameters()) : std::vector<std::string>(), {}});
+    state.Add({child->Path(),
+               navigation ? NodeKind::Navigation : NodeKind::Parameter,
+               JsonText(entry),
+               child->HoldsParameters() ? IdsOf(child->ChildParameters()) : std::vector<std::string>(),
+               {}});
     if (child->HoldsParameters()) AddParameters(*child, state);
   }
 }
@@ -187,7 +190,8 @@ public:
       _held[row.owner].push_back(i);
     }
     for (auto& [owner, held] : _held)
-      std::sort(held.begin(), held.end(), [&](std::size_t a, std::size_t b) { return _rows[a].place < _rows[b].place; });
+      std::sort(held.begin(), held.end(),
+                [&](std::size_t a, std::size_t b) { return _rows[a].place < _rows[b].place; });
     AddNode(root, state);
     if (state.Nodes().size() == _rows.size()) return true;
     for (std::size_t i = 0; i < _rows.size(); ++i) {

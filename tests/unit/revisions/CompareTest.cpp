@@ -33,9 +33,8 @@ TEST_P(ChangedFieldTest, IsShownInDisplayUnits) {
   ASSERT_EQ(difference.changed.size(), 1u);
   EXPECT_EQ(difference.changed[0].path, c.path);
   EXPECT_TRUE(difference.added.empty() && difference.removed.empty() && difference.orders.empty());
-  EXPECT_EQ(qor::DifferenceText(difference),
-            "changed " + std::string(qor::NodeKindName(difference.changed[0].kind)) + " " + c.path + "\n" + c.shown +
-                "\n");
+  EXPECT_EQ(qor::DifferenceText(difference), "changed " + std::string(qor::NodeKindName(difference.changed[0].kind)) +
+                                                 " " + c.path + "\n" + c.shown + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"TolerancesInTheDisplayUnit", "Bracket/Width", [](Json& e) { e["tolerances"]["max"] = 0.03; },
                   "  tolerances: 0.01 / 0.02 in \u2192 0.01 / 0.03 in"},
         FieldCase{"TolerancesInPercent", "Bracket/Length",
-                  [](Json& e) { e["tolerances"] = {{"min", 2}, {"max", 2}, {"percent", true}}; },
+                  [](Json& e) {
+                    e["tolerances"] = {{"min", 2}, {"max", 2}, {"percent", true}};
+                  },
                   "  tolerances: 1 / 1 % \u2192 2 / 2 %"},
         FieldCase{"AuthorizedValues", "Bracket/Thickness", [](Json& e) { e["authorized"].push_back(0.006); },
                   "  authorized: {2 mm; 3 mm; 4 mm; 5 mm} \u2192 {2 mm; 3 mm; 4 mm; 5 mm; 6 mm}"},
@@ -113,8 +114,8 @@ TEST(CompareTest, NodesAddedAndRemovedAreNoReordering) {
     EntryAt(model, "Bracket/HolePattern")["parameters"].erase(0);
   });
   EXPECT_EQ(qor::DifferenceText(difference), "added parameter Bracket/Color\n"
-                                              "removed parameter Bracket/Painted\n"
-                                              "removed parameter Bracket/HolePattern/PitchX\n");
+                                             "removed parameter Bracket/Painted\n"
+                                             "removed parameter Bracket/HolePattern/PitchX\n");
 }
 
 TEST(CompareTest, ReorderingAndPublicationsAreOneFieldEach) {

@@ -55,7 +55,8 @@ std::vector<Spot> Spots() {
       {"Bracket/Width", "role", {nullptr, "OverallWidth", "Width"}},
       {"Bracket/Width",
        "tolerances",
-       {nullptr, Json{{"min", 0.01}, {"max", 0.02}, {"percent", false}}, Json{{"min", 1}, {"max", 2}, {"percent", true}}}},
+       {nullptr, Json{{"min", 0.01}, {"max", 0.02}, {"percent", false}},
+        Json{{"min", 1}, {"max", 2}, {"percent", true}}}},
       {"Bracket/Material", "value", {"Aluminium 5754", "Steel S235", "Stainless 304"}},
       {"Bracket/HoleCount", "value", {4, 6, 8}},
       {"Bracket/Deburred", "value", {true, false}},
@@ -70,8 +71,9 @@ std::vector<Spot> Spots() {
   }
   const Json length{{"name", "BracketLength"}, {"target", "Bracket/Length"}};
   const Json width{{"name", "PlateWidth"}, {"target", "Bracket/Width"}};
-  spots.push_back({"Bracket", "publications", {Json::array(), Json::array({length}), Json::array({length, width}),
-                                               Json::array({width, length})}});
+  spots.push_back({"Bracket",
+                   "publications",
+                   {Json::array(), Json::array({length}), Json::array({length, width}), Json::array({width, length})}});
   return spots;
 }
 

@@ -19,7 +19,8 @@ Json Edited(const Edit& edit) {
   return model;
 }
 
-qor::MergeOutcome MergeEdits(const Edit& ours, const Edit& theirs, const std::vector<qor::MergeResolution>& taken = {}) {
+qor::MergeOutcome MergeEdits(const Edit& ours, const Edit& theirs,
+                             const std::vector<qor::MergeResolution>& taken = {}) {
   return qor::MergeStates(StateOfModel(BracketModel()), StateOfModel(Edited(ours)), StateOfModel(Edited(theirs)),
                           taken);
 }
@@ -28,8 +29,7 @@ qor::MergeOutcome MergeEdits(const Edit& ours, const Edit& theirs, const std::ve
 /// nothing does.
 std::string DifferenceFrom(const Json& expected, const qor::MergeOutcome& outcome) {
   std::string error;
-  std::unique_ptr<qor::Product> merged =
-      qor::Product::LoadFromText(qor::ModelTextOf(outcome.merged), "merged", error);
+  std::unique_ptr<qor::Product> merged = qor::Product::LoadFromText(qor::ModelTextOf(outcome.merged), "merged", error);
   if (!merged) return "the merged state does not load: " + error;
   return qor::DifferenceText(qor::CompareStates(StateOfModel(expected), qor::StateOf(*merged)));
 }
@@ -140,10 +140,9 @@ TEST(MergeTest, TheNarrowestResolutionDecides) {
     EntryAt(m, "Bracket/Length")["title"] = "Theirs";
     EntryAt(m, "Bracket/Width")["value"] = 0.07;
   };
-  const qor::MergeOutcome outcome =
-      MergeEdits(ours, theirs,
-                 {Take(qor::MergeSide::Theirs, "Bracket/Length", "title"), kTheirs,
-                  Take(qor::MergeSide::Ours, "Bracket/Length")});
+  const qor::MergeOutcome outcome = MergeEdits(
+      ours, theirs,
+      {Take(qor::MergeSide::Theirs, "Bracket/Length", "title"), kTheirs, Take(qor::MergeSide::Ours, "Bracket/Length")});
   EXPECT_TRUE(outcome.Clean());
   ASSERT_EQ(outcome.resolved.size(), 3u);
   EXPECT_EQ(DifferenceFrom(Edited([](Json& m) {
@@ -172,19 +171,17 @@ TEST_P(ResolutionTextTest, ReadsSideAndTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ResolutionTextTest,
-    testing::Values(ResolutionCase{"ours", "", kOurs, ""},
-                    ResolutionCase{"theirs", "Bracket/Length", Take(qor::MergeSide::Theirs, "Bracket/Length"), ""},
-                    ResolutionCase{"ours", "Bracket/Length:value", Take(qor::MergeSide::Ours, "Bracket/Length", "value"),
-                                   ""},
-                    ResolutionCase{"ours", "Bracket/Arm.1:order", Take(qor::MergeSide::Ours, "Bracket/Arm.1", "order"),
-                                   ""},
-                    ResolutionCase{"ours", "Bracket:publications",
-                                   Take(qor::MergeSide::Ours, "Bracket", "publications"), ""},
-                    // An id may hold ':'; what follows it is a field only when it names one.
-                    ResolutionCase{"ours", "Bracket/Ratio:1", Take(qor::MergeSide::Ours, "Bracket/Ratio:1"), ""},
-                    ResolutionCase{"ours", "Bracket/a:b/c", Take(qor::MergeSide::Ours, "Bracket/a:b/c"), ""},
-                    ResolutionCase{"theirs", ":decimals", Take(qor::MergeSide::Theirs, "", "decimals"), ""},
-                    ResolutionCase{"mine", "", std::nullopt, "'mine' is no side of a merge: write ours or theirs"}));
+    testing::Values(
+        ResolutionCase{"ours", "", kOurs, ""},
+        ResolutionCase{"theirs", "Bracket/Length", Take(qor::MergeSide::Theirs, "Bracket/Length"), ""},
+        ResolutionCase{"ours", "Bracket/Length:value", Take(qor::MergeSide::Ours, "Bracket/Length", "value"), ""},
+        ResolutionCase{"ours", "Bracket/Arm.1:order", Take(qor::MergeSide::Ours, "Bracket/Arm.1", "order"), ""},
+        ResolutionCase{"ours", "Bracket:publications", Take(qor::MergeSide::Ours, "Bracket", "publications"), ""},
+        // An id may hold ':'; what follows it is a field only when it names one.
+        ResolutionCase{"ours", "Bracket/Ratio:1", Take(qor::MergeSide::Ours, "Bracket/Ratio:1"), ""},
+        ResolutionCase{"ours", "Bracket/a:b/c", Take(qor::MergeSide::Ours, "Bracket/a:b/c"), ""},
+        ResolutionCase{"theirs", ":decimals", Take(qor::MergeSide::Theirs, "", "decimals"), ""},
+        ResolutionCase{"mine", "", std::nullopt, "'mine' is no side of a merge: write ours or theirs"}));
 
 const Json kColor{{"id", "Color"}, {"type", "StringParameter"}, {"value", "Red"}};
 const Json kFinish{{"id", "Finish"}, {"type", "StringParameter"}, {"value", "Matt"}};
@@ -272,27 +269,29 @@ TEST(MergeTest, APublicationOfWhatTheOtherSideRemovedMustBeChosenAway) {
   EXPECT_EQ(DifferenceFrom(Edited(ours), MergeEdits(ours, kRemovePainted, {kOurs})), "");
 
   // Removing it leaves our publication pointing at nothing: no state to stand on.
-  const qor::MergeOutcome dangling = MergeEdits(ours, kRemovePainted, {Take(qor::MergeSide::Theirs, "Bracket/Painted")});
+  const qor::MergeOutcome dangling =
+      MergeEdits(ours, kRemovePainted, {Take(qor::MergeSide::Theirs, "Bracket/Painted")});
   ASSERT_EQ(dangling.conflicts.size(), 1u) << qor::ConflictsText(dangling.conflicts);
   EXPECT_EQ(dangling.conflicts[0].field, "publications");
   EXPECT_EQ(dangling.conflicts[0].reason, "publishes Bracket/Painted, which the merge removes");
   const qor::MergeOutcome mended = MergeEdits(
-      ours, kRemovePainted, {Take(qor::MergeSide::Theirs, "Bracket/Painted"), Take(qor::MergeSide::Theirs, "Bracket", "publications")});
+      ours, kRemovePainted,
+      {Take(qor::MergeSide::Theirs, "Bracket/Painted"), Take(qor::MergeSide::Theirs, "Bracket", "publications")});
   EXPECT_TRUE(mended.Clean()) << qor::ConflictsText(mended.conflicts);
   EXPECT_EQ(DifferenceFrom(Edited(kRemovePainted), mended), "");
 }
 
 TEST(MergeTest, ANavigationToWhatTheOtherSideRemovedIsAConflict) {
   const Edit ours = [](Json& m) { EntryAt(m, "Bracket/Arm.1/Thickness")["navigationOf"] = "Bracket/Painted"; };
-  const qor::MergeOutcome outcome =
-      MergeEdits(ours, kRemovePainted, {Take(qor::MergeSide::Theirs, "Bracket/Painted")});
+  const qor::MergeOutcome outcome = MergeEdits(ours, kRemovePainted, {Take(qor::MergeSide::Theirs, "Bracket/Painted")});
   ASSERT_EQ(outcome.conflicts.size(), 1u) << qor::ConflictsText(outcome.conflicts);
   EXPECT_EQ(outcome.conflicts[0].path, "Bracket/Arm.1/Thickness");
   EXPECT_EQ(outcome.conflicts[0].field, "navigationOf");
   EXPECT_EQ(outcome.conflicts[0].reason, "refers to Bracket/Painted, which the merge removes");
-  const qor::MergeOutcome mended = MergeEdits(
-      ours, kRemovePainted,
-      {Take(qor::MergeSide::Theirs, "Bracket/Painted"), Take(qor::MergeSide::Theirs, "Bracket/Arm.1/Thickness", "navigationOf")});
+  const qor::MergeOutcome mended =
+      MergeEdits(ours, kRemovePainted,
+                 {Take(qor::MergeSide::Theirs, "Bracket/Painted"),
+                  Take(qor::MergeSide::Theirs, "Bracket/Arm.1/Thickness", "navigationOf")});
   EXPECT_TRUE(mended.Clean()) << qor::ConflictsText(mended.conflicts);
   EXPECT_EQ(DifferenceFrom(Edited(kRemovePainted), mended), "");
 }

@@ -25,8 +25,7 @@ std::string Column(sqlite3_stmt* statement, int column) {
   return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-template <typename Row>
-void Select(sqlite3* db, const char* sql, Row row) {
+template <typename Row> void Select(sqlite3* db, const char* sql, Row row) {
   sqlite3_stmt* statement = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   while (sqlite3_step(statement) == SQLITE_ROW)
@@ -49,10 +48,12 @@ StoredRows ImportAndRead(const qor::Product& product, const std::filesystem::pat
   EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   Select(db, "SELECT settings FROM products", [&](sqlite3_stmt* row) { rows.settings = Column(row, 0); });
   Select(db, "SELECT path, owner, kind, place, entry FROM nodes", [&](sqlite3_stmt* row) {
-    rows.nodes.push_back({Column(row, 0), Column(row, 1), Column(row, 2), sqlite3_column_int64(row, 3), Column(row, 4)});
+    rows.nodes.push_back(
+        {Column(row, 0), Column(row, 1), Column(row, 2), sqlite3_column_int64(row, 3), Column(row, 4)});
   });
-  Select(db, "SELECT name, target FROM publications ORDER BY place",
-         [&](sqlite3_stmt* row) { rows.publications.push_back({Column(row, 0), Column(row, 1)}); });
+  Select(db, "SELECT name, target FROM publications ORDER BY place", [&](sqlite3_stmt* row) {
+    rows.publications.push_back({Column(row, 0), Column(row, 1)});
+  });
   sqlite3_close(db);
   return rows;
 }
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRowsCase{"TwoRoots", {kRoot, {"C", "", "object", 0, "{}"}}, "C: a second root beside B"},
         BadRowsCase{"UnknownKind", {kRoot, {"B/x", "B", "port", 0, "{}"}}, "B/x: unknown kind of node 'port'"},
         BadRowsCase{"NotUnderOwner", {kRoot, {"C/x", "B", "parameter", 0, "{}"}}, "C/x: not a path under its owner B"},
-        BadRowsCase{"OwnerMissing", {kRoot, {"B/a/x", "B/a", "parameter", 0, "{}"}}, "B/a/x: its owner B/a is not there"}),
+        BadRowsCase{
+            "OwnerMissing", {kRoot, {"B/a/x", "B/a", "parameter", 0, "{}"}}, "B/a/x: its owner B/a is not there"}),
     [](const testing::TestParamInfo<BadRowsCase>& info) { return std::string(info.param.name); });
 
 } // namespace
