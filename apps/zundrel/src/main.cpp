@@ -1,4 +1,5 @@
 // zundrel: replays journals against the platform and the module, and shows or checks model files.
+#include "DiffCommand.h"
 #include "JournalRunner.h"
 #include "JournalSyntax.h"
 #include "Monkey.h"
@@ -333,6 +334,7 @@ int main(int argc, char** argv) {
   revert->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required();
   revert->add_option("revision", options.revision, "Number of the revision")->required()->check(CLI::PositiveNumber);
   revert->fallthrough();
+  const zundrel::DiffCommand diff(app, LoadModel);
 
   try {
     app.parse(argc, argv);
@@ -342,6 +344,7 @@ int main(int argc, char** argv) {
   }
 
   ApplySettings(options);
+  if (diff.Chosen()) return diff.Run();
   const Command command = *replay          ? Command::Replay
                           : *show          ? Command::Show
                           : *monkey        ? Command::Monkey
