@@ -32,7 +32,11 @@ std::optional<MergeResolution> ParseResolution(std::string_view side, std::strin
   } else if (side == "theirs") {
     resolution.side = MergeSide::Theirs;
   } else {
-    error = "'" + std::string(side) + "' is no side of a merge: write ours or theirs";
+    // Quoted in place: GCC 12 at -O3 warns falsely (-Wrestrict) on a short literal joined to a
+    // string.
+    error = std::string(side);
+    error.insert(error.begin(), '\'');
+    error += "' is no side of a merge: write ours or theirs";
     return std::nullopt;
   }
   if (target.empty()) return resolution;
