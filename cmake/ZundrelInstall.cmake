@@ -53,11 +53,23 @@ function(zundrel_compressed source compressed)
                      COMMENT "Compressing ${source}")
   set(zundrel_compressed_files ${zundrel_compressed_files} ${compressed} PARENT_SCOPE)
 endfunction()
-foreach(page zundrel.1 zundrel-studio.1)
-  zundrel_compressed(${PROJECT_SOURCE_DIR}/docs/${page} ${PROJECT_BINARY_DIR}/share/man/man1/${page}.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/share/man/man1/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+# zundrel's page is made from its command line (apps/zundrel); the studio's is written by hand.
+set(zundrel_manual_pages ${PROJECT_SOURCE_DIR}/docs/zundrel-studio.1)
+if(ZUNDREL_RUNNER_MANUAL)
+  list(APPEND zundrel_manual_pages ${ZUNDREL_RUNNER_MANUAL})
+endif()
+foreach(page IN LISTS zundrel_manual_pages)
+  get_filename_component(name ${page} NAME)
+  zundrel_compressed(${page} ${PROJECT_BINARY_DIR}/share/man/man1/${name}.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/share/man/man1/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT runtime)
 endforeach()
+if(ZUNDREL_BASH_COMPLETION)
+  install(FILES ${ZUNDREL_BASH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          COMPONENT runtime)
+  install(FILES ${ZUNDREL_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+          COMPONENT runtime)
+endif()
 set(zundrel_changelog ${PROJECT_BINARY_DIR}/share/doc/changelog.gz)
 zundrel_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${zundrel_changelog})
 add_custom_target(zundrel_compressed_docs ALL DEPENDS ${zundrel_compressed_files})
