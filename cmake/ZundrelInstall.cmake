@@ -53,11 +53,9 @@ function(zundrel_compressed source compressed)
                      COMMENT "Compressing ${source}")
   set(zundrel_compressed_files ${zundrel_compressed_files} ${compressed} PARENT_SCOPE)
 endfunction()
-# zundrel's page is made from its command line (apps/zundrel); the studio's is written by hand.
-set(zundrel_manual_pages ${PROJECT_SOURCE_DIR}/docs/zundrel-studio.1)
-if(ZUNDREL_RUNNER_MANUAL)
-  list(APPEND zundrel_manual_pages ${ZUNDREL_RUNNER_MANUAL})
-endif()
+# Each program's page is made at build time from the description of its command line that its
+# --help shows (apps/zundrel, apps/studio).
+set(zundrel_manual_pages ${ZUNDREL_RUNNER_MANUAL} ${ZUNDREL_STUDIO_MANUAL})
 foreach(page IN LISTS zundrel_manual_pages)
   get_filename_component(name ${page} NAME)
   zundrel_compressed(${page} ${PROJECT_BINARY_DIR}/share/man/man1/${name}.gz)

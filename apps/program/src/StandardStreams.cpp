@@ -34,8 +34,8 @@ bool CloseStream(FILE* stream) {
 }
 
 void CloseStandardStreams() {
-  std::cout.flush();
-  std::cerr.flush();
+  // The C++ streams write through the C streams (they are synchronised with them): what was lost
+  // there is lost here, and closing the C stream flushes the rest with its reason kept.
   const bool outputLost = std::cout.bad();
   if (!CloseStream(stdout) || outputLost) {
     const int reason = errno;

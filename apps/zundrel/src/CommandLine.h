@@ -3,6 +3,7 @@
 // completions all show.
 #pragma once
 
+#include "CommandLineView.h"
 #include "Monkey.h"
 
 #include "Platform/Settings.h"
@@ -44,16 +45,6 @@ struct Options {
   std::string file;
   std::int64_t revision = 0;
   MonkeyOptions monkey;
-};
-
-/// The texts of the program's manual that are no command's or option's.
-struct ManualTexts {
-  /// What the program is for, a paragraph.
-  std::string description;
-  /// What its exit statuses mean, a paragraph.
-  std::string exitStatus;
-  /// The environment variables it reads, one paragraph each.
-  std::vector<std::string> environment;
 };
 
 /// The command line, bound to `options`. Words that name a folder, a file, a journal or a model

@@ -1,6 +1,10 @@
 // Reads a CLI11 application's options and subcommands into plain data.
 #include "CommandLineView.h"
 
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
 namespace zundrel {
 namespace {
 
@@ -45,8 +49,7 @@ ProgramView ViewOf(const CLI::App& app) {
   ProgramView program;
   program.name = app.get_name();
   program.description = app.get_description();
-  std::vector<OptionView> none;
-  AddOptions(app, true, program.options, none);
+  AddOptions(app, true, program.options, program.positionals);
   for (const CLI::App* sub : app.get_subcommands({})) {
     CommandView command;
     command.name = sub->get_name();

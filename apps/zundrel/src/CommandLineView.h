@@ -1,11 +1,13 @@
-// The command line seen as plain data, for the tools that describe it elsewhere than in --help:
-// the manual page and the shell completions.
+// A command line seen as plain data, for the tools that describe it elsewhere than in --help: the
+// manual pages and the shell completions.
 #pragma once
-
-#include <CLI/CLI.hpp>
 
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+} // namespace CLI
 
 namespace zundrel {
 
@@ -38,7 +40,19 @@ struct ProgramView {
   std::string name;
   std::string description;
   std::vector<OptionView> options;
+  /// The program's own arguments, when it has no commands.
+  std::vector<OptionView> positionals;
   std::vector<CommandView> commands;
+};
+
+/// The texts of a program's manual that are no command's or option's.
+struct ManualTexts {
+  /// What the program is for, a paragraph.
+  std::string description;
+  /// What its exit statuses mean, a paragraph.
+  std::string exitStatus;
+  /// The environment variables it reads, one paragraph each.
+  std::vector<std::string> environment;
 };
 
 /// What `app` and its subcommands offer, in the order they were defined; the help flags of the

@@ -38,6 +38,12 @@ void WritePositionals(std::ostringstream& out, const std::vector<OptionView>& po
 
 std::string Synopsis(const ProgramView& program) {
   std::ostringstream out;
+  if (program.commands.empty()) {
+    out << ".B " << RoffText(program.name) << "\n[\\fIoptions\\fR]";
+    for (const OptionView& positional : program.positionals)
+      out << " " << PositionalUsage(positional);
+    out << "\n";
+  }
   for (std::size_t i = 0; i < program.commands.size(); ++i) {
     const CommandView& command = program.commands[i];
     if (i > 0) out << ".br\n";
@@ -99,6 +105,7 @@ std::string RoffText(const std::string& text) {
 std::string ManualPage(std::string page, const ProgramView& program, const ManualTexts& texts,
                        const std::string& version) {
   std::ostringstream options;
+  WritePositionals(options, program.positionals);
   WriteOptions(options, program.options);
   for (std::size_t at = page.find("@VERSION@"); at != std::string::npos; at = page.find("@VERSION@", at))
     page.replace(at, 9, version);

@@ -1,7 +1,6 @@
-// The program's manual page, made from the same description of the command line as --help.
+// A program's manual page, made from the same description of its command line as its --help.
 #pragma once
 
-#include "CommandLine.h"
 #include "CommandLineView.h"
 
 #include <string>
@@ -9,8 +8,9 @@
 namespace zundrel {
 
 /// `page` (roff) with its markers replaced: @VERSION@ by `version`; @SYNOPSIS@, @COMMANDS@ and
-/// @OPTIONS@ by what `program` offers; @DESCRIPTION@, @EXIT_STATUS@ and @ENVIRONMENT@ by `texts`.
-/// Each marker stands alone on its line.
+/// @OPTIONS@ (the program's arguments, then its options) by what `program` offers; @DESCRIPTION@,
+/// @EXIT_STATUS@ and @ENVIRONMENT@ by `texts`. Each marker stands alone on its line; a page may
+/// leave any of them out.
 std::string ManualPage(std::string page, const ProgramView& program, const ManualTexts& texts,
                        const std::string& version);
 
