@@ -15,7 +15,7 @@ ZUNDREL_PACKAGES=(
   qt6-translations-l10n libqt6svg6
   xvfb xdotool x11-apps
   clang libclang-rt-14-dev
-  locales
+  locales zsh
 )
 
 # The number-text tests switch the C library to a locale with a decimal comma, to show that number
