@@ -9,6 +9,7 @@ include(CMakePackageConfigHelpers)
 
 set(ZUNDREL_INSTALL_LIBDIR ${ZUNDREL_PLATFORM_LIBRARY_DIR})
 set(ZUNDREL_INSTALL_MODULEDIR lib/zundrel/modules)
+set(ZUNDREL_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
 set(ZUNDREL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/zundrel)
 set(ZUNDREL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zundrel)
 # The SDK describes a library of one architecture: on a multiarch system it lies in that
@@ -88,7 +89,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/PlatformContracts/ DESTINATION ${ZUNDREL
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZundrelConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/sdk/ZundrelConfig.cmake
                               INSTALL_DESTINATION ${ZUNDREL_INSTALL_CMAKEDIR}
-                              PATH_VARS ZUNDREL_INSTALL_INCLUDEDIR ZUNDREL_INSTALL_LIBDIR ZUNDREL_INSTALL_MODULEDIR)
+                              PATH_VARS ZUNDREL_INSTALL_INCLUDEDIR ZUNDREL_INSTALL_LIBDIR ZUNDREL_INSTALL_MODULEDIR
+                                        ZUNDREL_INSTALL_BINDIR)
 # Modules are built against one ABI: a package of another minor release (0.x) or major release is
 # not taken.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/sdk/ZundrelConfigVersion.cmake
@@ -100,6 +102,10 @@ install(FILES ${PROJECT_BINARY_DIR}/sdk/ZundrelConfig.cmake ${PROJECT_BINARY_DIR
 file(RELATIVE_PATH ZUNDREL_PKGCONFIG_TO_PREFIX /${ZUNDREL_INSTALL_PKGCONFIGDIR} /)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zundrel.pc.in ${PROJECT_BINARY_DIR}/sdk/zundrel.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/sdk/zundrel.pc DESTINATION ${ZUNDREL_INSTALL_PKGCONFIGDIR} COMPONENT dev)
+# The module author's pages, beside the example they describe.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/modules.md ${PROJECT_SOURCE_DIR}/docs/formats.md
+              ${PROJECT_SOURCE_DIR}/docs/resources.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zundrel-dev COMPONENT dev)
 # The example module, to build against the installed SDK (docs/modules.md).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/hello-module DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zundrel-dev/examples
         COMPONENT dev)
