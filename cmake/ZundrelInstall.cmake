@@ -1,9 +1,12 @@
-# The installed tree, in two components.
-# runtime: programs in bin/; the platform library in the private folder lib/zundrel/platform/,
-#   which the programs' and the module's run paths name; the module in lib/zundrel/modules/; catalogs,
-#   styles and samples in share/zundrel/; manual pages, desktop entry and icon.
+# The installed tree, in three components.
+# runtime, without Qt: the journal runner in bin/; the platform library in the private folder
+#   lib/zundrel/platform/, which the programs' and the module's run paths name; the module in
+#   lib/zundrel/modules/; catalogs, styles and samples in share/zundrel/; the runner's manual page
+#   and shell completions.
+# studio: Zundrel Studio in bin/, its manual page, desktop entry and icon.
 # dev, the SDK for module developers: the contracts in include/zundrel/, the platform library's
-#   link-time name, the CMake package (find_package(Zundrel CONFIG)) and the pkg-config file.
+#   link-time name, the CMake package (find_package(Zundrel CONFIG)), the pkg-config file, the
+#   module author's pages and the example.
 # Programs and modules find what they need relative to their own location, so any prefix works.
 include(CMakePackageConfigHelpers)
 
@@ -27,11 +30,12 @@ install(TARGETS zundrel_platform LIBRARY DESTINATION ${ZUNDREL_INSTALL_LIBDIR} C
 if(TARGET Zundrel)
   install(TARGETS Zundrel LIBRARY DESTINATION ${ZUNDREL_INSTALL_MODULEDIR} COMPONENT runtime)
 endif()
-foreach(program zundrel zundrel-studio)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-  endif()
-endforeach()
+if(TARGET zundrel)
+  install(TARGETS zundrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+endif()
+if(TARGET zundrel-studio)
+  install(TARGETS zundrel-studio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT studio)
+endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/catalogs ${PROJECT_SOURCE_DIR}/resources/styles
         DESTINATION ${ZUNDREL_INSTALL_DATADIR} COMPONENT runtime PATTERN .gitkeep EXCLUDE)
@@ -39,9 +43,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${ZUNDREL_INSTALL_D
         PATTERN .gitkeep EXCLUDE)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zundrel-studio.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT runtime)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT studio)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zundrel-studio.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT runtime)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT studio)
 
 # Manual pages and the change log are installed compressed, as the distribution keeps them.
 find_program(ZUNDREL_GZIP gzip REQUIRED)
@@ -55,14 +59,19 @@ function(zundrel_compressed source compressed)
   set(zundrel_compressed_files ${zundrel_compressed_files} ${compressed} PARENT_SCOPE)
 endfunction()
 # Each program's page is made at build time from the description of its command line that its
-# --help shows (apps/zundrel, apps/studio).
-set(zundrel_manual_pages ${ZUNDREL_RUNNER_MANUAL} ${ZUNDREL_STUDIO_MANUAL})
-foreach(page IN LISTS zundrel_manual_pages)
+# --help shows (apps/zundrel, apps/studio), and goes with the program.
+function(zundrel_install_manual page component)
+  if(NOT page)
+    return()
+  endif()
   get_filename_component(name ${page} NAME)
   zundrel_compressed(${page} ${PROJECT_BINARY_DIR}/share/man/man1/${name}.gz)
+  set(zundrel_compressed_files ${zundrel_compressed_files} PARENT_SCOPE)
   install(FILES ${PROJECT_BINARY_DIR}/share/man/man1/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT runtime)
-endforeach()
+          COMPONENT ${component})
+endfunction()
+zundrel_install_manual("${ZUNDREL_RUNNER_MANUAL}" runtime)
+zundrel_install_manual("${ZUNDREL_STUDIO_MANUAL}" studio)
 if(ZUNDREL_BASH_COMPLETION)
   install(FILES ${ZUNDREL_BASH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           COMPONENT runtime)
@@ -74,11 +83,10 @@ zundrel_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${zundrel_changelog
 add_custom_target(zundrel_compressed_docs ALL DEPENDS ${zundrel_compressed_files})
 
 # Each package carries the licence terms and the change log under its own name.
-foreach(component runtime dev)
-  set(package zundrel)
-  if(component STREQUAL "dev")
-    set(package zundrel-dev)
-  endif()
+foreach(component_package runtime:zundrel studio:zundrel-studio dev:zundrel-dev)
+  string(REPLACE ":" ";" pair ${component_package})
+  list(GET pair 0 component)
+  list(GET pair 1 package)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${zundrel_changelog}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
 endforeach()
