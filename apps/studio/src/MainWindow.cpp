@@ -249,7 +249,8 @@ void MainWindow::CreateActions() {
   _saveAction->setShortcut(QKeySequence::Save);
   connect(_saveAction, &QAction::triggered, this, &MainWindow::SaveFile);
   _saveAsAction = make("actionSaveAs");
-  _saveAsAction->setShortcut(QKeySequence::SaveAs);
+  // The platform's own key for Save As is none on a desktop without a theme: the common one is given.
+  _saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   connect(_saveAsAction, &QAction::triggered, this, &MainWindow::ChooseAndSaveAs);
   _recordAction = make("actionRecord");
   _recordAction->setCheckable(true);
@@ -806,40 +807,43 @@ bool MainWindow::RunFileWork(FileWork& work, const QString& label, const QString
                              const QString& failureTitle) {
   _busy = true;
   UpdateActions();
-  // Small files end before the dialog would show: it appears only for work that takes a while.
-  QProgressDialog progress(label, tr("Cancel"), 0, 1000, this);
-  progress.setObjectName("FileProgress");
-  progress.setWindowTitle(tr("Zundrel Studio"));
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(300);
-  progress.setAutoReset(false);
-  progress.setAutoClose(false);
-  progress.setValue(0);
-  QEventLoop loop;
-  connect(&work, &FileWork::finished, &loop, &QEventLoop::quit);
-  connect(&progress, &QProgressDialog::canceled, &loop, [&work, &progress] {
-    work.Cancel();
-    progress.setLabelText(tr("Cancelling..."));
-  });
-  QTimer follow;
-  connect(&follow, &QTimer::timeout, &progress, [&work, &progress] {
-    if (!progress.wasCanceled()) progress.setValue(static_cast<int>(work.Fraction() * 1000));
-  });
-  follow.start(50);
-  // The window goes on answering (painting, resizing, the Cancel button) while the work runs.
-  if (!work.IsFinished()) loop.exec();
-  follow.stop();
-  // Closing the dialog would say "cancel": it is only put away.
-  progress.disconnect();
-  progress.hide();
+  {
+    // Small files end before the dialog would show: it appears only for work that takes a while.
+    // It goes before anything is said about the outcome: a progress dialog only put away still
+    // shows itself once its delay is up, over the message and with nothing left to close it.
+    QProgressDialog progress(label, tr("Cancel"), 0, 1000, this);
+    progress.setObjectName("FileProgress");
+    progress.setWindowTitle(tr("Zundrel Studio"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    QEventLoop loop;
+    connect(&work, &FileWork::finished, &loop, &QEventLoop::quit);
+    connect(&progress, &QProgressDialog::canceled, &loop, [&work, &progress] {
+      work.Cancel();
+      progress.setLabelText(tr("Cancelling..."));
+    });
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, &progress, [&work, &progress] {
+      if (!progress.wasCanceled()) progress.setValue(static_cast<int>(work.Fraction() * 1000));
+    });
+    follow.start(50);
+    // The window goes on answering (painting, resizing, the Cancel button) while the work runs.
+    if (!work.IsFinished()) loop.exec();
+    follow.stop();
+    // Closing the dialog would say "cancel": it is only put away, then destroyed with its timers.
+    progress.disconnect();
+    progress.hide();
+  }
   _busy = false;
+  UpdateActions();
   if (work.WasCancelled()) {
     statusBar()->showMessage(cancelled);
-    UpdateActions();
     return false;
   }
   if (!work.Succeeded()) {
-    UpdateActions();
     ReportError(failureTitle, ToQt(work.Error()));
     return false;
   }
