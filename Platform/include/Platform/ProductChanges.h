@@ -41,6 +41,10 @@ public:
     int last = 0;
   };
   std::vector<Reorder> Reorders() const;
+  enum class Side { Before, After };
+  /// The owner's child parameters from `first` to `last` of `reorder` (one of Reorders()) as the
+  /// work found them or left them: a view that showed one order tells which row went where.
+  std::vector<QORBaseUnknown*> ReorderedChildren(const Reorder& reorder, Side side) const;
   /// True when publications of the root were created or removed.
   bool PublicationsChanged() const;
   /// The parameters that gained or lost a publication.

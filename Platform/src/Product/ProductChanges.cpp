@@ -135,6 +135,20 @@ std::vector<ProductChange::Reorder> ProductChange::Reorders() const {
   return reorders;
 }
 
+std::vector<QORBaseUnknown*> ProductChange::ReorderedChildren(const Reorder& reorder, Side side) const {
+  std::vector<QORBaseUnknown*> children;
+  if (!_data) return children;
+  for (const Data::Orders& orders : _data->orders) {
+    if (orders.owner.get() != reorder.owner) continue;
+    const std::vector<ProductNode_var>& order = side == Side::Before ? orders.before : orders.after;
+    const std::size_t end = std::min(order.size(), static_cast<std::size_t>(orders.last) + 1);
+    for (std::size_t position = static_cast<std::size_t>(orders.first); position < end; ++position)
+      children.push_back(order[position].get());
+    break;
+  }
+  return children;
+}
+
 bool ProductChange::PublicationsChanged() const {
   return _data && _data->publications;
 }
