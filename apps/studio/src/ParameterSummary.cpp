@@ -260,6 +260,26 @@ ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* obje
   return summary;
 }
 
+std::vector<double> AuthorizedNumbers(QORBaseUnknown* node) {
+  std::vector<double> numbers;
+  QORBaseUnknown_var shown(node);
+  if (QORIPLMNavInstance_var instance(node); instance) {
+    QORBaseUnknown_var reference;
+    if (FAILED(instance->GetReference(reference)) || !reference) return numbers;
+    shown = reference;
+  }
+  QORIPLMParameter_var parameter(shown);
+  QORIList_var list;
+  if (!parameter || FAILED(parameter->GetAuthorizedValues(list)) || !list) return numbers;
+  for (int position = 1; position <= list->Size(); ++position) {
+    QORIValue_var item;
+    double number = 0.0;
+    if (FAILED(list->GetItem(position, item)) || !item || FAILED(item->GetReal(number))) return {};
+    numbers.push_back(number);
+  }
+  return numbers;
+}
+
 std::vector<std::string> SearchFieldsOf(const qor::Product&, QORBaseUnknown* node) {
   std::vector<std::string> fields;
   if (!node) return fields;

@@ -58,6 +58,10 @@ ParameterSummary SummarizeParameter(const qor::Product& product, const std::stri
 /// view that shows many rows finds publications through a PublicationIndex.
 ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* node);
 
+/// The authorized values of a numeric parameter (or of the parameter a navigation instance stands
+/// for), as the numbers stored (MKS), in their order; empty without them.
+std::vector<double> AuthorizedNumbers(QORBaseUnknown* node);
+
 /// The texts a search looks in, read with less work than a summary (a filter reads every row):
 /// id, title, role, description and the value as the table shows it.
 std::vector<std::string> SearchFieldsOf(const qor::Product& product, QORBaseUnknown* node);

@@ -84,6 +84,8 @@ public:
 
   /// The catalogs' locale for panels opened from now on ("en", "fr").
   void SetLocale(const std::string& locale);
+  /// The catalogs' locale ("" until one is set: the platform's default).
+  const std::string& GetLocale() const { return _session.GetSettings().locale; }
 
   bool StartRecording(const QString& journal, QString& error, RecordedChecks checks = RecordedChecks::None);
   RecordedChecks GetRecordedChecks() const { return _checks; }

@@ -317,13 +317,13 @@ void ParameterTable::aCellEditRunsThroughTheModule() {
 
 void ParameterTable::aValueTheCellCannotTypeOpensThePanel_data() {
   QTest::addColumn<QString>("path");
-  QTest::newRow("a Boolean") << "Bracket/Painted";
-  QTest::newRow("one of authorized values") << "Bracket/Material";
+  QTest::newRow("a list of several values") << "Bracket/HoleDiameter";
+  QTest::newRow("a Boolean without a value") << "Bracket/Painted";
 }
 
 void ParameterTable::aValueTheCellCannotTypeOpensThePanel() {
   QFETCH(QString, path);
-  StudioHarness harness("table.zmodel.json");
+  StudioHarness harness(QString::fromUtf8(ZUNDREL_SOURCE_DIR "/samples/bracket.zmodel.json"));
   SelectRows(harness, {path.toStdString()}, ParameterTableModel::ValueColumn);
   QTableView& table = harness.Window().Table();
   table.edit(table.currentIndex());
@@ -340,11 +340,12 @@ void ParameterTable::threeCopiedRowsReadBack() {
   Action(harness, "actionCopyRows")->trigger();
 
   const ReadTable read = ReadDelimited(QApplication::clipboard()->text().toStdString(), '\t');
-  QVERIFY2(read.Ok(), read.error.c_str());
+  QVERIFY2(read.Ok(), read.error.English().c_str());
   QCOMPARE(read.rows.size(), std::size_t(4));
   QCOMPARE(read.rows[0], ClipboardHeader());
-  QCOMPARE(read.rows[1], (TextRow{"Length", "Length", "120 mm", "Overall length", "[50 mm, 250 mm]", "-0.5 / 0.5 mm"}));
-  QCOMPARE(read.rows[2], (TextRow{"Width", "Width", "40 mm", "", "", "-1 / 1 %"}));
+  // A tolerance begins as a formula does: it is guarded, and a paste takes the guard off.
+  QCOMPARE(read.rows[1], (TextRow{"Length", "Length", "120 mm", "Overall length", "[50 mm, 250 mm]", "'-0.5 / 0.5 mm"}));
+  QCOMPARE(read.rows[2], (TextRow{"Width", "Width", "40 mm", "", "", "'-1 / 1 %"}));
   // The value pasted back is the very number stored, not the one shown.
   QCOMPARE(read.rows[3][2], std::string("1.2345678912 mm"));
   double number = 0.0;
@@ -504,7 +505,7 @@ void ParameterTable::delimitedTextReadsWhatSpreadsheetsWrite() {
   QFETCH(QString, rows);
   QFETCH(QString, error);
   const ReadTable read = ReadDelimited(text.toStdString(), ',');
-  QCOMPARE(QString::fromStdString(read.error), error);
+  QCOMPARE(QString::fromStdString(read.error.English()), error);
   QStringList shown;
   for (const TextRow& row : read.rows) {
     QStringList fields;
