@@ -111,8 +111,9 @@ SaveAnswer RecordingPresenter::AskToSave(QWidget*, const QString&, const QString
   return _answer;
 }
 
-QString RecordingPresenter::AskForSaveFile(QWidget*, const QString&, const QString&, const QString&) {
+QString RecordingPresenter::AskForSaveFile(QWidget*, const QString&, const QString& proposed, const QString&) {
   ++_fileQuestions;
+  _proposedFile = proposed;
   return _saveFile;
 }
 

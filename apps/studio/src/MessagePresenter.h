@@ -79,6 +79,8 @@ public:
   int QuestionCount() const { return _questions; }
   void SetSaveFile(const QString& file) { _saveFile = file; }
   int FileQuestionCount() const { return _fileQuestions; }
+  /// The file the last file question proposed.
+  const QString& ProposedFile() const { return _proposedFile; }
   /// Called with each record as it is made.
   void SetListener(std::function<void(const Shown&)> listener) { _listener = std::move(listener); }
 
@@ -90,6 +92,7 @@ private:
   int _questions = 0;
   QString _saveFile;
   int _fileQuestions = 0;
+  QString _proposedFile;
   bool _confirm = false;
   std::vector<QStringList> _confirmedRows;
   QString _confirmedAccept;

@@ -6,6 +6,9 @@
 #include "Parameters/QORParameterServices.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
 #include <unordered_map>
 
 namespace studio {
@@ -43,6 +46,20 @@ std::string Trimmed(const std::string& text) {
 
 bool IsDigit(char character) {
   return character >= '0' && character <= '9';
+}
+
+/// A spreadsheet holds 15 significant digits of a number and writes no more: a number cell it
+/// wrote back is the stored number when both agree to those digits.
+bool AsSpreadsheetKeepsIt(const std::string& typed, double stored) {
+  // Read and written apart from the C library's locale, which may want a decimal comma.
+  const char* first = typed.data() + (typed.starts_with('+') ? 1 : 0);
+  double read = 0.0;
+  if (std::from_chars(first, typed.data() + typed.size(), read).ec != std::errc()) return false;
+  char mine[32];
+  char theirs[32];
+  std::snprintf(mine, sizeof mine, "%.15g", stored);
+  std::snprintf(theirs, sizeof theirs, "%.15g", read);
+  return std::string_view(mine) == std::string_view(theirs);
 }
 
 /// ASCII letters in lower case (column names and Boolean literals are ASCII).
@@ -139,6 +156,7 @@ bool SameValue(const ParameterSummary& current, const std::string& text) {
     const std::string typed = Trimmed(text);
     if (!QORCkeValueServices::IsNumerical(QORUnicodeString(typed), read)) return false;
     if (ReadsBackAs(typed, current.number)) return true;
+    if (IsPlainNumber(typed) && AsSpreadsheetKeepsIt(typed, current.number)) return true;
     if (current.unit.empty()) return false;
     return ReadsBackAs(typed + " " + current.unit, current.number);
   }

@@ -69,6 +69,8 @@ std::string FormatValue(QORIValue& value, const QORIType_var& type, const Displa
 }
 
 std::string ExactValue(QORIValue& value, const QORIType_var& type, const DisplayUnit& unit) {
+  // A Boolean's literal in C notation, whatever the language shows ("vrai" in French).
+  if (QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean")) return value.ValueAsReal() != 0.0 ? "true" : "false";
   if (IsTextType(type)) return value.ValueAsText().Utf8();
   return ExactInUnit(value.ValueAsReal(), unit.symbol, unit.magnitude);
 }

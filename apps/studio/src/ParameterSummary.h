@@ -26,7 +26,8 @@ struct ParameterSummary {
   /// True when the parameter holds a single value (GetValue succeeds in mode 1).
   bool hasValue = false;
   /// The single value as a text that reads back as exactly the number stored, with its unit
-  /// ("120 mm", "0.1234567891 mm"); strings and Booleans as their value text; "" otherwise.
+  /// ("120 mm", "0.1234567891 mm"); strings as their value text; Booleans as "true" or "false"
+  /// whatever the language; "" otherwise.
   std::string exactValue;
   /// For a single numeric value, the number stored (MKS), and true.
   bool numeric = false;

@@ -47,53 +47,16 @@ QAction* Action(StudioHarness& harness, const char* name) {
   return harness.Window().findChild<QAction*>(name);
 }
 
-/// The table's cell of the parameter at `path`, as the view shows it.
 QModelIndex Cell(StudioHarness& harness, const std::string& path, int column) {
-  ParameterFilterModel& rows = harness.Window().TableRows();
-  return rows.index(rows.RowOf(path), column);
+  return TableCell(harness, path, column);
 }
 
 QString CellText(StudioHarness& harness, const std::string& path, int column) {
   return Cell(harness, path, column).data().toString();
 }
 
-/// Selects the rows of `paths` in the table, the first one current on `column`, as clicks would.
-void SelectRows(StudioHarness& harness, const std::vector<std::string>& paths, int column) {
-  QTableView& table = harness.Window().Table();
-  table.setFocus();
-  QItemSelection rows;
-  for (const std::string& path : paths)
-    rows.select(Cell(harness, path, 0), Cell(harness, path, ParameterTableModel::ColumnCount - 1));
-  table.selectionModel()->setCurrentIndex(Cell(harness, paths.front(), column), QItemSelectionModel::NoUpdate);
-  table.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-}
-
-/// Opens the cell's editor, types `text` and presses Enter; the module runs once the editor has
-/// closed.
-void EditCell(StudioHarness& harness, const std::string& path, int column, const QString& text) {
-  SelectRows(harness, {path}, column);
-  QTableView& table = harness.Window().Table();
-  table.edit(table.currentIndex());
-  auto* editor = table.findChild<QLineEdit*>("InPlaceEditor");
-  QVERIFY(editor);
-  editor->selectAll();
-  QTest::keyClick(editor, Qt::Key_Backspace);
-  QTest::keyClicks(editor, text);
-  QTest::keyClick(editor, Qt::Key_Return);
-  // The commit runs after the editor has gone.
-  QTest::qWait(0);
-  QApplication::processEvents();
-}
-
-QString ReadFile(const QString& file) {
-  QFile in(file);
-  return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
-}
-
 void WriteFile(const QString& file, const QString& text) {
-  QFile out(file);
-  QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  out.write(text.toUtf8());
+  QVERIFY(WriteBytes(file, text.toUtf8()));
 }
 
 int RunReplay(const QString& journal, QString& output) {
@@ -292,7 +255,7 @@ void ParameterTable::aCellEditRunsThroughTheModule() {
   harness.Window().Table().setColumnHidden(ParameterTableModel::DescriptionColumn, false);
   const QString journal = QDir(harness.Folder()).filePath("cell.zjl");
   QVERIFY(harness.Window().StartRecording(journal));
-  EditCell(harness, path.toStdString(), column, typed);
+  QVERIFY(EditCell(harness, path.toStdString(), column, typed));
   harness.Window().StopRecording();
 
   QCOMPARE(QString::fromStdString(harness.ParameterField(path.toStdString(), field.toStdString())), stored);
@@ -526,8 +489,8 @@ void ParameterTable::aJournalWithChecksFailsWhenTheModuleBehavesOtherwise() {
   StudioHarness harness("table.zmodel.json");
   const QString journal = QDir(harness.Folder()).filePath("checked.zjl");
   QVERIFY(harness.Window().StartRecording(journal, RecordedChecks::AfterEachChange));
-  EditCell(harness, "Bracket/Length", ParameterTableModel::ValueColumn, "150");
-  EditCell(harness, "Bracket/Width", ParameterTableModel::TitleColumn, "Plate width");
+  QVERIFY(EditCell(harness, "Bracket/Length", ParameterTableModel::ValueColumn, "150"));
+  QVERIFY(EditCell(harness, "Bracket/Width", ParameterTableModel::TitleColumn, "Plate width"));
   harness.Window().StopRecording();
   const QString recorded = ReadFile(journal);
   // The fields that changed, and only those.
