@@ -149,6 +149,26 @@ std::vector<QORBaseUnknown*> ProductChange::ReorderedChildren(const Reorder& reo
   return children;
 }
 
+ProductChange::Drift ProductChange::DriftFrom(Side side) const {
+  Drift drift;
+  if (!_data) return drift;
+  const bool fromAfter = side == Side::After;
+  for (const Data::ParameterStates& states : _data->parameters) {
+    const ParameterState now = states.parameter->State();
+    if (now != (fromAfter ? states.after : states.before) && now != (fromAfter ? states.before : states.after))
+      drift.parameters.push_back(states.parameter.get());
+  }
+  for (const Data::Orders& orders : _data->orders) {
+    const std::vector<ProductNode_var> now = orders.owner->ChildParameters();
+    if (now != orders.after && now != orders.before) drift.owners.push_back(orders.owner.get());
+  }
+  if (_data->publications) {
+    const Publications now = PublicationsOf(*_data->publications->root);
+    drift.publications = now != _data->publications->after && now != _data->publications->before;
+  }
+  return drift;
+}
+
 bool ProductChange::PublicationsChanged() const {
   return _data && _data->publications;
 }

@@ -21,8 +21,14 @@ HistoryDock::HistoryDock(QWidget* parent) : QDockWidget(parent) {
   _list->setObjectName("HistoryList");
   _list->setColumnCount(5);
   _list->setRootIsDecorated(false);
-  _list->setUniformRowHeights(true);
+  // A revision shows each field it changed on a line of its own, so rows differ in height.
+  _list->setUniformRowHeights(false);
+  _list->setWordWrap(false);
+  _list->setTextElideMode(Qt::ElideNone);
   _list->header()->setStretchLastSection(true);
+  // The number, the whole time, the author and the command are read whole, never cut.
+  for (int column = 0; column < 4; ++column)
+    _list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   _revert = new QPushButton(content);
   _revert->setObjectName("RevertRevision");
   auto* layout = new QVBoxLayout(content);
@@ -88,8 +94,12 @@ void HistoryDock::ShowHistory(qor::RepositoryProduct* product, const std::string
     auto* item = new QTreeWidgetItem(_list, {QString::number(entry->revision.number),
                                              QString::fromStdString(entry->revision.time),
                                              QString::fromStdString(entry->revision.author),
-                                             QString::fromStdString(entry->revision.command), fields.join("; ")});
+                                             QString::fromStdString(entry->revision.command),
+                                             fields.join(QStringLiteral("\n"))});
     item->setData(0, Qt::UserRole, static_cast<qlonglong>(entry->revision.number));
+    // A change wider than the dock is read whole in its tip.
+    for (int column = 0; column < _list->columnCount(); ++column)
+      item->setToolTip(column, item->text(column));
   }
   UpdateRevert();
 }

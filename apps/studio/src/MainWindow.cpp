@@ -451,8 +451,11 @@ void MainWindow::UpdateTitle() {
     name = tr("Copy of %1").arg(QFileInfo(ToQt(session.GetCopiedFrom().string())).fileName());
   }
   if (const qor::RepositoryProduct* repository = session.Repository()) {
-    // Where the product lives and which revision the window shows; never a password.
-    name = tr("%1 at revision %2").arg(ToQt(repository->Shown())).arg(repository->Revision());
+    // Where the product lives, which revision the window shows and who commits from it (two
+    // windows of one product tell themselves apart); never a password.
+    const zundrel::Session* open = session.GetSession();
+    const std::string author = open && !open->Author().empty() ? open->Author() : qor::DefaultAuthor();
+    name = tr("%1 at revision %2 (%3)").arg(ToQt(repository->Shown())).arg(repository->Revision()).arg(ToQt(author));
   }
   setWindowTitle(tr("%1[*] - Zundrel Studio").arg(name));
   setWindowModified(_controller.IsModified());
@@ -600,7 +603,7 @@ void MainWindow::ShowSessionSelection() {
   if (firstRow >= 0) {
     const int column = std::max(_table->currentIndex().column(), 0);
     _table->selectionModel()->setCurrentIndex(_tableRows->index(firstRow, column), QItemSelectionModel::NoUpdate);
-    _table->scrollTo(_tableRows->index(firstRow, column));
+    ScrollTableToRow(firstRow);
   }
   QModelIndex node = _treeModel->IndexOfNode(first ? first : object, firstRow);
   for (QModelIndex above = node.parent(); above.isValid(); above = above.parent()) {
@@ -684,8 +687,15 @@ void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std:
   _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
   if (firstRow >= 0) {
     _table->selectionModel()->setCurrentIndex(_tableRows->index(firstRow, 0), QItemSelectionModel::NoUpdate);
-    _table->scrollTo(_tableRows->index(firstRow, 0));
+    ScrollTableToRow(firstRow);
   }
+}
+
+void MainWindow::ScrollTableToRow(int row) {
+  // Up or down only: the columns the user looks at (the ids on the left) stay where they are.
+  const int across = _table->horizontalScrollBar()->value();
+  _table->scrollTo(_tableRows->index(row, std::max(_table->currentIndex().column(), 0)));
+  _table->horizontalScrollBar()->setValue(across);
 }
 
 void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {

@@ -120,6 +120,8 @@ private:
   /// The table shows the object's parameters with `parameterPaths` selected (the tree is left alone).
   void ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths);
   void SelectTreeNode(const std::string& path);
+  /// Brings the table's `row` into view without scrolling across.
+  void ScrollTableToRow(int row);
   bool HasSelectedParameter() const;
   /// Asks whether to save unsaved changes; false when the user cancels (or the save fails).
   bool MayDiscardChanges();

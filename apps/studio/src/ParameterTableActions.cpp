@@ -189,9 +189,10 @@ void ParameterTableActions::CommitCell(int row, int column, const QString& text)
   }
   emit selectionMoved();
   if (outcome.result == InPlaceOutcome::Result::Refused || outcome.result == InPlaceOutcome::Result::NotRun) {
-    // The cell shows the stored value again (it never showed another); the user reads why.
-    _parts.presenter.ShowWarning(_parts.window, tr("Warning"), outcome.why);
+    // The cell shows the stored value again (it never showed another); the user reads why. The
+    // status bar says what became of the edit before the box shows, not the command's cancel.
     _parts.controller.Report(tr("%1: %2 not changed: %3").arg(ToQt(LeafId(path)), FieldName(field), outcome.why));
+    _parts.presenter.ShowWarning(_parts.window, tr("Warning"), outcome.why);
   }
 }
 

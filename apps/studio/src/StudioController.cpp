@@ -135,8 +135,9 @@ std::string StudioController::RevisionCommand(const EndedCommand& ended) {
 }
 
 bool StudioController::CommitChange(const qor::ProductChange& change, const std::string& command,
-                                    const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack) {
-  const qor::CommitOutcome outcome = _session.Commit(change, command, facts, putBack);
+                                    const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack,
+                                    const std::string& action) {
+  const qor::CommitOutcome outcome = _session.Commit(change, command, facts, putBack, action);
   if (outcome.Committed()) return true;
   Report(ToQt(outcome.message));
   emit commitRefused(ToQt(outcome.message));
@@ -265,7 +266,8 @@ void StudioController::FollowCommand() {
   // Inside a step (a paste, an import) the whole step is one revision, committed when it ends; a
   // trial is taken back and never committed.
   if (ended->modelChanged && !_step &&
-      !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before)) {
+      !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before,
+                    _runningLabel.toStdString())) {
     // The rows show again what the session held before the command.
     _lastChangedModel = false;
     emit modelChanged(ended->change);
@@ -398,7 +400,8 @@ qor::ReorderValidation StudioController::ValidateReorder() {
 }
 
 void StudioController::FinishReorder(ReorderResult& result, const QString& label, const QString& doneText) {
-  if (result.modelChanged && !CommitChange(result.change, "reorder", result.facts, zundrel::Session::PutBack::Before)) {
+  if (result.modelChanged &&
+      !CommitChange(result.change, "reorder", result.facts, zundrel::Session::PutBack::Before, label.toStdString())) {
     emit modelChanged(result.change);
     emit stateChanged();
     return;
@@ -518,10 +521,28 @@ void StudioController::SortByTitle() {
 
 // ---- Undo and redo ----
 
+bool StudioController::MayPutBack(const qor::ProductChange& change, qor::ProductChange::Side side,
+                                  const std::string& action) {
+  const qor::RepositoryProduct* repository = _session.Repository();
+  if (!repository) return true;
+  // A later change of another session is never taken back without a word.
+  const qor::ProductChange::Drift drift = change.DriftFrom(side);
+  if (drift.IsEmpty()) return true;
+  const QString message = ToQt(repository->DescribeDrift(*_session.GetProduct(), drift, action));
+  Report(message);
+  emit commitRefused(message);
+  return false;
+}
+
 bool StudioController::Undo() {
   if (!CanUndo()) return false;
   QString label = ToQt(_history.UndoLabel());
   const UndoStep* step = _history.Undo();
+  if (!MayPutBack(step->change, qor::ProductChange::Side::After, "undo " + label.toStdString())) {
+    _history.Redo();
+    emit stateChanged();
+    return false;
+  }
   step->change.Undo();
   if (!CommitChange(step->change, "undo " + label.toStdString(), {}, zundrel::Session::PutBack::After)) {
     _history.Redo();
@@ -542,6 +563,11 @@ bool StudioController::Redo() {
   if (!CanRedo()) return false;
   QString label = ToQt(_history.RedoLabel());
   const UndoStep* step = _history.Redo();
+  if (!MayPutBack(step->change, qor::ProductChange::Side::Before, "redo " + label.toStdString())) {
+    _history.Undo();
+    emit stateChanged();
+    return false;
+  }
   step->change.Redo();
   if (!CommitChange(step->change, "redo " + label.toStdString(), {}, zundrel::Session::PutBack::Before)) {
     _history.Undo();

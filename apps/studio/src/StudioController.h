@@ -155,9 +155,13 @@ private:
   void Opened(const QString& file);
   /// The name a command's revision gets.
   static std::string RevisionCommand(const EndedCommand& ended);
+  /// Whether `action` (an undo: `side` After; a redo: Before) may put back what `change` changed:
+  /// not over a part another session changed since; false (reported) when it may not.
+  bool MayPutBack(const qor::ProductChange& change, qor::ProductChange::Side side, const std::string& action);
   /// Commits a change that a command, an undo or a redo made; false (reported) when refused.
+  /// `action` names what the user did in a refusal ("Edit Length"; the command when empty).
   bool CommitChange(const qor::ProductChange& change, const std::string& command, const std::vector<qor::Fact>& facts,
-                    zundrel::Session::PutBack putBack);
+                    zundrel::Session::PutBack putBack, const std::string& action = {});
 
   StudioSession _session;
   UndoHistory _history;

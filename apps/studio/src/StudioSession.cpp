@@ -83,9 +83,10 @@ void StudioSession::AdoptFromRepository(std::unique_ptr<qor::Product> product,
 }
 
 qor::CommitOutcome StudioSession::Commit(const qor::ProductChange& change, const std::string& command,
-                                         const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack) {
+                                         const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack,
+                                         const std::string& action) {
   if (!_session) return qor::CommitOutcome{qor::CommitOutcome::Result::Committed, 0, {}};
-  return _session->Commit(change, command, facts, putBack);
+  return _session->Commit(change, command, facts, putBack, action);
 }
 
 qor::ProductChange StudioSession::Reload(std::string& error) {

@@ -79,7 +79,8 @@ public:
   /// is written and the outcome is Committed with revision 0.
   qor::CommitOutcome Commit(const qor::ProductChange& change, const std::string& command,
                             const std::vector<qor::Fact>& facts,
-                            zundrel::Session::PutBack putBack = zundrel::Session::PutBack::Before);
+                            zundrel::Session::PutBack putBack = zundrel::Session::PutBack::Before,
+                            const std::string& action = {});
   /// Brings in what other sessions committed (see zundrel::Session::Reload).
   qor::ProductChange Reload(std::string& error);
   /// Who the commits are by, for the sessions opened from now on.

@@ -118,7 +118,10 @@ void SelectRows(StudioHarness& harness, const std::vector<std::string>& paths, i
   QItemSelection rows;
   for (const std::string& path : paths)
     rows.select(TableCell(harness, path, 0), TableCell(harness, path, ParameterTableModel::ColumnCount - 1));
-  table.selectionModel()->setCurrentIndex(TableCell(harness, paths.front(), column), QItemSelectionModel::NoUpdate);
+  const QModelIndex current = TableCell(harness, paths.front(), column);
+  // Already there, nothing moves (a click would scroll a cell only partly in view into it).
+  if (current == table.currentIndex() && table.selectionModel()->isRowSelected(current.row(), {}) && paths.size() == 1) return;
+  table.selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
   table.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
 }
 

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -100,6 +101,7 @@ private slots:
   void moveFollowsAReorderSwitchChangedMidSession();
   void theTableAndThePanelShowTheSameNumbers_data();
   void theTableAndThePanelShowTheSameNumbers();
+  void aCellEditKeepsTheIdColumnInView();
 };
 
 void ParameterTable::initTestCase() {
@@ -656,6 +658,22 @@ void ParameterTable::theTableAndThePanelShowTheSameNumbers() {
   QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
   QVERIFY(!harness.Controller().Session().IsCommandRunning());
   QCOMPARE(CellText(harness, path.toStdString(), ParameterTableModel::ValueColumn), panel + " " + unit);
+}
+
+void ParameterTable::aCellEditKeepsTheIdColumnInView() {
+  // A window narrower than the table, its ids in view on the left and the value being edited
+  // beside them: the edit leaves the table where the user had it.
+  StudioHarness harness("table.zmodel.json");
+  harness.Window().resize(440, 480);
+  QApplication::processEvents();
+  QTableView& table = harness.Window().Table();
+  QVERIFY2(table.horizontalScrollBar()->maximum() > 0, "the table is wider than its view");
+  SelectRows(harness, {"Bracket/Sheet"}, ParameterTableModel::ValueColumn);
+  table.horizontalScrollBar()->setValue(0);
+  QVERIFY(EditCell(harness, "Bracket/Sheet", ParameterTableModel::ValueColumn, "2"));
+  QCOMPARE(harness.ParameterValue("Bracket/Sheet"), 0.002);
+  QApplication::processEvents();
+  QCOMPARE(table.horizontalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(ParameterTable)

@@ -132,10 +132,6 @@
         <translation>Ouvrir depuis le &amp;dépôt...</translation>
     </message>
     <message>
-        <source>%1 at revision %2</source>
-        <translation>%1 à la révision %2</translation>
-    </message>
-    <message>
         <source>Zundrel models (*.zmodel.json);;All files (*)</source>
         <translation>Modèles Zundrel (*.zmodel.json);;Tous les fichiers (*)</translation>
     </message>
@@ -414,6 +410,10 @@
     <message>
         <source>Product</source>
         <translation>Produit</translation>
+    </message>
+    <message>
+        <source>%1 at revision %2 (%3)</source>
+        <translation>%1 à la révision %2 (%3)</translation>
     </message>
 </context>
 <context>
