@@ -13,6 +13,7 @@
 #include "QtUiView.h"
 #include "RepositoryDialog.h"
 #include "RepositoryWatch.h"
+#include "TableScope.h"
 
 #include "Platform/ProductTree.h"
 
@@ -168,7 +169,9 @@ void MainWindow::CreateViews() {
   _table->setColumnHidden(ParameterTableModel::DescriptionColumn, true);
   _table->setColumnHidden(ParameterTableModel::PrecisionsColumn, true);
 
-  _filterBar = new FilterBar(*_tableRows, this);
+  _scope = new TableScope(*_tableModel, *_tableRows, *_table, this);
+  connect(_scope, &TableScope::scopeChanged, this, [this] { _fitColumnsTimer->start(); });
+  _filterBar = new FilterBar(*_tableRows, [this](const QString& typed) { _scope->Filter(typed); }, this);
   connect(_filterBar, &FilterBar::filtered, this, [this] {
     ShowSessionSelection();
     // The rows laid out and the columns fitted now rather than after a first paint: a keystroke
@@ -379,6 +382,7 @@ void MainWindow::CreateMenus() {
   _parameterMenu->addActions({_moveUpAction, _moveDownAction, _sortAction});
 
   _viewMenu = menuBar()->addMenu(QString());
+  _viewMenu->addAction(_scope->ShowAllAction());
   _viewMenu->addMenu(_tableActions->ColumnsMenu());
 
   _languageMenu = menuBar()->addMenu(QString());
@@ -412,6 +416,7 @@ void MainWindow::Retranslate() {
   _findAction->setText(tr("&Find Parameters..."));
   _helpAction->setText(tr("Zundrel &Help"));
   _filterBar->Retranslate();
+  _scope->Retranslate();
   _tableActions->Retranslate();
   _toolBar->setWindowTitle(tr("Commands"));
   _openAction->setText(tr("&Open..."));
@@ -461,25 +466,8 @@ void MainWindow::UpdateTitle() {
   setWindowModified(_controller.IsModified());
 }
 
-MainWindow::MovePlaces MainWindow::CurrentMovePlaces() {
-  const std::vector<std::string>& selection = _controller.Session().GetSelection();
-  const std::string subject = selection.empty() ? std::string() : selection.front();
-  if (_movesKnown && subject == _movesSubject) return _moves;
-  _movesKnown = true;
-  _movesSubject = subject;
-  _moves = MovePlaces{};
-  // The reorder extension's own answer: which children take part; the subject moves past the
-  // next one that does on each side.
-  StudioSession::ReorderPlaces places = _controller.Session().QueryReorderPlaces();
-  if (places.selected < 0 || !places.takesPart[static_cast<std::size_t>(places.selected)]) return _moves;
-  const auto takesPart = places.takesPart.begin();
-  _moves.up = std::find(takesPart, takesPart + places.selected, true) != takesPart + places.selected;
-  _moves.down = std::find(takesPart + places.selected + 1, places.takesPart.end(), true) != places.takesPart.end();
-  return _moves;
-}
-
 void MainWindow::ForgetMovePlaces() {
-  _movesKnown = false;
+  _moveOffers.Forget();
 }
 
 bool MainWindow::HasSelectedParameter() const {
@@ -505,7 +493,7 @@ void MainWindow::UpdateActions() {
   _tableActions->Update(idle);
   _editAction->setEnabled(parameter);
   _publishAction->setEnabled(parameter);
-  const MovePlaces moves = parameter ? CurrentMovePlaces() : MovePlaces{};
+  const MoveOffers::Moves moves = parameter ? _moveOffers.For(_controller.Session()) : MoveOffers::Moves{};
   _moveUpAction->setEnabled(moves.up);
   _moveDownAction->setEnabled(moves.down);
   _sortAction->setEnabled(idle && (parameter || _tableModel->rowCount() > 0));
@@ -559,7 +547,7 @@ void MainWindow::OnProductReplaced() {
     QScopedValueRollback<bool> following(_followingSelection, true);
     _treeModel->SetProduct(product);
     ExpandWithinBudget();
-    _tableModel->Show(product, objectPath);
+    _scope->Show(product, objectPath);
   }
   ShowSelection(objectPath, selection);
   FitColumnsToRowsInView();
@@ -586,8 +574,8 @@ void MainWindow::ShowSessionSelection() {
   QORBaseUnknown* first = session.SelectedNode(0);
   QORBaseUnknown* object = first ? qor::tree::OwnerOf(first) : _tableModel->GetObject();
   QScopedValueRollback<bool> following(_followingSelection, true);
-  if (!object || object != _tableModel->GetObject()) {
-    ShowSelection(object ? session.GetProduct()->PathOf(object) : _tableModel->GetObjectPath(), session.GetSelection());
+  if (!object || !_tableModel->ShowsRowsOf(object)) {
+    ShowSelection(object ? session.GetProduct()->PathOf(object) : _scope->ObjectPath(), session.GetSelection());
     return;
   }
   const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
@@ -668,12 +656,7 @@ void MainWindow::FitColumnsToRowsInView() {
 
 void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
   QScopedValueRollback<bool> following(_followingSelection, true);
-  const qor::Product* product = _controller.Session().GetProduct();
-  QORBaseUnknown* object = product && !objectPath.empty() ? product->Find(objectPath) : nullptr;
-  if (object != _tableModel->GetObject() || !object) {
-    _tableModel->Show(product, objectPath);
-    _fitColumnsTimer->start();
-  }
+  if (_scope->ChooseObject(objectPath)) _fitColumnsTimer->start();
   // Rows are looked for from the current one: the selection is usually where the user is.
   const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
   QItemSelection rows;
@@ -752,7 +735,7 @@ void MainWindow::OnTableSelection() {
   }
   _controller.Select(paths);
   QScopedValueRollback<bool> following(_followingSelection, true);
-  SelectTreeNode(paths.empty() ? _tableModel->GetObjectPath() : paths.front());
+  SelectTreeNode(paths.empty() ? _scope->ObjectPath() : paths.front());
   UpdateActions();
 }
 

@@ -5,6 +5,7 @@
 
 #include "JournalPlayer.h"
 #include "MessagePresenter.h"
+#include "MoveOffers.h"
 #include "StudioController.h"
 #include "StudioTranslations.h"
 
@@ -33,6 +34,7 @@ class ParameterFilterModel;
 class ParameterTableActions;
 class ParameterTableModel;
 class RepositoryWatch;
+class TableScope;
 class ProductTreeModel;
 class QtUiView;
 
@@ -150,13 +152,7 @@ private:
   void SelectWhereTheUserIs();
   /// Starts editing the selected parameter, its panel's value field ready for typing.
   void StartEditing();
-  /// Whether the first selected parameter can move up or down, from its reorder extension's
-  /// answer; asked once per selection and change.
-  struct MovePlaces {
-    bool up = false;
-    bool down = false;
-  };
-  MovePlaces CurrentMovePlaces();
+  /// The product changed: Move Up and Move Down ask the reorder extension again.
   void ForgetMovePlaces();
 
   StudioController& _controller;
@@ -166,6 +162,7 @@ private:
   ProductTreeModel* _treeModel = nullptr;
   ParameterTableModel* _tableModel = nullptr;
   ParameterFilterModel* _tableRows = nullptr;
+  TableScope* _scope = nullptr;
   FilterBar* _filterBar = nullptr;
   ParameterTableActions* _tableActions = nullptr;
   HelpWindow* _help = nullptr;
@@ -181,9 +178,7 @@ private:
   QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;
   bool _busy = false;
-  bool _movesKnown = false;
-  std::string _movesSubject;
-  MovePlaces _moves;
+  MoveOffers _moveOffers;
 
   std::unique_ptr<JournalPlayer> _player;
   std::unique_ptr<RecordingPresenter> _replayPresenter;

@@ -3,6 +3,7 @@
 
 #include "ParameterCellDelegate.h"
 #include "ParameterFilterModel.h"
+#include "ParameterGroups.h"
 #include "QtUiView.h"
 #include "StudioController.h"
 
@@ -50,23 +51,6 @@ InPlaceField FieldOfColumn(int column) {
   if (column == ParameterTableModel::TitleColumn) return InPlaceField::Title;
   if (column == ParameterTableModel::DescriptionColumn) return InPlaceField::Description;
   return InPlaceField::Value;
-}
-
-/// Every parameter of the product, object by object from the root down, each in its order.
-std::vector<QORBaseUnknown*> AllParameters(const qor::Product& product) {
-  std::vector<QORBaseUnknown*> parameters;
-  std::vector<QORBaseUnknown*> holders{product.GetRoot()};
-  while (!holders.empty()) {
-    QORBaseUnknown* holder = holders.back();
-    holders.pop_back();
-    const int count = qor::tree::CountChildParameters(holder);
-    for (int position = 0; position < count; ++position)
-      parameters.push_back(qor::tree::ChildParameterAt(holder, position));
-    // Sub-objects next, the first one first.
-    for (int position = qor::tree::CountChildObjects(holder) - 1; position >= 0; --position)
-      holders.push_back(qor::tree::ChildObjectAt(holder, position));
-  }
-  return parameters;
 }
 
 } // namespace
@@ -304,9 +288,13 @@ bool ParameterTableActions::ExportTo(const QString& file, bool wholeProduct, QSt
     error = tr("No product is open.");
     return false;
   }
+  // The object's rows, or every parameter of the product as the product-wide table lists them.
   std::vector<QORBaseUnknown*> parameters;
   if (wholeProduct || !_parts.rows.Table().GetObject()) {
-    parameters = AllParameters(*product);
+    ParameterGroups groups;
+    groups.Build(product->GetRoot());
+    for (int row = 0; row < groups.RowCount(); ++row)
+      parameters.push_back(groups.NodeAt(row));
   } else {
     for (int row = 0; row < _parts.rows.Table().rowCount(); ++row)
       parameters.push_back(_parts.rows.Table().NodeAt(row));

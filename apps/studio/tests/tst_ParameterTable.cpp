@@ -9,6 +9,7 @@
 #include "ParameterSearch.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
+#include "ProductTreeModel.h"
 #include "StudioTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"
@@ -22,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +35,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +81,9 @@ private slots:
   void theFilterNarrowsTheRowsAsTyped_data();
   void theFilterNarrowsTheRowsAsTyped();
   void escapeClearsTheFilterAndTheSelectionStays();
+  void theFilterFindsParametersInEveryObject_data();
+  void theFilterFindsParametersInEveryObject();
+  void allParametersShowsTheProductObjectByObject();
   void aLargeTableFindsWhatEachRowHolds_data();
   void aLargeTableFindsWhatEachRowHolds();
   void aCellEditRunsThroughTheModule_data();
@@ -159,6 +165,92 @@ void ParameterTable::escapeClearsTheFilterAndTheSelectionStays() {
   const QModelIndexList selected = harness.Window().Table().selectionModel()->selectedRows();
   QCOMPARE(selected.size(), 1);
   QCOMPARE(selected.front().data().toString(), QString("Width"));
+}
+
+void ParameterTable::theFilterFindsParametersInEveryObject_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("found"); // object | id
+  QTest::addColumn<QString>("edited");    // the row found whose title is edited
+  QTest::newRow("the parameters of an aggregation")
+      << "pitch" << QStringList{"Bracket/HolePattern | PitchX", "Bracket/HolePattern | PitchY"}
+      << "Bracket/HolePattern/PitchY";
+  QTest::newRow("one id in two objects") << "width" << QStringList{"Bracket | Width", "Bracket/Arm.1 | Width"}
+                                         << "Bracket/Arm.1/Width";
+  QTest::newRow("a navigation instance shows its parameter")
+      << "thickness 3 mm" << QStringList{"Bracket | Thickness", "Bracket/Arm.1 | Thickness"} << "Bracket/Thickness";
+}
+
+void ParameterTable::theFilterFindsParametersInEveryObject() {
+  QFETCH(QString, typed);
+  QFETCH(QStringList, found);
+  QFETCH(QString, edited);
+  StudioHarness harness(QString::fromUtf8(ZUNDREL_SOURCE_DIR "/samples/bracket.zmodel.json"));
+  MainWindow& window = harness.Window();
+  QTableView& table = window.Table();
+  QVERIFY(table.isColumnHidden(ParameterTableModel::ObjectColumn));
+  window.Filter().Focus();
+  QTest::keyClicks(&window.Filter().Editor(), typed);
+  ParameterFilterModel& rows = window.TableRows();
+  QStringList shown;
+  for (int row = 0; row < rows.rowCount(); ++row)
+    shown << rows.index(row, ParameterTableModel::ObjectColumn).data().toString() + " | " +
+                 rows.index(row, ParameterTableModel::IdColumn).data().toString();
+  QCOMPARE(shown, found);
+  // Where each row belongs reads first.
+  QVERIFY(!table.isColumnHidden(ParameterTableModel::ObjectColumn));
+  QCOMPARE(table.horizontalHeader()->visualIndex(ParameterTableModel::ObjectColumn), 0);
+  QCOMPARE(window.findChild<QLabel*>("FilterCount")->text(), QStringLiteral("%1 of 20").arg(found.size()));
+
+  // A row found is a row like any other: selected, the tree goes to it; edited in its cell.
+  const std::string last = edited.toStdString();
+  QVERIFY(EditCell(harness, last, ParameterTableModel::TitleColumn, "Found"));
+  QCOMPARE(harness.ParameterField(last, "title"), std::string("\"Found\""));
+  QCOMPARE(harness.Controller().Session().GetSelection(), std::vector<std::string>{last});
+  QCOMPARE(window.Tree().currentIndex().data(ProductTreeModel::PathRole).toString().toStdString(), last);
+
+  // Cleared, the table is the selected parameter's object again, without the path column.
+  QTest::keyClick(&window.Filter().Editor(), Qt::Key_Escape);
+  QVERIFY(table.isColumnHidden(ParameterTableModel::ObjectColumn));
+  QCOMPARE(window.TableModel().GetObjectPath(), OwnerPath(last));
+  QCOMPARE(table.selectionModel()->selectedRows().size(), 1);
+  QCOMPARE(rows.PathAt(table.selectionModel()->selectedRows().front().row()), last);
+}
+
+void ParameterTable::allParametersShowsTheProductObjectByObject() {
+  StudioHarness harness(QString::fromUtf8(ZUNDREL_SOURCE_DIR "/samples/bracket.zmodel.json"));
+  MainWindow& window = harness.Window();
+  QAction* all = Action(harness, "actionShowAllParameters");
+  QVERIFY(all && all->isCheckable());
+  all->trigger();
+  ParameterTableModel& model = window.TableModel();
+  QCOMPARE(model.rowCount(), 20);
+  auto at = [&model](int row) {
+    return model.index(row, ParameterTableModel::ObjectColumn).data().toString() + " | " +
+           model.index(row, ParameterTableModel::IdColumn).data().toString();
+  };
+  // The root's parameters, those of its aggregation, then the arm's.
+  QCOMPARE(at(0), QString("Bracket | Length"));
+  QCOMPARE(at(13), QString("Bracket | HolePattern"));
+  QCOMPARE(at(14), QString("Bracket/HolePattern | PitchX"));
+  QCOMPARE(at(17), QString("Bracket/Arm.1 | Width"));
+  QCOMPARE(at(19), QString("Bracket/Arm.1 | Thickness"));
+  QVERIFY(!window.Table().isColumnHidden(ParameterTableModel::ObjectColumn));
+
+  // The arm sorted by title: only its rows move (its navigation instance keeps its place), and
+  // they follow their parameters.
+  harness.SelectParameter("Bracket/Arm.1/Width");
+  QCOMPARE(model.RowOf("Bracket/Arm.1/Width"), 17);
+  Action(harness, "actionSortByTitle")->trigger();
+  QCOMPARE(at(0), QString("Bracket | Length"));
+  QCOMPARE(at(17), QString("Bracket/Arm.1 | Length"));
+  QCOMPARE(at(18), QString("Bracket/Arm.1 | Width"));
+  QCOMPARE(at(19), QString("Bracket/Arm.1 | Thickness"));
+  QCOMPARE(window.TableRows().PathAt(window.Table().selectionModel()->selectedRows().front().row()),
+           std::string("Bracket/Arm.1/Width"));
+  // Choosing an object in the tree keeps every row, and goes to the object's.
+  all->trigger();
+  QCOMPARE(model.rowCount(), 3);
+  QCOMPARE(model.GetObjectPath(), std::string("Bracket/Arm.1"));
 }
 
 void ParameterTable::aLargeTableFindsWhatEachRowHolds_data() {

@@ -110,8 +110,8 @@
         <translation>Identifiant, titre, rôle, description ou valeur (Ctrl+F)</translation>
     </message>
     <message>
-        <source>Shows the parameters whose id, title, role, description or value holds every word typed; case and accents are ignored. Escape clears it.</source>
-        <translation>Montre les paramètres dont l’identifiant, le titre, le rôle, la description ou la valeur contient chaque mot tapé ; majuscules et accents sont ignorés. Échap l’efface.</translation>
+        <source>Shows the parameters of the whole product whose id, title, role, description or value holds every word typed; case and accents are ignored. Escape clears it.</source>
+        <translation>Montre les paramètres de tout le produit dont l’identifiant, le titre, le rôle, la description ou la valeur contient chaque mot tapé ; majuscules et accents sont ignorés. Échap l’efface.</translation>
     </message>
 </context>
 <context>
@@ -715,6 +715,10 @@
         <source>Precisions</source>
         <translation>Précisions</translation>
     </message>
+    <message>
+        <source>Object</source>
+        <translation>Objet</translation>
+    </message>
 </context>
 <context>
     <name>studio::ProductTreeModel</name>
@@ -1113,6 +1117,17 @@
     <message>
         <source>%1</source>
         <translation>%1</translation>
+    </message>
+</context>
+<context>
+    <name>studio::TableScope</name>
+    <message>
+        <source>Show &amp;All Parameters</source>
+        <translation>&amp;Tous les paramètres</translation>
+    </message>
+    <message>
+        <source>The table shows every parameter of the product, object by object</source>
+        <translation>Le tableau montre chaque paramètre du produit, objet par objet</translation>
     </message>
 </context>
 </TS>
