@@ -22,12 +22,25 @@ constexpr std::size_t kRowsKept = 2048;
 
 ParameterTableModel::ParameterTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void ParameterTableModel::ForgetProduct() {
+  _groupsRead = false;
+  _groups.Clear();
+  ++_generation;
+}
+
+void ParameterTableModel::ReadGroups(const qor::Product* product) {
+  if (product != _product) ForgetProduct();
+  _product = product;
+  if (_groupsRead) return;
+  _groups.Build(product ? product->GetRoot() : nullptr);
+  _groupsRead = true;
+}
+
 void ParameterTableModel::Show(const qor::Product* product, const std::string& objectPath) {
   beginResetModel();
-  _product = product;
+  ReadGroups(product);
   _owner = product && !objectPath.empty() ? product->Find(objectPath) : nullptr;
   _productWide = false;
-  _groups.Clear();
   _rowCount = qor::tree::CountChildParameters(_owner);
   _publications.Clear();
   ForgetRows();
@@ -36,10 +49,9 @@ void ParameterTableModel::Show(const qor::Product* product, const std::string& o
 
 void ParameterTableModel::ShowProduct(const qor::Product* product) {
   beginResetModel();
-  _product = product;
+  ReadGroups(product);
   _owner = nullptr;
   _productWide = product != nullptr;
-  _groups.Build(product ? product->GetRoot() : nullptr);
   _rowCount = _groups.RowCount();
   _publications.Clear();
   ForgetRows();
@@ -55,6 +67,25 @@ int ParameterTableModel::FirstRowOf(QORBaseUnknown* holder) const {
   if (!_productWide) return holder == _owner && _rowCount > 0 ? 0 : -1;
   const ParameterGroups::Group* group = _groups.GroupOf(holder);
   return group ? group->first : -1;
+}
+
+std::vector<std::string> ParameterTableModel::ProductSearchTexts(int productRow) const {
+  QORBaseUnknown* node = _groups.NodeAt(productRow);
+  return node ? SearchFieldsOf(*_product, node) : std::vector<std::string>();
+}
+
+int ParameterTableModel::ProductRowOf(int row) const {
+  if (row < 0 || row >= _rowCount) return -1;
+  if (_productWide) return row;
+  const ParameterGroups::Group* group = _groups.GroupOf(_owner);
+  return group ? group->first + row : -1;
+}
+
+int ParameterTableModel::RowOfProductRow(int productRow) const {
+  if (_productWide) return productRow >= 0 && productRow < _rowCount ? productRow : -1;
+  const ParameterGroups::Group* group = _groups.GroupOf(_owner);
+  if (!group || productRow < group->first || productRow >= group->first + group->count) return -1;
+  return productRow - group->first;
 }
 
 QORBaseUnknown* ParameterTableModel::HolderAt(int row) const {

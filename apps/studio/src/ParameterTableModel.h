@@ -49,6 +49,19 @@ public:
   bool ShowsRowsOf(QORBaseUnknown* holder) const;
   /// The first row of the parameters of `holder`, or -1 when the rows do not hold them.
   int FirstRowOf(QORBaseUnknown* holder) const;
+  /// The product shown is another one from now on (even at the same address): what was read of
+  /// the last one is dropped.
+  void ForgetProduct();
+
+  /// The product's parameters as the product-wide rows list them, whichever rows are shown: what
+  /// the filter indexes once, and keeps while other rows are shown.
+  int ProductRowCount() const { return _groups.RowCount(); }
+  std::vector<std::string> ProductSearchTexts(int productRow) const;
+  /// The product-wide row of `row` (-1 out of range), and back (-1 when not among the rows).
+  int ProductRowOf(int row) const;
+  int RowOfProductRow(int productRow) const;
+  /// Changes each time ForgetProduct is called.
+  unsigned ProductGeneration() const { return _generation; }
   /// The path of the object shown ("" when none, and product-wide).
   std::string GetObjectPath() const;
   /// The object shown (borrowed), or null (none, and product-wide).
@@ -105,7 +118,12 @@ private:
   const qor::Product* _product = nullptr;
   QORBaseUnknown* _owner = nullptr;
   bool _productWide = false;
+  /// Every parameter of the product, whichever rows are shown.
   ParameterGroups _groups;
+  bool _groupsRead = false;
+  unsigned _generation = 0;
+  /// Reads the product's groups once per product.
+  void ReadGroups(const qor::Product* product);
   int _rowCount = 0;
   mutable PublicationIndex _publications;
   mutable std::unordered_map<int, Row> _rows;

@@ -54,6 +54,7 @@ bool TableScope::Apply(bool afresh) {
 }
 
 void TableScope::Show(const qor::Product* product, const std::string& objectPath) {
+  _table.ForgetProduct();
   _product = product;
   _objectPath = objectPath;
   Apply(true);
