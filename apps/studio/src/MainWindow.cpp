@@ -1,6 +1,7 @@
 // Zundrel Studio's main window.
 #include "MainWindow.h"
 
+#include "ConflictRecovery.h"
 #include "FieldHints.h"
 #include "FileWork.h"
 #include "FilterBar.h"
@@ -210,8 +211,7 @@ void MainWindow::CreateViews() {
   connect(_historyDock, &HistoryDock::revertRequested, this, &MainWindow::RevertRevision);
   _watch = new RepositoryWatch(this);
   connect(_watch, &RepositoryWatch::committed, &_controller, &StudioController::RefreshFromRepository);
-  connect(&_controller, &StudioController::commitRefused, this,
-          [this](const QString& message) { ReportError(tr("Not committed"), message); });
+  _conflicts = new ConflictRecovery(_controller, *_presenter, this, this);
 }
 
 namespace {
@@ -370,7 +370,7 @@ void MainWindow::CreateMenus() {
   _fileMenu->addAction(_quitAction);
 
   _editMenu = menuBar()->addMenu(QString());
-  _editMenu->addActions({_undoAction, _redoAction});
+  _editMenu->addActions({_undoAction, _redoAction, _conflicts->ApplyAgainAction()});
   _editMenu->addSeparator();
   _editMenu->addActions({_tableActions->CopyAction(), _tableActions->PasteAction()});
   _editMenu->addSeparator();
@@ -416,6 +416,7 @@ void MainWindow::Retranslate() {
   _findAction->setText(tr("&Find Parameters..."));
   _helpAction->setText(tr("Zundrel &Help"));
   _filterBar->Retranslate();
+  _conflicts->Retranslate();
   _scope->Retranslate();
   _tableActions->Retranslate();
   _toolBar->setWindowTitle(tr("Commands"));
@@ -491,6 +492,7 @@ void MainWindow::UpdateActions() {
   _replayStepsAction->setEnabled(free);
   _nextStepAction->setEnabled(IsReplaying() && !_replayTimer->isActive());
   _tableActions->Update(idle);
+  _conflicts->Update(idle);
   _editAction->setEnabled(parameter);
   _publishAction->setEnabled(parameter);
   const MoveOffers::Moves moves = parameter ? _moveOffers.For(_controller.Session()) : MoveOffers::Moves{};

@@ -26,6 +26,7 @@ class QTreeView;
 
 namespace studio {
 
+class ConflictRecovery;
 class FileWork;
 class FilterBar;
 class HelpWindow;
@@ -163,6 +164,7 @@ private:
   ParameterTableModel* _tableModel = nullptr;
   ParameterFilterModel* _tableRows = nullptr;
   TableScope* _scope = nullptr;
+  ConflictRecovery* _conflicts = nullptr;
   FilterBar* _filterBar = nullptr;
   ParameterTableActions* _tableActions = nullptr;
   HelpWindow* _help = nullptr;

@@ -4,6 +4,9 @@
 #include "ParameterSummary.h"
 #include "RecordedChecks.h"
 
+#include "JournalSyntax.h"
+#include "UserEvents.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -87,6 +90,7 @@ void StudioController::AdoptFromRepository(std::unique_ptr<qor::Product> product
                                            std::unique_ptr<qor::RepositoryProduct> hold) {
   _session.AdoptFromRepository(std::move(product), std::move(hold));
   _history.Clear();
+  _refusedEdit.reset();
   RecordModel();
   emit productReplaced();
   emit stateChanged();
@@ -146,6 +150,7 @@ bool StudioController::CommitChange(const qor::ProductChange& change, const std:
 
 void StudioController::Opened(const QString& file) {
   _history.Clear();
+  _refusedEdit.reset();
   if (_openingCopies) {
     _session.DetachFromFile();
     // A copy is in no file yet.
@@ -201,6 +206,7 @@ StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>&
   bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
   if (runnable) _recorder.RecordCommand(words);
   _runningLabel = label;
+  _typed.clear();
   // What the subject showed before, to say afterwards what changed in its own terms.
   _subjectBefore = runnable ? SummarizeSubject() : ParameterSummary();
   StartOutcome outcome = start();
@@ -253,7 +259,35 @@ QString StudioController::DescribeStartFailure(const StartOutcome& outcome) cons
 
 void StudioController::OnUserEvent(const UserEvent& event) {
   _recorder.RecordEvent(event);
+  if (event.kind == UserEventKind::Type) {
+    std::erase_if(_typed, [&event](const UserEvent& typed) { return typed.control == event.control; });
+    _typed.push_back(event);
+  }
   FollowCommand();
+}
+
+StartOutcome StudioController::ApplyAgain() {
+  if (!CanApplyAgain()) return StartOutcome{StartResult::NoCommand, {}};
+  const RefusedEdit refused = std::move(*_refusedEdit);
+  _refusedEdit.reset();
+  if (const std::string missing = Select(refused.selection); !missing.empty()) {
+    Report(ToQt(missing));
+    emit stateChanged();
+    return StartOutcome{StartResult::NothingSelected, {}};
+  }
+  const StartOutcome outcome = Edit();
+  for (const UserEvent& typed : refused.typed) {
+    if (!_session.IsCommandRunning()) break;
+    for (const UserEvent& event : {typed, UserEvent{UserEventKind::Finish, typed.control, {}, -1}}) {
+      zundrel::JournalCommand command;
+      command.verb = event.kind == UserEventKind::Type ? zundrel::Verb::Type : zundrel::Verb::Finish;
+      command.arguments = event.kind == UserEventKind::Type ? std::vector<std::string>{event.control, event.text}
+                                                            : std::vector<std::string>{event.control};
+      // A field the panel no longer offers is left as the panel shows it.
+      if (zundrel::MakeUserEvent(command).empty()) OnUserEvent(event);
+    }
+  }
+  return outcome;
 }
 
 void StudioController::FollowCommand() {
@@ -265,6 +299,11 @@ void StudioController::FollowCommand() {
   Report(DescribeEnded(*ended));
   // Inside a step (a paste, an import) the whole step is one revision, committed when it ends; a
   // trial is taken back and never committed.
+  // What the user typed is kept when the commit is refused, to be typed again once the
+  // repository's product is in (kept before the refusal is told, which offers it).
+  std::optional<RefusedEdit> earlier = std::move(_refusedEdit);
+  if (!_typed.empty()) _refusedEdit = RefusedEdit{_runningLabel, ended->selectionBefore, _typed};
+  else _refusedEdit = earlier;
   if (ended->modelChanged && !_step &&
       !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before,
                     _runningLabel.toStdString())) {
@@ -274,6 +313,7 @@ void StudioController::FollowCommand() {
     emit stateChanged();
     return;
   }
+  _refusedEdit = std::move(earlier);
   _lastChangedModel = ended->modelChanged;
   if (ended->modelChanged) {
     RecordChecks(ended->change);

@@ -106,6 +106,16 @@ public:
   /// Tells the status bar (a paste's or an import's summary).
   void Report(const QString& status);
 
+  /// True after an edit's commit was refused, until another product opens: what the user typed in
+  /// its panel is kept, to be applied again on the product as the repository has it now.
+  bool CanApplyAgain() const { return _refusedEdit.has_value() && _session.HasProduct() && !_session.IsCommandRunning(); }
+  /// The name of the edit refused ("Edit Length"), "" when none.
+  QString RefusedEditLabel() const { return _refusedEdit ? _refusedEdit->label : QString(); }
+  /// Selects again what the refused edit was on, starts the edit and types again what the user
+  /// typed there, each field finished: the panel shows with it, for the user to check and press
+  /// OK. The entries are forgotten whatever the outcome.
+  StartOutcome ApplyAgain();
+
   /// What runs from now until EndStep (a paste, an import: several edit commands) is one undo
   /// step named `label`; each command still runs, and is recorded in a journal, on its own.
   void BeginStep(const QString& label);
@@ -181,6 +191,14 @@ private:
     std::size_t firstFact = 0;
   };
   std::optional<Step> _step;
+  /// The texts typed in the running command's panel, the last one of each control.
+  std::vector<UserEvent> _typed;
+  struct RefusedEdit {
+    QString label;
+    std::vector<std::string> selection;
+    std::vector<UserEvent> typed;
+  };
+  std::optional<RefusedEdit> _refusedEdit;
 };
 
 } // namespace studio

@@ -251,8 +251,11 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   QVERIFY2(refusal.contains("cannot commit Edit Length to ") && refusal.contains("Bracket/Length was changed by bob at ") &&
                refusal.contains("reload"),
            qPrintable(refusal));
-  // The session is put back as it was before the refused edit.
+  // The session is put back as it was before the refused edit; what was typed is kept.
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
+  QVERIFY2(refusal.contains("What you typed in Edit Length is kept"), qPrintable(refusal));
+  QAction* applyAgain = harness.Window().findChild<QAction*>("actionApplyAgain");
+  QVERIFY(applyAgain && applyAgain->isEnabled());
 
   watch->Watch(harness.Controller().Session().Repository());
   // SQLite is asked now and then, PostgreSQL announces the commit: either way it comes in.
@@ -266,10 +269,16 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   QVERIFY2(again.Committed(), again.message.c_str());
   QTRY_COMPARE_WITH_TIMEOUT(harness.ParameterValue("Bracket/Length"), 0.15, 5 * RepositoryWatch::kPollMilliseconds);
 
-  // Now the same edit goes in.
-  EditValue(harness, "Bracket/Length", "200");
+  // Now the same edit goes in: Apply Again opens the panel with what was typed, on Bob's value.
+  applyAgain->trigger();
+  QLineEdit* value = harness.PanelEditor("PlmParamValueEditor");
+  QVERIFY(value);
+  QCOMPARE(value->text(), QString("200"));
+  QTest::keyClick(value, Qt::Key_Return);
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
   QCOMPARE(Head(url), 5);
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.2);
+  QVERIFY(!applyAgain->isEnabled());
 }
 
 void RepositoryProducts::CommitElsewhere(StudioHarness& harness, const std::string& url, const std::string& author,

@@ -124,10 +124,6 @@
 <context>
     <name>studio::MainWindow</name>
     <message>
-        <source>Not committed</source>
-        <translation>Non enregistré dans le dépôt</translation>
-    </message>
-    <message>
         <source>Open from &amp;Repository...</source>
         <translation>Ouvrir depuis le &amp;dépôt...</translation>
     </message>
@@ -1128,6 +1124,25 @@
     <message>
         <source>The table shows every parameter of the product, object by object</source>
         <translation>Le tableau montre chaque paramètre du produit, objet par objet</translation>
+    </message>
+</context>
+<context>
+    <name>studio::ConflictRecovery</name>
+    <message>
+        <source>Not committed</source>
+        <translation>Non enregistré dans le dépôt</translation>
+    </message>
+    <message>
+        <source>Apply A&amp;gain</source>
+        <translation>Appliquer à &amp;nouveau</translation>
+    </message>
+    <message>
+        <source>Opens the panel of the edit the repository refused, with what you typed in it</source>
+        <translation>Ouvre le panneau de la modification que le dépôt a refusée, avec ce que vous y aviez tapé</translation>
+    </message>
+    <message>
+        <source>What you typed in %1 is kept: Edit &gt; Apply Again opens the panel with it once the product shows what the repository holds.</source>
+        <translation>Ce que vous avez tapé dans %1 est gardé : Édition &gt; Appliquer à nouveau ouvre le panneau avec, une fois que le produit montre ce que contient le dépôt.</translation>
     </message>
 </context>
 </TS>
