@@ -137,8 +137,7 @@ public:
   /// changed since (`drift`, see ProductChange::DriftFrom), in the words of a revert's refusal:
   /// "cannot undo Edit Length on URL#ROOT: Bracket/Length was changed again by alice at ...
   /// (revision 3); revert that revision first". Names the first such part.
-  std::string DescribeDrift(const Product& product, const ProductChange::Drift& drift,
-                            const std::string& action) const;
+  std::string DescribeDrift(const Product& product, const ProductChange::Drift& drift, const std::string& action) const;
 
   /// Brings into `product` what other sessions committed since this one read it (parameters,
   /// orders, publications), as states put in place (no writer runs); gives what changed, so that a

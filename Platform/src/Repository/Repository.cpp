@@ -727,8 +727,8 @@ std::string RepositoryProduct::DescribeDrift(const Product& product, const Produ
   auto who = [this](std::int64_t version) {
     std::string error;
     const std::optional<RevisionInfo> revision = _repository->Revision(_address.root, version, error);
-    return (revision ? revision->author + " at " + revision->time : std::string("another session")) +
-           " (revision " + std::to_string(version) + ")";
+    return (revision ? revision->author + " at " + revision->time : std::string("another session")) + " (revision " +
+           std::to_string(version) + ")";
   };
   auto versionOf = [](const std::unordered_map<std::string, std::int64_t>& versions, const std::string& path) {
     auto found = versions.find(path);
@@ -754,7 +754,8 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
     return outcome;
   }
   const std::string& root = _address.root;
-  const std::string prefix = "cannot commit " + (info.action.empty() ? info.command : info.action) + " to " + Shown() + ": ";
+  const std::string prefix =
+      "cannot commit " + (info.action.empty() ? info.command : info.action) + " to " + Shown() + ": ";
 
   struct ParameterWrite {
     std::string path;

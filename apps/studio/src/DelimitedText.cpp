@@ -60,7 +60,8 @@ bool IsPlainNumber(const std::string& text) {
 ExchangeText MalformedText(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(INT32_MAX)));
+  const auto length =
+      static_cast<std::int32_t>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(INT32_MAX)));
   int line = 1;
   int column = 1;
   std::int32_t at = 0;

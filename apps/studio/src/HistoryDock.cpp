@@ -91,11 +91,10 @@ void HistoryDock::ShowHistory(qor::RepositoryProduct* product, const std::string
       fields << QStringLiteral("%1: %2 \u2192 %3")
                     .arg(QString::fromStdString(field.field), QString::fromStdString(field.before),
                          QString::fromStdString(field.after));
-    auto* item = new QTreeWidgetItem(_list, {QString::number(entry->revision.number),
-                                             QString::fromStdString(entry->revision.time),
-                                             QString::fromStdString(entry->revision.author),
-                                             QString::fromStdString(entry->revision.command),
-                                             fields.join(QStringLiteral("\n"))});
+    auto* item = new QTreeWidgetItem(
+        _list, {QString::number(entry->revision.number), QString::fromStdString(entry->revision.time),
+                QString::fromStdString(entry->revision.author), QString::fromStdString(entry->revision.command),
+                fields.join(QStringLiteral("\n"))});
     item->setData(0, Qt::UserRole, static_cast<qlonglong>(entry->revision.number));
     // A change wider than the dock is read whole in its tip.
     for (int column = 0; column < _list->columnCount(); ++column)

@@ -172,7 +172,8 @@ void MainWindow::CreateViews() {
 
   _scope = new TableScope(*_tableModel, *_tableRows, *_table, this);
   connect(_scope, &TableScope::scopeChanged, this, [this] { _fitColumnsTimer->start(); });
-  _filterBar = new FilterBar(*_tableRows, [this](const QString& typed) { _scope->Filter(typed); }, this);
+  _filterBar = new FilterBar(
+      *_tableRows, [this](const QString& typed) { _scope->Filter(typed); }, this);
   connect(_filterBar, &FilterBar::filtered, this, [this] {
     ShowSessionSelection();
     // The rows laid out and the columns fitted now rather than after a first paint: a keystroke

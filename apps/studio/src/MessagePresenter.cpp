@@ -56,8 +56,7 @@ QString DialogPresenter::AskForSaveFile(QWidget* parent, const QString& title, c
 }
 
 bool DialogPresenter::ConfirmChanges(QWidget* parent, const QString& title, const QStringList& columns,
-                                     const std::vector<QStringList>& rows, const QString& accept,
-                                     AcceptButton button) {
+                                     const std::vector<QStringList>& rows, const QString& accept, AcceptButton button) {
   QDialog dialog(parent);
   dialog.setObjectName("ConfirmChanges");
   dialog.setWindowTitle(title);

@@ -35,7 +35,7 @@ MoveOffers::Moves MoveOffers::For(const StudioSession& session) {
   if (_position < 0 || static_cast<std::size_t>(_position) >= _takesPart.size() ||
       !_takesPart[static_cast<std::size_t>(_position)])
     return {};
-  return Moves{_first >= 0 && _first < _position, _last > _position};
+  return Moves{_first >= 0 && _first<_position, _last> _position};
 }
 
 } // namespace studio

@@ -131,8 +131,9 @@ TextRow ExportRow(const ParameterSummary& summary) {
   const std::string value = summary.hasValue ? summary.exactValue : summary.value;
   // Every text is guarded, whichever column it is in: a type, a unit or a tolerance may begin as a
   // formula does too ("-0.5 / 0.5 mm").
-  TextRow row{summary.path, summary.id,   summary.title,  value,      summary.unit,      summary.role,
-              summary.description, summary.type, summary.limits, summary.tolerances, summary.precisions};
+  TextRow row{summary.path,   summary.id,         summary.title,       value,
+              summary.unit,   summary.role,       summary.description, summary.type,
+              summary.limits, summary.tolerances, summary.precisions};
   for (std::string& cell : row)
     cell = GuardFormula(cell);
   row[3] = ValueCell(summary, value);
@@ -182,8 +183,9 @@ int LineForValue(const ParameterSummary& current, const std::string& text, const
   if (current.numeric && authorized.size() == lines.size()) {
     double read = 0.0;
     // A number without a unit is in the display unit first, as the panel reads what is typed.
-    const std::vector<std::string> readings =
-        current.unit.empty() ? std::vector<std::string>{typed} : std::vector<std::string>{typed + " " + current.unit, typed};
+    const std::vector<std::string> readings = current.unit.empty()
+                                                  ? std::vector<std::string>{typed}
+                                                  : std::vector<std::string>{typed + " " + current.unit, typed};
     if (QORCkeValueServices::IsNumerical(QORUnicodeString(typed), read)) {
       for (const std::string& reading : readings)
         for (std::size_t line = 0; line < authorized.size(); ++line)
@@ -212,7 +214,8 @@ std::vector<PlannedEdit> PlanEdits(const ParameterSummary& current, const FieldT
     // The panel's editors set one value: a list of several values is edited in the panel.
     if (!edits.empty() && edits.back().field == InPlaceField::Value && edits.back().refused.IsEmpty() &&
         current.valueMode == 2)
-      edits.back().refused = {QT_TRANSLATE_NOOP("studio::ExchangeText", "a list of several values is edited in the panel"), {}};
+      edits.back().refused = {
+          QT_TRANSLATE_NOOP("studio::ExchangeText", "a list of several values is edited in the panel"), {}};
   }
   if (wanted.title) plan(InPlaceField::Title, current.title, *wanted.title, *wanted.title == current.title);
   if (wanted.description)
@@ -245,8 +248,9 @@ ImportTable ReadImport(const std::string& text) {
     }
     auto [known, added] = columns.emplace(name, index);
     if (!added) {
-      table.error = {QT_TRANSLATE_NOOP("studio::ExchangeText", "line 1: columns %1 and %2 are both '%3': keep one of them"),
-                     {ColumnName(known->second), ColumnName(index), name}};
+      table.error = {
+          QT_TRANSLATE_NOOP("studio::ExchangeText", "line 1: columns %1 and %2 are both '%3': keep one of them"),
+          {ColumnName(known->second), ColumnName(index), name}};
       return table;
     }
   }
@@ -316,7 +320,8 @@ std::vector<PlannedEdit> PlanImport(const qor::Product& product, const ImportTab
         return other.field == edit.field && other.newText == edit.newText;
       });
       if (same != parameter.edits.end()) continue;
-      edit.refused = {QT_TRANSLATE_NOOP("studio::ExchangeText", "a navigation instance of %1, whose line %2 asks for another %3: keep "
+      edit.refused = {QT_TRANSLATE_NOOP("studio::ExchangeText",
+                                        "a navigation instance of %1, whose line %2 asks for another %3: keep "
                                         "one of the two lines"),
                       {instance.summary.reference, std::to_string(parameterLine), FieldWord(edit.field)}};
       kept.push_back(std::move(edit));
@@ -380,10 +385,11 @@ PasteMatch MatchPaste(const PastedRows& pasted, const std::vector<std::string>& 
       return match;
     }
     if (pasted.rows.size() != selected) {
-      match.refused.push_back({QT_TRANSLATE_NOOP("studio::ExchangeText", "%1 rows pasted into %2 selected rows: select as many rows as "
-                                                 "were copied (or paste one row into all), or paste rows that "
-                                                 "carry their ids, as Copy writes them"),
-                               {std::to_string(pasted.rows.size()), std::to_string(selected)}});
+      match.refused.push_back(
+          {QT_TRANSLATE_NOOP("studio::ExchangeText", "%1 rows pasted into %2 selected rows: select as many rows as "
+                                                     "were copied (or paste one row into all), or paste rows that "
+                                                     "carry their ids, as Copy writes them"),
+           {std::to_string(pasted.rows.size()), std::to_string(selected)}});
       return match;
     }
     for (std::size_t row = 0; row < selected; ++row)
@@ -405,16 +411,17 @@ PasteMatch MatchPaste(const PastedRows& pasted, const std::vector<std::string>& 
     }
     auto found = selectedOfId.find(id);
     if (found == selectedOfId.end()) {
-      match.refused.push_back(
-          {QT_TRANSLATE_NOOP("studio::ExchangeText", "row %1: no selected row has the id %2"), {std::to_string(row.sourceRow), id}});
+      match.refused.push_back({QT_TRANSLATE_NOOP("studio::ExchangeText", "row %1: no selected row has the id %2"),
+                               {std::to_string(row.sourceRow), id}});
       continue;
     }
     if (found->second.size() > 1) {
       std::vector<std::string> paths;
       for (std::size_t place : found->second)
         paths.push_back(selectedPaths[place]);
-      match.refused.push_back({QT_TRANSLATE_NOOP("studio::ExchangeText", "row %1: the id %2 names several selected rows (%3)"),
-                               {std::to_string(row.sourceRow), id, Joined(paths, ", ")}});
+      match.refused.push_back(
+          {QT_TRANSLATE_NOOP("studio::ExchangeText", "row %1: the id %2 names several selected rows (%3)"),
+           {std::to_string(row.sourceRow), id, Joined(paths, ", ")}});
       continue;
     }
     match.pairs.emplace_back(found->second.front(), index);

@@ -389,7 +389,8 @@ void ParameterTableActions::ChooseAndExport() {
 QString ParameterTableActions::ProposedExportFile() const {
   // Beside the product's file, named after the object shown: "bracket.Arm.1.csv".
   const StudioSession& session = _parts.controller.Session();
-  const QFileInfo model(ToQt(session.GetFile().empty() ? session.GetCopiedFrom().string() : session.GetFile().string()));
+  const QFileInfo model(
+      ToQt(session.GetFile().empty() ? session.GetCopiedFrom().string() : session.GetFile().string()));
   QString base = model.fileName();
   for (const QString& ending : {QStringLiteral(".zmodel.json"), QStringLiteral(".json")}) {
     if (base.endsWith(ending)) {
@@ -399,8 +400,10 @@ QString ParameterTableActions::ProposedExportFile() const {
   }
   const std::string object = _parts.rows.Table().GetObjectPath();
   const QString shown = object.empty() ? QString() : ToQt(LeafId(object));
-  if (base.isEmpty()) base = shown.isEmpty() ? tr("parameters") : shown;
-  else if (!shown.isEmpty() && session.GetProduct() && object != session.GetProduct()->PathOf(session.GetProduct()->GetRoot()))
+  if (base.isEmpty())
+    base = shown.isEmpty() ? tr("parameters") : shown;
+  else if (!shown.isEmpty() && session.GetProduct() &&
+           object != session.GetProduct()->PathOf(session.GetProduct()->GetRoot()))
     base += QStringLiteral(".") + shown;
   const QString folder = model.fileName().isEmpty() ? QString() : model.absolutePath();
   return folder.isEmpty() ? base + QStringLiteral(".csv") : QDir(folder).filePath(base + QStringLiteral(".csv"));

@@ -302,8 +302,10 @@ void StudioController::FollowCommand() {
   // What the user typed is kept when the commit is refused, to be typed again once the
   // repository's product is in (kept before the refusal is told, which offers it).
   std::optional<RefusedEdit> earlier = std::move(_refusedEdit);
-  if (!_typed.empty()) _refusedEdit = RefusedEdit{_runningLabel, ended->selectionBefore, _typed};
-  else _refusedEdit = earlier;
+  if (!_typed.empty())
+    _refusedEdit = RefusedEdit{_runningLabel, ended->selectionBefore, _typed};
+  else
+    _refusedEdit = earlier;
   if (ended->modelChanged && !_step &&
       !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before,
                     _runningLabel.toStdString())) {

@@ -108,7 +108,9 @@ public:
 
   /// True after an edit's commit was refused, until another product opens: what the user typed in
   /// its panel is kept, to be applied again on the product as the repository has it now.
-  bool CanApplyAgain() const { return _refusedEdit.has_value() && _session.HasProduct() && !_session.IsCommandRunning(); }
+  bool CanApplyAgain() const {
+    return _refusedEdit.has_value() && _session.HasProduct() && !_session.IsCommandRunning();
+  }
   /// The name of the edit refused ("Edit Length"), "" when none.
   QString RefusedEditLabel() const { return _refusedEdit ? _refusedEdit->label : QString(); }
   /// Selects again what the refused edit was on, starts the edit and types again what the user

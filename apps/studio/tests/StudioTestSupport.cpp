@@ -120,7 +120,8 @@ void SelectRows(StudioHarness& harness, const std::vector<std::string>& paths, i
     rows.select(TableCell(harness, path, 0), TableCell(harness, path, ParameterTableModel::ColumnCount - 1));
   const QModelIndex current = TableCell(harness, paths.front(), column);
   // Already there, nothing moves (a click would scroll a cell only partly in view into it).
-  if (current == table.currentIndex() && table.selectionModel()->isRowSelected(current.row(), {}) && paths.size() == 1) return;
+  if (current == table.currentIndex() && table.selectionModel()->isRowSelected(current.row(), {}) && paths.size() == 1)
+    return;
   table.selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
   table.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
 }

@@ -401,7 +401,8 @@ void ParameterTable::threeCopiedRowsReadBack() {
   QCOMPARE(read.rows.size(), std::size_t(4));
   QCOMPARE(read.rows[0], ClipboardHeader());
   // A tolerance begins as a formula does: it is guarded, and a paste takes the guard off.
-  QCOMPARE(read.rows[1], (TextRow{"Length", "Length", "120 mm", "Overall length", "[50 mm, 250 mm]", "'-0.5 / 0.5 mm"}));
+  QCOMPARE(read.rows[1],
+           (TextRow{"Length", "Length", "120 mm", "Overall length", "[50 mm, 250 mm]", "'-0.5 / 0.5 mm"}));
   QCOMPARE(read.rows[2], (TextRow{"Width", "Width", "40 mm", "", "", "'-1 / 1 %"}));
   // The value pasted back is the very number stored, not the one shown.
   QCOMPARE(read.rows[3][2], std::string("1.2345678912 mm"));

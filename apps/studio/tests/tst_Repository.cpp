@@ -175,7 +175,8 @@ void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne(
   QVERIFY(!url.empty());
   harness.Controller().SetAuthor("alice");
   QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
-  QVERIFY2(harness.Window().windowTitle().contains(" at revision 1 (alice)"), qPrintable(harness.Window().windowTitle()));
+  QVERIFY2(harness.Window().windowTitle().contains(" at revision 1 (alice)"),
+           qPrintable(harness.Window().windowTitle()));
   EditValue(harness, "Bracket/Length", "150");
   EditValue(harness, "Bracket/Width", "50");
   EditValue(harness, "Bracket/Length", "180");
@@ -195,7 +196,8 @@ void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne(
   // The whole time is read, and each field changed is a line "field: old → new" of its own.
   QApplication::processEvents();
   const int timeWidth = list.fontMetrics().horizontalAdvance(list.topLevelItem(1)->text(1));
-  QVERIFY2(list.columnWidth(1) >= timeWidth, qPrintable(QStringLiteral("%1 < %2").arg(list.columnWidth(1)).arg(timeWidth)));
+  QVERIFY2(list.columnWidth(1) >= timeWidth,
+           qPrintable(QStringLiteral("%1 < %2").arg(list.columnWidth(1)).arg(timeWidth)));
   for (const QString& line : list.topLevelItem(1)->text(4).split(QLatin1Char('\n')))
     QVERIFY2(line.contains(QStringLiteral(": ")) && line.contains(QStringLiteral(" \u2192 ")), qPrintable(line));
   QCOMPARE(list.topLevelItem(1)->toolTip(4), list.topLevelItem(1)->text(4));
@@ -248,8 +250,8 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1));
   const QString refusal = harness.Presenter().GetShown().front().text;
   // Named as the user knows it, not by the command's class.
-  QVERIFY2(refusal.contains("cannot commit Edit Length to ") && refusal.contains("Bracket/Length was changed by bob at ") &&
-               refusal.contains("reload"),
+  QVERIFY2(refusal.contains("cannot commit Edit Length to ") &&
+               refusal.contains("Bracket/Length was changed by bob at ") && refusal.contains("reload"),
            qPrintable(refusal));
   // The session is put back as it was before the refused edit; what was typed is kept.
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
@@ -292,7 +294,8 @@ void RepositoryProducts::CommitElsewhere(StudioHarness& harness, const std::stri
                 .toUtf8());
   out.close();
   QProcess runner;
-  runner.start(ZUNDREL_RUNNER_PROGRAM, {"--author", QString::fromStdString(author), "replay", "--write-anywhere", journal});
+  runner.start(ZUNDREL_RUNNER_PROGRAM,
+               {"--author", QString::fromStdString(author), "replay", "--write-anywhere", journal});
   QVERIFY(runner.waitForFinished(30000));
   QVERIFY2(runner.exitCode() == 0, (runner.readAllStandardOutput() + runner.readAllStandardError()).constData());
 }

@@ -6,9 +6,9 @@
 #include "StudioTestSupport.h"
 
 #include "FilterBar.h"
-#include "Platform/FileSave.h"
 #include "ParameterFilterModel.h"
 #include "ParameterTableModel.h"
+#include "Platform/FileSave.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -182,8 +182,8 @@ void Spreadsheet::anImportPreviewsEachChange_data() {
   QTest::newRow("Booleans in any case") << QByteArray("path,value\nBracket/Painted,FALSE\nBracket/Sealed,True\n")
                                         << QStringList{"2 | Bracket/Painted | value | true | FALSE | changes",
                                                        "3 | Bracket/Sealed | value | false | True | changes"};
-  QTest::newRow("a Boolean's own literal in capitals") << QByteArray("path,value\nBracket/Painted,TRUE\n")
-                                                       << QStringList{};
+  QTest::newRow("a Boolean's own literal in capitals")
+      << QByteArray("path,value\nBracket/Painted,TRUE\n") << QStringList{};
   QTest::newRow("one of the authorized values")
       << QByteArray("path,value\nBracket/Material,Brass\nBracket/Slot,30 mm\nBracket/Offset,-2.5\n")
       << QStringList{"2 | Bracket/Material | value | Steel | Brass | changes",
@@ -229,9 +229,8 @@ void Spreadsheet::anImportPreviewsEachChange() {
   QCOMPARE(shown.size(), preview.size());
   for (qsizetype row = 0; row < preview.size(); ++row)
     QVERIFY2(shown[row].startsWith(preview[row]), qPrintable(shown[row] + "\n  expected " + preview[row]));
-  const int changes = static_cast<int>(std::count_if(preview.begin(), preview.end(), [](const QString& row) {
-    return row.endsWith(QLatin1String("| changes"));
-  }));
+  const int changes = static_cast<int>(std::count_if(
+      preview.begin(), preview.end(), [](const QString& row) { return row.endsWith(QLatin1String("| changes")); }));
   // The Apply button counts what it would apply, and is there only when something would be.
   if (!preview.isEmpty()) {
     QCOMPARE(harness.Presenter().ConfirmedAccept(), QStringLiteral("Apply the changes (%1)").arg(changes));
@@ -253,7 +252,8 @@ void Spreadsheet::anImportPreviewsEachChange() {
 void Spreadsheet::anImportRefusesAFileItCannotRead_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<QString>("error");
-  QTest::newRow("a Latin-1 byte") << QByteArray("path,title\r\nBracket/Length,Length\r\nBracket/Width,Largeur \xE9troite\r\n")
+  QTest::newRow("a Latin-1 byte") << QByteArray(
+                                         "path,title\r\nBracket/Length,Length\r\nBracket/Width,Largeur \xE9troite\r\n")
                                   << "line 3, column 23: byte 0xE9 is not UTF-8 text (save the file as UTF-8)";
   QTest::newRow("a NUL byte") << QByteArray("path,title\nBracket/Width,Wi") + '\0' + QByteArray("dth\n")
                               << "line 2, column 17: a NUL byte, which no text holds";
@@ -308,18 +308,19 @@ void Spreadsheet::aPasteGoesToTheRowsOfItsIds_data() {
   QTest::addColumn<double>("width");
   QTest::addColumn<QString>("refusal"); // "" when the paste is made
   QTest::newRow("ids in another order than the rows")
-      << "id\tvalue\nWidth\t45 mm\nLength\t130 mm\n" << QStringList{"Bracket/Length", "Bracket/Width"} << 0.13
-      << 0.045 << "";
-  QTest::newRow("an id among others selected")
-      << "id\ttitle\tvalue\nWidth\tWidth\t45 mm\n" << QStringList{"Bracket/Length", "Bracket/Width"} << 0.12
-      << 0.045 << "";
+      << "id\tvalue\nWidth\t45 mm\nLength\t130 mm\n"
+      << QStringList{"Bracket/Length", "Bracket/Width"} << 0.13 << 0.045 << "";
+  QTest::newRow("an id among others selected") << "id\ttitle\tvalue\nWidth\tWidth\t45 mm\n"
+                                               << QStringList{"Bracket/Length", "Bracket/Width"} << 0.12 << 0.045 << "";
   QTest::newRow("an id that is not selected")
-      << "id\tvalue\nSheet\t2 mm\nWidth\t45 mm\n" << QStringList{"Bracket/Length", "Bracket/Width"} << 0.12 << 0.04
-      << "row 2: no selected row has the id Sheet";
+      << "id\tvalue\nSheet\t2 mm\nWidth\t45 mm\n"
+      << QStringList{"Bracket/Length", "Bracket/Width"} << 0.12 << 0.04 << "row 2: no selected row has the id Sheet";
   QTest::newRow("rows without ids, as many as selected")
-      << "130 mm\n45 mm\n" << QStringList{"Bracket/Length", "Bracket/Width"} << 0.13 << 0.045 << "";
+      << "130 mm\n45 mm\n"
+      << QStringList{"Bracket/Length", "Bracket/Width"} << 0.13 << 0.045 << "";
   QTest::newRow("rows without ids, fewer than selected")
-      << "130 mm\n45 mm\n" << QStringList{"Bracket/Length", "Bracket/Width", "Bracket/Sheet"} << 0.12 << 0.04
+      << "130 mm\n45 mm\n"
+      << QStringList{"Bracket/Length", "Bracket/Width", "Bracket/Sheet"} << 0.12 << 0.04
       << "2 rows pasted into 3 selected rows";
   QTest::newRow("one row into every row selected")
       << "145 mm" << QStringList{"Bracket/Length", "Bracket/Width"} << 0.145 << 0.145 << "";
@@ -356,14 +357,30 @@ void Spreadsheet::listsAndBooleansAreSetFromACellAndAPaste_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("stored"); // the value field as stored, "" when refused
   for (const char* way : {"cell", "paste"}) {
-    QTest::addRow("%s: one of authorized texts", way) << "Bracket/Material" << "Brass" << "\"Brass\"";
-    QTest::addRow("%s: one of authorized lengths, in the display unit", way) << "Bracket/Slot" << "30" << "0.03";
-    QTest::addRow("%s: one of authorized lengths, in another unit", way) << "Bracket/Slot" << "1 cm" << "0.01";
-    QTest::addRow("%s: a Boolean's literal", way) << "Bracket/Painted" << "false" << "false";
-    QTest::addRow("%s: a Boolean's literal in capitals", way) << "Bracket/Sealed" << "TRUE" << "true";
-    QTest::addRow("%s: a text that is not authorized", way) << "Bracket/Material" << "Copper" << "";
-    QTest::addRow("%s: a length that is not authorized", way) << "Bracket/Slot" << "25" << "";
-    QTest::addRow("%s: a word that is no Boolean", way) << "Bracket/Painted" << "maybe" << "";
+    QTest::addRow("%s: one of authorized texts", way) << "Bracket/Material"
+                                                      << "Brass"
+                                                      << "\"Brass\"";
+    QTest::addRow("%s: one of authorized lengths, in the display unit", way) << "Bracket/Slot"
+                                                                             << "30"
+                                                                             << "0.03";
+    QTest::addRow("%s: one of authorized lengths, in another unit", way) << "Bracket/Slot"
+                                                                         << "1 cm"
+                                                                         << "0.01";
+    QTest::addRow("%s: a Boolean's literal", way) << "Bracket/Painted"
+                                                  << "false"
+                                                  << "false";
+    QTest::addRow("%s: a Boolean's literal in capitals", way) << "Bracket/Sealed"
+                                                              << "TRUE"
+                                                              << "true";
+    QTest::addRow("%s: a text that is not authorized", way) << "Bracket/Material"
+                                                            << "Copper"
+                                                            << "";
+    QTest::addRow("%s: a length that is not authorized", way) << "Bracket/Slot"
+                                                              << "25"
+                                                              << "";
+    QTest::addRow("%s: a word that is no Boolean", way) << "Bracket/Painted"
+                                                        << "maybe"
+                                                        << "";
   }
 }
 
@@ -423,7 +440,8 @@ void Spreadsheet::frenchReadsADecimalCommaWhereAPersonTypes() {
   QString error;
   QVERIFY2(harness.Window().TableActions().ExportTo(file, false, error), qPrintable(error));
   const QString exported = ReadFile(file);
-  QVERIFY2(exported.contains("Bracket/Width,Width,Width,46.5 mm,") && exported.contains("Bracket/Painted,Painted,Painted,true,"),
+  QVERIFY2(exported.contains("Bracket/Width,Width,Width,46.5 mm,") &&
+               exported.contains("Bracket/Painted,Painted,Painted,true,"),
            qPrintable(exported));
 }
 
