@@ -59,6 +59,9 @@ public:
 
   /// The folder's absolute path with its links resolved, as it was opened.
   const std::filesystem::path& Path() const { return _path; }
+  /// The folder's absolute path as it was given (its links not resolved); absolute paths beneath
+  /// either are inside.
+  const std::filesystem::path& GivenPath() const { return _given; }
   int Descriptor() const { return _descriptor.Get(); }
 
   enum class Failure {
@@ -81,9 +84,12 @@ public:
   static void UseComponentWalkOnly(bool walkOnly);
 
 private:
-  ConfinedFolder(FileDescriptor descriptor, std::filesystem::path path);
+  ConfinedFolder(FileDescriptor descriptor, std::filesystem::path path, std::filesystem::path given);
+  /// `absolute` as a path from the folder; false when it is not inside.
+  bool FromFolder(const std::string& absolute, std::string& relative) const;
   FileDescriptor _descriptor;
   std::filesystem::path _path;
+  std::filesystem::path _given;
 };
 
 } // namespace qor

@@ -70,7 +70,8 @@ bool FromRoot(const std::filesystem::path& root, const std::string& link, std::s
 
 /// Opens the folder `path` beneath `root` one component at a time: each opened with O_NOFOLLOW from
 /// the folder before it, links read and walked in their place, ".." taken back along the walk.
-Resolution WalkBeneath(int root, const std::filesystem::path& rootPath, const std::string& path, int& links) {
+Resolution WalkBeneath(int root, const std::filesystem::path& rootPath, const std::filesystem::path& givenPath,
+                       const std::string& path, int& links) {
   std::vector<FileDescriptor> walked;
   walked.emplace_back(::fcntl(root, F_DUPFD_CLOEXEC, 0));
   if (!walked.back().IsOpen()) return Failed(ConfinedFolder::Failure::Unreachable, errno);
@@ -100,7 +101,8 @@ Resolution WalkBeneath(int root, const std::filesystem::path& rootPath, const st
     if (code != 0) return Failed(ConfinedFolder::Failure::Unreachable, code);
     if (!target.empty() && target.front() == '/') {
       std::string relative;
-      if (!FromRoot(rootPath, target, relative)) return Failed(ConfinedFolder::Failure::LeadsOutside, EXDEV);
+      if (!FromRoot(rootPath, target, relative) && !FromRoot(givenPath, target, relative))
+        return Failed(ConfinedFolder::Failure::LeadsOutside, EXDEV);
       walked.resize(1);
       target = relative;
     }
@@ -128,7 +130,8 @@ Resolution KernelBeneath(int root, const std::string& path) {
 }
 
 /// Opens the folder `path` beneath `root`.
-Resolution OpenFolderBeneath(int root, const std::filesystem::path& rootPath, const std::string& path, int& links) {
+Resolution OpenFolderBeneath(int root, const std::filesystem::path& rootPath, const std::filesystem::path& givenPath,
+                             const std::string& path, int& links) {
   if (!walkOnly.load(std::memory_order_relaxed)) {
     Resolution kernel = KernelBeneath(root, path);
     // EXDEV: it leaves the folder, or an absolute link that may lead back inside, which only the
@@ -137,7 +140,7 @@ Resolution OpenFolderBeneath(int root, const std::filesystem::path& rootPath, co
                                    kernel.code != EAGAIN && kernel.code != E2BIG && kernel.code != ELOOP))
       return kernel;
   }
-  return WalkBeneath(root, rootPath, path, links);
+  return WalkBeneath(root, rootPath, givenPath, path, links);
 }
 
 std::string ParentOf(const std::string& path) {
@@ -164,8 +167,12 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   return *this;
 }
 
-ConfinedFolder::ConfinedFolder(FileDescriptor descriptor, std::filesystem::path path)
-    : _descriptor(std::move(descriptor)), _path(std::move(path)) {}
+ConfinedFolder::ConfinedFolder(FileDescriptor descriptor, std::filesystem::path path, std::filesystem::path given)
+    : _descriptor(std::move(descriptor)), _path(std::move(path)), _given(std::move(given)) {}
+
+bool ConfinedFolder::FromFolder(const std::string& absolute, std::string& relative) const {
+  return FromRoot(_path, absolute, relative) || FromRoot(_given, absolute, relative);
+}
 
 ConfinedFolder::~ConfinedFolder() = default;
 
@@ -187,14 +194,16 @@ std::unique_ptr<ConfinedFolder> ConfinedFolder::Open(const std::filesystem::path
   std::filesystem::path shown = code == 0 && !path.empty() && path.front() == '/'
                                     ? std::filesystem::path(path)
                                     : std::filesystem::weakly_canonical(std::filesystem::absolute(folder), failure);
-  return std::unique_ptr<ConfinedFolder>(new ConfinedFolder(std::move(descriptor), std::move(shown)));
+  std::filesystem::path given = std::filesystem::absolute(folder.empty() ? "." : folder, failure).lexically_normal();
+  if (!given.empty() && given.filename().empty()) given = given.parent_path();
+  return std::unique_ptr<ConfinedFolder>(new ConfinedFolder(std::move(descriptor), std::move(shown), std::move(given)));
 }
 
 std::optional<ConfinedPlace> ConfinedFolder::Resolve(const std::filesystem::path& path, Failure& failure,
                                                      std::string& error) const {
   failure = Failure::None;
   std::string relative = path.string();
-  if (!relative.empty() && relative.front() == '/' && !FromRoot(_path, relative, relative)) {
+  if (!relative.empty() && relative.front() == '/' && !FromFolder(relative, relative)) {
     failure = Failure::LeadsOutside;
     error = std::strerror(EXDEV);
     return std::nullopt;
@@ -208,7 +217,7 @@ std::optional<ConfinedPlace> ConfinedFolder::Resolve(const std::filesystem::path
       parent = relative;
       name = ".";
     }
-    Resolution opened = OpenFolderBeneath(Descriptor(), _path, parent, links);
+    Resolution opened = OpenFolderBeneath(Descriptor(), _path, _given, parent, links);
     if (!opened.folder.IsOpen()) {
       failure = opened.failure == Failure::None ? Failure::Unreachable : opened.failure;
       if (opened.code == EXDEV) failure = Failure::LeadsOutside;
@@ -238,7 +247,7 @@ std::optional<ConfinedPlace> ConfinedFolder::Resolve(const std::filesystem::path
       return std::nullopt;
     }
     if (!target.empty() && target.front() == '/') {
-      if (!FromRoot(_path, target, relative)) {
+      if (!FromFolder(target, relative)) {
         failure = Failure::LeadsOutside;
         error = std::strerror(EXDEV);
         return std::nullopt;
