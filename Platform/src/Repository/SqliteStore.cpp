@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -163,6 +164,11 @@ public:
       error = "the repository file or its folder is read-only here; it can be read, not changed";
       return false;
     }
+    // Settings of the connection for its writes: rows that refer to others are checked, and a
+    // commit is durable once in the log.
+    if (!Execute("PRAGMA foreign_keys=ON", {}, nullptr, error) ||
+        !Execute("PRAGMA synchronous=NORMAL", {}, nullptr, error))
+      return false;
     const auto deadline = std::chrono::steady_clock::now() + Settings().lockTimeout;
     auto pause = std::chrono::milliseconds(1);
     while (true) {
@@ -340,38 +346,25 @@ std::unique_ptr<Repository::Store> OpenSqliteStore(const RepositoryAddress& addr
     return nullptr;
   }
 
-  // Read-only, the file is read as it is; a database in WAL mode whose folder does not let SQLite
-  // make the files it reads the log through is read as immutable, when no log is left beside it.
-  auto connect = [&](bool immutable) -> std::unique_ptr<SqliteStore> {
-    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    if (mode == Repository::OpenMode::Create) flags |= SQLITE_OPEN_CREATE;
-    const std::string uri = "file:" + UriPath(path) + (immutable ? "?immutable=1" : readOnly ? "?mode=ro" : "");
-    sqlite3* opened = nullptr;
-    const int status = sqlite3_open_v2(uri.c_str(), &opened, flags, vfs);
-    Database database(opened);
-    if (status != SQLITE_OK) {
-      error = database ? sqlite3_errmsg(database.get()) : sqlite3_errstr(status);
-      return nullptr;
-    }
-    sqlite3_extended_result_codes(database.get(), 1);
-    sqlite3_busy_timeout(database.get(), static_cast<int>(Settings().lockTimeout.count()));
-    return std::make_unique<SqliteStore>(std::move(database), readOnly);
-  };
-  std::unique_ptr<SqliteStore> store = connect(false);
-  if (!store) return nullptr;
-  if (readOnly) {
-    struct stat wal {};
-    const bool logBeside = ::fstatat(folder.Get(), (name + "-wal").c_str(), &wal, 0) == 0 && wal.st_size > 0;
-    std::int64_t version = 0;
-    std::string why;
-    if (store->Identify(version, why) == Repository::Store::Contents::Foreign && !why.empty() && !logBeside) {
-      store = connect(true);
-      if (!store) return nullptr;
-    }
-  }
-  if (!store->Run("PRAGMA foreign_keys=ON", {}, nullptr, error) ||
-      !store->Run("PRAGMA synchronous=NORMAL", {}, nullptr, error))
+  // Read-only, the file is read as it is and nothing is made beside it: through the log files a
+  // writer left (a writer is at work), else as immutable (no writer is: the last one to close
+  // removes them).
+  struct stat wal {};
+  const bool logBeside = ::fstatat(folder.Get(), (name + "-wal").c_str(), &wal, 0) == 0;
+  const bool immutable = readOnly && !logBeside;
+  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+  if (mode == Repository::OpenMode::Create) flags |= SQLITE_OPEN_CREATE;
+  const std::string uri = "file:" + UriPath(path) + (immutable ? "?immutable=1" : readOnly ? "?mode=ro" : "");
+  sqlite3* opened = nullptr;
+  const int result = sqlite3_open_v2(uri.c_str(), &opened, flags, vfs);
+  Database database(opened);
+  if (result != SQLITE_OK) {
+    error = database ? sqlite3_errmsg(database.get()) : sqlite3_errstr(result);
     return nullptr;
+  }
+  sqlite3_extended_result_codes(database.get(), 1);
+  sqlite3_busy_timeout(database.get(), static_cast<int>(Settings().lockTimeout.count()));
+  auto store = std::make_unique<SqliteStore>(std::move(database), readOnly);
   struct stat folderStatus {};
   struct stat fileStatus {};
   if (::fstat(folder.Get(), &folderStatus) == 0 && ::fstatat(folder.Get(), name.c_str(), &fileStatus, 0) == 0)
