@@ -15,6 +15,7 @@
 #include "Product/ProductData.h"
 #include "Repository/Schema.h"
 #include "Repository/Store.h"
+#include "Repository/UrlMask.h"
 
 #include <nlohmann/json.hpp>
 
@@ -203,6 +204,12 @@ std::optional<RepositoryAddress> ParseRepositoryUrl(const std::string& url, cons
     return address;
   }
   if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
+    // Connecting would send the rest of the password as a host, a port or a database name.
+    if (IsReadOtherwiseByLibpq(url)) {
+      error = MaskPassword(url) +
+              ": its password holds an unencoded '/' or '@', where libpq would end it (write them %2F and %40)";
+      return std::nullopt;
+    }
     address.kind = StoreKind::Postgresql;
     address.url = url;
     return address;
@@ -213,6 +220,11 @@ std::optional<RepositoryAddress> ParseRepositoryUrl(const std::string& url, cons
 
 std::optional<ProductAddress> ParseProductUrl(const std::string& text, const std::filesystem::path& base,
                                               std::string& error) {
+  if (HasHashInUserInformation(text)) {
+    error = MaskPassword(text) + ": its password holds an unencoded '#', where the product's root would start "
+                                 "(write it %23)";
+    return std::nullopt;
+  }
   const std::size_t hash = text.find('#');
   if (hash == std::string::npos || hash + 1 == text.size()) {
     error = MaskPassword(text) + ": no product root after the URL (write URL#ROOT, such as sqlite:team.db#Bracket)";

@@ -1,5 +1,7 @@
 // Masks the passwords of PostgreSQL URLs in any text the programs show, reading each URL as libpq
 // reads it, so that what libpq would send as a password is never shown, however it is written.
+#include "Repository/UrlMask.h"
+
 #include "Platform/Repository.h"
 
 #include <libpq-fe.h>
@@ -94,45 +96,67 @@ bool IsPostgresUrl(const std::string& url) {
   return url.starts_with("postgresql://") || url.starts_with("postgres://");
 }
 
+/// The URL that a product's address hands to libpq: up to its first '#'.
+std::string BeforeRoot(const std::string& url) {
+  return url.substr(0, url.find('#'));
+}
+
 /// Whether libpq reads no secret but the mask from `masked`, the masking of `url`.
 bool HidesEverySecret(const std::string& url, const std::string& masked) {
-  const std::optional<std::vector<std::string>> left = SecretsOf(masked);
+  const std::optional<std::vector<std::string>> left = SecretsOf(BeforeRoot(masked));
   if (left) {
     for (const std::string& secret : *left)
       if (secret != kMask) return false;
     return true;
   }
-  for (const std::string& secret : SecretsOf(url).value_or(std::vector<std::string>{}))
+  for (const std::string& secret : SecretsOf(BeforeRoot(url)).value_or(std::vector<std::string>{}))
     if (Shows(masked, secret)) return false;
   return true;
 }
 
+/// Where the user information of a URL ends as written, and as libpq reads it.
+struct UserInformation {
+  std::size_t start = 0;
+  /// The '@' of the user information as libpq reads it (the first, when no '/' comes before it),
+  /// and the last '@' before the parameters; npos when there is none.
+  std::size_t firstAt = std::string::npos;
+  std::size_t lastAt = std::string::npos;
+  bool readAsWritten = true;
+};
+
+UserInformation UserInformationOf(std::string_view url) {
+  UserInformation found;
+  found.start = url.find("://") + 3;
+  found.firstAt = url.find('@', found.start);
+  if (found.firstAt == std::string_view::npos) return found;
+  const std::size_t query = url.find('?', found.firstAt);
+  for (std::size_t at = found.firstAt; at != std::string_view::npos && (query == std::string_view::npos || at < query);
+       at = url.find('@', at + 1))
+    found.lastAt = at;
+  const std::size_t slash = url.find('/', found.start);
+  found.readAsWritten = found.firstAt == found.lastAt && (slash == std::string_view::npos || slash > found.firstAt);
+  return found;
+}
+
 /// One URL (and what follows it up to a blank: a product's "#ROOT") with its secrets masked.
 std::string MaskUrl(const std::string& url) {
-  const std::size_t start = url.find("://") + 3;
   // libpq takes the user information up to the first '@' before any '/'; a password holding an
   // unencoded '/' or '@' is read otherwise, and then everything up to the last '@' before the
   // parameters goes.
-  const std::size_t firstAt = url.find('@', start);
-  const std::size_t slash = url.find('/', start);
-  std::size_t lastAt = std::string::npos;
-  for (std::size_t at = firstAt; at != std::string::npos; at = url.find('@', at + 1)) {
-    const std::size_t query = url.find('?', firstAt);
-    if (query != std::string::npos && at > query) break;
-    lastAt = at;
-  }
+  const UserInformation user = UserInformationOf(url);
+  const std::size_t start = user.start;
+  const std::size_t lastAt = user.lastAt;
   std::string masked = url.substr(0, start);
   std::size_t rest = start;
   if (lastAt != std::string::npos) {
-    const bool asWritten = firstAt == lastAt && (slash == std::string::npos || slash > firstAt);
-    const std::string_view user(url.data() + start, lastAt - start);
-    const std::size_t colon = user.find(':');
-    if (!asWritten)
+    const std::string_view written(url.data() + start, lastAt - start);
+    const std::size_t colon = written.find(':');
+    if (!user.readAsWritten)
       masked += kMask;
     else if (colon == std::string_view::npos)
-      masked += user;
+      masked += written;
     else
-      masked += std::string(user.substr(0, colon + 1)) + kMask;
+      masked += std::string(written.substr(0, colon + 1)) + kMask;
     rest = lastAt;
   }
   const std::size_t query = url.find('?', rest);
@@ -199,6 +223,19 @@ std::string MaskPassword(std::string_view text) {
   }
   masked += MaskKeywordValues(std::string(text.substr(at)));
   return masked;
+}
+
+bool IsReadOtherwiseByLibpq(std::string_view url) {
+  return (url.starts_with("postgresql://") || url.starts_with("postgres://")) && !UserInformationOf(url).readAsWritten;
+}
+
+bool HasHashInUserInformation(std::string_view text) {
+  if (!text.starts_with("postgresql://") && !text.starts_with("postgres://")) return false;
+  const std::size_t start = text.find("://") + 3;
+  const std::size_t hash = text.find('#', start);
+  const std::size_t slash = text.find('/', start);
+  return hash != std::string_view::npos && (slash == std::string_view::npos || hash < slash) &&
+         text.find('@', hash) != std::string_view::npos;
 }
 
 bool HoldsPassword(std::string_view url) {

@@ -194,11 +194,15 @@ std::unique_ptr<qor::Product> LoadModel(const std::string& model, std::string& e
 /// The repository of `url` (URL, or URL#ROOT whose root goes to `root`).
 std::shared_ptr<qor::Repository> OpenRepository(const std::string& url, qor::Repository::OpenMode mode,
                                                 std::string* root, std::string& error) {
-  const std::size_t hash = url.find('#');
-  if (root && hash != std::string::npos) *root = url.substr(hash + 1);
-  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url.substr(0, hash), ".", error);
+  if (url.find('#') == std::string::npos) {
+    std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
+    return address ? qor::Repository::Open(*address, mode, error) : nullptr;
+  }
+  // Read as a product's address is, so that a '#' is judged where it stands.
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(url, ".", error);
   if (!address) return nullptr;
-  return qor::Repository::Open(*address, mode, error);
+  if (root) *root = address->root;
+  return qor::Repository::Open(address->repository, mode, error);
 }
 
 int Import(const Options& options) {
