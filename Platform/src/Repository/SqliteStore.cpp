@@ -127,6 +127,16 @@ public:
   }
 
   Contents Identify(std::int64_t& version, std::string& error) override {
+    // The tables and the header read in one snapshot: another process may be making the schema.
+    if (!sqlite3_get_autocommit(_database.get())) return IdentifyNow(version, error);
+    if (!Execute("BEGIN", {}, nullptr, error)) return Contents::Foreign;
+    const Contents contents = IdentifyNow(version, error);
+    std::string ignored;
+    Execute(error.empty() ? "COMMIT" : "ROLLBACK", {}, nullptr, error.empty() ? error : ignored);
+    return contents;
+  }
+
+  Contents IdentifyNow(std::int64_t& version, std::string& error) {
     std::int64_t tables = 0;
     bool repository = false;
     if (!Execute(
