@@ -206,8 +206,9 @@ TEST_F(ModelFiles, TheSavedTextIsTheJsonLibrarysOwnLayoutOfTheModel) {
       "root": {"id": "Ünïcode ✓", "title": "tab\there \u0001 \n", "parameters": [
         {"id": "Big", "type": "RealParameter", "value": 1.7e308, "min": {"value": -0.0, "mode": 2},
          "max": {"value": 1e-300, "mode": 3}, "tolerances": {"min": 0.1, "max": 1e21, "percent": true}},
-        {"id": "Count", "type": "IntegerParameter", "value": -9007199254740993, "authorized": [1, -2, 3e15],
+        {"id": "Count", "type": "RealParameter", "value": -9007199254740993, "authorized": [1, -2, 3e15],
          "class": "PCCMemComputedParameter", "valueMode": 0},
+        {"id": "Edges", "type": "IntegerParameter", "value": -2147483648, "authorized": [2147483647, -2147483648]},
         {"id": "Whole", "type": "IntegerParameter", "value": 12, "multiple": [1, 2], "precisions": {"min": 0, "max": 0}},
         {"id": "Text", "type": "Odd \"name\"FormattedStringParameter", "value": "q\"uote\\ \u007f é",
          "role": "r", "description": "d\r\n", "multiple": ["", "x"]},
@@ -389,6 +390,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ": /root/parameters/0/value: must be true or false"},
         BadFileCase{"IntegerWithFraction", Entry(R"("id": "Count", "type": "IntegerParameter", "value": 2.5)"),
                     ": /root/parameters/0/value: must be a whole number"},
+        // An int is what an Integer's writer takes: a value beyond it could be shown, never written back.
+        BadFileCase{"IntegerBeyondTheRange", Entry(R"("id": "Count", "type": "IntegerParameter", "value": 2147483648)"),
+                    ": /root/parameters/0/value: must be from -2147483648 to 2147483647 for IntegerParameter"},
+        BadFileCase{"IntegerListItemBelowTheRange",
+                    Entry(R"("id": "Count", "type": "IntegerParameter", "valueMode": 2, "multiple": [1, -2147483649])"),
+                    ": /root/parameters/0/multiple/1: must be from -2147483648 to 2147483647"},
         BadFileCase{"BadListItem", Entry(std::string(kLength) + R"(, "authorized": [0.01, "x"])"),
                     ": /root/parameters/0/authorized/1: must be a number"},
         BadFileCase{"TitleNotAText", Entry(std::string(kLength) + R"(, "title": 5)"),
