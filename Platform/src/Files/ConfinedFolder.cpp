@@ -213,9 +213,10 @@ std::optional<ConfinedPlace> ConfinedFolder::Resolve(const std::filesystem::path
     std::string parent = ParentOf(relative);
     std::string name = LeafOf(relative);
     if (name.empty() || name == "." || name == "..") {
-      // A path that names a folder: its place is the folder itself, as "." in it.
+      // A path that names a folder: its place is the folder itself, as "." in it (assigned as one
+      // character: a literal makes GCC 12 at -O3 warn of an overlapping copy).
       parent = relative;
-      name = ".";
+      name.assign(1, '.');
     }
     Resolution opened = OpenFolderBeneath(Descriptor(), _path, _given, parent, links);
     if (!opened.folder.IsOpen()) {
@@ -256,7 +257,11 @@ std::optional<ConfinedPlace> ConfinedFolder::Resolve(const std::filesystem::path
     }
     // Read from the folder that holds the link, as the system reads it: the kernel (or the walk)
     // takes ".." from where the path really is.
-    relative = parent.empty() ? target : parent + "/" + target;
+    if (!parent.empty()) {
+      parent += '/';
+      target.insert(0, parent);
+    }
+    relative = std::move(target);
   }
 }
 
