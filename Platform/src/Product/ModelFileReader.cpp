@@ -925,7 +925,9 @@ StoredValue ModelBuilder::ReadValue(const HeldScalar& value, ValueKind kind, con
     if (!value.IsNumber() || std::trunc(value.number) != value.number) {
       Fail(pointer(), "must be a whole number for " + typeName);
     }
-    return value.number;
+    // Beyond the int that SetIntegerValue takes, a value could be shown but never written back.
+    if (!IsIntegerInRange(value.number)) Fail(pointer(), "must be from -2147483648 to 2147483647 for " + typeName);
+    return IntegerOf(value.number);
   case ValueKind::Real:
   case ValueKind::Magnitude:
     if (!value.IsNumber()) Fail(pointer(), "must be a number (in MKS units) for " + typeName);

@@ -153,12 +153,54 @@ HRESULT ModelParameter::SetDescription(const QORUnicodeString& description) {
   return Recorded("SetDescription", {description.Utf8()}, S_OK);
 }
 
+namespace {
+
+/// The unit a display unit symbol stands for: the empty symbol is the magnitude's default unit.
+const UnitDefinition* DisplayUnitOf(const MagnitudeDefinition& magnitude, std::string_view symbol) {
+  return symbol.empty() ? &magnitude.DefaultUnit() : magnitude.FindUnit(symbol);
+}
+
+/// An absolute pair stored in `from`, as the same quantities in `to`; a percentage as it is.
+/// Nothing when a converted number is beyond a double.
+std::optional<SpreadState> SpreadInUnit(const SpreadState& spread, const UnitDefinition& from,
+                                        const UnitDefinition& to) {
+  if (spread.percent) return spread;
+  SpreadState converted = spread;
+  converted.min = to.FromMKS(from.ToMKS(spread.min));
+  converted.max = to.FromMKS(from.ToMKS(spread.max));
+  if (!std::isfinite(converted.min) || !std::isfinite(converted.max)) return std::nullopt;
+  return converted;
+}
+
+} // namespace
+
+// Tolerances and precisions are stored in the display unit: a new unit takes them along, so that
+// they keep their meaning. A unit too small to hold them is refused and changes nothing.
 HRESULT ModelParameter::SetDisplayUnitSymbol(const QORUnicodeString& symbol) {
   NoteChange();
+  const std::string text = symbol.Utf8();
   const MagnitudeDefinition* magnitude = _typeNode->Magnitude();
-  bool known = symbol.IsEmpty() || (magnitude && magnitude->FindUnit(symbol.Utf8()));
-  if (known) _state.displayUnit = symbol.Utf8();
-  return Recorded("SetDisplayUnitSymbol", {symbol.Utf8()}, known ? S_OK : E_INVALIDARG);
+  if (!magnitude) {
+    const bool none = text.empty();
+    if (none) _state.displayUnit = text;
+    return Recorded("SetDisplayUnitSymbol", {text}, none ? S_OK : E_INVALIDARG);
+  }
+  const UnitDefinition* to = DisplayUnitOf(*magnitude, text);
+  const UnitDefinition* from = DisplayUnitOf(*magnitude, _state.displayUnit.Str());
+  if (!to) return Recorded("SetDisplayUnitSymbol", {text}, E_INVALIDARG);
+  std::optional<SpreadState> tolerances = _state.tolerances;
+  std::optional<SpreadState> precisions = _state.precisions;
+  if (from && from != to) {
+    if (tolerances) tolerances = SpreadInUnit(*tolerances, *from, *to);
+    if (precisions) precisions = SpreadInUnit(*precisions, *from, *to);
+    const bool fits = tolerances.has_value() == _state.tolerances.has_value() &&
+                      precisions.has_value() == _state.precisions.has_value();
+    if (!fits) return Recorded("SetDisplayUnitSymbol", {text}, E_INVALIDARG);
+  }
+  _state.displayUnit = text;
+  _state.tolerances = tolerances;
+  _state.precisions = precisions;
+  return Recorded("SetDisplayUnitSymbol", {text}, S_OK);
 }
 
 HRESULT ModelParameter::SetLimits(double min, int minMode, double max, int maxMode) {
@@ -180,6 +222,9 @@ HRESULT ModelParameter::StoreValue(StoredValue value) {
     // A number the type could hold but for its value is a bad argument; any other mismatch is a
     // writer that does not apply to this type.
     return numericType && std::holds_alternative<double>(value) ? E_INVALIDARG : E_FAIL;
+  }
+  if (double* number = std::get_if<double>(&value); number && _typeNode->Kind() == ValueKind::Integer) {
+    *number = IntegerOf(*number);
   }
   _state.value = std::move(value);
   return S_OK;

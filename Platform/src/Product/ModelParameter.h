@@ -62,7 +62,10 @@ public:
   HRESULT SetTitle(const QORUnicodeString& title) override;
   HRESULT SetRole(const QORUnicodeString& role) override;
   HRESULT SetDescription(const QORUnicodeString& description) override;
-  /// Empty, or a unit of the type's magnitude; anything else is refused (E_INVALIDARG).
+  /// Empty, or a unit of the type's magnitude; anything else is refused (E_INVALIDARG). Another
+  /// unit (the empty symbol is the default unit) converts the stored absolute tolerances and
+  /// precisions into it, so that they mean the same; percentages stay. A unit in which one of them
+  /// would be beyond a double is refused, and nothing changes.
   HRESULT SetDisplayUnitSymbol(const QORUnicodeString& symbol) override;
   /// Refused only when IsRangeConsistent refuses the four; the value is not checked.
   HRESULT SetLimits(double min, int minMode, double max, int maxMode) override;

@@ -8,6 +8,10 @@
 
 namespace qor {
 
+bool IsIntegerInRange(double value) {
+  return std::trunc(value) == value && value >= kLowestInteger && value <= kHighestInteger;
+}
+
 std::string ItemText(const StoredValue& value) {
   if (const bool* flag = std::get_if<bool>(&value)) return BooleanLiteral(*flag).Utf8();
   if (const double* number = std::get_if<double>(&value)) return FormatFixed(*number, 9);
@@ -41,8 +45,8 @@ std::optional<StoredValue> ReadValueText(std::string_view text, const ValueRule&
   bool unitFits = !number->unit || (rule.kind == ValueKind::Magnitude && number->magnitude == rule.magnitude);
   if (!unitFits) return std::nullopt;
   double mks = number->MKS();
-  if (rule.kind == ValueKind::Integer && std::trunc(mks) != mks) return std::nullopt;
-  return StoredValue(mks);
+  if (rule.kind == ValueKind::Integer && !IsIntegerInRange(mks)) return std::nullopt;
+  return StoredValue(rule.kind == ValueKind::Integer ? IntegerOf(mks) : mks);
 }
 
 bool FitsKind(const StoredValue& value, ValueKind kind) {
@@ -54,8 +58,7 @@ bool FitsKind(const StoredValue& value, ValueKind kind) {
   case ValueKind::String:
     return std::holds_alternative<std::string>(value);
   case ValueKind::Integer:
-    return std::holds_alternative<double>(value) && std::isfinite(std::get<double>(value)) &&
-           std::trunc(std::get<double>(value)) == std::get<double>(value);
+    return std::holds_alternative<double>(value) && IsIntegerInRange(std::get<double>(value));
   case ValueKind::Real:
   case ValueKind::Magnitude:
     return std::holds_alternative<double>(value) && std::isfinite(std::get<double>(value));
@@ -72,13 +75,15 @@ bool IsCompliantText(const TypeNode& type, std::string_view text) {
   case ValueKind::String:
     return !type.Format() || type.Format()->Accepts(text);
   case ValueKind::Integer:
-    return IsIntegerText(text);
+    if (!IsIntegerText(text)) return false;
+    break;
   case ValueKind::Real:
   case ValueKind::Magnitude:
     break;
   }
   std::optional<NumberWithUnit> number = ParseNumberWithUnit(text);
   if (!number) return false;
+  if (type.Kind() == ValueKind::Integer) return IsIntegerInRange(number->MKS());
   if (!number->unit) return true;
   return type.Kind() == ValueKind::Magnitude && number->magnitude == type.Magnitude();
 }

@@ -10,6 +10,18 @@
 
 namespace qor {
 
+/// The whole numbers an Integer holds: those of the int that its writer SetIntegerValue takes, so
+/// that every stored Integer can be written back.
+inline constexpr double kLowestInteger = -2147483648.0;
+inline constexpr double kHighestInteger = 2147483647.0;
+
+/// True for a whole number within the range of Integer values.
+bool IsIntegerInRange(double value);
+/// A whole number as an Integer holds it: an int has no -0, which its writer could not give back.
+inline double IntegerOf(double value) {
+  return value + 0.0;
+}
+
 /// A value as a parameter keeps it: a Boolean, an MKS number or a text.
 using StoredValue = std::variant<bool, double, std::string>;
 
@@ -31,16 +43,17 @@ std::string ItemText(const StoredValue& value);
 std::string ValueAsText(const StoredValue& value, const ValueRule& rule);
 
 /// The value read from a text for a type: a number with an optional unit of the type's own
-/// magnitude (none for types without one; Integer values must be whole), a text, or a literal.
+/// magnitude (none for types without one; Integer values must be whole and in range), a text, or
+/// a literal.
 /// Nothing when the text is no value of that type.
 std::optional<StoredValue> ReadValueText(std::string_view text, const ValueRule& rule);
 
-/// True when `value` can be held by a type of that kind (a number for numeric kinds, whole for
-/// Integer; a text; a Boolean).
+/// True when `value` can be held by a type of that kind (a number for numeric kinds, whole and in
+/// range for Integer; a text; a Boolean).
 bool FitsKind(const StoredValue& value, ValueKind kind);
 
 /// True when `text` is a valid value text of `type`: the locale's literals for Booleans, a sign and
-/// digits for Integer, a C number for Real, a number with an optional unit of the magnitude for
+/// digits within the range for Integer, a C number for Real, a number with an optional unit of the magnitude for
 /// magnitudes, any text for strings, a text matching the format's pattern for formatted strings.
 bool IsCompliantText(const TypeNode& type, std::string_view text);
 

@@ -3,6 +3,7 @@
 
 #include "QORPLMParmEditPanel.h"
 #include "QORPLMParmNumberTexts.h"
+#include "QORPLMParmStoredFields.h"
 #include "ZundrelEntryPoints.h"
 
 #include <algorithm>
@@ -223,10 +224,10 @@ bool ViolatesUpperLimit(double number, double limit, LimitMode mode) {
   return mode == LimitMode::Included ? number > limit : number >= limit;
 }
 
-/// The parameter model's SetLimits, with the modes as it numbers them.
-HRESULT WriteLimits(QORIPLMParameter& parameter, double minimal, LimitMode minimalMode, double maximal,
-                    LimitMode maximalMode) {
-  return parameter.SetLimits(minimal, LimitModeNumber(minimalMode), maximal, LimitModeNumber(maximalMode));
+/// The limits as typed, with the modes as the parameter model numbers them.
+QORPLMParmStoredFields::Limits EnteredLimits(const PanelEntries& entries, const EntryNumbers& numbers) {
+  return {numbers.minimal, LimitModeNumber(entries.minimalLimitMode), numbers.maximal,
+          LimitModeNumber(entries.maximalLimitMode)};
 }
 
 /// A new volatile value holding `text`, appended to `list`.
@@ -280,6 +281,17 @@ struct SingleValue {
   QORUnicodeString text;
 };
 
+/// The stored value as OK writes it back: its number, and a text that reads back to it exactly.
+SingleValue StoredSingleValue(QORIValue& stored, bool textual, const QORPLMParmNumberTexts::InUnit* exact) {
+  SingleValue single;
+  single.value = stored.ValueAsReal();
+  if (textual)
+    single.text = stored.ValueAsText();
+  else
+    single.text = exact ? exact->Exact(single.value) : QORPLMParmNumberTexts::Exact(single.value);
+  return single;
+}
+
 /// A textual type takes the selected authorized value's text as it stands.
 void ChooseTextualAuthorizedValue(SingleValue& single, const PanelEntries& entries, int size) {
   const int selected = entries.selectedAuthorizedLine + 1;
@@ -326,35 +338,83 @@ bool IsUnreadableValue(const PanelEntries& entries, const QORIType_var& type, bo
   return !QORCkeValueServices::IsNumerical(single.text, number);
 }
 
+/// A Boolean's list as the user edited it holds an entry that is none of the locale's literals:
+/// its writer would refuse the list, so OK refuses it first rather than drop it.
+bool IsUnwritableBooleanList(const PanelEntries& entries, const QORIType_var& type, ValueMode valueMode,
+                             const QORPLMParmEditPanel& panel, const QORPLMParmStoredFields& stored) {
+  if (!entries.hasValue || !QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean")) return false;
+  const bool single = valueMode == ValueMode::Single;
+  if (!stored.WritesEntry(single ? StoredField::AuthorizedValues : StoredField::MultipleValues)) return false;
+  const QORListValQORUnicodeString& texts = single ? panel.GetAuthValueTexts() : panel.GetMultiValueTexts();
+  const QORICkeType_var checked(type);
+  for (int position = 1; position <= texts.Size(); ++position) {
+    if (!QORPLMParameterPrivateServices::TypeIsCompliant(checked, texts[position])) return true;
+  }
+  return false;
+}
+
 /// The factory of the empty list that resets the parameter's lists: obtained once and kept.
 const QORIVolatileFactory_var& ResetListFactory() {
   static const QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
   return factory;
 }
 
-/// Removes the parameter's authorized values, or its multiple values when that is refused.
-void ResetValueLists(QORIPLMParameter& parameter) {
+/// Removes the parameter's authorized values, or its multiple values when that is refused; a list
+/// that OK keeps is written back as stored instead.
+void ResetValueLists(QORIPLMParameter& parameter, const QORPLMParmStoredFields& stored, bool numbers) {
   const QORIVolatileFactory_var& factory = ResetListFactory();
   if (!factory) return;
   QORIList_var emptyList(factory->CreateList(""));
   if (!emptyList) return;
-  if (FAILED(parameter.SetAuthorizedValues(emptyList))) parameter.SetMultipleValues(emptyList);
+  if (FAILED(parameter.SetAuthorizedValues(stored.ListToWrite(StoredField::AuthorizedValues, emptyList, numbers)))) {
+    parameter.SetMultipleValues(stored.ListToWrite(StoredField::MultipleValues, emptyList, numbers));
+  }
 }
 
-void WriteWithoutValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers) {
-  parameter.RemoveValue();
-  WriteLimits(parameter, numbers.minimal, entries.minimalLimitMode, numbers.maximal, entries.maximalLimitMode);
+// Authorized values the user deleted before taking the value away are no part of these writes:
+// they are written where the user changed them, so that they do not stay behind, unseen.
+void WriteWithoutValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers,
+                       ValueMode valueMode, const QORIList_var& authorized, const QORPLMParmStoredFields& stored) {
+  if (stored.RemovesValue()) parameter.RemoveValue();
+  stored.WriteLimits(EnteredLimits(entries, numbers));
+  if (valueMode == ValueMode::Single && stored.WritesEntry(StoredField::AuthorizedValues)) {
+    parameter.SetAuthorizedValues(authorized);
+  }
 }
 
-void WriteTextualValue(QORIPLMParameter& parameter, const PanelEntries& entries, ValueMode valueMode,
-                       const SingleValue& single) {
-  if (valueMode == ValueMode::Multiple) {
+// Limits and lists are no part of a Boolean's writes: each is written where the user changed it,
+// so that OK never reports success for an edit it dropped.
+void WriteBooleanValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers,
+                       ValueMode valueMode, const QORPLMParmStoredFields& stored) {
+  // The chosen line decides, not a comparison of the locale's literals: where both literals
+  // read the same (a catalog without them), false must still be written as false. The line shows
+  // the stored value until the user chooses; without one (multiple values) nothing is set.
+  if (stored.WritesEntry(StoredField::Value) || stored.StoredValue()) {
+    parameter.SetBooleanValue(entries.selectedBooleanLine != kFalseLine);
+  }
+  if (stored.WritesEntry(StoredField::Limits)) stored.WriteLimits(EnteredLimits(entries, numbers));
+  if (valueMode == ValueMode::Single && stored.WritesEntry(StoredField::AuthorizedValues)) {
+    parameter.SetAuthorizedValues(entries.authorizedValues);
+  }
+  if (valueMode == ValueMode::Multiple && stored.WritesEntry(StoredField::MultipleValues)) {
     parameter.SetMultipleValues(entries.multipleValues);
+  }
+}
+
+// The limits the panel lets the user edit on a text are written where the user changed them,
+// after the value as for numbers.
+void WriteTextualValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers,
+                       ValueMode valueMode, const SingleValue& single, const QORPLMParmStoredFields& stored) {
+  const bool limits = stored.WritesEntry(StoredField::Limits);
+  if (valueMode == ValueMode::Multiple) {
+    parameter.SetMultipleValues(stored.ListToWrite(StoredField::MultipleValues, entries.multipleValues, false));
+    if (limits) stored.WriteLimits(EnteredLimits(entries, numbers));
     return;
   }
   if (valueMode != ValueMode::Single) return;
   parameter.SetStringValue(single.text);
-  parameter.SetAuthorizedValues(entries.authorizedValues);
+  if (limits) stored.WriteLimits(EnteredLimits(entries, numbers));
+  parameter.SetAuthorizedValues(stored.ListToWrite(StoredField::AuthorizedValues, entries.authorizedValues, false));
 }
 
 void WriteSingleValue(QORIPLMParameter& parameter, const QORIType_var& type, bool hasMagnitude,
@@ -380,15 +440,16 @@ struct RebuiltLists {
 // The rebuilt lists carry the entries' kept numbers exactly, also for a type without magnitude.
 void WriteOtherValue(QORIPLMParameter& parameter, const PanelEntries& entries, const EntryNumbers& numbers,
                      const QORIType_var& type, bool hasMagnitude, ValueMode valueMode, const SingleValue& single,
-                     const RebuiltLists& rebuilt) {
+                     const RebuiltLists& rebuilt, const QORPLMParmStoredFields& stored) {
   parameter.SetLimits(0.0, 0, 0.0, 0);
   if (valueMode == ValueMode::Single) WriteSingleValue(parameter, type, hasMagnitude, single);
-  if (FAILED(WriteLimits(parameter, numbers.minimal, entries.minimalLimitMode, numbers.maximal,
-                         entries.maximalLimitMode))) {
-    return;
+  if (FAILED(stored.WriteLimits(EnteredLimits(entries, numbers)))) return;
+  if (valueMode == ValueMode::Multiple) {
+    parameter.SetMultipleValues(stored.ListToWrite(StoredField::MultipleValues, rebuilt.multiple, true));
   }
-  if (valueMode == ValueMode::Multiple) parameter.SetMultipleValues(rebuilt.multiple);
-  if (valueMode == ValueMode::Single) parameter.SetAuthorizedValues(rebuilt.authorized);
+  if (valueMode == ValueMode::Single) {
+    parameter.SetAuthorizedValues(stored.ListToWrite(StoredField::AuthorizedValues, rebuilt.authorized, true));
+  }
 }
 
 double InDisplayUnit(double mks, const PanelEntries& entries, const QORICkeMagnitude_var& magnitude) {
@@ -419,32 +480,17 @@ EntryNumbers WrittenSpreads(const PanelEntries& entries, const EntryNumbers& che
   return written;
 }
 
-/// A pair that would be written with a number beyond what a double holds (a kept one shown in a
-/// unit too small for it) cannot be stored; its format warning is shown instead.
-bool IsUnwritablePair(double min, double max) {
-  return min != 0.0 && max != 0.0 && (!std::isfinite(min) || !std::isfinite(max));
+void WriteTolerancesAndPrecisions(const PanelEntries& entries, const EntryNumbers& numbers,
+                                  const QORPLMParmStoredFields& stored) {
+  stored.WriteSpreads(true, numbers.toleranceMin, numbers.toleranceMax, entries.tolerancePercent);
+  stored.WriteSpreads(false, numbers.precisionMin, numbers.precisionMax, entries.precisionPercent);
 }
 
-/// A pair is written only when both of its numbers are set.
-void WriteTolerancesAndPrecisions(QORIPLMParameter& parameter, const PanelEntries& entries,
-                                  const EntryNumbers& numbers) {
-  parameter.RemoveTolerances();
-  if (numbers.toleranceMin != 0.0 && numbers.toleranceMax != 0.0) {
-    parameter.SetToleranceMin(numbers.toleranceMin, entries.tolerancePercent);
-    parameter.SetToleranceMax(numbers.toleranceMax, entries.tolerancePercent);
-  }
-  parameter.RemovePrecisions();
-  if (numbers.precisionMin != 0.0 && numbers.precisionMax != 0.0) {
-    parameter.SetPrecisionMin(numbers.precisionMin, entries.precisionPercent);
-    parameter.SetPrecisionMax(numbers.precisionMax, entries.precisionPercent);
-  }
-}
-
-void WriteIdentity(QORIPLMParameter& parameter, const PanelEntries& entries) {
+void WriteIdentity(QORIPLMParameter& parameter, const PanelEntries& entries, const QORPLMParmStoredFields& stored) {
   parameter.SetTitle(entries.title);
   parameter.SetRole(entries.role);
   parameter.SetDescription(entries.description);
-  parameter.SetDisplayUnitSymbol(entries.unitSymbol);
+  parameter.SetDisplayUnitSymbol(stored.UnitToWrite(entries.unitSymbol));
 }
 
 } // namespace
@@ -558,6 +604,7 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
   if (!_panel) return;
 
   PanelEntries entries = ReadPanelEntries(*_panel);
+  const QORPLMParmStoredFields stored(*_parameter, _panel->GetChangedFields());
   const QORICkeMagnitude_var magnitude = MagnitudeOf(type);
   const bool hasMagnitude = static_cast<bool>(magnitude);
   if (hasMagnitude) {
@@ -588,6 +635,11 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
   if (valueMode == ValueMode::Single && !textual) {
     RebuildAuthorizedValues(*factory, *rebuilt.authorized, single, entries, *_panel, exact, type, authorizedCount);
   }
+  // What the user left alone is written back as stored (the panel may show a value differently,
+  // as a neighbour's line it is told apart from).
+  if (valueMode == ValueMode::Single && !stored.WritesEntry(StoredField::Value) && stored.StoredValue()) {
+    single = StoredSingleValue(*stored.StoredValue(), textual, exact);
+  }
   QORIList_var& checkedMultiple =
       valueMode == ValueMode::Multiple && !textual ? rebuilt.multiple : entries.multipleValues;
   QORIList_var& checkedAuthorized =
@@ -603,36 +655,37 @@ void QORPLMParmEditCmd::OnParamEditPanelOK(QORBaseUnknown* /*sender*/, QORSYPEve
   }
 
   if (IsUnwritableInteger(entries, type, valueMode, single) ||
-      IsUnreadableValue(entries, type, hasMagnitude, valueMode, single)) {
+      IsUnreadableValue(entries, type, hasMagnitude, valueMode, single) ||
+      IsUnwritableBooleanList(entries, type, valueMode, *_panel, stored)) {
     Warn(kPanelCatalog, "ErrorValueFormat");
     return;
   }
-  const EntryNumbers written = WrittenSpreads(entries, numbers, magnitude);
-  const bool writesSpreads = entries.hasValue && !QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean");
-  if (writesSpreads && IsUnwritablePair(written.toleranceMin, written.toleranceMax)) {
+  // A new display unit converts the stored absolute tolerances and precisions into it: one too
+  // small to hold them cannot be written.
+  if (!stored.SpreadsFitUnit(true, entries.unitSymbol, magnitude)) {
     Warn(kLimitCatalog, "ErrorToleranceFormat");
     return;
   }
-  if (writesSpreads && IsUnwritablePair(written.precisionMin, written.precisionMax)) {
+  if (!stored.SpreadsFitUnit(false, entries.unitSymbol, magnitude)) {
     Warn(kPanelCatalog, "ErrorPrecisionFormat");
     return;
   }
+  const EntryNumbers written = WrittenSpreads(entries, numbers, magnitude);
 
   QORIPLMParameter& parameter = *_parameter;
   if (!entries.hasValue) {
-    WriteWithoutValue(parameter, entries, numbers);
+    WriteWithoutValue(parameter, entries, numbers, valueMode, textual ? entries.authorizedValues : rebuilt.authorized,
+                      stored);
   } else if (QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean")) {
-    // The chosen line decides, not a comparison of the locale's literals: where both literals
-    // read the same (a catalog without them), false must still be written as false.
-    parameter.SetBooleanValue(entries.selectedBooleanLine != kFalseLine);
+    WriteBooleanValue(parameter, entries, numbers, valueMode, stored);
   } else {
-    ResetValueLists(parameter);
-    if (textual) WriteTextualValue(parameter, entries, valueMode, single);
-    if (!textual) WriteOtherValue(parameter, entries, numbers, type, hasMagnitude, valueMode, single, rebuilt);
-    if (hasMagnitude) parameter.SetDisplayUnitSymbol(entries.unitSymbol);
-    WriteTolerancesAndPrecisions(parameter, entries, written);
+    ResetValueLists(parameter, stored, !textual);
+    if (textual) WriteTextualValue(parameter, entries, numbers, valueMode, single, stored);
+    if (!textual) WriteOtherValue(parameter, entries, numbers, type, hasMagnitude, valueMode, single, rebuilt, stored);
+    if (hasMagnitude) parameter.SetDisplayUnitSymbol(stored.UnitToWrite(entries.unitSymbol));
+    WriteTolerancesAndPrecisions(entries, written, stored);
   }
-  WriteIdentity(parameter, entries);
+  WriteIdentity(parameter, entries, stored);
   EndWith(_okNotification.get());
 }
 

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
-#include <memory>
 
 namespace {
 
@@ -23,6 +21,8 @@ constexpr int ListEntryDecimals = 9;
 constexpr int NoValueState = 0;
 constexpr int TypedValueState = 1;
 constexpr int ChosenValueState = 2;
+/// BooleanCombo shows the true line, then the false line.
+constexpr int FalseLine = 1;
 
 QORUnicodeString CatalogText(const char* catalog, const char* key) {
   return QORMsgCatalog::BuildMessage(catalog, key, nullptr, 0, QORUnicodeString(), nullptr);
@@ -100,8 +100,14 @@ struct SpreadCheck {
 constexpr SpreadCheck ToleranceCheck{TabPageCatalog, "ErrorToleranceFormat", "ErrorTolNegative", "ErrorTolPercent"};
 constexpr SpreadCheck PrecisionCheck{PanelCatalog, "ErrorPrecisionFormat", "ErrorPrecNegative", "ErrorPrecPercent"};
 
-HRESULT CheckSpreadText(const QORUnicodeString& text, bool percent, const SpreadCheck& keys) {
-  if (!QORCkeValueServices::TypeIsCompliant(QORParmDictionary::RealType(), text)) {
+/// `unit` is the symbol an absolute spread of a magnitude is typed in, empty otherwise: a number
+/// that is beyond a double once read in it (1e308 in km) is refused as the value is, rather than
+/// read as 0 on OK.
+HRESULT CheckSpreadText(const QORUnicodeString& text, bool percent, const QORUnicodeString& unit,
+                        const SpreadCheck& keys) {
+  double inUnit = 0.0;
+  if (!QORCkeValueServices::TypeIsCompliant(QORParmDictionary::RealType(), text) ||
+      (!unit.IsEmpty() && !ReadNumber(QORCkeValueServices::AddUnitExtension(text, unit), inUnit))) {
     ShowCatalogWarning(keys.formatCatalog, keys.formatKey);
     return E_FAIL;
   }
@@ -255,6 +261,53 @@ bool QORPLMParmEditPanel::GetKeptAuthorizedValue(int position, double& number) c
   return AuthorizedValueEntries.GetKeptNumber(position, number);
 }
 
+void QORPLMParmEditPanel::RememberLoadedEntries() {
+  Loaded.numbers = KeptNumbers;
+  for (std::size_t field = 0; field < KeptNumbers.size(); ++field)
+    Loaded.texts[field] = FieldText(static_cast<NumberField>(field));
+  Loaded.hasValue = HasValue;
+  Loaded.booleanLine = GetSelectedBooleanIndex();
+  Loaded.minimalMode = MinimalLimitMode;
+  Loaded.maximalMode = MaximalLimitMode;
+  Loaded.tolerancePercent = TolerancePercent;
+  Loaded.precisionPercent = PrecisionPercent;
+  Loaded.unitSymbol = GetSelectedUnitSymbol();
+  MultipleValueEntries.ForgetEdits();
+  AuthorizedValueEntries.ForgetEdits();
+}
+
+// A number field is the number it stands for: shown again in another unit it is the same, typed
+// over (even with the same digits) it is the user's.
+bool QORPLMParmEditPanel::IsNumberFieldChanged(NumberField field) const {
+  const auto index = static_cast<std::size_t>(field);
+  const KeptNumber& loaded = Loaded.numbers[index];
+  const KeptNumber& now = KeptNumbers[index];
+  if (!loaded.kept) return now.kept || FieldText(field) != Loaded.texts[index];
+  return !now.kept || !IsSameNumber(now.number, loaded.number) || now.unit != loaded.unit ||
+         now.percent != loaded.percent;
+}
+
+ChangedFields QORPLMParmEditPanel::GetChangedFields() {
+  ChangedFields changed{};
+  const auto mark = [&changed](StoredField field, bool on) { changed[static_cast<std::size_t>(field)] = on; };
+  const bool valueChanged = IsBooleanKind() ? GetSelectedBooleanIndex() != Loaded.booleanLine
+                                            : IsNumberFieldChanged(NumberField::Value);
+  mark(StoredField::Value, HasValue != Loaded.hasValue || valueChanged);
+  mark(StoredField::Limits, MinimalLimitMode != Loaded.minimalMode || MaximalLimitMode != Loaded.maximalMode ||
+                                IsNumberFieldChanged(NumberField::MinimalValue) ||
+                                IsNumberFieldChanged(NumberField::MaximalValue));
+  mark(StoredField::Tolerances, TolerancePercent != Loaded.tolerancePercent ||
+                                    IsNumberFieldChanged(NumberField::ToleranceMin) ||
+                                    IsNumberFieldChanged(NumberField::ToleranceMax));
+  mark(StoredField::Precisions, PrecisionPercent != Loaded.precisionPercent ||
+                                    IsNumberFieldChanged(NumberField::PrecisionMin) ||
+                                    IsNumberFieldChanged(NumberField::PrecisionMax));
+  mark(StoredField::AuthorizedValues, AuthorizedValueEntries.IsEdited());
+  mark(StoredField::MultipleValues, MultipleValueEntries.IsEdited());
+  mark(StoredField::DisplayUnit, GetSelectedUnitSymbol() != Loaded.unitSymbol);
+  return changed;
+}
+
 bool QORPLMParmEditPanel::CanEditTolerancesAndPrecisions() const {
   if (!TakesTolerancesAndPrecisions()) return false;
   if (!HasValue || ValueMode != ValueMode::Single || AuthValueTexts.Size() > 0) return false;
@@ -391,16 +444,14 @@ QORUnicodeString QORPLMParmEditPanel::UnitForm(const QORUnicodeString& text) {
   const QORUnicodeString symbol = TypingUnitSymbol();
   double mks = 0.0;
   if (!ReadNumber(QORCkeValueServices::AddUnitExtension(text, symbol), mks)) return text;
-  return FormatNumber(ToUnit(mks, symbol), QORCkeNumbersDisplay::GetRWDecimalsNbProperty(GetMagnitude()));
+  return QORPLMParmNumberTexts::Narrowed(ToUnit(mks, symbol),
+                                         QORCkeNumbersDisplay::GetRWDecimalsNbProperty(GetMagnitude()));
 }
 
 QORUnicodeString QORPLMParmEditPanel::NarrowForm(const QORUnicodeString& text) const {
   double value = 0.0;
   if (!ReadNumber(text, value)) return text;
-  const int decimals = QORCkeNumbersDisplay::GetRWDecimalsNbProperty(GetMagnitude());
-  std::unique_ptr<char, decltype(&std::free)> narrow(QORCkeNumbersDisplay::DoubleToString(value, decimals, 0, false),
-                                                     &std::free);
-  return narrow ? QORUnicodeString(narrow.get()) : text;
+  return QORPLMParmNumberTexts::Narrowed(value, QORCkeNumbersDisplay::GetRWDecimalsNbProperty(GetMagnitude()));
 }
 
 QORUnicodeString QORPLMParmEditPanel::ListTextOf(const QORUnicodeString& entry) {
@@ -563,6 +614,13 @@ void QORPLMParmEditPanel::EnableValueEditorWhileValued() {
   Enable(PlmParamValueEditor, HasValue);
 }
 
+// As for a parameter without lists: the value box, which a value chosen from a list disables, can
+// take the value away again.
+void QORPLMParmEditPanel::FreeTheValue() {
+  EnableValueEditorWhileValued();
+  if (ValueMode == ValueMode::Single) Enable(ValueChkBox, true);
+}
+
 void QORPLMParmEditPanel::UpdateValueControls(int state) {
   if (!AllPresent(PlmParamValueEditor, ValueChkBox, AuthValuesCombo)) return;
   if (state == NoValueState) {
@@ -597,6 +655,11 @@ void QORPLMParmEditPanel::ShowSelectedAuthorizedValue() {
   const int line = GetSelectedAuthValueIndex();
   if (line < 0 || line >= AuthValueTexts.Size()) return;
   SetPlmParamValueEditor(AuthValueTexts[line + 1]);
+  // A Boolean's value is its combo's line, which OK writes: a chosen entry is chosen there too.
+  if (IsBooleanKind() && BooleanCombo && BooleanCombo->GetLineCount() > FalseLine) {
+    if (ValueText == CatalogText(LiteralsCatalog, "true")) BooleanCombo->SetSelectedIndex(0);
+    if (ValueText == CatalogText(LiteralsCatalog, "false")) BooleanCombo->SetSelectedIndex(FalseLine);
+  }
   double number = 0.0;
   if (!AuthorizedValueEntries.GetKeptNumber(line + 1, number)) return;
   KeptNumber& kept = KeptNumberOf(NumberField::Value);
@@ -604,6 +667,17 @@ void QORPLMParmEditPanel::ShowSelectedAuthorizedValue() {
   kept.kept = true;
   kept.number = number;
   kept.shownUnit = ShownUnitSymbol;
+}
+
+void QORPLMParmEditPanel::ShowStoredValue() {
+  if (!CurrentValueNumber) {
+    SetPlmParamValueEditor(CurrentAuthValueText);
+    return;
+  }
+  KeptNumber kept;
+  kept.number = *CurrentValueNumber;
+  kept.shownUnit = ShownUnitSymbol;
+  ShowKeptNumber(NumberField::Value, CurrentAuthValueText, kept);
 }
 
 QORPLMParmEditPanel::Limit QORPLMParmEditPanel::MinimalLimit() {
@@ -723,6 +797,7 @@ void QORPLMParmEditPanel::LoadParameter() {
   LoadTolerances();
   LoadPrecisions();
   if (QORIPLMParameterPort_var(Parameter)) DisableAllControls();
+  RememberLoadedEntries();
 }
 
 void QORPLMParmEditPanel::ShowInitialStates() {
@@ -1048,11 +1123,16 @@ template <class EntryAt> void QORPLMParmEditPanel::LoadValueEntries(int count, E
     if (MutliValuesCombo) MutliValuesCombo->SetSelectedIndex(0);
     return;
   }
-  LoadedAuthValueLine = std::max(lineOfNumber >= 0 ? lineOfNumber : lineOfText, 0);
+  // A value outside its authorized values is shown as it is, with no line chosen, until the user
+  // chooses one: it is no entry's to be replaced by.
+  LoadedAuthValueLine = lineOfNumber >= 0 ? lineOfNumber : lineOfText;
   if (AuthValuesCombo) AuthValuesCombo->SetSelectedIndex(LoadedAuthValueLine);
   UpdateValueControls(ChosenValueState);
   // Also where the value group is incomplete and the step above changed nothing.
-  ShowSelectedAuthorizedValue();
+  if (LoadedAuthValueLine < 0)
+    ShowStoredValue();
+  else
+    ShowSelectedAuthorizedValue();
 }
 
 void QORPLMParmEditPanel::FillDisplayUnitCombo() {
@@ -1092,11 +1172,13 @@ HRESULT QORPLMParmEditPanel::CheckValueText(const QORUnicodeString& text) {
 }
 
 HRESULT QORPLMParmEditPanel::CheckToleranceText(const QORUnicodeString& text) {
-  return CheckSpreadText(text, TolerancePercent, ToleranceCheck);
+  const QORUnicodeString unit = TolerancePercent || !HasMagnitude() ? QORUnicodeString() : TypingUnitSymbol();
+  return CheckSpreadText(text, TolerancePercent, unit, ToleranceCheck);
 }
 
 HRESULT QORPLMParmEditPanel::CheckPrecisionText(const QORUnicodeString& text) {
-  return CheckSpreadText(text, PrecisionPercent, PrecisionCheck);
+  const QORUnicodeString unit = PrecisionPercent || !HasMagnitude() ? QORUnicodeString() : TypingUnitSymbol();
+  return CheckSpreadText(text, PrecisionPercent, unit, PrecisionCheck);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1548,8 +1630,7 @@ void QORPLMParmEditPanel::OnDeleteAuthValueClickCB(QORBaseUnknown*, QORSYPEventA
     ShowSelectedAuthorizedValue();
     return;
   }
-  // The value is free again.
-  EnableValueEditorWhileValued();
+  FreeTheValue();
   SetPlmParamValueEditor(DefaultValueText);
   UpdateTolerancePrecisionControls(true);
   DeleteAuthValueBtn->SetEnableFlag(false);
@@ -1558,7 +1639,7 @@ void QORPLMParmEditPanel::OnDeleteAuthValueClickCB(QORBaseUnknown*, QORSYPEventA
 
 void QORPLMParmEditPanel::OnDeleteAllAuthValueClickCB(QORBaseUnknown*, QORSYPEventArgs*) {
   if (!AllPresent(AuthValuesCombo, PlmParamValueEditor, DeleteAuthValueBtn, DeleteAllAuthValueBtn)) return;
-  EnableValueEditorWhileValued();
+  FreeTheValue();
   SetPlmParamValueEditor(DefaultValueText);
   UpdateTolerancePrecisionControls(true);
   AuthorizedValueEntries.Clear();

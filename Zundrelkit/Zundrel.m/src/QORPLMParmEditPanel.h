@@ -4,6 +4,7 @@
 #include "CommandFramework.h"
 #include "ParameterModel.h"
 #include "QORPLMParmModes.h"
+#include "QORPLMParmStoredFields.h"
 #include "QORPLMParmValueList.h"
 
 #include <array>
@@ -91,6 +92,10 @@ public:
   /// Whether the user can change the tolerances and precisions: a type that takes them, a single
   /// value typed in the value editor, and their editors there and enabled.
   bool CanEditTolerancesAndPrecisions() const;
+  /// The fields the user changed since the load, by StoredField: the entries no longer say what
+  /// the load showed (numbers compared as the numbers they stand for, in whatever unit they are
+  /// shown; list entries edited; another line, unit, mode or percent box).
+  ChangedFields GetChangedFields();
 
   // Event handlers, bound by the style through the introspection meta-class.
   void OnValueChkBoxCB(QORBaseUnknown* sender, QORSYPEventArgs* args);
@@ -166,6 +171,10 @@ private:
 
   /// ValueText shows the selected authorized value, with the number it stands for.
   void ShowSelectedAuthorizedValue();
+  /// ValueText shows the stored value, which is not among its authorized values.
+  void ShowStoredValue();
+  /// After the last authorized value is gone the value is typed again, and can be taken away.
+  void FreeTheValue();
 
   /// One limit's controls, text, mode and operations.
   struct Limit {
@@ -368,4 +377,20 @@ private:
   int LoadedAuthValueLine = -1;
   /// The value's own number, to find it among its authorized values.
   std::optional<double> CurrentValueNumber;
+
+  /// What the load showed, to tell which fields the user changed since.
+  struct LoadedEntries {
+    std::array<KeptNumber, 7> numbers;
+    std::array<QORUnicodeString, 7> texts;
+    bool hasValue = false;
+    int booleanLine = -1;
+    LimitMode minimalMode = LimitMode::None;
+    LimitMode maximalMode = LimitMode::None;
+    bool tolerancePercent = true;
+    bool precisionPercent = true;
+    QORUnicodeString unitSymbol;
+  };
+  LoadedEntries Loaded;
+  void RememberLoadedEntries();
+  bool IsNumberFieldChanged(NumberField field) const;
 };

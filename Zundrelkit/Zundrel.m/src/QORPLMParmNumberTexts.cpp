@@ -106,6 +106,15 @@ QORUnicodeString QORPLMParmNumberTexts::Shown(double value) {
   return SignificantDigits(value);
 }
 
+QORUnicodeString QORPLMParmNumberTexts::Narrowed(double value, int decimals) {
+  QORUnicodeString fixed = QORCkeNumbersDisplay::DoubleToUString(value, decimals, 0, false);
+  if (value == 0.0 || !std::isfinite(value)) return fixed;
+  double shown = 0.0;
+  const bool vanishes = !QORCkeValueServices::IsNumerical(fixed, shown) || shown == 0.0;
+  if (std::fabs(value) < LongestFixed && !vanishes) return fixed;
+  return SignificantDigits(value);
+}
+
 QORUnicodeString QORPLMParmNumberTexts::ShownInUnit(double mks, const QORUnicodeString& symbol,
                                                     const QORICkeMagnitude_var& magnitude) {
   double shown = mks;

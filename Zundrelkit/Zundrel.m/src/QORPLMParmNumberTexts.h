@@ -15,6 +15,11 @@ public:
   /// a millionth of its size away, or more digits than a double holds (1e17 and beyond).
   /// "0.001" and "25.4" stay as they are.
   static QORUnicodeString Shown(double value);
+  /// `value` with `decimals` decimals, as a typed number is rewritten when its field is finished;
+  /// with 9 significant digits (in exponent form where needed) where those decimals would show 0
+  /// for a number that is not 0, or more digits than a double holds (1e17 and beyond): 1e308 is
+  /// "1e+308", not 309 digits.
+  static QORUnicodeString Narrowed(double value, int decimals);
   /// `mks` shown in the unit `symbol` of `magnitude` (its default unit when empty). A number too
   /// large or too small for a double in that unit is still shown, in exponent form: never "inf".
   static QORUnicodeString ShownInUnit(double mks, const QORUnicodeString& symbol,

@@ -19,6 +19,7 @@ QORPLMParmValueList::QORPLMParmValueList(QORVidCtlSimpleCombo* const& combo, QOR
 void QORPLMParmValueList::Append(const QORUnicodeString& text, std::optional<double> number) {
   QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
   AppendTo(*factory, *QORIList_var(_values), QORUnicodeString(_valueName), text, number);
+  _edited = true;
 }
 
 // The value object is made first: a factory that fails does so before any copy has grown.
@@ -58,9 +59,11 @@ void QORPLMParmValueList::Remove(int position) {
   if (_combo) _combo->RemoveLine(position - 1);
   _keptNumbers.erase(_keptNumbers.begin() + (position - 1));
   _isKept.erase(_isKept.begin() + (position - 1));
+  _edited = true;
 }
 
 void QORPLMParmValueList::Clear() {
+  if (Size() > 0) _edited = true;
   QORIList_var(_values)->RemoveAll();
   _texts.RemoveAll(1);
   if (_combo) _combo->ClearLines();

@@ -36,6 +36,10 @@ public:
   void Clear();
   /// The position (from 1) of the first entry with that text, 0 when there is none.
   int Locate(const QORUnicodeString& text) const;
+  /// Whether an entry was appended, removed or cleared since the last ForgetEdits (a load's entries
+  /// are no edit; a unit switch shows the same entries again and is none either).
+  bool IsEdited() const { return _edited; }
+  void ForgetEdits() { _edited = false; }
   /// The stored number behind entry `position`, when the load or a unit switch made its text.
   bool GetKeptNumber(int position, double& number) const;
   /// Shows every entry again, from its kept number or, for a typed entry, from the number `read`
@@ -60,6 +64,7 @@ private:
   /// vectors hold a number in half the room that optional numbers take.
   std::vector<double> _keptNumbers;
   std::vector<bool> _isKept;
+  bool _edited = false;
 };
 
 template <class EntryAt> void QORPLMParmValueList::AppendAll(int count, EntryAt entryAt) {

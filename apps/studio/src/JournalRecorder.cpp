@@ -2,7 +2,7 @@
 #include "JournalRecorder.h"
 
 #include "Platform/Facts.h"
-#include "Platform/FileSave.h"
+#include "Platform/AtomicSave.h"
 
 namespace studio {
 

@@ -7,7 +7,7 @@
 #include "QtUiView.h"
 #include "StudioController.h"
 
-#include "Platform/FileSave.h"
+#include "Platform/AtomicSave.h"
 #include "Platform/ProductTree.h"
 
 #include <QAction>

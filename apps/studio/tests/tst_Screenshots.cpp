@@ -8,7 +8,7 @@
 #include "FilterBar.h"
 #include "ParameterFilterModel.h"
 #include "ParameterTableModel.h"
-#include "Platform/FileSave.h"
+#include "Platform/AtomicSave.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -51,7 +51,7 @@ struct ParameterSnapshot {
   std::string title;
   std::string role;
   std::string description;
-  /// An empty display unit is read as the magnitude's default unit, which it stands for.
+  /// As stored: an empty one (the magnitude's default unit) is not the default unit's symbol.
   std::string displayUnit;
   bool hasValue = false;
   NumberBits value;
@@ -68,17 +68,6 @@ struct ParameterSnapshot {
 };
 
 namespace snapshot_detail {
-
-inline std::string DefaultUnitOf(QORIPLMParameter& parameter) {
-  QORIType_var type;
-  parameter.GetType(type);
-  std::string name = type ? type->GetName().Utf8() : std::string();
-  if (const std::size_t at = name.find("Parameter"); at != std::string::npos) name.erase(at);
-  for (const qor::MagnitudeDefinition& magnitude : qor::MagnitudeTable()) {
-    if (magnitude.name == name) return std::string(magnitude.DefaultUnit().symbol);
-  }
-  return std::string();
-}
 
 inline SpreadSnapshot Spread(QORIPLMParameter& parameter,
                              HRESULT (QORIPLMParameter::*reader)(double&, double&, bool&)) {
@@ -119,7 +108,6 @@ inline ParameterSnapshot Snapshot(QORIPLMParameter& parameter) {
   if (SUCCEEDED(parameter.GetRole(text))) shot.role = text.Utf8();
   if (SUCCEEDED(parameter.GetDescription(text))) shot.description = text.Utf8();
   if (SUCCEEDED(parameter.GetDisplayUnitSymbol(text))) shot.displayUnit = text.Utf8();
-  if (shot.displayUnit.empty()) shot.displayUnit = snapshot_detail::DefaultUnitOf(parameter);
   QORIValue_var value;
   shot.hasValue = SUCCEEDED(parameter.GetValue(value)) && value;
   if (shot.hasValue) {

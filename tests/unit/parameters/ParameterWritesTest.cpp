@@ -18,7 +18,11 @@ const char* const kParameters = R"(
   {"id": "Length", "type": "LengthParameter", "value": 0.02, "displayUnit": "mm"},
   {"id": "Count", "type": "IntegerParameter", "value": 3},
   {"id": "Factor", "type": "RealParameter", "value": 1.5},
-  {"id": "Material", "type": "StringParameter", "value": "Steel"})";
+  {"id": "Material", "type": "StringParameter", "value": "Steel"},
+  {"id": "Gap", "type": "LengthParameter", "value": 0.01, "displayUnit": "mm",
+   "tolerances": {"min": 0.1, "max": 0.2, "percent": false}, "precisions": {"min": 1, "max": 2, "percent": true}},
+  {"id": "Far", "type": "LengthParameter", "value": 1000, "displayUnit": "km",
+   "tolerances": {"min": 1, "max": 1e306, "percent": false}})";
 
 QORIList_var TextList(const std::vector<std::string>& texts) {
   QORIVolatileFactory_var factory = QORCkeGlobalFunctions::GetVolatileFactory();
@@ -144,6 +148,57 @@ const WriteCase kWriteCases[] = {
        QORUnicodeString text;
        p.GetDisplayUnitSymbol(text);
        EXPECT_EQ(text.Utf8(), "in");
+     }},
+    // Tolerances and precisions are stored in the display unit: they go along with it.
+    {"SetDisplayUnitSymbolConvertsAbsoluteSpreads",
+     "Gap",
+     [](QORIPLMParameter& p) { return p.SetDisplayUnitSymbol("cm"); },
+     "SetDisplayUnitSymbol",
+     {"cm"},
+     true,
+     [](QORIPLMParameter& p) {
+       double min = 0, max = 0;
+       bool percent = true;
+       ASSERT_EQ(p.GetTolerances(min, max, percent), S_OK);
+       EXPECT_DOUBLE_EQ(min, 0.01);
+       EXPECT_DOUBLE_EQ(max, 0.02);
+       EXPECT_FALSE(percent);
+       ASSERT_EQ(p.GetPrecisions(min, max, percent), S_OK);
+       EXPECT_EQ(min, 1);
+       EXPECT_EQ(max, 2);
+       EXPECT_TRUE(percent);
+     }},
+    {"SetDisplayUnitSymbolEmptyIsTheDefaultUnit",
+     "Gap",
+     [](QORIPLMParameter& p) { return p.SetDisplayUnitSymbol(""); },
+     "SetDisplayUnitSymbol",
+     {""},
+     true,
+     [](QORIPLMParameter& p) {
+       double min = 0, max = 0;
+       bool percent = true;
+       ASSERT_EQ(p.GetTolerances(min, max, percent), S_OK);
+       EXPECT_EQ(min, 0.1);
+       EXPECT_EQ(max, 0.2);
+       QORUnicodeString text;
+       p.GetDisplayUnitSymbol(text);
+       EXPECT_TRUE(text.IsEmpty());
+     }},
+    {"SetDisplayUnitSymbolTooSmallForTheTolerances",
+     "Far",
+     [](QORIPLMParameter& p) { return p.SetDisplayUnitSymbol("mm"); },
+     "SetDisplayUnitSymbol",
+     {"mm"},
+     false,
+     [](QORIPLMParameter& p) {
+       double min = 0, max = 0;
+       bool percent = true;
+       ASSERT_EQ(p.GetTolerances(min, max, percent), S_OK);
+       EXPECT_EQ(min, 1);
+       EXPECT_EQ(max, 1e306);
+       QORUnicodeString text;
+       p.GetDisplayUnitSymbol(text);
+       EXPECT_EQ(text.Utf8(), "km");
      }},
     {"SetDisplayUnitSymbolOfAnotherMagnitude",
      "Length",
@@ -277,6 +332,21 @@ const WriteCase kWriteCases[] = {
      {"2"},
      true,
      [](QORIPLMParameter& p) { EXPECT_EQ(Value(p), 2.0); }},
+    // An Integer holds what SetIntegerValue can give back: an int, which has no -0.
+    {"SetValueFromTextBeyondTheIntegerRange",
+     "Count",
+     [](QORIPLMParameter& p) { return p.SetValueFromText("2147483648"); },
+     "SetValueFromText",
+     {"2147483648"},
+     false,
+     [](QORIPLMParameter& p) { EXPECT_EQ(Value(p), 3); }},
+    {"SetRealValueNegativeZeroOnAnInteger",
+     "Count",
+     [](QORIPLMParameter& p) { return p.SetRealValue(-0.0); },
+     "SetRealValue",
+     {"0"},
+     true,
+     [](QORIPLMParameter& p) { EXPECT_FALSE(std::signbit(Value(p))); }},
     {"SetValueFromTextUnitOfAnotherMagnitude",
      "Length",
      [](QORIPLMParameter& p) { return p.SetValueFromText("90deg"); },
