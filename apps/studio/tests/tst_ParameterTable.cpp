@@ -247,7 +247,7 @@ void ParameterTable::allParametersShowsTheProductObjectByObject() {
   QCOMPARE(at(19), QString("Bracket/Arm.1 | Thickness"));
   QCOMPARE(window.TableRows().PathAt(window.Table().selectionModel()->selectedRows().front().row()),
            std::string("Bracket/Arm.1/Width"));
-  // Choosing an object in the tree keeps every row, and goes to the object's.
+  // Off again, the table shows the selected parameter's object.
   all->trigger();
   QCOMPARE(model.rowCount(), 3);
   QCOMPARE(model.GetObjectPath(), std::string("Bracket/Arm.1"));
@@ -349,8 +349,17 @@ void ParameterTable::aCellEditRunsThroughTheModule() {
   harness.Window().Table().setColumnHidden(ParameterTableModel::DescriptionColumn, false);
   const QString journal = QDir(harness.Folder()).filePath("cell.zjl");
   QVERIFY(harness.Window().StartRecording(journal));
+  // While a refusal's box is up, the status bar already says what became of the edit.
+  QString statusUnderTheBox;
+  harness.Presenter().SetListener([&](const RecordingPresenter::Shown&) {
+    statusUnderTheBox = harness.Window().statusBar()->currentMessage();
+  });
   QVERIFY(EditCell(harness, path.toStdString(), column, typed));
   harness.Window().StopRecording();
+  harness.Presenter().SetListener({});
+  if (refused)
+    QVERIFY2(statusUnderTheBox.contains("not changed") && !statusUnderTheBox.contains("cancel"),
+             qPrintable(statusUnderTheBox));
 
   QCOMPARE(QString::fromStdString(harness.ParameterField(path.toStdString(), field.toStdString())), stored);
   QCOMPARE(CellText(harness, path.toStdString(), column), shown);
