@@ -674,7 +674,13 @@ void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std:
   if (firstRow >= 0) {
     _table->selectionModel()->setCurrentIndex(_tableRows->index(firstRow, 0), QItemSelectionModel::NoUpdate);
     ScrollTableToRow(firstRow);
+    return;
   }
+  // An object chosen while every parameter is shown: its own come into view.
+  const qor::Product* product = _controller.Session().GetProduct();
+  if (!product || !_tableModel->IsProductWide() || objectPath.empty()) return;
+  const int first = _tableRows->RowOfSource(_tableModel->FirstRowOf(product->Find(objectPath)));
+  if (first >= 0) ScrollTableToRow(first);
 }
 
 void MainWindow::ScrollTableToRow(int row) {

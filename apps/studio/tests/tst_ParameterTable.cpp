@@ -235,6 +235,14 @@ void ParameterTable::allParametersShowsTheProductObjectByObject() {
   QCOMPARE(at(17), QString("Bracket/Arm.1 | Width"));
   QCOMPARE(at(19), QString("Bracket/Arm.1 | Thickness"));
   QVERIFY(!window.Table().isColumnHidden(ParameterTableModel::ObjectColumn));
+  // The arm chosen in the tree: every row stays, the arm's come into view.
+  window.resize(900, 260);
+  QApplication::processEvents();
+  window.ShowSelection("Bracket/Arm.1", {});
+  QApplication::processEvents();
+  QCOMPARE(model.rowCount(), 20);
+  const QRect arm = window.Table().visualRect(window.TableRows().index(17, ParameterTableModel::IdColumn));
+  QVERIFY2(arm.top() >= 0 && arm.bottom() <= window.Table().viewport()->height(), "the arm's rows are out of view");
 
   // The arm sorted by title: only its rows move (its navigation instance keeps its place), and
   // they follow their parameters.
