@@ -131,13 +131,10 @@ TextRow ExportRow(const ParameterSummary& summary) {
   const std::string value = summary.hasValue ? summary.exactValue : summary.value;
   // Every text is guarded, whichever column it is in: a type, a unit or a tolerance may begin as a
   // formula does too ("-0.5 / 0.5 mm").
-  TextRow row{summary.path,   summary.id,         summary.title,       value,
-              summary.unit,   summary.role,       summary.description, summary.type,
-              summary.limits, summary.tolerances, summary.precisions};
-  for (std::string& cell : row)
-    cell = GuardFormula(cell);
-  row[3] = ValueCell(summary, value);
-  return row;
+  return {GuardFormula(summary.path),        GuardFormula(summary.id),        GuardFormula(summary.title),
+          ValueCell(summary, value),         GuardFormula(summary.unit),      GuardFormula(summary.role),
+          GuardFormula(summary.description), GuardFormula(summary.type),      GuardFormula(summary.limits),
+          GuardFormula(summary.tolerances),  GuardFormula(summary.precisions)};
 }
 
 std::string WithDecimalPoint(const std::string& text) {
