@@ -1,5 +1,4 @@
-// Where a save writes (the file behind a path once its symbolic links are followed), and the save of
-// a text file that every program shares.
+// Where a save writes: the file behind a path once its symbolic links are followed.
 #pragma once
 
 #include "Framework/QORTypes.h"
@@ -15,10 +14,5 @@ namespace qor {
 /// folder that does not exist is resolved as far as the folders exist. Empty, with `error` naming
 /// `file` and saying why, when the links loop or one cannot be read.
 QOR_PLATFORM_API std::filesystem::path ResolveSaveTarget(const std::filesystem::path& file, std::string& error);
-
-/// Writes `text` as the whole of the file behind `file`, atomically and with the refusals of a
-/// product's save (Product::Save): the old file or the new one stays, never a part. False, with
-/// `error` naming the file and why, when it is refused or fails.
-QOR_PLATFORM_API bool SaveTextFile(const std::filesystem::path& file, const std::string& text, std::string& error);
 
 } // namespace qor

@@ -1,8 +1,6 @@
 // Follows the symbolic links of a save's target, so that the save replaces the user's real file
-// and not the link to it; and saves whole text files through the atomic save.
+// and not the link to it.
 #include "Platform/SaveTarget.h"
-
-#include "Product/AtomicFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,10 +62,6 @@ std::filesystem::path ResolveSaveTarget(const std::filesystem::path& file, std::
   }
   error = file.string() + ": cannot save (" + std::strerror(ELOOP) + ")";
   return {};
-}
-
-bool SaveTextFile(const std::filesystem::path& file, const std::string& text, std::string& error) {
-  return WriteFileAtomically(file, text, error);
 }
 
 } // namespace qor

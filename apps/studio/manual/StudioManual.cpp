@@ -6,7 +6,7 @@
 #include "CommandLineView.h"
 #include "ManualPage.h"
 
-#include "Platform/SaveTarget.h"
+#include "Platform/AtomicSave.h"
 
 #include <fstream>
 #include <iostream>
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
-  if (!qor::SaveTextFile(argv[2], zundrel::ManualPage(page.str(), program, texts, ZUNDREL_VERSION), error)) {
+  if (!qor::SaveFileAtomically(argv[2], zundrel::ManualPage(page.str(), program, texts, ZUNDREL_VERSION), error)) {
     std::cerr << "zundrel-studio-manual: " << error << '\n';
     return 1;
   }

@@ -1,8 +1,14 @@
 // The zundrel program's commands and options, with every text that describes them.
 #include "CommandLine.h"
 
+#include "Platform/Repository.h"
+#include "Platform/ShownText.h"
+
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -34,6 +40,68 @@ std::optional<std::string> FirstCommandWord(const CLI::App& app, int argc, const
   return std::nullopt;
 }
 
+/// The largest size a file can have (off_t): the top of --max-model-size's range.
+constexpr std::uint64_t kLargestSize = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+/// Reads a size in bytes, with a unit or without (4GB, 512MiB, 1000); false when it is none or
+/// lies outside 0 to kLargestSize.
+bool ReadSize(const std::string& text, std::uint64_t& bytes) {
+  std::size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+    ++digits;
+  if (digits == 0) return false;
+  std::string unit;
+  for (std::size_t at = digits; at < text.size(); ++at)
+    if (text[at] != ' ') unit += static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+  static const std::pair<const char*, unsigned> kUnits[] = {{"", 0},  {"b", 0}, {"k", 1}, {"m", 2},
+                                                            {"g", 3}, {"t", 4}, {"p", 5}, {"e", 6}};
+  unsigned __int128 factor = 0;
+  for (const auto& [letter, power] : kUnits) {
+    const std::string name = letter;
+    unsigned base = 0;
+    if (unit == name || (power > 0 && unit == name + "b")) base = 1000;
+    if (power > 0 && unit == name + "ib") base = 1024;
+    if (base == 0) continue;
+    factor = 1;
+    for (unsigned i = 0; i < power; ++i)
+      factor *= base;
+  }
+  if (factor == 0) return false;
+  unsigned __int128 number = 0;
+  for (std::size_t at = 0; at < digits; ++at) {
+    number = number * 10 + static_cast<unsigned>(text[at] - '0');
+    if (number > kLargestSize) return false;
+  }
+  number *= factor;
+  if (number > kLargestSize) return false;
+  bytes = static_cast<std::uint64_t>(number);
+  return true;
+}
+
+/// CLI check and transform of --max-model-size: the size in bytes, or why it is refused.
+std::string SizeInRange(std::string& text) {
+  std::uint64_t bytes = 0;
+  if (!ReadSize(text, bytes))
+    return "'" + qor::EscapeControls(text) + "' is no size from 0 (no limit) to " + std::to_string(kLargestSize) +
+           " bytes (8 EiB); write a whole number of bytes, or one with a unit such as 4GB or 512MiB";
+  text = std::to_string(bytes);
+  return "";
+}
+
+/// CLI check of a revision number: a whole number from 1 to the largest revision a store keeps.
+std::string RevisionInRange(const std::string& text) {
+  std::int64_t number = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (failure == std::errc() && end == text.data() + text.size() && number >= 1) return "";
+  return "'" + qor::EscapeControls(text) + "' is no revision: write a whole number from 1 to " +
+         std::to_string(std::numeric_limits<std::int64_t>::max());
+}
+
+/// CLI check of --author.
+std::string AcceptableAuthor(const std::string& author) {
+  return qor::AuthorProblem(author);
+}
+
 const char* const kModelHelp = "Model file (.zmodel.json), '-' for standard input, or URL#ROOT of a repository";
 
 } // namespace
@@ -55,7 +123,12 @@ const ManualTexts& CommandLine::Manual() {
        "of them that is set decides; fr_FR.UTF-8 and any other French locale give French, every other "
        "locale English.",
        "USER: the author of the revisions committed to a repository, when neither --author nor the system's "
-       "user database names one."}};
+       "user database names one.",
+       "ZUNDREL_LOCK_TIMEOUT: seconds a repository waits for a lock another session holds before the "
+       "statement gives up, on SQLite and PostgreSQL alike (default 60).",
+       "PGPASSWORD, PGPASSFILE: the password of a PostgreSQL repository, or the file that holds it (default "
+       "~/.pgpass), read by libpq: a password written in a URL on the command line shows in the process "
+       "list, and zundrel warns of it."}};
   return texts;
 }
 
@@ -89,11 +162,14 @@ CommandLine::CommandLine(Options& options)
   app.add_flag("--quiet", options.quiet, "Print only failures, errors and the summary");
   app.add_option("--max-model-size", options.maxModelSize,
                  "Largest model file, or journal or model read from standard input, in bytes or with a unit "
-                 "(4GB, 512MiB); 0 for no limit (default: 2GiB, some ten million parameters)")
-      ->transform(CLI::AsSizeValue(true).description(""))
+                 "(4GB, 512MiB), from 0 (no limit) to 9223372036854775807 bytes (8 EiB) (default: 2GiB, some "
+                 "ten million parameters)")
+      ->transform(CLI::Validator(SizeInRange, ""))
       ->type_name("SIZE");
   app.add_option("--author", options.author,
-                 "Author of the revisions committed to a repository (default: the user's login name)")
+                 "Author of the revisions committed to a repository (default: the user's login name); a name "
+                 "that holds a control character (a line break, a tab, an escape) is refused")
+      ->check(CLI::Validator(AcceptableAuthor, ""))
       ->type_name("NAME");
   app.footer("Exit status: " + Manual().exitStatus);
 
@@ -126,7 +202,9 @@ CommandLine::CommandLine(Options& options)
       ->type_name("FILE");
   replay->add_flag("--write-anywhere", options.writeAnywhere,
                    "Let save lines write outside the journal's folder (never over the journal itself); a "
-                   "journal received from someone else should be replayed without it");
+                   "journal received from someone else should be replayed without it. Without it the journal's "
+                   "folder is opened once and every save and repository resolved beneath it, so that no link "
+                   "made while the journal runs leads a write out");
 
   CLI::App* show = command("show", "Print a model, or one parameter's state, as JSON",
                            "PATH names a parameter or a navigation instance; without it the whole model is printed.",
@@ -168,11 +246,16 @@ CommandLine::CommandLine(Options& options)
 
   CLI::App* exportCommand =
       command("export", "Write a product of a repository as a model file",
-              "An import then an export gives back the file as this program writes model files.", Command::Export);
+              "An import then an export gives back the file as this program writes model files. It never "
+              "writes over the repository it reads (nor its -wal or -shm), and writes over another SQLite "
+              "database only with --force.",
+              Command::Export);
   exportCommand->add_option("url", options.url, "URL#ROOT of the product")->required()->type_name("URL#ROOT");
   exportCommand->add_option("file", options.file, "Model file written (atomically); '-' for standard output")
       ->required()
       ->type_name("FILE");
+  exportCommand->add_flag("--force", options.force,
+                          "Write over an SQLite database all the same (never over the repository read from)");
 
   CLI::App* history = command("history", "List the revisions that changed a parameter, field by field",
                               "Each revision with its time, author and command, and each field it changed from "
@@ -190,7 +273,7 @@ CommandLine::CommandLine(Options& options)
   revert->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required()->type_name("URL");
   revert->add_option("revision", options.revision, "Number of the revision")
       ->required()
-      ->check(CLI::PositiveNumber)
+      ->check(CLI::Validator(RevisionInRange, ""))
       ->type_name("N");
 
   _help = app.add_subcommand("help", "Show the help of a command, or of the program");

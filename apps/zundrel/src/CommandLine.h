@@ -32,6 +32,8 @@ struct Options {
   std::uint64_t maxModelSize = qor::kDefaultMaxModelBytes;
   bool quiet = false;
   bool writeAnywhere = false;
+  /// export: write over an SQLite database all the same.
+  bool force = false;
   bool strict = false;
   /// Where `replay --junit` writes its report; empty for none.
   std::string junit;

@@ -6,7 +6,7 @@
 #include "ManualPage.h"
 #include "ShellCompletion.h"
 
-#include "Platform/SaveTarget.h"
+#include "Platform/AtomicSave.h"
 
 #include <fstream>
 #include <iostream>
@@ -22,7 +22,7 @@ int Usage() {
 
 int Write(const std::string& file, const std::string& text) {
   std::string error;
-  if (qor::SaveTextFile(file, text, error)) return 0;
+  if (qor::SaveFileAtomically(file, text, error)) return 0;
   std::cerr << "zundrel-docs: " << error << '\n';
   return 1;
 }

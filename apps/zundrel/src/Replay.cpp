@@ -5,7 +5,7 @@
 #include "StandardInput.h"
 #include "Transcript.h"
 
-#include "Platform/SaveTarget.h"
+#include "Platform/AtomicSave.h"
 
 #include <algorithm>
 #include <chrono>
@@ -94,7 +94,7 @@ int ReplayJournals(const ReplayRequest& request, std::ostream& out, std::ostream
 
   if (!request.junit.empty()) {
     std::string error;
-    if (!qor::SaveTextFile(request.junit, JunitReport(outcomes), error)) {
+    if (!qor::SaveFileAtomically(request.junit, JunitReport(outcomes), error)) {
       errors << "zundrel: cannot write the JUnit report: " << error << '\n';
       status = std::max(status, static_cast<int>(JournalStatus::NotRun));
     }

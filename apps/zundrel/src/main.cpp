@@ -10,12 +10,16 @@
 #include "Platform/ProductModel.h"
 #include "Platform/Repository.h"
 #include "Platform/Settings.h"
+#include "Platform/ShownText.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <sstream>
 #include <string>
@@ -33,6 +37,16 @@ void ApplySettings(const Options& options) {
   settings.modulePath =
       options.modulePath.empty() ? qor::DefaultModulePath() : std::filesystem::path(options.modulePath);
   settings.maxModelBytes = options.maxModelSize;
+}
+
+/// A password on the command line shows to every user of the machine in the process list.
+void WarnOfPasswords(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (!qor::HoldsPassword(argument)) continue;
+    std::cerr << "zundrel: warning: the password in " << qor::MaskPassword(argument)
+              << " shows in the process list to every user of this machine; set PGPASSWORD or write it in "
+                 "~/.pgpass instead\n";
+  }
 }
 
 /// What each journal's sessions start from: the command line's locale, no switch overridden.
@@ -83,11 +97,15 @@ std::unique_ptr<qor::Product> LoadModel(const std::string& model, std::string& e
 /// The repository of `url` (URL, or URL#ROOT whose root goes to `root`).
 std::shared_ptr<qor::Repository> OpenRepository(const std::string& url, qor::Repository::OpenMode mode,
                                                 std::string* root, std::string& error) {
-  const std::size_t hash = url.find('#');
-  if (root && hash != std::string::npos) *root = url.substr(hash + 1);
-  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url.substr(0, hash), ".", error);
+  if (url.find('#') == std::string::npos) {
+    std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
+    return address ? qor::Repository::Open(*address, mode, error) : nullptr;
+  }
+  // Read as a product's address is, so that a '#' is judged where it stands.
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(url, ".", error);
   if (!address) return nullptr;
-  return qor::Repository::Open(*address, mode, error);
+  if (root) *root = address->root;
+  return qor::Repository::Open(address->repository, mode, error);
 }
 
 int Import(const Options& options) {
@@ -100,18 +118,27 @@ int Import(const Options& options) {
     return kCannotRun;
   }
   const std::string root = product->PathOf(product->GetRoot());
-  std::cout << repository->Shown() << "#" << root << ": imported as revision 1\n";
+  std::cout << repository->Shown() << "#" << qor::EscapeControls(root) << ": imported as revision 1\n";
   return 0;
 }
 
 int Export(const Options& options) {
   std::string error;
-  std::unique_ptr<qor::Product> product = LoadModel(options.url, error);
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(options.url, ".", error);
+  // Held open while the file is written: a save never replaces the repository it reads from.
+  std::shared_ptr<qor::Repository> repository =
+      address ? qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error) : nullptr;
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  std::unique_ptr<qor::Product> product = repository ? repository->Load(address->root, hold, error) : nullptr;
   if (product && zundrel::IsStandardInput(options.file)) {
     std::cout << product->ToText();
     return 0;
   }
-  if (!product || !product->Save(options.file, error)) {
+  qor::SaveOptions saving;
+  saving.replaceDatabase = options.force;
+  if (!product || !product->Save(options.file, error, nullptr, saving)) {
+    if (!options.force && error.find("which a save replaces only when forced") != std::string::npos)
+      error += " (zundrel export --force replaces it)";
     std::cerr << error << '\n';
     return kCannotRun;
   }
@@ -144,12 +171,16 @@ int History(const Options& options) {
     std::cerr << error << '\n';
     return kCannotRun;
   }
-  if (history.empty()) std::cout << options.path << ": no revision changed it since the import\n";
+  // What the repository holds is printed with its control characters escaped: a stored text cannot
+  // pass for a line of the history.
+  using qor::EscapeControls;
+  if (history.empty()) std::cout << EscapeControls(options.path) << ": no revision changed it since the import\n";
   for (const qor::ParameterRevision& entry : history) {
-    std::cout << "revision " << entry.revision.number << "  " << entry.revision.time << "  " << entry.revision.author
-              << "  " << entry.revision.command << '\n';
+    std::cout << "revision " << entry.revision.number << "  " << EscapeControls(entry.revision.time) << "  "
+              << EscapeControls(entry.revision.author) << "  " << EscapeControls(entry.revision.command) << '\n';
     for (const qor::FieldChange& field : entry.fields)
-      std::cout << "  " << field.field << ": " << field.before << " \u2192 " << field.after << '\n';
+      std::cout << "  " << EscapeControls(field.field) << ": " << EscapeControls(field.before) << " \u2192 "
+                << EscapeControls(field.after) << '\n';
   }
   return 0;
 }
@@ -169,8 +200,8 @@ int Revert(const Options& options) {
     std::cerr << outcome.message << '\n';
     return outcome.result == qor::CommitOutcome::Result::Refused ? 1 : kCannotRun;
   }
-  std::cout << repository->Shown() << "#" << root << ": revision " << options.revision << " reverted as revision "
-            << outcome.revision << '\n';
+  std::cout << repository->Shown() << "#" << qor::EscapeControls(root) << ": revision " << options.revision
+            << " reverted as revision " << outcome.revision << '\n';
   return 0;
 }
 
@@ -255,6 +286,9 @@ int main(int argc, char** argv) {
   int status = 0;
   const std::optional<zundrel::Command> command = commandLine.Parse(argc, argv, std::cout, std::cerr, status);
   if (!command) return status;
+  std::vector<std::string> arguments{options.url, options.model};
+  arguments.insert(arguments.end(), options.models.begin(), options.models.end());
+  WarnOfPasswords(arguments);
   ApplySettings(options);
   return RunCommand(options, *command);
 }
