@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Framework/QORTypes.h"
+#include "Platform/ProductChanges.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,8 +18,8 @@
 
 namespace qor {
 
+class ConfinedFolder;
 class Product;
-class ProductChange;
 class WorkProgress;
 struct Fact;
 
@@ -50,15 +51,24 @@ ParseRepositoryUrl(const std::string& url, const std::filesystem::path& base, st
 /// Reads `URL#ROOT` (the first `#` ends the URL); a missing or empty root is an error.
 QOR_PLATFORM_API std::optional<ProductAddress> ParseProductUrl(const std::string& text,
                                                                const std::filesystem::path& base, std::string& error);
-/// `text` with every password of a URL or connection string replaced by "***" (the user
-/// information's password and `password=` parameters), for messages and titles.
+/// `text` with every password of a URL or connection string replaced by "***", for every message,
+/// title and transcript that shows one. Each PostgreSQL URL is read as libpq reads it
+/// (PQconninfoParse): the user information's password, and `password` and `sslpassword`
+/// parameters however their keys are encoded; a URL that libpq would split elsewhere than it reads
+/// (an unencoded '/' or '@' in the password) is masked from "://" to its last '@', and one whose
+/// secret would still show is masked whole after "://".
 QOR_PLATFORM_API std::string MaskPassword(std::string_view text);
+/// True when `text` holds a password that MaskPassword masks.
+QOR_PLATFORM_API bool HoldsPassword(std::string_view text);
 /// `URL#ROOT` as messages show it (password masked).
 QOR_PLATFORM_API std::string ShownAddress(const ProductAddress& address);
 
 /// The user name of the process (the login name, else $USER, else "unknown"): the author of
 /// revisions when none is given.
 QOR_PLATFORM_API std::string DefaultAuthor();
+/// Why `author` cannot sign revisions ("" when it can): empty, or holding a control character (a
+/// line break or an escape sequence would forge lines where history is printed).
+QOR_PLATFORM_API std::string AuthorProblem(std::string_view author);
 
 struct RevisionInfo {
   std::int64_t number = 0;
@@ -89,6 +99,8 @@ struct CommitInfo {
   std::string command;
   /// The write records the command made (Write facts), kept with the revision.
   std::vector<Fact> writes;
+  /// What the user did, as messages name it ("Edit Length"); the command's name when empty.
+  std::string action;
 };
 
 struct CommitOutcome {
@@ -131,6 +143,12 @@ public:
   /// caller puts its session back (ProductChange::Undo).
   CommitOutcome Commit(const Product& product, const ProductChange& change, const CommitInfo& info);
 
+  /// Why `action` ("undo Edit Length") may not put back the parts of a change that another session
+  /// changed since (`drift`, see ProductChange::DriftFrom), in the words of a revert's refusal:
+  /// "cannot undo Edit Length on URL#ROOT: Bracket/Length was changed again by alice at ...
+  /// (revision 3); revert that revision first". Names the first such part.
+  std::string DescribeDrift(const Product& product, const ProductChange::Drift& drift, const std::string& action) const;
+
   /// Brings into `product` what other sessions committed since this one read it (parameters,
   /// orders, publications), as states put in place (no writer runs); gives what changed, so that a
   /// view refreshes only that. A failure leaves the product as it was and sets `error`.
@@ -152,13 +170,19 @@ private:
 class QOR_PLATFORM_API Repository : public std::enable_shared_from_this<Repository> {
 public:
   enum class OpenMode {
-    /// The repository must exist (a SQLite file is never created).
+    /// The repository must exist; opening it writes nothing (a SQLite file the user may not
+    /// write is read as it is).
     Existing,
-    /// A missing SQLite file is created; the schema is made where it is missing.
+    /// For an import: a missing SQLite file is created, and the schema made in a database that
+    /// holds nothing yet.
     Create,
   };
-  /// Connects; null with `error` naming the URL (password masked) and why.
-  static std::shared_ptr<Repository> Open(const RepositoryAddress& address, OpenMode mode, std::string& error);
+  /// Connects; null with `error` naming the URL (password masked) and why. A database of another
+  /// program, or of another schema version, is refused and left unchanged. With `beneath`, a
+  /// SQLite file is found beneath that folder and opened through its descriptor (links that leave
+  /// it, hard links and special files refused).
+  static std::shared_ptr<Repository> Open(const RepositoryAddress& address, OpenMode mode, std::string& error,
+                                          const ConfinedFolder* beneath = nullptr);
   ~Repository();
   Repository(const Repository&) = delete;
   Repository& operator=(const Repository&) = delete;

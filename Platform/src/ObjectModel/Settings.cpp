@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <system_error>
 
 namespace qor {
@@ -32,8 +33,19 @@ std::string LanguageOf(const char* lang) {
   return language;
 }
 
+/// ZUNDREL_LOCK_TIMEOUT in seconds; the default when it is unset or no number from 0 to a day.
+std::chrono::milliseconds LockTimeoutFromEnvironment() {
+  const char* text = std::getenv("ZUNDREL_LOCK_TIMEOUT");
+  if (!text || !*text) return kDefaultLockTimeout;
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (*end != '\0' || !(seconds >= 0.0 && seconds <= 86400.0)) return kDefaultLockTimeout;
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
+}
+
 PlatformSettings InitialSettings() {
   PlatformSettings settings;
+  settings.lockTimeout = LockTimeoutFromEnvironment();
   settings.resourceDir = DefaultResourceDir();
   settings.modulePath = DefaultModulePath();
   return settings;
@@ -59,8 +71,14 @@ void SetCurrentSessionSettings(const SessionSettings* settings) {
 
 std::string ResolveLocale(const std::string& explicitChoice) {
   if (!explicitChoice.empty()) return explicitChoice;
-  const std::string language = LanguageOf(std::getenv("LANG"));
-  if (language == "en" || language == "fr") return language;
+  // As the C library chooses the language of messages: the first of these that is set and not
+  // empty decides, even when it names a language without catalogs.
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    const std::string language = LanguageOf(value);
+    return language == "fr" ? language : "en";
+  }
   return "en";
 }
 

@@ -37,12 +37,13 @@ std::unique_ptr<Session> Session::Take(std::unique_ptr<qor::Product> product, co
 }
 
 std::unique_ptr<Session> Session::Open(const std::string& model, const std::filesystem::path& base,
-                                       const qor::SessionSettings& settings, std::string& error) {
+                                       const qor::SessionSettings& settings, std::string& error,
+                                       const qor::ConfinedFolder* beneath) {
   if (!qor::IsRepositoryUrl(model)) return Load(base / model, settings, error);
   std::optional<qor::ProductAddress> address = qor::ParseProductUrl(model, base, error);
   if (!address) return nullptr;
   std::shared_ptr<qor::Repository> repository =
-      qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error);
+      qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error, beneath);
   if (!repository) return nullptr;
   std::unique_ptr<qor::RepositoryProduct> hold;
   std::unique_ptr<qor::Product> product = repository->Load(address->root, hold, error);
@@ -51,9 +52,9 @@ std::unique_ptr<Session> Session::Open(const std::string& model, const std::file
 }
 
 qor::CommitOutcome Session::Commit(const qor::ProductChange& change, const std::string& command,
-                                   const std::vector<qor::Fact>& facts, PutBack putBack) {
+                                   const std::vector<qor::Fact>& facts, PutBack putBack, const std::string& action) {
   if (!_hold || change.IsEmpty()) return qor::CommitOutcome{qor::CommitOutcome::Result::Committed, 0, {}};
-  qor::CommitInfo info{_author.empty() ? qor::DefaultAuthor() : _author, command, {}};
+  qor::CommitInfo info{_author.empty() ? qor::DefaultAuthor() : _author, command, {}, action};
   for (const qor::Fact& fact : facts)
     if (fact.kind == qor::FactKind::Write) info.writes.push_back(fact);
   qor::CommitOutcome outcome = _hold->Commit(*_product, change, info);

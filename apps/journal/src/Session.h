@@ -40,9 +40,11 @@ public:
   static std::unique_ptr<Session> Take(std::unique_ptr<qor::Product> product, const qor::SessionSettings& settings,
                                        std::unique_ptr<qor::RepositoryProduct> hold = nullptr);
   /// Opens `model`: a product of a repository when it is `URL#ROOT` (a relative SQLite path from
-  /// `base`), else a model file relative to `base`. Null with `error` set when it is refused.
+  /// `base`), else a model file relative to `base`. Null with `error` set when it is refused. With
+  /// `beneath` (the journal's folder), a SQLite repository is opened beneath it.
   static std::unique_ptr<Session> Open(const std::string& model, const std::filesystem::path& base,
-                                       const qor::SessionSettings& settings, std::string& error);
+                                       const qor::SessionSettings& settings, std::string& error,
+                                       const qor::ConfinedFolder* beneath = nullptr);
   /// Closes the session if Close has not run.
   ~Session();
   Session(const Session&) = delete;
@@ -77,9 +79,11 @@ public:
   /// Commits `change`, made by `command` with the Write facts among `facts`, as one revision of
   /// the repository. Without a repository, or for an empty change, nothing is written and the
   /// outcome is Committed with revision 0. When the commit is refused or fails, the product is put
-  /// back as it was in the repository (`putBack`) and the outcome says why.
+  /// back as it was in the repository (`putBack`) and the outcome says why, naming `action` (what the
+  /// user did: "Edit Length") or else the command.
   qor::CommitOutcome Commit(const qor::ProductChange& change, const std::string& command,
-                            const std::vector<qor::Fact>& facts, PutBack putBack = PutBack::Before);
+                            const std::vector<qor::Fact>& facts, PutBack putBack = PutBack::Before,
+                            const std::string& action = {});
   /// Brings in what other sessions committed since this one read the product; gives what changed
   /// (empty without a repository). A failure changes nothing and sets `error`.
   qor::ProductChange Reload(std::string& error);

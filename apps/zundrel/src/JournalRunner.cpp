@@ -62,16 +62,28 @@ JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript,
     : _file(std::move(file)), _transcript(transcript), _writes(writes), _startSettings(settings) {}
 
 JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
-  if (const std::string refusal = CheckBeforeRunning(journal, _file, _writes); !refusal.empty()) {
+  // Every save and repository of the journal is found from this one opening of its folder.
+  _folder.reset();
+  if (_writes == WritePolicy::InsideJournalFolder) {
+    std::string error;
+    _folder = OpenJournalFolder(_file, error);
+    if (!_folder) {
+      _transcript.Error(_file.string() + ": " + error);
+      return JournalStatus::NotRun;
+    }
+  }
+  if (const std::string refusal = CheckBeforeRunning(journal, _file, _writes, _folder.get()); !refusal.empty()) {
     _transcript.Error(refusal);
     return JournalStatus::NotRun;
   }
   _settings = _startSettings;
   qor::ClearFacts();
   _caused = CausedFacts();
+  _review = StrictReview();
   JournalStatus status = JournalStatus::Passed;
   for (const JournalCommand& command : journal.commands) {
     const bool isExpectation = command.verb == Verb::Expect;
+    if (!isExpectation) FailStrictly(_review.Unnamed());
     // A new model ends the session before it: what the closing causes belongs to that session.
     if (command.verb == Verb::Model) CloseSession();
     if (!isExpectation) _caused.Begin();
@@ -82,6 +94,9 @@ JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
     if (!isExpectation) {
       _caused.End();
       _transcript.Facts(_caused.Facts());
+      _review.Caused(command, _caused.Facts());
+    } else {
+      _review.Named(command.expectation);
     }
     for (const std::string& detail : _details)
       _transcript.Detail(detail);
@@ -91,6 +106,7 @@ JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
       break;
     }
   }
+  if (status == JournalStatus::Passed) FailStrictly(_review.Unnamed());
   CloseSession();
   if (status == JournalStatus::Passed && _failed) status = JournalStatus::Failed;
   return status;
@@ -142,7 +158,7 @@ std::string JournalRunner::OpenSession(const std::string& model, int line) {
   std::string error;
   // Taken before anything of the session exists, so that the account covers the product too.
   _account.emplace();
-  _session = Session::Open(model, _file.parent_path(), _settings, error);
+  _session = Session::Open(model, _file.parent_path(), _settings, error, _folder.get());
   if (!_session) return error;
   if (!_author.empty()) _session->SetAuthor(_author);
   _session->MakeCurrent(&_view);
@@ -164,6 +180,7 @@ void JournalRunner::CloseSession() {
     _transcript.Note("(session closed)");
     _transcript.Facts(facts);
   }
+  FailStrictly(StrictReview::Unnameable(facts, _sessionLine));
   if (left.empty()) return;
   _failed = true;
   const std::string count = left.size() == 1 ? "1 platform object" : std::to_string(left.size()) + " platform objects";
@@ -171,10 +188,14 @@ void JournalRunner::CloseSession() {
 }
 
 std::string JournalRunner::Save(const std::string& file) {
-  // Judged again: what the links lead to may have changed since the journal was checked.
-  if (std::string refusal = JudgeSave(_file, file, _writes); !refusal.empty()) return refusal;
+  // Judged again: what the links lead to may have changed since the journal was checked; and the
+  // save itself resolves its path beneath the folder, so that no change after this leads it out.
+  if (std::string refusal = JudgeSave(_file, file, _writes, _folder.get()); !refusal.empty()) return refusal;
   std::string error;
-  if (!_session->Product().Save(Resolve(file), error)) return "cannot save: " + error;
+  qor::SaveOptions options;
+  options.beneath = _folder.get();
+  if (!_session->Product().Save(_folder ? std::filesystem::path(file) : Resolve(file), error, nullptr, options))
+    return "cannot save: " + error;
   return "";
 }
 
@@ -304,6 +325,14 @@ void JournalRunner::Expect(const JournalCommand& command) {
   if (verdict.holds) return;
   _failed = true;
   _transcript.Failure(Location(command.line), command.text, verdict);
+}
+
+void JournalRunner::FailStrictly(const std::vector<StrictProblem>& problems) {
+  if (_strictness != Strictness::Strict) return;
+  for (const StrictProblem& problem : problems) {
+    _failed = true;
+    _transcript.Failure(Location(problem.line), problem.what);
+  }
 }
 
 std::string JournalRunner::Location(int line) const {

@@ -1,21 +1,26 @@
 // zundrel: replays journals against the platform and the module, and shows or checks model files.
+#include "CommandLine.h"
 #include "DiffCommand.h"
 #include "JournalRunner.h"
-#include "JournalSyntax.h"
 #include "Monkey.h"
-#include "Transcript.h"
+#include "Replay.h"
+#include "StandardInput.h"
+#include "StandardStreams.h"
 
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Platform/Repository.h"
 #include "Platform/Settings.h"
+#include "Platform/ShownText.h"
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <sstream>
 #include <string>
@@ -23,35 +28,8 @@
 
 namespace {
 
-constexpr int kCannotRun = 2;
-
-struct Options {
-  std::string locale;
-  std::string modulePath;
-  std::string resources;
-  std::uint64_t maxModelSize = qor::kDefaultMaxModelBytes;
-  bool quiet = false;
-  bool writeAnywhere = false;
-  std::vector<std::string> journals;
-  std::string model;
-  std::string path;
-  std::string author;
-  std::string url;
-  std::string file;
-  std::int64_t revision = 0;
-  zundrel::MonkeyOptions monkey;
-};
-
-/// CLI check of a ':'-separated list of folders: empty when each one exists.
-std::string ExistingFolders(std::string& list) {
-  std::stringstream folders(list);
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) return "Directory does not exist: " + folder;
-  }
-  return "";
-}
+using zundrel::kCannotRun;
+using zundrel::Options;
 
 void ApplySettings(const Options& options) {
   qor::PlatformSettings& settings = qor::Settings();
@@ -62,6 +40,16 @@ void ApplySettings(const Options& options) {
   settings.maxModelBytes = options.maxModelSize;
 }
 
+/// A password on the command line shows to every user of the machine in the process list.
+void WarnOfPasswords(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (!qor::HoldsPassword(argument)) continue;
+    std::cerr << "zundrel: warning: the password in " << qor::MaskPassword(argument)
+              << " shows in the process list to every user of this machine; set PGPASSWORD or write it in "
+                 "~/.pgpass instead\n";
+  }
+}
+
 /// What each journal's sessions start from: the command line's locale, no switch overridden.
 qor::SessionSettings StartSettings(const Options& options) {
   qor::SessionSettings settings;
@@ -69,33 +57,18 @@ qor::SessionSettings StartSettings(const Options& options) {
   return settings;
 }
 
-/// Each journal in a fresh session; the worst status of all is the program's.
 int Replay(const Options& options) {
-  zundrel::Transcript transcript(std::cout, std::cerr, options.quiet);
-  const bool several = options.journals.size() > 1;
-  int passed = 0;
-  int failed = 0;
-  int status = 0;
-  for (const std::string& file : options.journals) {
-    if (several) transcript.Note("== " + file);
-    zundrel::ParsedJournal journal = zundrel::ReadJournal(file);
-    zundrel::JournalStatus outcome = zundrel::JournalStatus::NotRun;
-    if (journal.Ok()) {
-      zundrel::JournalRunner runner(file, transcript, StartSettings(options),
-                                    options.writeAnywhere ? zundrel::WritePolicy::Anywhere
-                                                          : zundrel::WritePolicy::InsideJournalFolder);
-      runner.SetAuthor(options.author);
-      outcome = runner.Run(journal);
-    } else {
-      transcript.Error(journal.error);
-    }
-    const int code = static_cast<int>(outcome);
-    (code == 0 ? passed : failed) += 1;
-    status = std::max(status, code);
-    if (several) transcript.Note(file + (code == 0 ? ": passed" : code == 1 ? ": failed" : ": not run"));
-  }
-  transcript.Summary(passed, failed);
-  return status;
+  zundrel::ReplayRequest request;
+  request.journals = options.journals;
+  request.settings = StartSettings(options);
+  request.writes =
+      options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
+  request.strictness = options.strict ? zundrel::Strictness::Strict : zundrel::Strictness::Lenient;
+  request.author = options.author;
+  request.junit = options.junit;
+  request.maxInputBytes = options.maxModelSize;
+  request.quiet = options.quiet;
+  return zundrel::ReplayJournals(request, std::cout, std::cerr);
 }
 
 std::string Author(const Options& options) {
@@ -104,8 +77,15 @@ std::string Author(const Options& options) {
 
 /// A model file, or a product of a repository when `model` is `URL#ROOT` (relative SQLite paths
 /// from the working folder).
+/// A model file, or the model on standard input for '-' (within the size allowed for files).
+std::unique_ptr<qor::Product> LoadModelFile(const std::string& file, std::string& error) {
+  if (!zundrel::IsStandardInput(file)) return qor::Product::Load(file, error);
+  const std::optional<std::string> text = zundrel::ReadStandardInput(qor::Settings().maxModelBytes, error);
+  return text ? qor::Product::LoadFromText(*text, zundrel::kStandardInputName, error) : nullptr;
+}
+
 std::unique_ptr<qor::Product> LoadModel(const std::string& model, std::string& error) {
-  if (!qor::IsRepositoryUrl(model)) return qor::Product::Load(model, error);
+  if (!qor::IsRepositoryUrl(model)) return LoadModelFile(model, error);
   std::optional<qor::ProductAddress> address = qor::ParseProductUrl(model, ".", error);
   if (!address) return nullptr;
   std::shared_ptr<qor::Repository> repository =
@@ -118,16 +98,20 @@ std::unique_ptr<qor::Product> LoadModel(const std::string& model, std::string& e
 /// The repository of `url` (URL, or URL#ROOT whose root goes to `root`).
 std::shared_ptr<qor::Repository> OpenRepository(const std::string& url, qor::Repository::OpenMode mode,
                                                 std::string* root, std::string& error) {
-  const std::size_t hash = url.find('#');
-  if (root && hash != std::string::npos) *root = url.substr(hash + 1);
-  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url.substr(0, hash), ".", error);
+  if (url.find('#') == std::string::npos) {
+    std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
+    return address ? qor::Repository::Open(*address, mode, error) : nullptr;
+  }
+  // Read as a product's address is, so that a '#' is judged where it stands.
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(url, ".", error);
   if (!address) return nullptr;
-  return qor::Repository::Open(*address, mode, error);
+  if (root) *root = address->root;
+  return qor::Repository::Open(address->repository, mode, error);
 }
 
 int Import(const Options& options) {
   std::string error;
-  std::unique_ptr<qor::Product> product = qor::Product::Load(options.file, error);
+  std::unique_ptr<qor::Product> product = LoadModelFile(options.file, error);
   std::shared_ptr<qor::Repository> repository =
       product ? OpenRepository(options.url, qor::Repository::OpenMode::Create, nullptr, error) : nullptr;
   if (!repository || !repository->Import(*product, Author(options), error)) {
@@ -135,14 +119,27 @@ int Import(const Options& options) {
     return kCannotRun;
   }
   const std::string root = product->PathOf(product->GetRoot());
-  std::cout << repository->Shown() << "#" << root << ": imported as revision 1\n";
+  std::cout << repository->Shown() << "#" << qor::EscapeControls(root) << ": imported as revision 1\n";
   return 0;
 }
 
 int Export(const Options& options) {
   std::string error;
-  std::unique_ptr<qor::Product> product = LoadModel(options.url, error);
-  if (!product || !product->Save(options.file, error)) {
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(options.url, ".", error);
+  // Held open while the file is written: a save never replaces the repository it reads from.
+  std::shared_ptr<qor::Repository> repository =
+      address ? qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error) : nullptr;
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  std::unique_ptr<qor::Product> product = repository ? repository->Load(address->root, hold, error) : nullptr;
+  if (product && zundrel::IsStandardInput(options.file)) {
+    std::cout << product->ToText();
+    return 0;
+  }
+  qor::SaveOptions saving;
+  saving.replaceDatabase = options.force;
+  if (!product || !product->Save(options.file, error, nullptr, saving)) {
+    if (!options.force && error.find("which a save replaces only when forced") != std::string::npos)
+      error += " (zundrel export --force replaces it)";
     std::cerr << error << '\n';
     return kCannotRun;
   }
@@ -175,12 +172,16 @@ int History(const Options& options) {
     std::cerr << error << '\n';
     return kCannotRun;
   }
-  if (history.empty()) std::cout << options.path << ": no revision changed it since the import\n";
+  // What the repository holds is printed with its control characters escaped: a stored text cannot
+  // pass for a line of the history.
+  using qor::EscapeControls;
+  if (history.empty()) std::cout << EscapeControls(options.path) << ": no revision changed it since the import\n";
   for (const qor::ParameterRevision& entry : history) {
-    std::cout << "revision " << entry.revision.number << "  " << entry.revision.time << "  " << entry.revision.author
-              << "  " << entry.revision.command << '\n';
+    std::cout << "revision " << entry.revision.number << "  " << EscapeControls(entry.revision.time) << "  "
+              << EscapeControls(entry.revision.author) << "  " << EscapeControls(entry.revision.command) << '\n';
     for (const qor::FieldChange& field : entry.fields)
-      std::cout << "  " << field.field << ": " << field.before << " \u2192 " << field.after << '\n';
+      std::cout << "  " << EscapeControls(field.field) << ": " << EscapeControls(field.before) << " \u2192 "
+                << EscapeControls(field.after) << '\n';
   }
   return 0;
 }
@@ -200,8 +201,8 @@ int Revert(const Options& options) {
     std::cerr << outcome.message << '\n';
     return outcome.result == qor::CommitOutcome::Result::Refused ? 1 : kCannotRun;
   }
-  std::cout << repository->Shown() << "#" << root << ": revision " << options.revision << " reverted as revision "
-            << outcome.revision << '\n';
+  std::cout << repository->Shown() << "#" << qor::EscapeControls(root) << ": revision " << options.revision
+            << " reverted as revision " << outcome.revision << '\n';
   return 0;
 }
 
@@ -233,37 +234,43 @@ int Show(const Options& options) {
   return status;
 }
 
+/// Each model on its own: one that cannot be loaded does not keep the others from being checked.
 int Check(const Options& options) {
-  std::string error;
-  if (!LoadModel(options.model, error)) {
-    std::cerr << error << '\n';
-    return kCannotRun;
+  int status = 0;
+  for (const std::string& model : options.models) {
+    std::string error;
+    if (!LoadModel(model, error)) {
+      std::cerr << error << '\n';
+      status = kCannotRun;
+      continue;
+    }
+    const std::string shown = zundrel::IsStandardInput(model) ? zundrel::kStandardInputName : qor::MaskPassword(model);
+    std::cout << shown << ": ok\n";
   }
-  std::cout << qor::MaskPassword(options.model) << ": ok\n";
-  return 0;
+  return status;
 }
 
-enum class Command { Replay, Show, Check, Monkey, Import, Export, History, Revert };
-
 /// Runs the chosen command; memory running out anywhere ends it with a message, never an abort.
-int RunCommand(const Options& options, Command command) {
+int RunCommand(const Options& options, zundrel::Command command) {
   try {
     switch (command) {
-    case Command::Replay:
+    case zundrel::Command::Replay:
       return Replay(options);
-    case Command::Show:
+    case zundrel::Command::Show:
       return Show(options);
-    case Command::Monkey:
+    case zundrel::Command::Monkey:
       return zundrel::RunMonkey(options.monkey, StartSettings(options), std::cout, std::cerr);
-    case Command::Import:
+    case zundrel::Command::Import:
       return Import(options);
-    case Command::Export:
+    case zundrel::Command::Export:
       return Export(options);
-    case Command::History:
+    case zundrel::Command::History:
       return History(options);
-    case Command::Revert:
+    case zundrel::Command::Revert:
       return Revert(options);
-    case Command::Check:
+    case zundrel::Command::Diff:
+      return zundrel::RunDiff(options.model, options.otherModel, options.path, options.json, LoadModel);
+    case zundrel::Command::Check:
       break;
     }
     return Check(options);
@@ -276,82 +283,15 @@ int RunCommand(const Options& options, Command command) {
 } // namespace
 
 int main(int argc, char** argv) {
+  zundrel::CheckStandardStreamsAtExit("zundrel", kCannotRun);
   Options options;
-  CLI::App app("Replays Zundrel journals headlessly, and shows or checks model files.", "zundrel");
-  app.set_version_flag("--version", "zundrel " ZUNDREL_VERSION);
-  app.add_option("--locale", options.locale, "Catalog locale: en, fr or keys (default: from LANG, else en)")
-      ->check(CLI::IsMember({"en", "fr", "keys"}));
-  app.add_option("--module-path", options.modulePath,
-                 "Folders of module libraries (lib<Name>.so), separated by ':'; every module found is loaded, "
-                 "with its catalogs and styles from beside its library")
-      ->check(CLI::Validator(ExistingFolders, "DIR[:DIR...]"));
-  app.add_option("--resources", options.resources, "Folder holding catalogs/ and styles/")
-      ->check(CLI::ExistingDirectory);
-  app.add_flag("--quiet", options.quiet, "Print only failures, errors and the summary");
-  app.add_option("--max-model-size", options.maxModelSize,
-                 "Largest model file loaded, in bytes or with a unit (4GB, 512MiB); 0 for no limit (default: 2GiB)")
-      ->transform(CLI::AsSizeValue(true));
-  app.add_option("--author", options.author,
-                 "Author of the revisions committed to a repository (default: the user name)");
-  app.require_subcommand(1);
-
-  CLI::App* replay = app.add_subcommand("replay", "Run journals; exit 0 when every expectation held, 1 when one "
-                                                  "did not, 2 when a journal or its model cannot be run");
-  replay->add_option("journals", options.journals, "Journal files (.zjl)")->required();
-  replay->add_flag("--write-anywhere", options.writeAnywhere,
-                   "Let save lines write outside the journal's folder (never over the journal itself)");
-  replay->fallthrough();
-  CLI::App* show = app.add_subcommand("show", "Print a model, or one parameter's state, as JSON");
-  show->add_option("model", options.model, "Model file (.zmodel.json), or URL#ROOT of a repository")->required();
-  show->add_option("path", options.path, "Path of a parameter, such as Bracket/Length");
-  show->fallthrough();
-  CLI::App* check = app.add_subcommand("check", "Validate a model file");
-  check->add_option("model", options.model, "Model file (.zmodel.json), or URL#ROOT of a repository")->required();
-  check->fallthrough();
-  CLI::App* monkey = app.add_subcommand("monkey", "Make random user events on the edit panel of every parameter "
-                                                  "and check the session after each; exit 1 with the shortest "
-                                                  "failing journal when a check fails");
-  monkey->add_option("--seed", options.monkey.seed, "Seed of the random events")->capture_default_str();
-  monkey->add_option("--events", options.monkey.events, "Number of user events")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
-  monkey->add_option("model", options.monkey.model, "Model file (default: the bracket sample)");
-  monkey->fallthrough();
-  CLI::App* import = app.add_subcommand("import", "Put a model file in a repository as a new product (revision 1)");
-  import->add_option("file", options.file, "Model file (.zmodel.json)")->required();
-  import->add_option("url", options.url, "Repository: sqlite:PATH (made when missing) or postgresql://...")->required();
-  import->fallthrough();
-  CLI::App* exportCommand = app.add_subcommand("export", "Write a product of a repository as a model file");
-  exportCommand->add_option("url", options.url, "URL#ROOT of the product")->required();
-  exportCommand->add_option("file", options.file, "Model file written (atomically)")->required();
-  exportCommand->fallthrough();
-  CLI::App* history = app.add_subcommand("history", "List the revisions that changed a parameter, field by field");
-  history->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required();
-  history->add_option("path", options.path, "Path of the parameter, such as Bracket/Length")->required();
-  history->fallthrough();
-  CLI::App* revert = app.add_subcommand("revert", "Apply the inverse of a revision as a new revision; exit 1 when "
-                                                  "what it changed has changed again since");
-  revert->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required();
-  revert->add_option("revision", options.revision, "Number of the revision")->required()->check(CLI::PositiveNumber);
-  revert->fallthrough();
-  const zundrel::DiffCommand diff(app, LoadModel);
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error);
-    return code == 0 ? 0 : kCannotRun;
-  }
-
+  zundrel::CommandLine commandLine(options);
+  int status = 0;
+  const std::optional<zundrel::Command> command = commandLine.Parse(argc, argv, std::cout, std::cerr, status);
+  if (!command) return status;
+  std::vector<std::string> arguments{options.url, options.model, options.otherModel};
+  arguments.insert(arguments.end(), options.models.begin(), options.models.end());
+  WarnOfPasswords(arguments);
   ApplySettings(options);
-  if (diff.Chosen()) return diff.Run();
-  const Command command = *replay          ? Command::Replay
-                          : *show          ? Command::Show
-                          : *monkey        ? Command::Monkey
-                          : *import        ? Command::Import
-                          : *exportCommand ? Command::Export
-                          : *history       ? Command::History
-                          : *revert        ? Command::Revert
-                                           : Command::Check;
-  return RunCommand(options, command);
+  return RunCommand(options, *command);
 }
