@@ -117,7 +117,7 @@ const ManualTexts& CommandLine::Manual() {
       "MODEL is read, URL#ROOT of a product in a repository may stand instead, and '-' reads it from "
       "standard input.",
       "0 when every expectation held, 1 when one did not (monkey: a check failed; revert: what the revision "
-      "changed has changed again since), 2 when a journal, a model or a repository cannot be used, when the "
+      "changed has changed again since; diff: the products differ), 2 when a journal, a model or a repository cannot be used, when the "
       "command line is wrong, or when the output cannot be written.",
       {"LC_ALL, LC_MESSAGES, LANG: the language of the module's texts, when --locale is not given: the first "
        "of them that is set decides; fr_FR.UTF-8 and any other French locale give French, every other "
@@ -275,6 +275,18 @@ CommandLine::CommandLine(Options& options)
       ->required()
       ->check(CLI::Validator(RevisionInRange, ""))
       ->type_name("N");
+
+  CLI::App* diff = command("diff", "Compare two products field by field",
+                           "Lists the parameters added and removed, each changed field from old to new in its "
+                           "display unit, the orders and the publications changed; PATH narrows it to that node "
+                           "and what it holds. Status 0 when the products are equal, 1 when they differ, 2 when "
+                           "one cannot be read or PATH names nothing in either.",
+                           Command::Diff);
+  diff->add_option("a", options.model, kModelHelp)->required()->type_name("MODEL");
+  diff->add_option("b", options.otherModel, kModelHelp)->required()->type_name("MODEL");
+  diff->add_option("path", options.path, "Compare only this path and what it holds, such as Bracket/Arm.1")
+      ->type_name("PATH");
+  diff->add_flag("--json", options.json, "Print the difference as JSON, for tools");
 
   _help = app.add_subcommand("help", "Show the help of a command, or of the program");
   _help->add_option("command", _helpTopic, "The command")->type_name("COMMAND");

@@ -22,7 +22,7 @@ namespace zundrel {
 /// Status of a program that cannot do what it was asked (a usage error, a file that cannot be read).
 constexpr int kCannotRun = 2;
 
-enum class Command { Replay, Show, Check, Monkey, Import, Export, History, Revert };
+enum class Command { Replay, Show, Check, Monkey, Import, Export, History, Revert, Diff };
 
 /// What the command line chose; parsing fills it.
 struct Options {
@@ -39,6 +39,9 @@ struct Options {
   std::string junit;
   std::vector<std::string> journals;
   std::string model;
+  /// diff: the model compared with `model`, and whether the difference is printed as JSON.
+  std::string otherModel;
+  bool json = false;
   /// The models `check` validates, each reported.
   std::vector<std::string> models;
   std::string path;

@@ -1,5 +1,6 @@
 // zundrel: replays journals against the platform and the module, and shows or checks model files.
 #include "CommandLine.h"
+#include "DiffCommand.h"
 #include "JournalRunner.h"
 #include "Monkey.h"
 #include "Replay.h"
@@ -267,6 +268,8 @@ int RunCommand(const Options& options, zundrel::Command command) {
       return History(options);
     case zundrel::Command::Revert:
       return Revert(options);
+    case zundrel::Command::Diff:
+      return zundrel::RunDiff(options.model, options.otherModel, options.path, options.json, LoadModel);
     case zundrel::Command::Check:
       break;
     }
@@ -286,7 +289,7 @@ int main(int argc, char** argv) {
   int status = 0;
   const std::optional<zundrel::Command> command = commandLine.Parse(argc, argv, std::cout, std::cerr, status);
   if (!command) return status;
-  std::vector<std::string> arguments{options.url, options.model};
+  std::vector<std::string> arguments{options.url, options.model, options.otherModel};
   arguments.insert(arguments.end(), options.models.begin(), options.models.end());
   WarnOfPasswords(arguments);
   ApplySettings(options);
