@@ -74,14 +74,23 @@ std::string ZshMessage(const OptionView& option) {
   return option.value.substr(0, option.value.find_first_of("[:"));
 }
 
+/// A list of words as zsh's choice action: "(a b c)". Appended piece by piece, so that GCC 12 at -O3
+/// sees no overlapping copy in a literal joined to a temporary.
+std::string ZshChoices(const std::vector<std::string>& words) {
+  std::string action = "(";
+  action += Joined(words);
+  action += ')';
+  return action;
+}
+
 std::string ZshAction(const OptionView& option, const ProgramView& program) {
-  if (!option.choices.empty()) return "(" + Joined(option.choices) + ")";
+  if (!option.choices.empty()) return ZshChoices(option.choices);
   const std::string& value = option.value;
   if (value.rfind("DIR", 0) == 0) return "_directories";
   if (value == "JOURNAL") return "_files -g \"*.zjl\"";
   if (value == "MODEL") return "_files -g \"*.zmodel.json\"";
   if (value == "FILE") return "_files";
-  if (value == "COMMAND") return "(" + Joined(CommandNames(program)) + ")";
+  if (value == "COMMAND") return ZshChoices(CommandNames(program));
   return " ";
 }
 
@@ -89,20 +98,36 @@ std::string ZshAction(const OptionView& option, const ProgramView& program) {
 /// the completion of its value.
 void ZshOptionSpecs(std::ostringstream& out, const std::vector<OptionView>& options, const ProgramView& program) {
   for (const OptionView& option : options) {
-    const std::string description = "[" + ZshDescription(option.description) + "]";
-    const std::string value = option.value.empty() ? "" : ":" + ZshMessage(option) + ":" + ZshAction(option, program);
-    const std::string exclusive = option.names.size() > 1 ? "(" + Joined(option.names) + ")" : "";
-    const std::string names = option.names.size() > 1 ? "{" + [&] {
-      std::string list;
-      for (const std::string& name : option.names)
-        list += (list.empty() ? "" : ",") + name + (option.value.empty() ? "" : "=");
-      return list;
-    }() + "}" : option.names.front() + (option.value.empty() ? "" : "=");
-    if (option.names.size() > 1) {
-      out << "    " << SingleQuoted(exclusive) << names << SingleQuoted(description + value) << " \\\n";
-    } else {
-      out << "    " << SingleQuoted(names + description + value) << " \\\n";
+    std::string description = "[";
+    description += ZshDescription(option.description);
+    description += ']';
+    std::string value;
+    if (!option.value.empty()) {
+      value += ':';
+      value += ZshMessage(option);
+      value += ':';
+      value += ZshAction(option, program);
     }
+    const std::string suffix = option.value.empty() ? "" : "=";
+    if (option.names.size() > 1) {
+      std::string names = "{";
+      for (const std::string& name : option.names) {
+        if (names.size() > 1) names += ',';
+        names += name;
+        names += suffix;
+      }
+      names += '}';
+      std::string exclusive = "(";
+      exclusive += Joined(option.names);
+      exclusive += ')';
+      out << "    " << SingleQuoted(exclusive) << names << SingleQuoted(description + value) << " \\\n";
+      continue;
+    }
+    std::string single = option.names.front();
+    single += suffix;
+    single += description;
+    single += value;
+    out << "    " << SingleQuoted(single) << " \\\n";
   }
 }
 
