@@ -35,6 +35,8 @@ public:
   std::vector<ParameterKey> FindCycles();
 
   bool HasFormula(ParameterKey key) const;
+  /// True when `key` has a formula or a formula reads it.
+  bool Holds(ParameterKey key) const { return Find(key) != kNone; }
   bool IsOnCycle(ParameterKey key) const;
   /// The shortest cycle through `key` in order, as SetFormula names one; empty when it is on none.
   std::vector<ParameterKey> CycleThrough(ParameterKey key) const;

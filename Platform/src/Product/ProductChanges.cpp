@@ -6,6 +6,7 @@
 #include "Product/ChangeNotes.h"
 #include "Product/ModelParameter.h"
 #include "Product/ProductData.h"
+#include "Product/ProductFormulas.h"
 #include "Product/ProductRoot.h"
 
 #include <algorithm>
@@ -56,7 +57,21 @@ std::vector<ProductNode*> Borrowed(const std::vector<ProductNode_var>& nodes) {
 } // namespace
 
 void NoteParameterChange(ModelParameter& parameter) {
-  if (ChangeListener* listener = ListenerOf(parameter)) listener->BeforeParameterChange(parameter);
+  ProductRoot* root = RootOf(parameter);
+  if (!root) return;
+  if (ChangeListener* listener = root->GetChangeListener()) listener->BeforeParameterChange(parameter);
+  if (ProductFormulas* formulas = root->GetFormulas()) formulas->Commands().BeforeChange(parameter);
+}
+
+void NoteRestore(ModelParameter& parameter, const ParameterState& next) {
+  ProductRoot* root = RootOf(parameter);
+  ProductFormulas* formulas = root ? root->GetFormulas() : nullptr;
+  if (!formulas) return;
+  // Noted before and after the formulas follow the new text: a parameter may matter to formulas
+  // only before the change (its formula taken away) or only after it (one put back).
+  formulas->Commands().BeforeChange(parameter);
+  formulas->FollowRestore(parameter, next);
+  formulas->Commands().BeforeChange(parameter);
 }
 
 void NoteOrderChange(ProductNode& owner) {

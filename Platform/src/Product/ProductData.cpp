@@ -2,13 +2,41 @@
 #include "Product/ProductData.h"
 
 #include "Product/KnowledgeTypes.h"
+#include "Product/ModelParameter.h"
+#include "Product/ProductFormulas.h"
 
 namespace qor {
 
 ProductData::ProductData() = default;
 
 ProductData::~ProductData() {
-  if (root) root->Detach();
+  if (!root) return;
+  root->SetFormulas(nullptr);
+  root->Detach();
+}
+
+namespace {
+
+void CollectFormulas(const ProductNode& node, std::vector<ModelParameter*>& found) {
+  for (const ProductNode_var& child : node.ChildParameters()) {
+    if (auto* parameter = dynamic_cast<ModelParameter*>(child.get())) {
+      if (!parameter->State().formula.empty()) found.push_back(parameter);
+      if (parameter->HoldsParameters()) CollectFormulas(*parameter, found);
+    }
+  }
+  for (const ProductNode_var& object : node.ChildObjectList())
+    CollectFormulas(*object, found);
+}
+
+} // namespace
+
+void ProductData::StartFormulas() {
+  formulas = std::make_shared<ProductFormulas>(*this);
+  if (!root) return;
+  std::vector<ModelParameter*> withFormulas;
+  CollectFormulas(*root, withFormulas);
+  formulas->Build(withFormulas);
+  root->SetFormulas(formulas.get());
 }
 
 void ProductData::AddFormattedType(const std::string& formatName, QORHandle<QORICkeType> type) {

@@ -5,10 +5,13 @@
 #include "Product/ProductRoot.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace qor {
+
+class ProductFormulas;
 
 class ProductData {
 public:
@@ -21,6 +24,12 @@ public:
 
   ModelSettings settings;
   QORHandle<ProductRoot> root;
+  /// The formulas of the parameters, made once the tree is read (StartFormulas); shared with the
+  /// commands running on the product, which find it gone once the product ends.
+  std::shared_ptr<ProductFormulas> formulas;
+
+  /// Compiles the formulas of the whole tree and makes the root tell them of every change.
+  void StartFormulas();
 
   /// Adds the type of a string format of the settings.
   void AddFormattedType(const std::string& formatName, QORHandle<QORICkeType> type);

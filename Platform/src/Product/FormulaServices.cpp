@@ -1,0 +1,186 @@
+// The formulas of a product as the front ends use them: commands that set, take away and
+// recompute formulas, and reports of how each stands.
+#include "Platform/Formulas.h"
+
+#include "Platform/ProductModel.h"
+#include "Product/ModelParameter.h"
+#include "Product/NavigationInstance.h"
+#include "Product/NumberText.h"
+#include "Product/ProductData.h"
+#include "Product/ProductFormulas.h"
+#include "Product/WriteRecord.h"
+
+#include <algorithm>
+
+namespace qor {
+
+namespace {
+
+/// The parameter at `path`; a navigation instance stands for the parameter it names.
+ModelParameter* ParameterAt(const Product& product, const std::string& path) {
+  ProductNode* node = product.Data().Find(path);
+  if (auto* instance = dynamic_cast<NavigationInstance*>(node)) return instance->ResolvedParameter();
+  return dynamic_cast<ModelParameter*>(node);
+}
+
+std::string ValueReport(const ModelParameter& parameter, const StoredValue& value) {
+  if (const bool* truth = std::get_if<bool>(&value)) return *truth ? "true" : "false";
+  if (const std::string* text = std::get_if<std::string>(&value)) return *text;
+  std::string number = FormatShortest(std::get<double>(value));
+  const MagnitudeDefinition* magnitude = parameter.TypeInfo().Magnitude();
+  if (magnitude && !magnitude->mksSymbol.empty()) number += " " + std::string(magnitude->mksSymbol);
+  return number;
+}
+
+FormulaReport Report(const ProductFormulas& formulas, const ModelParameter& parameter) {
+  FormulaReport report;
+  report.path = parameter.Path();
+  report.formula = parameter.State().formula.Str();
+  const FormulaStanding standing = formulas.Standing(parameter);
+  switch (standing.state) {
+  case FormulaStanding::State::None:
+    report.state = "none";
+    return report;
+  case FormulaStanding::State::Ok:
+    report.state = "ok";
+    break;
+  case FormulaStanding::State::Stale:
+    report.state = "stale";
+    break;
+  case FormulaStanding::State::Marked:
+    report.state = std::string(standing.mark.key);
+    report.message = standing.mark.Message(report.path, report.formula);
+    report.column = standing.mark.column;
+    break;
+  }
+  const OptionalValue& stored = parameter.State().value;
+  report.stored = stored ? ValueReport(parameter, *stored) : "none";
+  if (standing.computed) report.computed = ValueReport(parameter, *standing.computed);
+  return report;
+}
+
+void CollectProblems(const ProductFormulas& formulas, const ProductNode& node, std::vector<FormulaReport>& found) {
+  for (const ProductNode_var& child : node.ChildParameters()) {
+    auto* parameter = dynamic_cast<ModelParameter*>(child.get());
+    if (!parameter) continue;
+    if (formulas.HasFormula(*parameter)) {
+      FormulaReport report = Report(formulas, *parameter);
+      if (report.IsProblem()) found.push_back(std::move(report));
+    }
+    if (parameter->HoldsParameters()) CollectProblems(formulas, *parameter, found);
+  }
+  for (const ProductNode_var& object : node.ChildObjectList())
+    CollectProblems(formulas, *object, found);
+}
+
+std::vector<std::string> PathsOf(const std::vector<ModelParameter*>& parameters) {
+  std::vector<std::string> paths;
+  paths.reserve(parameters.size());
+  for (const ModelParameter* parameter : parameters)
+    paths.push_back(parameter->Path());
+  return paths;
+}
+
+} // namespace
+
+FormulaReport ReportFormula(const Product& product, const std::string& path) {
+  const ModelParameter* parameter = ParameterAt(product, path);
+  const ProductFormulas* formulas = product.Data().formulas.get();
+  if (!parameter || !formulas) {
+    FormulaReport none;
+    none.path = path;
+    none.state = "none";
+    return none;
+  }
+  return Report(*formulas, *parameter);
+}
+
+std::vector<FormulaReport> FormulaProblems(const Product& product) {
+  std::vector<FormulaReport> problems;
+  const ProductFormulas* formulas = product.Data().formulas.get();
+  if (formulas && formulas->HasAny() && product.Data().root) CollectProblems(*formulas, *product.Data().root, problems);
+  return problems;
+}
+
+std::vector<std::string> FormulaInputs(const Product& product, const std::string& path) {
+  const ModelParameter* parameter = ParameterAt(product, path);
+  const ProductFormulas* formulas = product.Data().formulas.get();
+  return parameter && formulas ? PathsOf(formulas->Inputs(*parameter)) : std::vector<std::string>();
+}
+
+std::vector<std::string> FormulaReaders(const Product& product, const std::string& path) {
+  const ModelParameter* parameter = ParameterAt(product, path);
+  const ProductFormulas* formulas = product.Data().formulas.get();
+  if (!parameter || !formulas) return {};
+  std::vector<std::string> paths = PathsOf(formulas->Readers(*parameter));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+bool HasFormulas(const Product& product) {
+  const ProductFormulas* formulas = product.Data().formulas.get();
+  return formulas && formulas->HasAny();
+}
+
+bool SetFormula(Product& product, const std::string& path, std::string_view text, FormulaRefusal* refusal) {
+  ModelParameter* parameter = ParameterAt(product, path);
+  ProductFormulas* formulas = product.Data().formulas.get();
+  if (!parameter || !formulas) {
+    if (refusal) *refusal = FormulaRefusal{"", 0, "no parameter at '" + path + "'"};
+    return false;
+  }
+  FormulaCommand command(product);
+  if (std::optional<formula::FormulaError> refused = formulas->SetFormula(*parameter, text)) {
+    const HRESULT code = RaiseFormulaError(*refused, parameter->Path(), text);
+    RecordWrite(parameter->Path(), "SetFormula", {std::string(text)}, code);
+    if (refusal)
+      *refusal = FormulaRefusal{std::string(refused->key), refused->column, refused->Message(parameter->Path(), text)};
+    return false;
+  }
+  command.End();
+  return true;
+}
+
+bool RemoveFormula(Product& product, const std::string& path) {
+  ModelParameter* parameter = ParameterAt(product, path);
+  ProductFormulas* formulas = product.Data().formulas.get();
+  if (!parameter || !formulas) return false;
+  FormulaCommand command(product);
+  formulas->RemoveFormula(*parameter);
+  command.End();
+  return true;
+}
+
+std::size_t RecomputeAll(Product& product) {
+  ProductFormulas* formulas = product.Data().formulas.get();
+  if (!formulas) return 0;
+  FormulaCommand command(product);
+  const std::size_t written = formulas->Commands().RecomputeAll();
+  return written + command.End();
+}
+
+std::size_t RecomputeDependents(Product& product, const std::vector<std::string>& paths) {
+  ProductFormulas* formulas = product.Data().formulas.get();
+  if (!formulas) return 0;
+  FormulaCommand command(product);
+  for (const std::string& path : paths) {
+    if (ModelParameter* parameter = ParameterAt(product, path)) formulas->Commands().Touch(*parameter);
+  }
+  return command.End();
+}
+
+FormulaCommand::FormulaCommand(Product& product) : _formulas(product.Data().formulas) {
+  if (const std::shared_ptr<ProductFormulas> formulas = _formulas.lock()) formulas->Commands().Begin();
+}
+
+FormulaCommand::~FormulaCommand() {
+  End();
+}
+
+std::size_t FormulaCommand::End() {
+  const std::shared_ptr<ProductFormulas> formulas = _formulas.lock();
+  _formulas.reset();
+  return formulas ? formulas->Commands().End() : 0;
+}
+
+} // namespace qor
