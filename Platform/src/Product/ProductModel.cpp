@@ -1,11 +1,11 @@
 // The product open in a session: model files in and out, paths, and the current product.
 #include "Platform/ProductModel.h"
 
+#include "Files/AtomicFile.h"
+#include "ModelFile/ModelFileReader.h"
+#include "ModelFile/ModelFileWriter.h"
 #include "Platform/Settings.h"
 #include "Platform/WorkProgress.h"
-#include "Product/AtomicFile.h"
-#include "Product/ModelFileReader.h"
-#include "Product/ModelFileWriter.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"

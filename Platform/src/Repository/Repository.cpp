@@ -2,14 +2,14 @@
 // written once for both stores.
 #include "Platform/Repository.h"
 
+#include "ModelFile/ModelFileReader.h"
+#include "ModelFile/ModelFileWriter.h"
 #include "Platform/Facts.h"
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Platform/ShownText.h"
 #include "Platform/WorkProgress.h"
 #include "Product/ChangeNotes.h"
-#include "Product/ModelFileReader.h"
-#include "Product/ModelFileWriter.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"

@@ -1,8 +1,8 @@
 // Model files: round trip, refusal of bad files with their message, and atomic saves.
 #include "ParameterTestSupport.h"
 
+#include "ModelFile/ModelFileReader.h"
 #include "Parameters/QORParameterServices.h"
-#include "Product/ModelFileReader.h"
 
 #include <nlohmann/json.hpp>
 

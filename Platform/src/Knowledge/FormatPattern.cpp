@@ -1,6 +1,6 @@
 // Format patterns on PCRE2: compile options that give ECMAScript's reading, a scan that refuses
 // what PCRE2 would read otherwise, and matches bounded by PCRE2's own limits.
-#include "Product/FormatPattern.h"
+#include "Knowledge/FormatPattern.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

@@ -1,7 +1,7 @@
 // Value objects and list parameters, as parameters and the volatile factory hand them out.
 #pragma once
 
-#include "Product/ValueText.h"
+#include "Knowledge/ValueText.h"
 
 #include <cstddef>
 #include <cstdint>

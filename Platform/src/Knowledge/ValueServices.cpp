@@ -1,14 +1,14 @@
 // The knowledge services on numbers, units, type tests and string formats.
 #include "Parameters/QORParameterServices.h"
 
+#include "Knowledge/KnowledgeTypes.h"
+#include "Knowledge/NumberText.h"
+#include "Knowledge/ParameterDictionary.h"
+#include "Knowledge/ValueText.h"
 #include "Platform/ProductModel.h"
-#include "Product/KnowledgeTypes.h"
 #include "Product/ModelParameter.h"
-#include "Product/NumberText.h"
-#include "Product/ParameterDictionary.h"
 #include "Product/ParameterPort.h"
 #include "Product/ProductData.h"
-#include "Product/ValueText.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The knowledge types of the parameter dictionary: types, magnitudes, units and string formats.
 #pragma once
 
+#include "Knowledge/FormatPattern.h"
+#include "Knowledge/UnitTable.h"
 #include "Parameters/QORKnowledgeTypes.h"
-#include "Product/FormatPattern.h"
-#include "Product/UnitTable.h"
 
 #include <memory>
 #include <string>

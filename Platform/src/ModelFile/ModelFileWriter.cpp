@@ -1,5 +1,5 @@
 // Writes model files and parameter states.
-#include "Product/ModelFileWriter.h"
+#include "ModelFile/ModelFileWriter.h"
 
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"

@@ -1,11 +1,11 @@
 // The process-wide parameter dictionary and the contract's entry points to it.
-#include "Product/ParameterDictionary.h"
+#include "Knowledge/ParameterDictionary.h"
 
+#include "Knowledge/VolatileFactory.h"
 #include "ObjectModel/QORClassDefinition.h"
 #include "Parameters/QORParameterServices.h"
 #include "Platform/ProductModel.h"
 #include "Product/ProductData.h"
-#include "Product/VolatileFactory.h"
 
 namespace qor {
 

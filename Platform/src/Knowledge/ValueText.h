@@ -1,7 +1,7 @@
 // Stored values of parameters and list items, and the rules that turn them into texts and back.
 #pragma once
 
-#include "Product/KnowledgeTypes.h"
+#include "Knowledge/KnowledgeTypes.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // The public face of the atomic save: a whole text at once, or written piece by piece.
 #include "Platform/AtomicSave.h"
 
-#include "Product/AtomicFile.h"
+#include "Files/AtomicFile.h"
 
 namespace qor {
 

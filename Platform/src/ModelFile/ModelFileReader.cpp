@@ -2,15 +2,15 @@
 // by one and the product is built from them as they come, without a document tree in between, so
 // that a product of a million parameters loads in less time than the library takes to build its
 // tree, and in a fraction of that tree's memory.
-#include "Product/ModelFileReader.h"
+#include "ModelFile/ModelFileReader.h"
 
+#include "Knowledge/ParameterDictionary.h"
 #include "ObjectModel/Utf8.h"
 #include "Parameters/QORParameterServices.h"
 #include "Platform/WorkProgress.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ParameterClasses.h"
-#include "Product/ParameterDictionary.h"
 
 #include <nlohmann/json.hpp>
 

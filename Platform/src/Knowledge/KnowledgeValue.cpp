@@ -1,9 +1,9 @@
 // Value objects and list parameters.
-#include "Product/KnowledgeValue.h"
+#include "Knowledge/KnowledgeValue.h"
 
+#include "Knowledge/NumberText.h"
 #include "ObjectModel/ObjectModelInternals.h"
 #include "ObjectModel/QORClassDefinition.h"
-#include "Product/NumberText.h"
 
 #include <algorithm>
 #include <cstring>

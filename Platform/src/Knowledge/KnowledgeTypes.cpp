@@ -1,5 +1,5 @@
 // The knowledge types of the parameter dictionary.
-#include "Product/KnowledgeTypes.h"
+#include "Knowledge/KnowledgeTypes.h"
 
 #include "ObjectModel/SpinLock.h"
 

@@ -1,7 +1,7 @@
 // Number texts of the knowledge services, read and written without the user's locale.
 //
 // from_chars and to_chars never take the decimal point from the locale, unlike strtod and printf.
-#include "Product/NumberText.h"
+#include "Knowledge/NumberText.h"
 
 #include <array>
 #include <charconv>

@@ -1,5 +1,5 @@
 // The fixed table of magnitudes and their units.
-#include "Product/UnitTable.h"
+#include "Knowledge/UnitTable.h"
 
 #include <array>
 #include <atomic>

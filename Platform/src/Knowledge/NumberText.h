@@ -3,7 +3,7 @@
 // Nothing here depends on the user's locale.
 #pragma once
 
-#include "Product/UnitTable.h"
+#include "Knowledge/UnitTable.h"
 
 #include <optional>
 #include <string>

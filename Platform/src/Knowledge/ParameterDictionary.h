@@ -3,7 +3,7 @@
 // Formatted-string types belong to a product and are found through the current one.
 #pragma once
 
-#include "Product/KnowledgeTypes.h"
+#include "Knowledge/KnowledgeTypes.h"
 
 #include <string_view>
 #include <vector>

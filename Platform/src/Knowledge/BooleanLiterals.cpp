@@ -1,5 +1,5 @@
 // The Boolean literals of the session's locale.
-#include "Product/BooleanLiterals.h"
+#include "Knowledge/BooleanLiterals.h"
 
 #include "Framework/QORCatalog.h"
 

@@ -1,8 +1,8 @@
 // The volatile factory.
-#include "Product/VolatileFactory.h"
+#include "Knowledge/VolatileFactory.h"
 
+#include "Knowledge/KnowledgeValue.h"
 #include "ObjectModel/QORClassDefinition.h"
-#include "Product/KnowledgeValue.h"
 
 #include <algorithm>
 

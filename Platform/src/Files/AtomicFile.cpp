@@ -1,6 +1,6 @@
 // Writes a whole file atomically, with POSIX calls so that each step's failure is seen, each taken
 // from the descriptor of the file's folder.
-#include "Product/AtomicFile.h"
+#include "Files/AtomicFile.h"
 
 #include "Platform/SaveTarget.h"
 #include "Repository/HeldFiles.h"

@@ -1,8 +1,8 @@
 // Stored values of parameters and list items, and their texts.
-#include "Product/ValueText.h"
+#include "Knowledge/ValueText.h"
 
-#include "Product/BooleanLiterals.h"
-#include "Product/NumberText.h"
+#include "Knowledge/BooleanLiterals.h"
+#include "Knowledge/NumberText.h"
 
 #include <cmath>
 
