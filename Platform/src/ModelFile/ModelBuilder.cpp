@@ -2,10 +2,33 @@
 #include "ModelFile/ModelBuilder.h"
 
 #include "Knowledge/ParameterDictionary.h"
+#include "Knowledge/UnitTable.h"
 #include "ModelFile/ModelFileReader.h"
 #include "ModelFile/ReadRefusal.h"
 
 namespace qor::modelfile {
+
+namespace {
+
+/// The magnitudes of the unit table, in its order.
+std::string MagnitudeNames() {
+  std::vector<std::string> names;
+  for (const MagnitudeDefinition& magnitude : MagnitudeTable())
+    names.emplace_back(magnitude.name);
+  return JoinNames(names);
+}
+
+} // namespace
+
+ModelBuilder::ModelBuilder(const ProductData& product) : ModelBuilder() {
+  _formats = &product;
+  // Every format is known already.
+  _settingsRead = true;
+  _objects.emplace_back().Reset(true);
+  Push(Container::Object, false, _openObjects++);
+  Push(Container::ParameterList, true, 0);
+  _outsideLevels = _depth;
+}
 
 Level& ModelBuilder::Push(Container kind, bool array, std::size_t draft) {
   if (_depth >= kMaxJsonNesting) {
@@ -27,12 +50,12 @@ Level& ModelBuilder::Push(Container kind, bool array, std::size_t draft) {
 
 std::string ModelBuilder::PathOfLevel(std::size_t depth) const {
   std::string path;
-  for (std::size_t i = 0; i < depth && i < _depth; ++i) {
+  for (std::size_t i = _outsideLevels; i < depth && i < _depth; ++i) {
     const Level& level = _levels[i];
     if (level.array) {
       path += "/" + std::to_string(level.elements == 0 ? 0 : level.elements - 1);
     } else {
-      path += "/" + EscapePointerToken(level.field == Field::Other ? std::string_view(level.key) : NameOf(level.field));
+      path += "/" + EscapePointerToken(level.field == Field::Other ? std::string_view(level.key) : KeyOf(level.field));
     }
   }
   return path;
@@ -160,7 +183,7 @@ void ModelBuilder::Key(std::string_view name) {
   if (!at.otherKeys) at.otherKeys = std::make_unique<std::unordered_set<std::string>>();
   if (!at.otherKeys->insert(at.key).second) Fail(PathHere(), "duplicate key " + Quoted(at.key));
   if (at.kind == Container::Decimals && !FindMagnitudeDefinition(name)) {
-    Fail(PathHere(), "unknown magnitude " + Quoted(at.key) + " (known: Length, Angle, Mass, Time)");
+    Fail(PathHere(), "unknown magnitude " + Quoted(at.key) + " (known: " + MagnitudeNames() + ")");
   }
 }
 
@@ -307,7 +330,7 @@ void ModelBuilder::OnEnd() {
   case Container::Spread:
     for (Field required : {Field::Min, Field::Max}) {
       if (!(level.seen & Bit(required))) {
-        Fail(PathOfLevel(_depth - 1), "missing required field \"" + std::string(NameOf(required)) + "\"");
+        Fail(PathOfLevel(_depth - 1), "missing required field \"" + std::string(KeyOf(required)) + "\"");
       }
     }
     break;

@@ -60,6 +60,7 @@ struct EntryDraft {
   CompactText title;
   CompactText role;
   CompactText description;
+  CompactText formula;
   InternedName displayUnit;
   int valueMode = 1;
   HeldScalar value;
@@ -79,6 +80,7 @@ struct EntryDraft {
     title = CompactText();
     role = CompactText();
     description = CompactText();
+    formula = CompactText();
     displayUnit = InternedName();
     valueMode = 1;
     min = {};
@@ -144,7 +146,12 @@ constexpr std::size_t kMaxNesting = 100;
 /// JSON path, or a TextError naming an offset.
 class ModelBuilder {
 public:
-  ModelBuilder() : _data(std::make_unique<ProductData>()) { _levels.resize(16); }
+  /// Builds a whole product.
+  ModelBuilder() : _data(std::make_unique<ProductData>()), _formats(_data.get()) { _levels.resize(16); }
+  /// Builds the entry of one parameter alone, whose formats are those of `product`: the text is
+  /// read as an element of the parameters of a root object (outside the text, and left out of
+  /// the JSON paths of refusals).
+  explicit ModelBuilder(const ProductData& product);
 
   // The parser's events, in the order of the text.
   /// A scalar value: a member's or an array element's.
@@ -159,6 +166,8 @@ public:
 
   /// Checks what only the whole document can tell and links paths; the product.
   std::unique_ptr<ProductData> Finish();
+  /// The state of the entry read alone.
+  ParameterState FinishEntry();
 
 private:
   struct PendingNavigation {
@@ -233,7 +242,7 @@ private:
   /// The path of what the top container is reading.
   std::string PathHere() const { return PathOfLevel(_depth); }
   std::string PathOfField(std::size_t depth, Field field) const {
-    return PathOfLevel(depth) + "/" + std::string(NameOf(field));
+    return PathOfLevel(depth) + "/" + std::string(KeyOf(field));
   }
   /// The path of a node of the finished tree.
   static std::string PathOfNode(const ProductNode& node);
@@ -248,6 +257,10 @@ private:
   void IndexNavigations(const ProductNode& node);
 
   std::unique_ptr<ProductData> _data;
+  /// Where the string formats of the product's types are found.
+  const ProductData* _formats;
+  /// The levels that stand outside the text: none for a whole document.
+  std::size_t _outsideLevels = 0;
   std::size_t _bracketOffset = 0;
   std::vector<Level> _levels;
   std::size_t _depth = 0;

@@ -42,7 +42,7 @@ ModelBuilder::FoundType ModelBuilder::FindType(const EntryDraft& entry, std::siz
   constexpr std::string_view suffix = kFormattedStringTypeName;
   const bool formatted = name.size() > suffix.size() && name.ends_with(suffix);
   if (!type && formatted) {
-    type = _data->FormattedTypeOf(name.substr(0, name.size() - suffix.size()));
+    type = _formats->FormattedTypeOf(name.substr(0, name.size() - suffix.size()));
     if (!type && !_settingsRead) return {};
     if (!type) Fail(pointer(), "unknown type " + Quoted(name) + ": its format is not among settings.formats");
   }
@@ -97,6 +97,7 @@ void ModelBuilder::EndEntry(const Level& level) {
   state.title = std::move(entry.title);
   state.role = std::move(entry.role);
   state.description = std::move(entry.description);
+  state.formula = std::move(entry.formula);
   state.valueMode = entry.valueMode;
   if (entry.Has(Field::Value)) state.value = ReadValue(entry.value, kind, entry.type, depth, Field::Value);
   if (!entry.displayUnit.empty()) {
@@ -159,9 +160,17 @@ std::unique_ptr<ProductData> ModelBuilder::Finish() {
   return std::move(_data);
 }
 
+ParameterState ModelBuilder::FinishEntry() {
+  const std::vector<ProductNode_var>& read = _objects.front().parameters;
+  if (read.empty()) Fail("", "must be an object");
+  const auto* parameter = dynamic_cast<const ModelParameter*>(read.front().get());
+  if (!parameter) Fail(PathOfField(_outsideLevels + 1, Field::NavigationOf), "a navigation instance is no parameter");
+  return parameter->State();
+}
+
 void ModelBuilder::ResolveTypes() {
   for (const PendingType& pending : _pendingTypes) {
-    QORICkeType* type = _data->FormattedTypeOf(pending.format);
+    QORICkeType* type = _formats->FormattedTypeOf(pending.format);
     if (!type) {
       const std::string name = pending.format + std::string(kFormattedStringTypeName);
       Fail(PathOfNode(*pending.parameter) + "/type",

@@ -12,10 +12,12 @@ namespace qor::modelfile {
 void ModelBuilder::DocumentMember(Level& at, const Scalar& value) {
   switch (at.field) {
   case Field::Format:
-    if (Text(value) != "zundrel-model") Fail("/format", "must be \"zundrel-model\"");
+    if (Text(value) != kFormatName) Fail("/format", "must be \"" + std::string(kFormatName) + "\"");
     break;
   case Field::Version:
-    if (Integer(value, 0, 1000000) != 1) Fail("/version", "unsupported version (this platform reads 1)");
+    if (Integer(value, 0, 1000000) != kFormatVersion) {
+      Fail("/version", "unsupported version (this platform reads " + std::to_string(kFormatVersion) + ")");
+    }
     break;
   case Field::Settings:
     RequireContainer(value, false);
@@ -159,7 +161,7 @@ void ModelBuilder::EntryMember(Level& at, const Scalar& value) {
   EntryDraft& entry = _entries[at.draft];
   entry.seen = at.seen;
   if ((at.seen & Bit(Field::NavigationOf)) && (Bit(at.field) & kParameterOnlyFields)) {
-    Fail(PathHere(), "a navigation instance has no " + std::string(NameOf(at.field)) +
+    Fail(PathHere(), "a navigation instance has no " + std::string(KeyOf(at.field)) +
                          " of its own: it stands for the parameter it names");
   }
   switch (at.field) {
@@ -182,6 +184,9 @@ void ModelBuilder::EntryMember(Level& at, const Scalar& value) {
   case Field::Description:
     entry.description = Text(value);
     break;
+  case Field::Formula:
+    entry.formula = Text(value);
+    break;
   case Field::DisplayUnit:
     entry.displayUnit = Text(value);
     break;
@@ -189,7 +194,7 @@ void ModelBuilder::EntryMember(Level& at, const Scalar& value) {
     CopyText(value, entry.navigationOf);
     if (entry.seen & kParameterOnlyFields) {
       const Field first = static_cast<Field>(std::countr_zero(entry.seen & kParameterOnlyFields));
-      Fail(PathOfField(_depth - 1, first), "a navigation instance has no " + std::string(NameOf(first)) +
+      Fail(PathOfField(_depth - 1, first), "a navigation instance has no " + std::string(KeyOf(first)) +
                                                " of its own: it stands for the parameter it names");
     }
     break;

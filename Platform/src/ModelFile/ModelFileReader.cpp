@@ -89,13 +89,15 @@ private:
   TextSource& _source;
 };
 
-/// Reads the whole source; the product, or null with `error` set.
-std::unique_ptr<ProductData> Read(TextSource& source, const std::string& origin, std::string& error) {
+/// Reads the whole source into `builder`; what `finish` makes of it then, or nothing (null) with
+/// `error` set.
+template <class Finish>
+auto Read(TextSource& source, ModelBuilder& builder, const std::string& origin, std::string& error, Finish finish)
+    -> decltype(finish()) {
   auto placed = [&](std::size_t offset, const std::string& what) {
     return origin + ":" + source.LineAndColumn(offset) + ": " + what;
   };
   try {
-    ModelBuilder builder;
     ParserEvents events(builder, source);
     nlohmann::detail::parser<json, SourceInput> parser(SourceInput(source), nullptr, false, false);
     const bool parsed = parser.sax_parse(&events, true);
@@ -104,33 +106,33 @@ std::unique_ptr<ProductData> Read(TextSource& source, const std::string& origin,
     switch (source.Stopped()) {
     case TextSource::Stop::Cancelled:
       error = origin + ": loading cancelled";
-      return nullptr;
+      return {};
     case TextSource::Stop::NulByte:
       if (!parsed && events.syntaxPosition < source.StopOffset()) break;
       error = placed(source.StopOffset(),
                      "not valid JSON (a NUL byte at offset " + std::to_string(source.StopOffset()) + ")");
-      return nullptr;
+      return {};
     case TextSource::Stop::TooLarge:
       error = origin + ": too large to load (a model file may hold at most " + std::to_string(source.MaxBytes()) +
               " bytes)";
-      return nullptr;
+      return {};
     case TextSource::Stop::ReadFailure:
       error = origin + ": cannot read (" + std::strerror(source.ReadError()) + ")";
-      return nullptr;
+      return {};
     case TextSource::Stop::None:
       break;
     }
     if (!parsed) {
       error = placed(events.syntaxPosition, "not valid JSON (" + SyntaxReason(events.syntaxMessage) + ")");
-      return nullptr;
+      return {};
     }
-    std::unique_ptr<ProductData> data = builder.Finish();
+    auto read = finish();
     // A load cancelled after its last piece is cancelled all the same.
     if (WorkProgress* progress = source.Progress(); progress && !progress->Advance(1.0)) {
       error = origin + ": loading cancelled";
-      return nullptr;
+      return {};
     }
-    return data;
+    return read;
   } catch (const ModelFileError& failure) {
     error = origin + ": " + (failure.pointer.empty() ? std::string("/") : Abridged(failure.pointer, 200)) + ": " +
             failure.what;
@@ -139,7 +141,7 @@ std::unique_ptr<ProductData> Read(TextSource& source, const std::string& origin,
   } catch (const std::bad_alloc&) {
     error = "not enough memory to load " + origin;
   }
-  return nullptr;
+  return {};
 }
 
 /// What the file at `status` is, for a refusal: "a FIFO", "a character device"...
@@ -157,14 +159,21 @@ std::string Refusal(const std::string& origin, mode_t mode) {
   return origin + ": cannot read (" + KindOfFile(mode) + ", not a regular file)";
 }
 
+std::unique_ptr<ProductData> ReadProduct(TextSource& source, const std::string& origin, std::string& error) {
+  ModelBuilder builder;
+  return Read(source, builder, origin, error, [&] { return builder.Finish(); });
+}
+
 } // namespace
 } // namespace modelfile
+
+using modelfile::ReadProduct;
 
 std::unique_ptr<ProductData> ReadModelText(std::string_view text, const std::string& origin, std::string& error,
                                            WorkProgress* progress) {
   modelfile::MemorySource source(text);
   source.Follow(progress);
-  return modelfile::Read(source, origin, error);
+  return ReadProduct(source, origin, error);
 }
 
 std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, std::uint64_t maxBytes,
@@ -207,7 +216,15 @@ std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, st
   }
   source.ExpectBytes(static_cast<std::uint64_t>(status.st_size));
   source.Follow(progress);
-  return modelfile::Read(source, origin, error);
+  return ReadProduct(source, origin, error);
+}
+
+std::optional<ParameterState> ReadParameterEntry(std::string_view text, const ProductData& product,
+                                                 const std::string& origin, std::string& error) {
+  modelfile::MemorySource source(text);
+  modelfile::ModelBuilder builder(product);
+  return modelfile::Read(source, builder, origin, error,
+                         [&] { return std::optional<ParameterState>(builder.FinishEntry()); });
 }
 
 } // namespace qor

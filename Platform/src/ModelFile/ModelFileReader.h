@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qor {
@@ -32,5 +33,12 @@ std::unique_ptr<ProductData> ReadModelText(std::string_view text, const std::str
 /// pieces, never held whole.
 std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, std::uint64_t maxBytes,
                                            std::string& error, WorkProgress* progress = nullptr);
+
+/// The state of one parameter's entry alone (an element of a model file's `parameters`), read and
+/// checked as the model file's reader reads it, in the string formats of `product`; nothing with
+/// `error` set ("<origin>: /value: must be a number (in MKS units) for LengthParameter"). The
+/// parameters an aggregation's entry holds are read and left alone.
+std::optional<ParameterState> ReadParameterEntry(std::string_view text, const ProductData& product,
+                                                 const std::string& origin, std::string& error);
 
 } // namespace qor

@@ -28,6 +28,9 @@ struct ParameterState {
   CompactText title;
   CompactText role;
   CompactText description;
+  /// The formula's text as the file holds it, empty for none; kept and written back, never
+  /// computed here.
+  CompactText formula;
   /// Empty, or a unit symbol of the type's magnitude.
   InternedName displayUnit;
   OptionalValue value;

@@ -106,8 +106,8 @@ std::string FindConflict(Transaction& transaction, const std::string& root, Comm
 
 /// Writes the revision: its row, the new entries, orders and publications with a change row each,
 /// and the write facts of its command.
-void WriteRevision(Transaction& transaction, const std::string& root, std::int64_t revision,
-                   const CommitWrites& writes, const Product& product, const CommitInfo& info) {
+void WriteRevision(Transaction& transaction, const std::string& root, std::int64_t revision, const CommitWrites& writes,
+                   const Product& product, const CommitInfo& info) {
   InsertRevision(transaction, root, revision, info.author, info.command);
   ChangeRows changes(transaction, root, revision);
   for (const ParameterWrite& write : writes.parameters) {
@@ -159,9 +159,8 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
   transaction.BeginWrite();
   std::int64_t storedPublications = 0;
   const std::int64_t revision = NextRevision(transaction, root, &storedPublications);
-  const std::string conflict = FindConflict(transaction, root, writes,
-                                            {_parameterVersions, _orderVersions, _publicationsVersion},
-                                            storedPublications);
+  const std::string conflict = FindConflict(
+      transaction, root, writes, {_parameterVersions, _orderVersions, _publicationsVersion}, storedPublications);
   if (!conflict.empty() && transaction.Ok()) {
     return Outcome(CommitOutcome::Result::Refused,
                    prefix + conflict + " since this session read it; reload the product and try again");

@@ -41,8 +41,7 @@ std::vector<ParameterRevision> Repository::History(const std::string& root, cons
   bool found = false;
   transaction.Run("SELECT kind FROM nodes WHERE root = $1 AND path = $2", {root, path},
                   [&](const SqlRow& row) { found = row.Text(0) == kParameter; });
-  if (transaction.Ok() && !found)
-    transaction.Fail("no parameter at '" + path + "' in " + Shown() + "#" + root);
+  if (transaction.Ok() && !found) transaction.Fail("no parameter at '" + path + "' in " + Shown() + "#" + root);
   transaction.Run("SELECT r.revision, r.author, r.committed_at, r.command, c.old_state, c.new_state "
                   "FROM changes c JOIN revisions r ON r.root = c.root AND r.revision = c.revision "
                   "WHERE c.root = $1 AND c.path = $2 AND c.kind = $3 ORDER BY c.revision",

@@ -31,7 +31,7 @@ void CollectParameterRows(const ProductNode& owner, std::vector<NodeRow>& rows) 
 
 void CollectObjectRows(const ModelObject& object, const std::string& owner, std::int64_t place,
                        std::vector<NodeRow>& rows) {
-  rows.push_back({object.Path(), owner, kObject, place, Dump(json{{"id", object.Id()}, {"title", object.Title()}})});
+  rows.push_back({object.Path(), owner, kObject, place, StoredEntry(object)});
   CollectParameterRows(object, rows);
   std::int64_t childPlace = 0;
   for (const ProductNode_var& child : object.ChildObjects()) {

@@ -1,13 +1,10 @@
 // Loads: a product put back together from its rows, and the head and revisions read.
 #include "Platform/Repository.h"
 
+#include "ModelFile/ModelAssembly.h"
 #include "Platform/ProductModel.h"
 #include "Platform/WorkProgress.h"
 #include "Repository/Rows.h"
-
-#include <algorithm>
-#include <tuple>
-#include <unordered_map>
 
 namespace qor {
 
@@ -15,54 +12,45 @@ using namespace repository;
 
 namespace {
 
+/// What a session keeps of a row beside the product: the versions the conflict rule judges.
 struct LoadedRow {
   std::string path;
   std::string kind;
-  std::string entry;
   std::int64_t version = 0;
   std::int64_t orderVersion = 0;
 };
 
-/// Puts a model file back together from the rows: entries in their places, children inside.
-class ModelAssembly {
-public:
+/// A product's rows, read in one transaction.
+struct StoredProduct {
+  std::string settings;
+  std::int64_t head = 0;
+  std::int64_t publicationsVersion = 0;
   std::vector<LoadedRow> rows;
-  // By owner path: the indexes of its child parameters and of its sub-objects, in place order.
-  std::unordered_map<std::string, std::vector<std::size_t>> parameters;
-  std::unordered_map<std::string, std::vector<std::size_t>> objects;
-  std::string publications = "[]";
-  std::size_t rootRow = std::string::npos;
-
-  void Write(std::size_t index, std::string& out) const {
-    const LoadedRow& row = rows[index];
-    const bool object = row.kind == kObject;
-    auto children = parameters.find(row.path);
-    if (!object && children == parameters.end()) {
-      out += row.entry;
-      return;
-    }
-    // The entry without its closing brace, then what it holds.
-    out.append(row.entry, 0, row.entry.size() - 1);
-    out += R"(,"parameters":[)";
-    if (children != parameters.end()) WriteList(children->second, out);
-    out += ']';
-    if (object) {
-      out += R"(,"children":[)";
-      if (auto sub = objects.find(row.path); sub != objects.end()) WriteList(sub->second, out);
-      out += ']';
-      if (index == rootRow) out += R"(,"publications":)" + publications;
-    }
-    out += '}';
-  }
-
-private:
-  void WriteList(const std::vector<std::size_t>& list, std::string& out) const {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (i) out += ',';
-      Write(list[i], out);
-    }
-  }
+  ModelAssembly assembly;
 };
+
+void ReadRows(Transaction& transaction, const std::string& root, StoredProduct& stored) {
+  bool found = false;
+  transaction.Run("SELECT settings, head, publications_version FROM products WHERE root = $1", {root},
+                  [&](const SqlRow& row) {
+                    found = true;
+                    stored.settings = row.Text(0);
+                    stored.head = row.Integer(1);
+                    stored.publicationsVersion = row.Integer(2);
+                  });
+  if (transaction.Ok() && !found) transaction.Fail("no product " + root + " there");
+  transaction.Run(
+      "SELECT path, owner, kind, place, entry, version, order_version FROM nodes WHERE root = $1", {root},
+      [&](const SqlRow& row) {
+        LoadedRow loaded{std::string(row.Text(0)), std::string(row.Text(2)), row.Integer(5), row.Integer(6)};
+        stored.assembly.Add(loaded.path, row.IsNull(1) ? std::string() : std::string(row.Text(1)),
+                            loaded.kind == kObject, row.Integer(3), std::string(row.Text(4)));
+        stored.rows.push_back(std::move(loaded));
+      });
+  transaction.Run(
+      "SELECT name, target FROM publications WHERE root = $1 ORDER BY place", {root},
+      [&](const SqlRow& row) { stored.assembly.AddPublication(std::string(row.Text(0)), std::string(row.Text(1))); });
+}
 
 } // namespace
 
@@ -73,74 +61,31 @@ std::unique_ptr<Product> Repository::Load(const std::string& root, std::unique_p
     error = shown + ": loading cancelled";
     return nullptr;
   }
-  ModelAssembly assembly;
-  std::string settings;
-  std::int64_t head = 0;
-  std::int64_t publicationsVersion = 0;
+  StoredProduct stored;
   {
     Transaction transaction(*_store);
     transaction.BeginRead();
-    bool found = false;
-    transaction.Run("SELECT settings, head, publications_version FROM products WHERE root = $1", {root},
-                    [&](const SqlRow& row) {
-                      found = true;
-                      settings = row.Text(0);
-                      head = row.Integer(1);
-                      publicationsVersion = row.Integer(2);
-                    });
-    if (transaction.Ok() && !found) transaction.Fail("no product " + root + " there");
-    std::vector<std::tuple<std::string, std::string, std::int64_t>> places; // owner, kind, place
-    transaction.Run("SELECT path, owner, kind, place, entry, version, order_version FROM nodes WHERE root = $1", {root},
-                    [&](const SqlRow& row) {
-                      LoadedRow loaded{std::string(row.Text(0)), std::string(row.Text(2)), std::string(row.Text(4)),
-                                       row.Integer(5), row.Integer(6)};
-                      places.emplace_back(row.IsNull(1) ? std::string() : std::string(row.Text(1)), loaded.kind,
-                                          row.Integer(3));
-                      assembly.rows.push_back(std::move(loaded));
-                    });
-    json publications = json::array();
-    transaction.Run(
-        "SELECT name, target FROM publications WHERE root = $1 ORDER BY place", {root}, [&](const SqlRow& row) {
-          publications.push_back({{"name", std::string(row.Text(0))}, {"target", std::string(row.Text(1))}});
-        });
+    ReadRows(transaction, root, stored);
     if (!transaction.Commit()) {
       error = "cannot read " + shown + ": " + transaction.Error();
       return nullptr;
     }
-    assembly.publications = Dump(publications);
-    // Children in their places: sorted once here rather than by the store, whose order of a
-    // hundred thousand rows by owner costs more than this.
-    std::vector<std::size_t> order(assembly.rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-      order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return std::get<2>(places[a]) < std::get<2>(places[b]); });
-    for (std::size_t index : order) {
-      const auto& [owner, kind, place] = places[index];
-      if (owner.empty()) {
-        assembly.rootRow = index;
-        continue;
-      }
-      (kind == kObject ? assembly.objects : assembly.parameters)[owner].push_back(index);
-    }
   }
-  if (assembly.rootRow == std::string::npos) {
+  if (!stored.assembly.HasRoot()) {
     error = "cannot read " + shown + ": its root object is missing";
     return nullptr;
   }
-  std::string text = R"({"format":"zundrel-model","version":1,"settings":)" + settings + R"(,"root":)";
-  assembly.Write(assembly.rootRow, text);
-  text += '}';
-  std::unique_ptr<Product> product = Product::LoadFromText(text, shown, error, progress);
+  std::unique_ptr<Product> product =
+      Product::LoadFromText(stored.assembly.Text(stored.settings), shown, error, progress);
   if (!product) return nullptr;
 
   hold.reset(new RepositoryProduct(shared_from_this(), ProductAddress{_address, root}));
-  hold->_revision = head;
-  hold->_publicationsVersion = publicationsVersion;
-  hold->_parameterVersions.reserve(assembly.rows.size());
-  for (LoadedRow& row : assembly.rows) {
+  hold->_revision = stored.head;
+  hold->_publicationsVersion = stored.publicationsVersion;
+  hold->_parameterVersions.reserve(stored.rows.size());
+  for (LoadedRow& row : stored.rows) {
     if (row.kind == kParameter) hold->_parameterVersions.emplace(row.path, row.version);
-    const bool owner = row.kind == kObject || (row.kind == kParameter && assembly.parameters.count(row.path));
+    const bool owner = row.kind == kObject || (row.kind == kParameter && stored.assembly.HoldsParameters(row.path));
     if (owner) hold->_orderVersions.emplace(std::move(row.path), row.orderVersion);
   }
   return product;

@@ -1,6 +1,7 @@
 // Refreshes: the revisions others committed since a session read its product, brought in.
 #include "Platform/Repository.h"
 
+#include "ModelFile/ModelFileReader.h"
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Product/ChangeNotes.h"
@@ -32,7 +33,6 @@ struct NewerOrder {
 
 /// What the store holds that is newer than what a session read.
 struct News {
-  std::string settings;
   std::int64_t head = 0;
   std::int64_t publicationsVersion = 0;
   std::vector<NewerEntry> parameters;
@@ -46,12 +46,10 @@ struct News {
 News ReadNews(Transaction& transaction, const std::string& root, std::int64_t since, const Versions& parameters,
               const Versions& orders, std::int64_t publicationsVersion) {
   News news;
-  transaction.Run("SELECT settings, head, publications_version FROM products WHERE root = $1", {root},
-                  [&](const SqlRow& row) {
-                    news.settings = row.Text(0);
-                    news.head = row.Integer(1);
-                    news.publicationsVersion = row.Integer(2);
-                  });
+  transaction.Run("SELECT head, publications_version FROM products WHERE root = $1", {root}, [&](const SqlRow& row) {
+    news.head = row.Integer(0);
+    news.publicationsVersion = row.Integer(1);
+  });
   transaction.Run("SELECT path, entry, version FROM nodes WHERE root = $1 AND kind = $2 AND version > $3",
                   {root, std::string(kParameter), since}, [&](const SqlRow& row) {
                     NewerEntry newer{std::string(row.Text(0)), std::string(row.Text(1)), row.Integer(2)};
@@ -83,13 +81,13 @@ ProductChange RepositoryProduct::Refresh(Product& product, std::string& error) {
     error = "cannot refresh " + Shown() + ": " + transaction.Error();
     return {};
   }
-  std::vector<std::string> entries;
-  for (const NewerEntry& newer : news.parameters)
-    entries.push_back(newer.entry);
+  // Every entry is read before anything changes: a refused one leaves the product as it was.
   std::vector<ParameterState> states;
-  if (!entries.empty()) {
-    states = ReadEntryStates(news.settings, entries, Shown(), error);
-    if (states.size() != entries.size()) return {};
+  for (const NewerEntry& newer : news.parameters) {
+    std::optional<ParameterState> state =
+        ReadParameterEntry(newer.entry, product.Data(), "the entry of " + newer.path + " in " + Shown(), error);
+    if (!state) return {};
+    states.push_back(std::move(*state));
   }
 
   ChangeRecording recording(product);

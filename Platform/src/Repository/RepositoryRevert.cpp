@@ -30,8 +30,11 @@ std::vector<RevertedChange> ChangesOf(Transaction& transaction, const std::strin
   if (transaction.Ok() && number == 1) transaction.Fail("it is the import, which made the product");
   transaction.Run("SELECT kind, path, old_state, new_state FROM changes WHERE root = $1 AND revision = $2 ORDER BY seq",
                   {root, number}, [&](const SqlRow& row) {
-                    changes.push_back({std::string(row.Text(0)), std::string(row.Text(1)), std::string(row.Text(2)),
-                                       std::string(row.Text(3)), {}});
+                    changes.push_back({std::string(row.Text(0)),
+                                       std::string(row.Text(1)),
+                                       std::string(row.Text(2)),
+                                       std::string(row.Text(3)),
+                                       {}});
                   });
   return changes;
 }

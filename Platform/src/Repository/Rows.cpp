@@ -1,10 +1,8 @@
 // What the repository's rows hold, and the reads and writes of rows that its work shares.
 #include "Repository/Rows.h"
 
-#include "ModelFile/ModelFileReader.h"
 #include "ModelFile/ModelFileWriter.h"
 #include "Platform/ShownText.h"
-#include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"
 
@@ -30,19 +28,12 @@ std::string NowText() {
   return text;
 }
 
-/// A parameter's or navigation instance's entry as a row keeps it: the model file entry without
-/// the parameters an aggregation holds (each is a row of its own).
 std::string StoredEntry(const ProductNode& node) {
-  json entry = WriteParameterEntry(node);
-  entry.erase("parameters");
-  return Dump(entry);
+  return NodeText(node, modelfile::JsonLayout::Compact, HeldNodes::Apart);
 }
 
 std::string SettingsText(const ModelSettings& settings) {
-  // The model file's own settings object: written by the writer, read back by the reader.
-  ProductData data;
-  data.settings = settings;
-  return Dump(WriteModel(data)["settings"]);
+  return qor::SettingsText(settings, modelfile::JsonLayout::Compact);
 }
 
 bool IsNavigation(const ProductNode& node) {
@@ -64,26 +55,6 @@ std::string PublicationsText(const ProductRoot& root) {
 std::string LeafOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-/// The state of each entry, read as the model file reader reads entries: one model of the
-/// product's settings whose root holds the entries, in order. Empty with `error` set when one is
-/// refused.
-std::vector<ParameterState> ReadEntryStates(const std::string& settings, const std::vector<std::string>& entries,
-                                            const std::string& origin, std::string& error) {
-  std::string text = R"({"format":"zundrel-model","version":1,"settings":)" + settings +
-                     R"(,"root":{"id":"entries","title":"","parameters":[)";
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    text += (i ? "," : "") + entries[i];
-  text += R"(],"children":[],"publications":[]}})";
-  std::unique_ptr<ProductData> data = ReadModelText(text, origin, error);
-  std::vector<ParameterState> states;
-  if (!data) return states;
-  for (const ProductNode_var& child : data->root->ChildParameters()) {
-    const auto* parameter = dynamic_cast<const ModelParameter*>(child.get());
-    states.push_back(parameter ? parameter->State() : ParameterState{});
-  }
-  return states;
 }
 
 /// The ids of an owner's child parameters as the store has them, in order.
@@ -139,8 +110,8 @@ std::int64_t NextRevision(Transaction& transaction, const std::string& root, std
   return head == 0 ? 0 : head + 1;
 }
 
-void InsertRevision(Transaction& transaction, const std::string& root, std::int64_t revision,
-                    const std::string& author, const std::string& command) {
+void InsertRevision(Transaction& transaction, const std::string& root, std::int64_t revision, const std::string& author,
+                    const std::string& command) {
   transaction.Run("INSERT INTO revisions (root, revision, author, committed_at, command) VALUES ($1, $2, $3, $4, $5)",
                   {root, revision, author, NowText(), command});
 }

@@ -16,7 +16,6 @@ namespace qor {
 class ProductNode;
 class ProductRoot;
 struct ModelSettings;
-struct ParameterState;
 } // namespace qor
 
 namespace qor::repository {
@@ -46,17 +45,12 @@ std::string NowText();
 
 // ---- What rows hold
 
-/// A parameter's or navigation instance's entry as a row keeps it: the model file entry without
-/// the parameters an aggregation holds (each is a row of its own).
+/// A node as its row keeps it: the model file entry of a parameter or navigation instance, or an
+/// object's id and title, on one line and without the nodes it holds (each is a row of its own).
 std::string StoredEntry(const ProductNode& node);
 
 /// The model file's settings object, as the product's row keeps it.
 std::string SettingsText(const ModelSettings& settings);
-
-/// The state of each entry, read as the model file reader reads entries. Empty with `error` set
-/// when one is refused.
-std::vector<ParameterState> ReadEntryStates(const std::string& settings, const std::vector<std::string>& entries,
-                                            const std::string& origin, std::string& error);
 
 bool IsNavigation(const ProductNode& node);
 
@@ -91,8 +85,8 @@ std::string CurrentPublications(Transaction& transaction, const std::string& roo
 std::int64_t NextRevision(Transaction& transaction, const std::string& root, std::int64_t* publicationsVersion);
 
 /// The row of a new revision: who made it, now, with which command.
-void InsertRevision(Transaction& transaction, const std::string& root, std::int64_t revision,
-                    const std::string& author, const std::string& command);
+void InsertRevision(Transaction& transaction, const std::string& root, std::int64_t revision, const std::string& author,
+                    const std::string& command);
 
 /// The change rows of one revision, numbered in the order they are added.
 class ChangeRows {
