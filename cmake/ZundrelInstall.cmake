@@ -23,14 +23,12 @@ set(ZUNDREL_INSTALL_PKGCONFIGDIR ${ZUNDREL_INSTALL_ARCHDIR}/pkgconfig)
 
 install(TARGETS zundrel_platform LIBRARY DESTINATION ${ZUNDREL_INSTALL_LIBDIR} COMPONENT runtime
         NAMELINK_COMPONENT dev)
-if(TARGET Zundrel)
-  install(TARGETS Zundrel LIBRARY DESTINATION ${ZUNDREL_INSTALL_MODULEDIR} COMPONENT runtime)
+install(TARGETS Zundrel LIBRARY DESTINATION ${ZUNDREL_INSTALL_MODULEDIR} COMPONENT runtime)
+install(TARGETS zundrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+# The studio is built when Qt 6 is wanted (ZUNDREL_BUILD_STUDIO).
+if(TARGET zundrel-studio)
+  install(TARGETS zundrel-studio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 endif()
-foreach(program zundrel zundrel-studio)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-  endif()
-endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/catalogs ${PROJECT_SOURCE_DIR}/resources/styles
         DESTINATION ${ZUNDREL_INSTALL_DATADIR} COMPONENT runtime PATTERN .gitkeep EXCLUDE)
