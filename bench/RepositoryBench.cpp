@@ -278,7 +278,7 @@ void BM_CommitEditAgainstTransaction(benchmark::State& state) {
     const qor::UserEventResult accepted = qor::UserAccept(*qor::FrontDialog());
     if (!accepted.done || !QORDialogEngine::Running().empty()) return state.SkipWithError("OK did not end the edit");
     const qor::ProductChange change = recording.Finish();
-    const qor::CommitInfo info{"bench", "QORPLMParmEditCmd", qor::FactsSince(firstFact)};
+    const qor::CommitInfo info{"bench", "QORPLMParmEditCmd", qor::FactsSince(firstFact), {}};
     const Clock::time_point start = Clock::now();
     const qor::CommitOutcome outcome = hold->Commit(product, change, info);
     const double commitSeconds = SecondsSince(start);

@@ -135,6 +135,17 @@ void WriteRevision(Transaction& transaction, const std::string& root, std::int64
   }
 }
 
+/// True when what a commit would write is what the repository holds already: each parameter's
+/// entry, each owner's order and the publications. Writes that leave their part as stored are
+/// dropped, so that a revision holds only what it changes.
+bool LeavesAsStored(Transaction& transaction, const Product& product, const std::string& root, CommitWrites& writes) {
+  std::erase_if(writes.parameters, [](const ParameterWrite& write) { return write.entry == write.old; });
+  std::erase_if(writes.orders, [](const OrderWrite& write) { return write.ids == write.old; });
+  if (writes.publications && CurrentPublications(transaction, root) == PublicationsText(*product.Data().root))
+    writes.publications = false;
+  return writes.parameters.empty() && writes.orders.empty() && !writes.publications;
+}
+
 CommitOutcome Outcome(CommitOutcome::Result result, std::string message, std::int64_t revision = 0) {
   CommitOutcome outcome;
   outcome.result = result;
@@ -145,10 +156,37 @@ CommitOutcome Outcome(CommitOutcome::Result result, std::string message, std::in
 
 } // namespace
 
+std::string RepositoryProduct::DescribeDrift(const Product& product, const ProductChange::Drift& drift,
+                                             const std::string& action) const {
+  // Who changed it last, as this session read it.
+  auto who = [this](std::int64_t version) {
+    std::string error;
+    const std::optional<RevisionInfo> revision = _repository->Revision(_address.root, version, error);
+    return (revision ? revision->author + " at " + revision->time : std::string("another session")) + " (revision " +
+           std::to_string(version) + ")";
+  };
+  auto versionOf = [](const std::unordered_map<std::string, std::int64_t>& versions, const std::string& path) {
+    auto found = versions.find(path);
+    return found == versions.end() ? std::int64_t{0} : found->second;
+  };
+  std::string part;
+  if (!drift.parameters.empty()) {
+    const std::string path = product.PathOf(drift.parameters.front());
+    part = path + " was changed again by " + who(versionOf(_parameterVersions, path));
+  } else if (!drift.owners.empty()) {
+    const std::string owner = product.PathOf(drift.owners.front());
+    part = "the order of " + owner + "'s parameters was changed again by " + who(versionOf(_orderVersions, owner));
+  } else if (drift.publications) {
+    part = "the publications of " + _address.root + " were changed again by " + who(_publicationsVersion);
+  }
+  return "cannot " + action + " on " + Shown() + ": " + part + "; revert that revision first";
+}
+
 CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductChange& change, const CommitInfo& info) {
   if (change.IsEmpty()) return Outcome(CommitOutcome::Result::Committed, {});
   const std::string& root = _address.root;
-  const std::string prefix = "cannot commit " + info.command + " to " + Shown() + ": ";
+  const std::string prefix =
+      "cannot commit " + (info.action.empty() ? info.command : info.action) + " to " + Shown() + ": ";
   CommitWrites writes = WritesOf(product, change);
 
   Repository::Store& store = *_repository->_store;
@@ -164,6 +202,11 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
   if (!conflict.empty() && transaction.Ok()) {
     return Outcome(CommitOutcome::Result::Refused,
                    prefix + conflict + " since this session read it; reload the product and try again");
+  }
+  if (transaction.Ok() && LeavesAsStored(transaction, product, root, writes)) {
+    // Nothing differs from what the repository holds (an undo of what another session had made
+    // so already, a value typed again): no revision.
+    return Outcome(CommitOutcome::Result::Committed, {});
   }
   WriteRevision(transaction, root, revision, writes, product, info);
   FinishRevision(transaction, root, revision);
