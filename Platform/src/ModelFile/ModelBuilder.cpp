@@ -53,9 +53,10 @@ std::string ModelBuilder::PathOfLevel(std::size_t depth) const {
   for (std::size_t i = _outsideLevels; i < depth && i < _depth; ++i) {
     const Level& level = _levels[i];
     if (level.array) {
-      path += "/" + std::to_string(level.elements == 0 ? 0 : level.elements - 1);
+      path += IndexToken(level.elements == 0 ? 0 : level.elements - 1);
     } else {
-      path += "/" + EscapePointerToken(level.field == Field::Other ? std::string_view(level.key) : KeyOf(level.field));
+      path += '/';
+      path += EscapePointerToken(level.field == Field::Other ? std::string_view(level.key) : KeyOf(level.field));
     }
   }
   return path;
@@ -131,7 +132,7 @@ StoredValue ModelBuilder::ReadValue(const HeldScalar& value, ValueKind kind, con
                                     std::size_t depth, Field field, std::size_t index) {
   // Built only for a refusal: most values are fine.
   const auto pointer = [&] {
-    return PathOfField(depth, field) + (index == kNoIndex ? std::string() : "/" + std::to_string(index));
+    return PathOfField(depth, field) + (index == kNoIndex ? std::string() : IndexToken(index));
   };
   switch (kind) {
   case ValueKind::Boolean:

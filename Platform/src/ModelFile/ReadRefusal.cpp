@@ -27,6 +27,12 @@ std::string EscapePointerToken(std::string_view token) {
   return escaped;
 }
 
+std::string IndexToken(std::size_t index) {
+  std::string token(1, '/');
+  token += std::to_string(index);
+  return token;
+}
+
 std::string Abridged(const std::string& text, std::size_t limit) {
   if (text.size() <= limit) return text;
   std::size_t cut = 0;

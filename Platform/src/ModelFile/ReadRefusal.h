@@ -27,6 +27,10 @@ struct TextError {
 /// `token` as a JSON pointer writes it ('~' as "~0", '/' as "~1").
 std::string EscapePointerToken(std::string_view token);
 
+/// "/<index>": the token of a JSON pointer that names an array's element. Built piece by piece, as
+/// GCC 12 at -O3 takes "/" + a number's text for an overlapping copy (a false -Wrestrict).
+std::string IndexToken(std::size_t index);
+
 /// At most `limit` bytes of `text`, cut at a character boundary and marked when cut, so that a
 /// message stays readable whatever size the file's texts are.
 std::string Abridged(const std::string& text, std::size_t limit);
