@@ -62,7 +62,7 @@ bool Repository::Import(const Product& product, const std::string& author, std::
   bool inserted = false;
   transaction.Run("INSERT INTO products (root, settings, head, publications_version) VALUES ($1, $2, 1, 1) "
                   "ON CONFLICT (root) DO NOTHING RETURNING root",
-                  {root, SettingsText(data.settings)}, [&](const SqlRow&) { inserted = true; });
+                  {root, StoredSettings(data.settings)}, [&](const SqlRow&) { inserted = true; });
   if (transaction.Ok() && !inserted) transaction.Fail("it already holds a product " + EscapeControls(root));
   InsertRevision(transaction, root, 1, author, "import");
   for (const NodeRow& row : rows) {

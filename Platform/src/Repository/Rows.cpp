@@ -32,8 +32,8 @@ std::string StoredEntry(const ProductNode& node) {
   return NodeText(node, modelfile::JsonLayout::Compact, HeldNodes::Apart);
 }
 
-std::string SettingsText(const ModelSettings& settings) {
-  return qor::SettingsText(settings, modelfile::JsonLayout::Compact);
+std::string StoredSettings(const ModelSettings& settings) {
+  return SettingsText(settings, modelfile::JsonLayout::Compact);
 }
 
 bool IsNavigation(const ProductNode& node) {

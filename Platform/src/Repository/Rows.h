@@ -50,7 +50,7 @@ std::string NowText();
 std::string StoredEntry(const ProductNode& node);
 
 /// The model file's settings object, as the product's row keeps it.
-std::string SettingsText(const ModelSettings& settings);
+std::string StoredSettings(const ModelSettings& settings);
 
 bool IsNavigation(const ProductNode& node);
 
