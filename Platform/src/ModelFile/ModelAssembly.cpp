@@ -92,7 +92,11 @@ std::string ModelAssembly::Text(std::string_view settingsText) {
   out.Key(KeyOf(Field::Settings));
   out.Written(settingsText);
   out.Key(KeyOf(Field::Root));
-  Writer(*this, out).Write(_root);
+  if (HasRoot()) {
+    Writer(*this, out).Write(_root);
+  } else {
+    out.Null();
+  }
   out.End();
   return text;
 }

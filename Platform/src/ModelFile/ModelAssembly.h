@@ -24,7 +24,7 @@ public:
   bool HoldsParameters(const std::string& path) const { return _parameters.count(path) != 0; }
 
   /// The model file of these nodes with `settingsText` (the settings object, compact), on one
-  /// line. Needs the root object.
+  /// line; its root is null (which the reader refuses) when no root object was added.
   std::string Text(std::string_view settingsText);
 
 private:

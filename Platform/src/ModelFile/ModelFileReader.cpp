@@ -227,4 +227,16 @@ std::optional<ParameterState> ReadParameterEntry(std::string_view text, const Pr
                          [&] { return std::optional<ParameterState>(builder.FinishEntry()); });
 }
 
+std::vector<std::string_view> ModelFieldNames(ModelFields container) {
+  using modelfile::Container;
+  const Container known = container == ModelFields::Entry    ? Container::Entry
+                          : container == ModelFields::Object ? Container::Object
+                                                             : Container::Settings;
+  std::vector<std::string_view> names;
+  for (const modelfile::FieldDefinition& definition : modelfile::kFields) {
+    if (definition.containers & modelfile::Bit(known)) names.push_back(definition.key);
+  }
+  return names;
+}
+
 } // namespace qor

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -40,5 +42,11 @@ std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, st
 /// parameters an aggregation's entry holds are read and left alone.
 std::optional<ParameterState> ReadParameterEntry(std::string_view text, const ProductData& product,
                                                  const std::string& origin, std::string& error);
+
+/// The containers of the format whose fields comparing and merging go through one by one.
+enum class ModelFields { Entry, Object, Settings };
+/// The names of the fields that a parameter or navigation entry, an object, or the settings know,
+/// in the order of the format's table.
+std::vector<std::string_view> ModelFieldNames(ModelFields container);
 
 } // namespace qor
