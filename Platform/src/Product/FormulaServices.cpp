@@ -5,7 +5,7 @@
 #include "Platform/ProductModel.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
-#include "Product/NumberText.h"
+#include "Knowledge/NumberText.h"
 #include "Product/ProductData.h"
 #include "Product/ProductFormulas.h"
 #include "Product/WriteRecord.h"

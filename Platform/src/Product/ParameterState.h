@@ -1,8 +1,8 @@
 // What a parameter holds, as plain data: the model file reads it into parameters and writes it out.
 #pragma once
 
+#include "Knowledge/ValueText.h"
 #include "Product/CompactStorage.h"
-#include "Product/ValueText.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // What a product holds.
 #include "Product/ProductData.h"
 
-#include "Product/KnowledgeTypes.h"
+#include "Knowledge/KnowledgeTypes.h"
 #include "Product/ModelParameter.h"
 #include "Product/ProductFormulas.h"
 

@@ -6,7 +6,7 @@
 #include "Formula/DependencyGraph.h"
 #include "Formula/Formula.h"
 #include "Product/FormulaCommands.h"
-#include "Product/ValueText.h"
+#include "Knowledge/ValueText.h"
 
 #include <optional>
 #include <span>
