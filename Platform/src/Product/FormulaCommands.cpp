@@ -118,7 +118,8 @@ bool FormulaCommands::EndModuleCommand() {
       what += " (" + ValueText(*parameter, *now) + " written";
       what += computes ? ", the formula gives " + ValueText(*parameter, computed) + ")" : ")";
     }
-    const formula::FormulaError driven{formula::kDriven, 0, what + ": remove the formula to give it a value of its own"};
+    const formula::FormulaError driven{formula::kDriven, 0,
+                                       what + ": remove the formula to give it a value of its own"};
     RaiseFormulaError(driven, *parameter);
     return true;
   }

@@ -2,10 +2,10 @@
 // recompute formulas, and reports of how each stands.
 #include "Platform/Formulas.h"
 
+#include "Knowledge/NumberText.h"
 #include "Platform/ProductModel.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
-#include "Knowledge/NumberText.h"
 #include "Product/ProductData.h"
 #include "Product/ProductFormulas.h"
 #include "Product/WriteRecord.h"

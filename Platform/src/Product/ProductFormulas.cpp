@@ -189,8 +189,7 @@ bool ProductFormulas::IsInvolved(const ModelParameter& parameter) const {
 std::optional<formula::FormulaError> ProductFormulas::SetFormula(ModelParameter& parameter, std::string_view text) {
   formula::CompileResult compiled = Compile(parameter, text);
   if (!compiled.formula) return std::move(compiled.error);
-  const std::vector<ParameterKey> cycle =
-      _graph.SetFormula(KeyOf(&parameter), KeysOf(compiled.formula->References()));
+  const std::vector<ParameterKey> cycle = _graph.SetFormula(KeyOf(&parameter), KeysOf(compiled.formula->References()));
   if (!cycle.empty()) {
     std::vector<std::string> paths;
     for (ParameterKey key : cycle)
@@ -286,8 +285,8 @@ FormulaStanding ProductFormulas::Standing(const ModelParameter& parameter) const
     return standing;
   }
   const OptionalValue& stored = parameter.State().value;
-  standing.state = stored && SameAsComputed(*stored, computed) ? FormulaStanding::State::Ok
-                                                               : FormulaStanding::State::Stale;
+  standing.state =
+      stored && SameAsComputed(*stored, computed) ? FormulaStanding::State::Ok : FormulaStanding::State::Stale;
   standing.computed = std::move(computed);
   return standing;
 }

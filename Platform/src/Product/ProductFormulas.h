@@ -5,8 +5,8 @@
 
 #include "Formula/DependencyGraph.h"
 #include "Formula/Formula.h"
-#include "Product/FormulaCommands.h"
 #include "Knowledge/ValueText.h"
+#include "Product/FormulaCommands.h"
 
 #include <optional>
 #include <span>

@@ -194,3 +194,55 @@ TEST_F(ProductFormulas, BooleanAndStringFormulasCompute) {
 }
 
 } // namespace
+
+// Formulas read at load, in any order: names further down the file and in other objects found,
+// cycles and refusals marked, nothing computed or written.
+const std::string kLoaded = R"({"format": "zundrel-model", "version": 1, "settings": {}, "root": {
+  "id": "Frame", "title": "Frame", "parameters": [
+    {"id": "Total", "type": "LengthParameter", "value": 0.5, "formula": "`Frame/Leg/Length` * 2 + Gap"},
+    {"id": "Gap", "type": "LengthParameter", "value": 0.1},
+    {"id": "A", "type": "RealParameter", "value": 1, "formula": "B + 1"},
+    {"id": "B", "type": "RealParameter", "value": 2, "formula": "C * 2"},
+    {"id": "C", "type": "RealParameter", "value": 3, "formula": "A - 1"},
+    {"id": "D", "type": "RealParameter", "value": 4, "formula": "A + 1"},
+    {"id": "Odd", "type": "IntegerParameter", "value": 1, "formula": "Gap / 1 mm"},
+    {"id": "Typo", "type": "RealParameter", "value": 1, "formula": "Gapp"}],
+  "children": [{"id": "Leg", "title": "Leg", "parameters": [
+    {"id": "Length", "type": "LengthParameter", "value": 0.2}]}]}})";
+
+class LoadedFormulas : public qor::testing::SessionFixture {
+protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    UseModel(kLoaded);
+  }
+  std::string State(const std::string& id) { return qor::ReportFormula(product(), "Frame/" + id).state; }
+};
+
+TEST_F(LoadedFormulas, LoadingMarksWhatCannotBeComputedAndWritesNothing) {
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(State("Total"), "ok");
+  for (const std::string id : {"A", "B", "C"})
+    EXPECT_EQ(State(id), "Formula/Cycle") << id;
+  // What reads a cycle is not on it: computed from the stored values.
+  EXPECT_EQ(State("D"), "stale");
+  EXPECT_EQ(State("Odd"), "Formula/Kind");
+  EXPECT_EQ(State("Typo"), "Formula/Unknown");
+  EXPECT_EQ(qor::ReportFormula(product(), "Frame/B").message,
+            "Frame/B: formula \"C * 2\": a cycle: Frame/B uses Frame/C, which uses Frame/A, which uses Frame/B");
+  const qor::FormulaReport stale = qor::ReportFormula(product(), "Frame/D");
+  EXPECT_EQ(stale.stored, "4");
+  EXPECT_EQ(stale.computed, "2");
+  EXPECT_EQ(qor::FormulaProblems(product()).size(), 6u);
+  // The formula is written back exactly as it was read.
+  EXPECT_NE(product().ToText().find(R"("formula": "`Frame/Leg/Length` * 2 + Gap")"), std::string::npos);
+}
+
+TEST_F(LoadedFormulas, ACycleLoadedIsMendedByAFormulaThatBreaksIt) {
+  ASSERT_TRUE(qor::SetFormula(product(), "Frame/C", "5"));
+  for (const std::string id : {"A", "B", "C", "D"})
+    EXPECT_EQ(State(id), "ok") << id;
+  QORIValue_var value;
+  QORIPLMParameter_var(product().Find("Frame/D"))->GetValue(value);
+  EXPECT_EQ(value->ValueAsReal(), 12.0);
+}
