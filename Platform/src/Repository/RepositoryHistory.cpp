@@ -4,6 +4,7 @@
 #include "Repository/Rows.h"
 
 #include <algorithm>
+#include <map>
 
 namespace qor {
 
@@ -31,6 +32,15 @@ std::vector<FieldChange> FieldChanges(const std::string& before, const std::stri
   return changes;
 }
 
+/// "recomputed (from Length)": how a recompute's write names what it comes from (its second
+/// argument, when it has one).
+std::string RecomputeCause(std::string_view arguments) {
+  const json parsed = json::parse(arguments, nullptr, false);
+  if (parsed.is_array() && parsed.size() > 1 && parsed[1].is_string())
+    return "recomputed (" + parsed[1].get<std::string>() + ")";
+  return "recomputed";
+}
+
 } // namespace
 
 std::vector<ParameterRevision> Repository::History(const std::string& root, const std::string& path,
@@ -52,6 +62,16 @@ std::vector<ParameterRevision> Repository::History(const std::string& root, cons
                     entry.fields = FieldChanges(std::string(row.Text(4)), std::string(row.Text(5)));
                     history.push_back(std::move(entry));
                   });
+  // A value that a formula's recompute wrote says so, and what the recompute came from.
+  std::map<std::int64_t, std::string> causes;
+  transaction.Run("SELECT revision, arguments FROM writes WHERE root = $1 AND path = $2 AND operation = $3 "
+                  "ORDER BY revision, seq",
+                  {root, path, std::string("Recompute")},
+                  [&](const SqlRow& row) { causes[row.Integer(0)] = RecomputeCause(row.Text(1)); });
+  for (ParameterRevision& entry : history) {
+    auto found = causes.find(entry.revision.number);
+    if (found != causes.end()) entry.cause = found->second;
+  }
   if (!transaction.Commit()) {
     error = transaction.Error().starts_with("no parameter")
                 ? transaction.Error()
