@@ -3,6 +3,7 @@
 #include "JournalSyntax.h"
 #include "Monkey.h"
 #include "Transcript.h"
+#include "ServeCommand.h"
 
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
@@ -433,6 +434,9 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::Validator(RevisionInRange, "N"));
   revert->fallthrough();
+  zundrel::web::ServeOptions serveOptions;
+  CLI::App* serve = zundrel::web::AddServeCommand(app, serveOptions);
+  serve->fallthrough();
 
   try {
     app.parse(argc, argv);
@@ -441,8 +445,9 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : kCannotRun;
   }
 
-  WarnOfPasswords({options.url, options.model});
+  WarnOfPasswords({options.url, options.model, serveOptions.url});
   ApplySettings(options);
+  if (*serve) return zundrel::web::RunServe(serveOptions, Author(options), options.locale);
   const Command command = *replay          ? Command::Replay
                           : *show          ? Command::Show
                           : *monkey        ? Command::Monkey
