@@ -102,9 +102,10 @@ public:
   void Close(std::string reason) override {
     if (_closing) return;
     _closing = true;
-    _queue.clear();
-    websocket::close_reason why(websocket::close_code::policy_error, reason.substr(0, 120));
-    _ws.async_close(why, [self = this->shared_from_this()](beast::error_code) { self->Ended(); });
+    DropQueued();
+    _closeReason = reason.substr(0, 120);
+    // One write at a time on a WebSocket: a close waits for the message being written.
+    if (!_writing) SendClose();
   }
 
 private:
@@ -144,23 +145,38 @@ private:
     if (!_closing) Read();
   }
 
+  void SendClose() {
+    websocket::close_reason why(websocket::close_code::policy_error, _closeReason);
+    _ws.async_close(why, [self = this->shared_from_this()](beast::error_code) { self->Ended(); });
+  }
+
   void WriteNext() {
+    _writing = true;
     _ws.text(true);
     _ws.async_write(asio::buffer(_queue.front()), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+      self->_writing = false;
       if (error) {
         self->Ended();
         return;
       }
-      if (self->_queue.empty()) return;
+      if (self->_closing) {
+        self->SendClose();
+        return;
+      }
       self->_queuedBytes -= self->_queue.front().size();
       self->_queue.pop_front();
       if (!self->_queue.empty()) self->WriteNext();
     });
   }
 
+  /// Drops the messages not yet written; the one being written stays until its write ends.
+  void DropQueued() {
+    _queue.erase(_writing && !_queue.empty() ? _queue.begin() + 1 : _queue.begin(), _queue.end());
+  }
+
   void Ended() {
     _closing = true;
-    _queue.clear();
+    DropQueued();
     if (std::shared_ptr<LiveListener> listener = std::move(_listener)) listener->OnClosed();
   }
 
@@ -171,7 +187,9 @@ private:
   beast::flat_buffer _buffer;
   std::deque<std::string> _queue;
   std::size_t _queuedBytes = 0;
+  bool _writing = false;
   bool _closing = false;
+  std::string _closeReason;
   std::function<std::shared_ptr<LiveListener>(std::shared_ptr<LiveSocket>)> _attach;
   std::shared_ptr<LiveListener> _listener;
 };
