@@ -6,8 +6,6 @@
 #include "Platform/Repository.h"
 #include "Platform/Settings.h"
 
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <iostream>
 
@@ -35,32 +33,6 @@ bool ReadEndpoint(const std::string& text, boost::asio::ip::tcp::endpoint& endpo
 }
 
 } // namespace
-
-CLI::App* AddServeCommand(CLI::App& app, ServeOptions& options) {
-  CLI::App* serve = app.add_subcommand("serve", "Serve the products of a repository to browsers (HTTP and "
-                                                "WebSockets); loopback only unless told");
-  serve->add_option("url", options.url, "Repository: sqlite:PATH or postgresql://...")->required();
-  serve->add_option("--listen", options.listen, "ADDRESS:PORT to listen on; port 0 takes a free one")
-      ->capture_default_str();
-  serve->add_option("--origin", options.origins,
-                    "An address browsers open the server by, such as https://plm.example.com behind a reverse proxy "
-                    "(requests for other hosts are refused); repeatable");
-  serve->add_option("--tls-cert", options.tlsCertificate, "Certificate chain (PEM) to serve HTTPS with")
-      ->check(CLI::ExistingFile);
-  serve->add_option("--tls-key", options.tlsKey, "Private key (PEM) of --tls-cert")->check(CLI::ExistingFile);
-  serve->add_option("--max-sessions", options.maxSessions, "Browser sessions kept at once")
-      ->check(CLI::Range(1, 100000))
-      ->capture_default_str();
-  serve->add_option("--session-memory", options.sessionMemoryMiB,
-                    "MiB of memory the products of one session may hold; 0 for no limit")
-      ->capture_default_str();
-  serve->add_option("--session-idle", options.sessionIdleMinutes, "Minutes after which an unused session ends")
-      ->check(CLI::Range(1, 24 * 60))
-      ->capture_default_str();
-  serve->add_option("--site", options.site, "Folder of the web site's files (default: share/zundrel/web)")
-      ->check(CLI::ExistingDirectory);
-  return serve;
-}
 
 int RunServe(const ServeOptions& options, const std::string& author, const std::string& locale) {
   ServeSettings settings;
