@@ -291,6 +291,8 @@ CommandLine::CommandLine(Options& options)
       ->type_name("PATH");
   diff->add_flag("--json", options.json, "Print the difference as JSON, for tools");
 
+  web::AddServeOptions(*command("serve", web::kServeDescription, web::kServeFooter, Command::Serve), options.serve);
+
   _help = app.add_subcommand("help", "Show the help of a command, or of the program");
   _help->add_option("command", _helpTopic, "The command")->type_name("COMMAND");
   _help->set_help_flag("-h,--help", "Show this help and exit");
