@@ -97,6 +97,14 @@ public:
   explicit operator bool() const { return has_value(); }
   /// A copy of the value; the caller checks has_value() first.
   StoredValue operator*() const;
+  /// The value where it is held, without a copy: null when it is of another kind (or none).
+  const bool* IfBoolean() const { return std::get_if<bool>(&_held); }
+  const double* IfNumber() const { return std::get_if<double>(&_held); }
+  /// The text of a String value; nothing for a value of another kind.
+  std::optional<std::string_view> IfText() const {
+    const CompactText* text = std::get_if<CompactText>(&_held);
+    return text ? std::optional<std::string_view>(text->View()) : std::nullopt;
+  }
   void reset() { _held = std::monostate{}; }
 
   friend bool operator==(const OptionalValue&, const OptionalValue&) = default;

@@ -2,6 +2,7 @@
 // module's commands write onto parameters with formulas.
 #include "Product/FormulaCommands.h"
 
+#include "Formula/KeyIndex.h"
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Product/ModelParameter.h"
@@ -9,7 +10,8 @@
 #include "Product/ProductFormulas.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 namespace qor {
@@ -31,14 +33,9 @@ private:
   bool& _flag;
 };
 
-void AddCause(std::vector<ModelParameter*>& causes, ModelParameter* cause) {
-  if (causes.size() < kCausesNamed && std::find(causes.begin(), causes.end(), cause) == causes.end())
-    causes.push_back(cause);
-}
-
 /// "from Length, Arm/Width": ids in the recomputed parameter's own object, paths elsewhere, as a
 /// formula names them.
-std::string CauseText(const ModelParameter& recomputed, const std::vector<ModelParameter*>& causes) {
+std::string CauseText(const ModelParameter& recomputed, std::span<ModelParameter* const> causes) {
   std::string text;
   for (const ModelParameter* cause : causes) {
     text += text.empty() ? "from " : ", ";
@@ -115,8 +112,16 @@ bool FormulaCommands::EndModuleCommand() {
     if (now && computes && SameAsComputed(*now, computed)) continue;
     std::string what = "its value is the formula's to give";
     if (now) {
-      what += " (" + ValueText(*parameter, *now) + " written";
-      what += computes ? ", the formula gives " + ValueText(*parameter, computed) + ")" : ")";
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal joined to a
+      // temporary string.
+      what += " (";
+      what += ValueText(*parameter, *now);
+      what += " written";
+      if (computes) {
+        what += ", the formula gives ";
+        what += ValueText(*parameter, computed);
+      }
+      what += ')';
     }
     const formula::FormulaError driven{formula::kDriven, 0,
                                        what + ": remove the formula to give it a value of its own"};
@@ -130,31 +135,64 @@ std::size_t FormulaCommands::RecomputeAll() {
   return Recompute(_formulas.WholeOrder(), nullptr);
 }
 
+namespace {
+
+/// What a recomputed formula comes from, held in place (a few parameters at most).
+struct Causes {
+  std::array<ModelParameter*, kCausesNamed> parameters{};
+  std::size_t count = 0;
+
+  void Add(ModelParameter* cause) {
+    if (count == kCausesNamed ||
+        std::find(parameters.begin(), parameters.begin() + count, cause) != parameters.begin() + count)
+      return;
+    parameters[count++] = cause;
+  }
+};
+
+formula::ParameterKey KeyOfParameter(const ModelParameter* parameter) {
+  return static_cast<formula::ParameterKey>(reinterpret_cast<std::uintptr_t>(parameter));
+}
+
+} // namespace
+
 std::size_t FormulaCommands::Recompute(std::span<ModelParameter* const> order,
                                        const std::vector<ModelParameter*>* changed) {
   const Raised recomputing(_recomputing);
-  std::unordered_set<const ModelParameter*> changedSet;
-  if (changed) changedSet.insert(changed->begin(), changed->end());
+  formula::KeyIndex changedIndex;
+  if (changed) {
+    for (const ModelParameter* parameter : *changed)
+      changedIndex.Insert(KeyOfParameter(parameter), 0);
+  }
   // What each recomputed formula comes from: the parameters the command changed that it reads,
   // directly or through other formulas recomputed before it.
-  std::unordered_map<const ModelParameter*, std::vector<ModelParameter*>> causes;
+  std::vector<Causes> causes;
+  formula::KeyIndex causesIndex;
+  if (changed) {
+    causes.reserve(order.size());
+    causesIndex.Reserve(order.size());
+  }
   std::size_t written = 0;
   for (ModelParameter* parameter : order) {
-    std::vector<ModelParameter*> from;
-    if (changed) {
-      for (ModelParameter* input : _formulas.Inputs(*parameter)) {
-        if (changedSet.contains(input)) {
-          AddCause(from, input);
-        } else if (auto found = causes.find(input); found != causes.end()) {
-          for (ModelParameter* cause : found->second)
-            AddCause(from, cause);
-        }
-      }
-    }
     StoredValue value;
     formula::FormulaError error;
-    const bool computed = _formulas.Evaluate(*parameter, value, error);
-    if (changed && !from.empty()) causes.emplace(parameter, from);
+    std::span<const formula::Reference> references;
+    const bool computed = _formulas.Evaluate(*parameter, value, error, &references);
+    Causes from;
+    if (changed) {
+      for (const formula::Reference& reference : references) {
+        if (changedIndex.Find(reference.key) != formula::KeyIndex::kNone) {
+          from.Add(ProductFormulas::ParameterOfKey(reference.key));
+        } else if (const std::uint32_t found = causesIndex.Find(reference.key); found != formula::KeyIndex::kNone) {
+          for (std::size_t i = 0; i < causes[found].count; ++i)
+            from.Add(causes[found].parameters[i]);
+        }
+      }
+      if (from.count > 0) {
+        causesIndex.Insert(KeyOfParameter(parameter), static_cast<std::uint32_t>(causes.size()));
+        causes.push_back(from);
+      }
+    }
     if (!computed) {
       RaiseFormulaError(error, *parameter);
       continue;
@@ -162,7 +200,8 @@ std::size_t FormulaCommands::Recompute(std::span<ModelParameter* const> order,
     const OptionalValue& stored = parameter->State().value;
     if (stored && *stored == value) continue;
     std::vector<std::string> arguments{ValueText(*parameter, value)};
-    if (!from.empty()) arguments.push_back(CauseText(*parameter, from));
+    if (from.count > 0)
+      arguments.push_back(CauseText(*parameter, std::span<ModelParameter* const>(from.parameters.data(), from.count)));
     parameter->StoreRecomputed(std::move(value), std::move(arguments));
     ++written;
   }

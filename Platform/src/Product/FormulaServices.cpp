@@ -28,7 +28,10 @@ std::string ValueReport(const ModelParameter& parameter, const StoredValue& valu
   if (const std::string* text = std::get_if<std::string>(&value)) return *text;
   std::string number = FormatShortest(std::get<double>(value));
   const MagnitudeDefinition* magnitude = parameter.TypeInfo().Magnitude();
-  if (magnitude && !magnitude->mksSymbol.empty()) number += " " + std::string(magnitude->mksSymbol);
+  if (magnitude && !magnitude->mksSymbol.empty()) {
+    number += ' ';
+    number += magnitude->mksSymbol;
+  }
   return number;
 }
 

@@ -15,27 +15,11 @@ ProductData::~ProductData() {
   root->Detach();
 }
 
-namespace {
-
-void CollectFormulas(const ProductNode& node, std::vector<ModelParameter*>& found) {
-  for (const ProductNode_var& child : node.ChildParameters()) {
-    if (auto* parameter = dynamic_cast<ModelParameter*>(child.get())) {
-      if (!parameter->State().formula.empty()) found.push_back(parameter);
-      if (parameter->HoldsParameters()) CollectFormulas(*parameter, found);
-    }
-  }
-  for (const ProductNode_var& object : node.ChildObjectList())
-    CollectFormulas(*object, found);
-}
-
-} // namespace
-
 void ProductData::StartFormulas() {
   formulas = std::make_shared<ProductFormulas>(*this);
   if (!root) return;
-  std::vector<ModelParameter*> withFormulas;
-  CollectFormulas(*root, withFormulas);
   formulas->Build(withFormulas);
+  withFormulas = {};
   root->SetFormulas(formulas.get());
 }
 

@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
+class ModelParameter;
 class ProductFormulas;
 
 class ProductData {
@@ -28,7 +30,12 @@ public:
   /// commands running on the product, which find it gone once the product ends.
   std::shared_ptr<ProductFormulas> formulas;
 
-  /// Compiles the formulas of the whole tree and makes the root tell them of every change.
+  /// The parameters with a formula, in the order of the file, as the reader met them (borrowed;
+  /// StartFormulas takes them).
+  std::vector<ModelParameter*> withFormulas;
+
+  /// Compiles the formulas of the parameters the reader listed and makes the root tell them of
+  /// every change.
   void StartFormulas();
 
   /// Adds the type of a string format of the settings.

@@ -8,8 +8,12 @@
 #include "Product/ProductData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <thread>
 
 namespace qor {
 
@@ -136,6 +140,22 @@ ProductFormulas::ProductFormulas(ProductData& product) : _product(product), _com
 
 ProductFormulas::~ProductFormulas() = default;
 
+const ProductFormulas::Entry* ProductFormulas::Find(const ModelParameter& parameter) const {
+  const std::uint32_t place = _entryIndex.Find(KeyOf(&parameter));
+  return place == formula::KeyIndex::kNone ? nullptr : &_entries[place];
+}
+
+ProductFormulas::Entry& ProductFormulas::EntryFor(const ModelParameter& parameter) {
+  const std::uint32_t next = _freeEntries.empty() ? static_cast<std::uint32_t>(_entries.size()) : _freeEntries.back();
+  const std::uint32_t place = _entryIndex.Insert(KeyOf(&parameter), next);
+  if (place != next) return _entries[place];
+  if (_freeEntries.empty())
+    _entries.emplace_back();
+  else
+    _freeEntries.pop_back();
+  return _entries[place];
+}
+
 formula::CompileResult ProductFormulas::Compile(const ModelParameter& parameter, std::string_view text) const {
   std::optional<formula::ValueType> wanted = TypeOf(parameter);
   if (!wanted) {
@@ -160,7 +180,7 @@ std::vector<ParameterKey> KeysOf(const std::vector<formula::Reference>& referenc
 
 void ProductFormulas::Load(ModelParameter& parameter, std::string_view text) {
   formula::CompileResult compiled = Compile(parameter, text);
-  Entry& entry = _entries[&parameter];
+  Entry& entry = EntryFor(parameter);
   if (compiled.formula) {
     _graph.LoadFormula(KeyOf(&parameter), KeysOf(compiled.formula->References()));
     entry = Entry{std::move(compiled.formula), {}, {}};
@@ -172,18 +192,95 @@ void ProductFormulas::Load(ModelParameter& parameter, std::string_view text) {
 
 void ProductFormulas::Forget(ModelParameter& parameter) {
   _graph.RemoveFormula(KeyOf(&parameter));
-  _entries.erase(&parameter);
+  const std::uint32_t place = _entryIndex.Find(KeyOf(&parameter));
+  if (place == formula::KeyIndex::kNone) return;
+  _entryIndex.Erase(KeyOf(&parameter));
+  _entries[place] = Entry{};
+  _freeEntries.push_back(place);
 }
 
+namespace {
+
+/// The formulas a thread compiles at a time.
+constexpr std::size_t kSlice = 1024;
+
+/// Runs `work(first, last)` over [0, count) slice by slice on up to eight threads, and hands each
+/// slice to `take(first, last)` on this thread, in order, as soon as it is done: what is taken
+/// overlaps what is still being worked on. What a slice throws (memory running out) is thrown
+/// again here once every thread has stopped.
+template <class Work, class Take> void AlongsideInOrder(std::size_t count, const Work& work, const Take& take) {
+  const std::size_t slices = (count + kSlice - 1) / kSlice;
+  const std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, slices / 2});
+  if (threads <= 1) {
+    work(0, count);
+    take(0, count);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[slices]);
+  for (std::size_t slice = 0; slice < slices; ++slice)
+    done[slice] = false;
+  std::vector<std::exception_ptr> failures(threads);
+  auto run = [&](std::size_t worker) {
+    for (std::size_t slice = next++; slice < slices; slice = next++) {
+      try {
+        if (!failed) work(slice * kSlice, std::min(count, (slice + 1) * kSlice));
+      } catch (...) {
+        failures[worker] = std::current_exception();
+        failed = true;
+      }
+      done[slice] = true;
+      done[slice].notify_one();
+    }
+  };
+  std::vector<std::thread> running;
+  running.reserve(threads);
+  for (std::size_t worker = 0; worker < threads; ++worker)
+    running.emplace_back(run, worker);
+  for (std::size_t slice = 0; slice < slices && !failed; ++slice) {
+    done[slice].wait(false);
+    if (!failed) take(slice * kSlice, std::min(count, (slice + 1) * kSlice));
+  }
+  for (std::thread& thread : running)
+    thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+}
+
+} // namespace
+
 void ProductFormulas::Build(std::span<ModelParameter* const> parameters) {
+  // Compiling reads the product and nothing else: the formulas of a large product compile side by
+  // side while those compiled go into the graph, in the file's order.
+  std::vector<formula::CompileResult> compiled(parameters.size());
   _entries.reserve(parameters.size());
-  for (ModelParameter* parameter : parameters)
-    Load(*parameter, parameter->State().formula.View());
-  if (!_entries.empty()) _graph.FindCycles();
+  _entryIndex.Reserve(parameters.size());
+  _graph.Reserve(parameters.size() * 3);
+  AlongsideInOrder(
+      parameters.size(),
+      [&](std::size_t first, std::size_t last) {
+        for (std::size_t index = first; index < last; ++index)
+          compiled[index] = Compile(*parameters[index], parameters[index]->State().formula.View());
+      },
+      [&](std::size_t first, std::size_t last) {
+        for (std::size_t index = first; index < last; ++index) {
+          const ModelParameter& parameter = *parameters[index];
+          formula::CompileResult& result = compiled[index];
+          Entry& entry = EntryFor(parameter);
+          if (result.formula) {
+            _graph.LoadFormula(KeyOf(&parameter), KeysOf(result.formula->References()));
+            entry = Entry{std::move(result.formula), {}, {}};
+          } else {
+            entry = Entry{std::nullopt, std::move(result.error), std::move(result.references)};
+          }
+        }
+      });
+  if (HasAny()) _graph.FindCycles();
 }
 
 bool ProductFormulas::IsInvolved(const ModelParameter& parameter) const {
-  return _graph.Holds(KeyOf(&parameter)) || _entries.contains(&parameter);
+  return _graph.Holds(KeyOf(&parameter)) || HasFormula(parameter);
 }
 
 std::optional<formula::FormulaError> ProductFormulas::SetFormula(ModelParameter& parameter, std::string_view text) {
@@ -196,7 +293,7 @@ std::optional<formula::FormulaError> ProductFormulas::SetFormula(ModelParameter&
       paths.push_back(ParameterOf(key)->Path());
     return formula::FormulaError{formula::kCycle, 0, formula::DescribeCycle(paths)};
   }
-  _entries[&parameter] = Entry{std::move(compiled.formula), {}, {}};
+  EntryFor(parameter) = Entry{std::move(compiled.formula), {}, {}};
   parameter.StoreFormula(text);
   return std::nullopt;
 }
@@ -223,7 +320,7 @@ void ProductFormulas::FollowRestore(ModelParameter& parameter, const ParameterSt
     _graph.LoadFormula(KeyOf(&parameter), inputs);
     _graph.FindCycles();
   }
-  _entries[&parameter] = Entry{std::move(compiled.formula), {}, {}};
+  EntryFor(parameter) = Entry{std::move(compiled.formula), {}, {}};
 }
 
 std::string ProductFormulas::CycleText(const ModelParameter& parameter) const {
@@ -233,40 +330,42 @@ std::string ProductFormulas::CycleText(const ModelParameter& parameter) const {
   return formula::DescribeCycle(paths);
 }
 
-bool ProductFormulas::Evaluate(const ModelParameter& parameter, StoredValue& result,
-                               formula::FormulaError& error) const {
-  auto found = _entries.find(&parameter);
-  if (found == _entries.end()) {
+bool ProductFormulas::Evaluate(const ModelParameter& parameter, StoredValue& result, formula::FormulaError& error,
+                               std::span<const formula::Reference>* references) const {
+  const Entry* found = Find(parameter);
+  if (!found) {
     error = {formula::kSyntax, 0, "the parameter has no formula"};
     return false;
   }
-  const Entry& entry = found->second;
+  const Entry& entry = *found;
+  if (references) {
+    *references = entry.compiled ? std::span<const formula::Reference>(entry.compiled->References())
+                                 : std::span<const formula::Reference>(entry.references);
+  }
   if (!entry.compiled) {
     error = entry.refusal;
     return false;
   }
-  if (_graph.IsOnCycle(KeyOf(&parameter))) {
+  if (_graph.HasCycles() && _graph.IsOnCycle(KeyOf(&parameter))) {
     error = {formula::kCycle, 0, CycleText(parameter)};
     return false;
   }
-  const std::vector<formula::Reference>& references = entry.compiled->References();
-  std::vector<StoredValue> values;
-  values.reserve(references.size());
-  std::vector<formula::FormulaInput> inputs;
-  inputs.reserve(references.size());
-  for (const formula::Reference& reference : references) {
+  // The inputs are read where the parameters hold them (texts included: no input changes while
+  // the formula is computed), into a list kept from one evaluation to the next.
+  std::vector<formula::FormulaInput>& inputs = _inputs;
+  inputs.clear();
+  for (const formula::Reference& reference : entry.compiled->References()) {
     const OptionalValue& value = ParameterOf(reference.key)->State().value;
-    if (!value) {
+    if (const double* number = value.IfNumber()) {
+      inputs.push_back(formula::FormulaInput::Number(*number));
+    } else if (const bool* truth = value.IfBoolean()) {
+      inputs.push_back(formula::FormulaInput::Boolean(*truth));
+    } else if (std::optional<std::string_view> text = value.IfText()) {
+      inputs.push_back(formula::FormulaInput::Text(*text));
+    } else {
       error = {formula::kDomain, reference.column, reference.name + " has no value"};
       return false;
     }
-    values.push_back(*value);
-    if (const bool* truth = std::get_if<bool>(&values.back()))
-      inputs.push_back(formula::FormulaInput::Boolean(*truth));
-    else if (const double* number = std::get_if<double>(&values.back()))
-      inputs.push_back(formula::FormulaInput::Number(*number));
-    else
-      inputs.push_back(formula::FormulaInput::Text(std::get<std::string>(values.back())));
   }
   const ValueKind kind = parameter.TypeInfo().Kind();
   const formula::ResultLimits limits = LimitsOf(parameter.State());
@@ -291,10 +390,21 @@ FormulaStanding ProductFormulas::Standing(const ModelParameter& parameter) const
   return standing;
 }
 
+std::span<const formula::Reference> ProductFormulas::References(const ModelParameter& parameter) const {
+  const Entry* found = Find(parameter);
+  if (!found) return {};
+  return found->compiled ? std::span<const formula::Reference>(found->compiled->References())
+                         : std::span<const formula::Reference>(found->references);
+}
+
+ModelParameter* ProductFormulas::ParameterOfKey(formula::ParameterKey key) {
+  return ParameterOf(key);
+}
+
 std::vector<ModelParameter*> ProductFormulas::Inputs(const ModelParameter& parameter) const {
-  auto found = _entries.find(&parameter);
-  if (found == _entries.end()) return {};
-  const Entry& entry = found->second;
+  const Entry* found = Find(parameter);
+  if (!found) return {};
+  const Entry& entry = *found;
   return ParametersOf(KeysOf(entry.compiled ? entry.compiled->References() : entry.references));
 }
 

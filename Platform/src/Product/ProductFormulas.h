@@ -5,6 +5,7 @@
 
 #include "Formula/DependencyGraph.h"
 #include "Formula/Formula.h"
+#include "Formula/KeyIndex.h"
 #include "Knowledge/ValueText.h"
 #include "Product/FormulaCommands.h"
 
@@ -54,8 +55,8 @@ public:
   /// nothing; nothing is computed or written.
   void Build(std::span<ModelParameter* const> parameters);
 
-  bool HasAny() const { return !_entries.empty(); }
-  bool HasFormula(const ModelParameter& parameter) const { return _entries.contains(&parameter); }
+  bool HasAny() const { return _entryIndex.Size() > 0; }
+  bool HasFormula(const ModelParameter& parameter) const { return Find(parameter) != nullptr; }
   /// True when the parameter has a formula or a formula reads it: a change of its value matters.
   bool IsInvolved(const ModelParameter& parameter) const;
 
@@ -74,11 +75,16 @@ public:
   /// Computes the parameter's formula from the stored values of its inputs, within its limits.
   /// False with `error` set when it cannot (a mark: refused, on a cycle, Formula/Domain,
   /// Formula/Limits, an input without a value).
-  bool Evaluate(const ModelParameter& parameter, StoredValue& result, formula::FormulaError& error) const;
+  /// `references`, when given, is set to the formula's references (as References gives them).
+  bool Evaluate(const ModelParameter& parameter, StoredValue& result, formula::FormulaError& error,
+                std::span<const formula::Reference>* references = nullptr) const;
 
   /// The parameters the formula reads (for a refused one, those its names found), in the order of
   /// the formula; and the formulas that read the parameter, in no particular order.
   std::vector<ModelParameter*> Inputs(const ModelParameter& parameter) const;
+  /// What Inputs gives, as the formula's references (their keys: ParameterOfKey); empty without one.
+  std::span<const formula::Reference> References(const ModelParameter& parameter) const;
+  static ModelParameter* ParameterOfKey(formula::ParameterKey key);
   std::vector<ModelParameter*> Readers(const ModelParameter& parameter) const;
 
   /// The formulas to compute after `changed` changed, in dependency order, each once (those on a
@@ -99,6 +105,9 @@ private:
   };
   class Names;
 
+  const Entry* Find(const ModelParameter& parameter) const;
+  /// The parameter's entry, made empty when it has none.
+  Entry& EntryFor(const ModelParameter& parameter);
   formula::CompileResult Compile(const ModelParameter& parameter, std::string_view text) const;
   /// Compiles `text` in place of the parameter's entry without checking cycles; a refused
   /// formula reads nothing.
@@ -108,8 +117,14 @@ private:
   std::string CycleText(const ModelParameter& parameter) const;
 
   ProductData& _product;
-  std::unordered_map<const ModelParameter*, Entry> _entries;
+  /// The entries of the parameters with formulas, found through their keys; the places of those
+  /// taken away are used again.
+  std::vector<Entry> _entries;
+  std::vector<std::uint32_t> _freeEntries;
+  formula::KeyIndex _entryIndex;
   formula::DependencyGraph _graph;
+  /// The inputs of the formula being computed (from the interactive thread only).
+  mutable std::vector<formula::FormulaInput> _inputs;
   FormulaCommands _commands;
 };
 

@@ -180,7 +180,7 @@ int History(const Options& options) {
   for (const qor::ParameterRevision& entry : history) {
     std::cout << "revision " << entry.revision.number << "  " << EscapeControls(entry.revision.time) << "  "
               << EscapeControls(entry.revision.author) << "  " << EscapeControls(entry.revision.command)
-              << (entry.cause.empty() ? "" : ", " + EscapeControls(entry.cause)) << '\n';
+              << (entry.cause.empty() ? "" : ", ") << EscapeControls(entry.cause) << '\n';
     for (const qor::FieldChange& field : entry.fields)
       std::cout << "  " << EscapeControls(field.field) << ": " << EscapeControls(field.before) << " \u2192 "
                 << EscapeControls(field.after) << '\n';
