@@ -156,9 +156,4 @@ void JournalRecorder::RecordExpectation(const std::vector<std::string>& words) {
   WriteLine(CommandLine(words));
 }
 
-void JournalRecorder::RecordComment(const std::string& text) {
-  FlushTyping();
-  WriteLine("# " + text);
-}
-
 } // namespace studio

@@ -48,7 +48,6 @@ public:
   /// Ends the hold. With `reveal`, the frames the model still shows appear now, as if shown
   /// just then; without it they stay off the screen until the model hides them.
   void ReleaseFrames(bool reveal);
-  bool IsHoldingFrames() const { return _holding != nullptr; }
   /// Told of each user event the model took, after it ran.
   void SetUserEventListener(std::function<void(const UserEvent&)> listener) { _eventListener = std::move(listener); }
   /// Told why the model refused a user event.

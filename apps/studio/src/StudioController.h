@@ -88,7 +88,6 @@ public:
   const std::string& GetLocale() const { return _session.GetSettings().locale; }
 
   bool StartRecording(const QString& journal, QString& error, RecordedChecks checks = RecordedChecks::None);
-  RecordedChecks GetRecordedChecks() const { return _checks; }
   void StopRecording();
   bool IsRecording() const { return _recorder.IsRecording(); }
 
@@ -123,7 +122,6 @@ public:
   void BeginStep(const QString& label);
   /// Ends the step begun; true when it changed the model (it is then on the undo history).
   bool EndStep();
-  bool IsInStep() const { return _step.has_value(); }
   /// What runs from now until EndTrial is tried and then taken back: not recorded in a journal,
   /// not on the undo history (an import's preview asks the module what it would refuse).
   void BeginTrial();
