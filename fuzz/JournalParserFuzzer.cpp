@@ -3,7 +3,7 @@
 // once its words are written back with QuoteWord.
 #include "FuzzCheck.h"
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include <string>
 #include <string_view>

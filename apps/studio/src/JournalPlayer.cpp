@@ -1,8 +1,8 @@
 // Runs a journal in the studio's window, command by command.
 #include "JournalPlayer.h"
 
-#include "JournalChecks.h"
-#include "UserEvents.h"
+#include "Journal/JournalChecks.h"
+#include "Journal/UserEvents.h"
 
 namespace studio {
 

@@ -6,9 +6,9 @@
 
 #include "StudioController.h"
 
-#include "Comparison.h"
-#include "Expectations.h"
-#include "JournalSyntax.h"
+#include "Journal/Comparison.h"
+#include "Journal/Expectations.h"
+#include "Journal/JournalSyntax.h"
 
 #include <filesystem>
 #include <optional>

@@ -4,8 +4,8 @@
 #include "ParameterSummary.h"
 #include "RecordedChecks.h"
 
-#include "JournalSyntax.h"
-#include "UserEvents.h"
+#include "Journal/JournalSyntax.h"
+#include "Journal/UserEvents.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 // of Qt.
 #pragma once
 
-#include "Session.h"
+#include "Journal/Session.h"
 
 #include "Platform/DialogEngine.h"
 #include "Platform/Facts.h"

@@ -1,8 +1,8 @@
 // Runs journal commands against the platform and the module, one session per model line.
 #include "JournalRunner.h"
 
-#include "FrontControls.h"
-#include "UserEvents.h"
+#include "Journal/FrontControls.h"
+#include "Journal/UserEvents.h"
 
 #include "Platform/ClassDictionary.h"
 #include "Platform/DialogEngine.h"

@@ -1,12 +1,12 @@
 // Replays one journal: runs its commands in sessions, writes the transcript and decides its status.
 #pragma once
 
-#include "Expectations.h"
 #include "HeadlessView.h"
-#include "JournalChecks.h"
-#include "JournalSyntax.h"
-#include "Session.h"
-#include "Transcript.h"
+#include "Journal/Expectations.h"
+#include "Journal/JournalChecks.h"
+#include "Journal/JournalSyntax.h"
+#include "Journal/Session.h"
+#include "Journal/Transcript.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,8 +1,8 @@
 // Plays monkey steps through the same user events as journals, in a session of the runner.
 #include "MonkeyPlayer.h"
 
+#include "Journal/UserEvents.h"
 #include "JournalRunner.h"
-#include "UserEvents.h"
 
 #include "CommandFramework.h"
 #include "Platform/DialogEngine.h"

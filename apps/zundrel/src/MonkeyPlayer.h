@@ -2,9 +2,9 @@
 #pragma once
 
 #include "HeadlessView.h"
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
+#include "Journal/Session.h"
 #include "MonkeyChecks.h"
-#include "Session.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,8 +1,8 @@
 // zundrel: replays journals against the platform and the module, and shows or checks model files.
+#include "Journal/JournalSyntax.h"
+#include "Journal/Transcript.h"
 #include "JournalRunner.h"
-#include "JournalSyntax.h"
 #include "Monkey.h"
-#include "Transcript.h"
 
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"

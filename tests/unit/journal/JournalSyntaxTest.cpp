@@ -1,5 +1,5 @@
 // Tests of the journal syntax: words, quoting, command shapes and whole-journal checks.
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reads journals: splits lines into words and checks each command's words before anything runs.
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include <algorithm>
 #include <array>

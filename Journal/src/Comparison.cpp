@@ -1,7 +1,7 @@
 // Compares the words of expectations with the values a session holds.
-#include "Comparison.h"
+#include "Journal/Comparison.h"
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include <algorithm>
 #include <array>

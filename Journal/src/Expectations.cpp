@@ -1,8 +1,8 @@
 // The expectations of journals: controls, facts, commands, reorders, publications and parameters.
-#include "Expectations.h"
+#include "Journal/Expectations.h"
 
-#include "FrontControls.h"
-#include "ParameterState.h"
+#include "Journal/FrontControls.h"
+#include "Journal/ParameterFields.h"
 
 #include "ParameterModel.h"
 #include "Platform/DialogEngine.h"
