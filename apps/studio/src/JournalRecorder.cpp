@@ -1,8 +1,8 @@
 // Writes what a person does in the studio as a journal.
 #include "JournalRecorder.h"
 
-#include "Platform/Facts.h"
 #include "Platform/AtomicSave.h"
+#include "Platform/JournalWords.h"
 
 namespace studio {
 

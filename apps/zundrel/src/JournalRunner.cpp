@@ -6,6 +6,7 @@
 
 #include "Platform/ClassDictionary.h"
 #include "Platform/DialogEngine.h"
+#include "Platform/JournalWords.h"
 #include "Platform/ModuleLoader.h"
 #include "Platform/Reorder.h"
 #include "Platform/UiModel.h"
@@ -206,7 +207,7 @@ std::string CommandName(const JournalCommand& command, const std::vector<qor::Fa
   for (auto fact = facts.rbegin(); fact != facts.rend(); ++fact)
     if (fact->kind == qor::FactKind::CommandEnded) return fact->text;
   if (command.verb == Verb::ReorderAuto || command.verb == Verb::ReorderOrder) return "reorder";
-  return SplitWords(command.text).words.front();
+  return qor::SplitWords(command.text).words.front();
 }
 
 } // namespace
@@ -262,7 +263,7 @@ std::string JournalRunner::Edit() {
   if (!path) return "nothing is selected to edit";
   path->InitToLeafElement();
   QORBaseUnknown* leaf = path->NextFatherElement();
-  const std::string leafPath = QuoteWord(_session->Product().PathOf(leaf));
+  const std::string leafPath = qor::QuoteWord(_session->Product().PathOf(leaf));
 
   QORCommand* command = nullptr;
   qor::RunEvent([&] {

@@ -6,6 +6,7 @@
 
 #include "CommandFramework.h"
 #include "Platform/DialogEngine.h"
+#include "Platform/JournalWords.h"
 #include "Platform/UiModel.h"
 
 namespace zundrel {
@@ -46,7 +47,7 @@ JournalCommand MakeCommand(Verb verb, std::vector<std::string> arguments) {
   command.text = VerbWord(verb);
   for (const std::string& word : arguments) {
     command.text += ' ';
-    command.text += QuoteWord(word);
+    command.text += qor::QuoteWord(word);
   }
   command.arguments = std::move(arguments);
   return command;
