@@ -143,8 +143,7 @@ void JournalExecutor::Write(const StepReport& report) {
   _transcript->Facts(report.facts);
   for (const std::string& detail : report.details)
     _transcript->Detail(detail);
-  if (report.failed)
-    _transcript->Failure(Location(report.command->line), report.command->text, *report.failed);
+  if (report.failed) _transcript->Failure(Location(report.command->line), report.command->text, *report.failed);
   if (report.Stopped()) _transcript->Error(Location(report.command->line) + ": " + report.error);
 }
 
@@ -225,8 +224,8 @@ ClosedSession JournalExecutor::CloseSession() {
   }
   if (closed.left.empty()) return closed;
   _failed = true;
-  const std::string count = closed.left.size() == 1 ? "1 platform object"
-                                                    : std::to_string(closed.left.size()) + " platform objects";
+  const std::string count =
+      closed.left.size() == 1 ? "1 platform object" : std::to_string(closed.left.size()) + " platform objects";
   if (_transcript)
     _transcript->Failure(Location(_sessionLine),
                          "the session opened here left " + count + " alive: " + JoinClasses(closed.left));
@@ -281,7 +280,7 @@ std::string JournalExecutor::Settle(const JournalCommand& command, StepReport& r
     error = outcome.message;
     break;
   }
-  _front.Changed(settled);
+  _front.Changed(std::move(settled));
   return error;
 }
 
@@ -295,7 +294,7 @@ std::string JournalExecutor::Reload(StepReport& report) {
   StartRecording();
   report.details.push_back("reloaded: revision " + std::to_string(_session->Repository()->Revision()) + ", " +
                            std::to_string(brought.change.ChangedParameters().size()) + " parameters changed");
-  if (!brought.change.IsEmpty()) _front.Changed(brought);
+  if (!brought.change.IsEmpty()) _front.Changed(std::move(brought));
   return "";
 }
 

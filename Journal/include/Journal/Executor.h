@@ -81,8 +81,8 @@ public:
   virtual void Opened(Session& session) { (void)session; }
   /// `session` closes next (a new `model` line, the end of the run): let go of what is shown of it.
   virtual void Closing(Session& session) { (void)session; }
-  /// The product changed in place.
-  virtual void Changed(const SettledChange& change) { (void)change; }
+  /// The product changed in place; the front end takes what changed.
+  virtual void Changed(SettledChange change) { (void)change; }
   /// A command has run: what it did, as the transcript says it.
   virtual void Stepped(const StepReport& report) { (void)report; }
 };

@@ -1,7 +1,12 @@
 // Zundrel Studio: a person edits, publishes and reorders a product's parameters through the module.
+#include "CommandLineReplay.h"
+#include "JournalReplay.h"
 #include "MainWindow.h"
 #include "MessagePresenter.h"
+#include "RepositoryActions.h"
 #include "StudioController.h"
+
+#include "Journal/Executor.h"
 
 #include "Platform/ModuleLoader.h"
 #include "Platform/Repository.h"
@@ -29,7 +34,14 @@ int main(int argc, char** argv) {
       QStringLiteral("author"),
       QStringLiteral("Author of the revisions committed to a repository (default: the user name)."),
       QStringLiteral("NAME"));
-  parser.addOptions({resources, modulePath, locale, author});
+  QCommandLineOption replay(
+      QStringLiteral("replay"),
+      QStringLiteral("Replays the journal in the window, written as `zundrel replay` writes it, then exits with "
+                     "its status; never waits for a person. Given again, each journal in turn."),
+      QStringLiteral("JOURNAL"));
+  QCommandLineOption step(QStringLiteral("step"),
+                          QStringLiteral("With --replay: one line each time Next Step (F10) is pressed."));
+  parser.addOptions({resources, modulePath, locale, author, replay, step});
   parser.addPositionalArgument(QStringLiteral("file"),
                                QStringLiteral("The model file to open (.zmodel.json), or URL#ROOT of a product in a "
                                               "repository (sqlite:team.db#Bracket, postgresql://...#Bracket)."));
@@ -41,14 +53,24 @@ int main(int argc, char** argv) {
   settings.modulePath = parser.isSet(modulePath) ? std::filesystem::path(parser.value(modulePath).toStdString())
                                                  : qor::DefaultModulePath();
 
-  studio::DialogPresenter presenter;
+  // A replay from the command line shows nothing that waits: its messages are recorded.
+  const QStringList journals = parser.values(replay);
+  studio::DialogPresenter dialogs;
+  studio::RecordingPresenter records;
+  studio::MessagePresenter& presenter = journals.isEmpty() ? static_cast<studio::MessagePresenter&>(dialogs) : records;
   studio::StudioController controller;
   controller.SetAuthor(parser.value(author));
   studio::MainWindow window(controller, presenter);
   window.SetLanguage(qor::ResolveLocale(parser.value(locale).toStdString()));
   window.show();
 
-  qor::ModuleLoadResult module = qor::LoadEveryModule();
+  const qor::ModuleLoadResult& module = zundrel::LoadModulesOnce();
+  if (!journals.isEmpty()) {
+    // The replay says so at the journal's model line, as the runner does.
+    studio::CommandLineReplay replayed(window, journals, parser.isSet(step) ? studio::JournalReplay::StepByStep : 0);
+    replayed.Start();
+    return application.exec();
+  }
   if (!module.ok) window.ReportModuleLoadFailure(QString::fromStdString(module.message));
 
   QStringList files = parser.positionalArguments();
@@ -56,7 +78,7 @@ int main(int argc, char** argv) {
                      ? QString::fromStdString((settings.resourceDir / "samples" / "bracket.zmodel.json").string())
                      : files.front();
   if (qor::IsRepositoryUrl(file.toStdString())) {
-    window.OpenRepository(file);
+    window.Repository().Open(file);
   } else {
     window.OpenFile(file);
   }
