@@ -106,17 +106,22 @@ std::string JournalExecutor::Start(const ParsedJournal& journal) {
   _settings = _startSettings;
   qor::ClearFacts();
   _caused = CausedFacts();
+  _review = StrictReview();
   _reorder.reset();
   return "";
 }
 
 StepReport JournalExecutor::Step() {
   if (AtEnd()) return StepReport{};
-  return Execute(_commands[_next++]);
+  StepReport report = Execute(_commands[_next++]);
+  // What the last command caused is left for no expectation to name.
+  if (AtEnd() && !_stopped) FailStrictly(_review.Unnamed());
+  return report;
 }
 
 StepReport JournalExecutor::Execute(const JournalCommand& command) {
   const bool isExpectation = command.verb == Verb::Expect;
+  if (!isExpectation) FailStrictly(_review.Unnamed());
   // A new model ends the session before it: what the closing causes belongs to that session.
   if (command.verb == Verb::Model) CloseSession();
   StepReport report;
@@ -128,6 +133,9 @@ StepReport JournalExecutor::Execute(const JournalCommand& command) {
   if (!isExpectation) {
     _caused.End();
     report.facts = _caused.Facts();
+    _review.Caused(command, report.facts);
+  } else {
+    _review.Named(command.expectation);
   }
   if (!error.empty()) {
     report.error = error;
@@ -222,6 +230,7 @@ ClosedSession JournalExecutor::CloseSession() {
     _transcript->Note("(session closed)");
     _transcript->Facts(closed.facts);
   }
+  FailStrictly(StrictReview::Unnameable(closed.facts, _sessionLine));
   if (closed.left.empty()) return closed;
   _failed = true;
   const std::string count =
@@ -374,6 +383,14 @@ void JournalExecutor::Expect(const JournalCommand& command, StepReport& report) 
   _failed = true;
   ++_failedExpectations;
   report.failed = std::move(verdict);
+}
+
+void JournalExecutor::FailStrictly(const std::vector<StrictProblem>& problems) {
+  if (_strictness != Strictness::Strict) return;
+  for (const StrictProblem& problem : problems) {
+    _failed = true;
+    if (_transcript) _transcript->Failure(Location(problem.line), problem.what);
+  }
 }
 
 JournalStatus JournalExecutor::Status() const {

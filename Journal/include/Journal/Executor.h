@@ -8,6 +8,7 @@
 #include "Journal/JournalChecks.h"
 #include "Journal/JournalSyntax.h"
 #include "Journal/Session.h"
+#include "Journal/StrictReview.h"
 #include "Journal/Transcript.h"
 
 #include "Platform/ConfinedFolder.h"
@@ -101,6 +102,8 @@ public:
   void SetTranscript(Transcript* transcript) { _transcript = transcript; }
   /// Who the revisions that the journal commits are by (the user name when not set).
   void SetAuthor(std::string author) { _author = std::move(author); }
+  /// Whether the strict rules (StrictReview) fail the journal too; lenient unless set.
+  void SetStrictness(Strictness strictness) { _strictness = strictness; }
 
   /// Runs every command of `journal` (Start, Step to the end, CloseSession) and gives its status.
   JournalStatus Run(const ParsedJournal& journal);
@@ -150,6 +153,8 @@ private:
   std::string Settle(const JournalCommand& command, StepReport& report);
   void StartRecording();
   void Write(const StepReport& report);
+  /// Under the strict rules, each problem fails the journal (written as a failure).
+  void FailStrictly(const std::vector<StrictProblem>& problems);
 
   std::string Location(int line) const;
 
@@ -158,6 +163,8 @@ private:
   WritePolicy _writes;
   Transcript* _transcript = nullptr;
   std::string _author;
+  Strictness _strictness = Strictness::Lenient;
+  StrictReview _review;
   /// The journal's folder, opened once when the journal is confined to it.
   std::unique_ptr<qor::ConfinedFolder> _folder;
   const qor::SessionSettings _startSettings;

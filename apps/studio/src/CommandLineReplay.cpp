@@ -35,15 +35,20 @@ void CommandLineReplay::StartNext() {
     // Not read, or refused: why is written as an error.
     Ended(journal, 2);
   }
-  _transcript.Summary(_passed, _failed);
+  if (_journals.size() > 1) _transcript.FailedJournals(_failedJournals);
+  _transcript.Summary(_passed, static_cast<int>(_failedJournals.size()));
   QCoreApplication::exit(_status);
 }
 
 void CommandLineReplay::Ended(const QString& journal, int status) {
-  (status == 0 ? _passed : _failed) += 1;
   _status = std::max(_status, status);
-  if (_journals.size() > 1)
-    _transcript.Note(journal.toStdString() + (status == 0 ? ": passed" : status == 1 ? ": failed" : ": not run"));
+  const char* outcome = status == 0 ? "passed" : status == 1 ? "failed" : "not run";
+  if (_journals.size() > 1) _transcript.Note(journal.toStdString() + ": " + outcome);
+  if (status == 0) {
+    ++_passed;
+    return;
+  }
+  _failedJournals.push_back(journal.toStdString() + " (" + outcome + ")");
 }
 
 } // namespace studio

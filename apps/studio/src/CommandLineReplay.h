@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 namespace studio {
 
 class MainWindow;
@@ -33,7 +36,8 @@ private:
   zundrel::Transcript _transcript;
   int _next = 0;
   int _passed = 0;
-  int _failed = 0;
+  /// Each with its outcome, as the runner lists them.
+  std::vector<std::string> _failedJournals;
   int _status = 0;
 };
 

@@ -31,6 +31,8 @@ public:
 
   /// Who the revisions that the journal commits are by (the user name when not set).
   void SetAuthor(std::string author) { _executor.SetAuthor(std::move(author)); }
+  /// Whether the strict rules (StrictReview) fail the journal too; lenient unless set.
+  void SetStrictness(Strictness strictness) { _executor.SetStrictness(strictness); }
 
 private:
   qor::UiView* View() override { return &_view; }
