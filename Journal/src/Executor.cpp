@@ -269,11 +269,12 @@ void JournalExecutor::StartRecording() {
 
 std::string JournalExecutor::Settle(const JournalCommand& command, StepReport& report) {
   if (!_recording || !QORDialogEngine::Running().empty()) return "";
-  const std::vector<qor::Fact> facts = qor::FactsSince(_recordingFrom);
-  SettledChange settled{SettledChange::Kind::Made, _recording->Finish(), CommandName(command, facts),
-                        std::move(_selectionBefore)};
+  SettledChange settled{SettledChange::Kind::Made, _recording->Finish(), {}, std::move(_selectionBefore)};
+  const std::size_t from = _recordingFrom;
   StartRecording();
   if (settled.change.IsEmpty()) return "";
+  const std::vector<qor::Fact> facts = qor::FactsSince(from);
+  settled.command = CommandName(command, facts);
   const qor::CommitOutcome outcome = _session->Commit(settled.change, settled.command, facts);
   std::string error;
   switch (outcome.result) {
