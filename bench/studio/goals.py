@@ -62,17 +62,20 @@ def measures(results):
 
 
 def goals(results):
-    """(label, measured, limit, unit) rows, as summarize.py prints its goals."""
+    """(label, measured, limit, unit, spread) rows, as summarize.py prints its goals."""
     rows = []
     for size in SHOW_GOAL_SIZES:
         time, memory = _show_ratios(results, size)
-        rows.append((f"studio showing {size:,} parameters / the platform loading them", time, 2.0, "x"))
+        rows.append((f"studio showing {size:,} parameters / the platform loading them", time, 2.0, "x",
+                     results.time_ratio_spread("BM_StudioShowProduct", "BM_PlatformLoadProduct", size)))
         rows.append((f"memory the studio holds / the platform session's, {size:,} parameters", memory, 1.5, "x"))
     for label, family in COMMANDS:
         rows.append((f"studio {label} on 100 parameters, product of {LARGE_PRODUCT:,} / of {SMALL_PRODUCT:,}",
                      _ratio(results.milliseconds(family, LARGE_PRODUCT), results.milliseconds(family, SMALL_PRODUCT)),
-                     2.0, "x"))
+                     2.0, "x", results.time_ratio_spread(family, family, LARGE_PRODUCT, SMALL_PRODUCT)))
     keystroke = results.milliseconds("BM_StudioFilterKeystroke", FILTER_SIZE)
+    keystrokes = results.time_rounds("BM_StudioFilterKeystroke", FILTER_SIZE)
     rows.append((f"filter keystroke at {FILTER_SIZE:,} parameters / one 60 Hz frame ({FRAME_MS:.1f} ms)",
-                 _ratio(keystroke, FRAME_MS), 1.0, "x"))
+                 _ratio(keystroke, FRAME_MS), 1.0, "x",
+                 None if not keystrokes else (min(keystrokes) / FRAME_MS, max(keystrokes) / FRAME_MS)))
     return rows
