@@ -42,6 +42,34 @@ constexpr Unit kUnits[] = {
     {"ms", 1, 1000},
     {"min", 60, 1},
     {"h", 3600, 1},
+    {"mm2", 1, 1000000},
+    {"cm2", 1, 10000},
+    {"m2", 1, 1},
+    {"in2", 64516, 100000000},
+    {"ft2", 9290304, 100000000},
+    {"mm3", 1, 1000000000},
+    {"cm3", 1, 1000000},
+    {"l", 1, 1000},
+    {"m3", 1, 1},
+    {"in3", 16387064, 1000000000000},
+    {"kg/m3", 1, 1},
+    {"g/cm3", 1000, 1},
+    {"N", 1, 1},
+    {"kN", 1000, 1},
+    {"lbf", 44482216152605, 10000000000000},
+    {"MPa", 1000000, 1},
+    {"Pa", 1, 1},
+    {"kPa", 1000, 1},
+    {"bar", 100000, 1},
+    {"psi", 44482216152605, 6451600000},
+    {"N.m", 1, 1},
+    {"N.mm", 1, 1000},
+    {"m/s", 1, 1},
+    {"mm/s", 1, 1000},
+    {"km/h", 1000, 3600},
+    {"Hz", 1, 1},
+    {"kHz", 1000, 1},
+    {"rpm", 1, 60},
 };
 constexpr std::size_t kUnitCount = sizeof kUnits / sizeof kUnits[0];
 
@@ -97,9 +125,12 @@ void CheckNumberWithUnit(const std::uint8_t* data, std::size_t size) {
   auto [stop, error] = std::to_chars(digits, digits + sizeof digits, number);
   FUZZ_CHECK(error == std::errc(), "the test's own number text");
   std::string symbol = unit.symbol;
-  if (capitals)
+  if (capitals) {
     for (char& c : symbol)
-      c = static_cast<char>(c - 'a' + 'A');
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // A symbol without small letters ("N") is the same in capitals.
+    if (symbol == unit.symbol) return;
+  }
   const std::string text = std::string(digits, stop) + std::string(static_cast<std::size_t>(spaces), ' ') + symbol;
 
   double value = 0.0;

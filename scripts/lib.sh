@@ -11,6 +11,7 @@ ZUNDREL_PACKAGES=(
   libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev libpcre2-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   libicu-dev
+  libmuparser-dev
   libsqlite3-dev libpq-dev sqlite3 postgresql
   qt6-translations-l10n libqt6svg6
   xvfb xdotool x11-apps

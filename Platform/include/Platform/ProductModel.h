@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Framework/QORBaseUnknown.h"
+#include "Platform/AtomicSave.h"
 
 #include <filesystem>
 #include <map>
@@ -42,12 +43,14 @@ public:
 
   /// Saves atomically (temporary file in the same folder, flushed and synced, renamed over the
   /// old one) to the file behind `file`, its symbolic links followed, keeping its owner, group and
-  /// permissions. A target that is no regular file, that the user may not write or that has other
-  /// hard links is refused before anything is written. On failure the old file stays whole and
+  /// permissions: SaveFileAtomically with `options`. A target that is no regular file, that the
+  /// user may not write, that has other hard links, that is a repository file this process has
+  /// open, or an SQLite database unless `options` allow it, is refused before anything is written. On failure the old file stays whole and
   /// `error` says why. The save may run on another thread while this one only reads the product;
   /// `progress`, when given, follows it, and a save cancelled before its file is written writes
   /// nothing and says so.
-  bool Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress = nullptr) const;
+  bool Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress = nullptr,
+            const SaveOptions& options = {}) const;
   /// The model file text (format zundrel-model, version 1).
   std::string ToText() const;
 

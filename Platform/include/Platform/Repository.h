@@ -17,6 +17,7 @@
 
 namespace qor {
 
+class ConfinedFolder;
 class Product;
 class ProductChange;
 class WorkProgress;
@@ -50,15 +51,24 @@ ParseRepositoryUrl(const std::string& url, const std::filesystem::path& base, st
 /// Reads `URL#ROOT` (the first `#` ends the URL); a missing or empty root is an error.
 QOR_PLATFORM_API std::optional<ProductAddress> ParseProductUrl(const std::string& text,
                                                                const std::filesystem::path& base, std::string& error);
-/// `text` with every password of a URL or connection string replaced by "***" (the user
-/// information's password and `password=` parameters), for messages and titles.
+/// `text` with every password of a URL or connection string replaced by "***", for every message,
+/// title and transcript that shows one. Each PostgreSQL URL is read as libpq reads it
+/// (PQconninfoParse): the user information's password, and `password` and `sslpassword`
+/// parameters however their keys are encoded; a URL that libpq would split elsewhere than it reads
+/// (an unencoded '/' or '@' in the password) is masked from "://" to its last '@', and one whose
+/// secret would still show is masked whole after "://".
 QOR_PLATFORM_API std::string MaskPassword(std::string_view text);
+/// True when `text` holds a password that MaskPassword masks.
+QOR_PLATFORM_API bool HoldsPassword(std::string_view text);
 /// `URL#ROOT` as messages show it (password masked).
 QOR_PLATFORM_API std::string ShownAddress(const ProductAddress& address);
 
 /// The user name of the process (the login name, else $USER, else "unknown"): the author of
 /// revisions when none is given.
 QOR_PLATFORM_API std::string DefaultAuthor();
+/// Why `author` cannot sign revisions ("" when it can): empty, or holding a control character (a
+/// line break or an escape sequence would forge lines where history is printed).
+QOR_PLATFORM_API std::string AuthorProblem(std::string_view author);
 
 struct RevisionInfo {
   std::int64_t number = 0;
@@ -152,13 +162,19 @@ private:
 class QOR_PLATFORM_API Repository : public std::enable_shared_from_this<Repository> {
 public:
   enum class OpenMode {
-    /// The repository must exist (a SQLite file is never created).
+    /// The repository must exist; opening it writes nothing (a SQLite file the user may not
+    /// write is read as it is).
     Existing,
-    /// A missing SQLite file is created; the schema is made where it is missing.
+    /// For an import: a missing SQLite file is created, and the schema made in a database that
+    /// holds nothing yet.
     Create,
   };
-  /// Connects; null with `error` naming the URL (password masked) and why.
-  static std::shared_ptr<Repository> Open(const RepositoryAddress& address, OpenMode mode, std::string& error);
+  /// Connects; null with `error` naming the URL (password masked) and why. A database of another
+  /// program, or of another schema version, is refused and left unchanged. With `beneath`, a
+  /// SQLite file is found beneath that folder and opened through its descriptor (links that leave
+  /// it, hard links and special files refused).
+  static std::shared_ptr<Repository> Open(const RepositoryAddress& address, OpenMode mode, std::string& error,
+                                          const ConfinedFolder* beneath = nullptr);
   ~Repository();
   Repository(const Repository&) = delete;
   Repository& operator=(const Repository&) = delete;

@@ -4,6 +4,7 @@
 
 #include "Framework/QORTypes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,10 @@ namespace qor {
 /// parameters (a product of a million is about 160 MB).
 inline constexpr std::uint64_t kDefaultMaxModelBytes = std::uint64_t{2} << 30;
 
+/// How long a session waits for another one's lock on a repository before it gives up, on SQLite
+/// and PostgreSQL alike: commits are short, so only a stuck session holds one that long.
+inline constexpr std::chrono::milliseconds kDefaultLockTimeout{60'000};
+
 /// Where the program finds its files and what it may load: one set per process, set when it starts
 /// (the interactive thread only).
 struct PlatformSettings {
@@ -25,6 +30,10 @@ struct PlatformSettings {
   std::filesystem::path modulePath;
   /// The largest model file `Product::Load` reads, in bytes; 0 for no limit.
   std::uint64_t maxModelBytes = kDefaultMaxModelBytes;
+  /// How long a repository waits for a lock another session holds (SQLite's busy timeout,
+  /// PostgreSQL's lock_timeout) before the statement fails; the environment's
+  /// ZUNDREL_LOCK_TIMEOUT (seconds, such as 0.5) sets it when the program starts.
+  std::chrono::milliseconds lockTimeout = kDefaultLockTimeout;
 };
 
 QOR_PLATFORM_API PlatformSettings& Settings();

@@ -32,8 +32,19 @@ std::string LanguageOf(const char* lang) {
   return language;
 }
 
+/// ZUNDREL_LOCK_TIMEOUT in seconds; the default when it is unset or no number from 0 to a day.
+std::chrono::milliseconds LockTimeoutFromEnvironment() {
+  const char* text = std::getenv("ZUNDREL_LOCK_TIMEOUT");
+  if (!text || !*text) return kDefaultLockTimeout;
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (*end != '\0' || !(seconds >= 0.0 && seconds <= 86400.0)) return kDefaultLockTimeout;
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
+}
+
 PlatformSettings InitialSettings() {
   PlatformSettings settings;
+  settings.lockTimeout = LockTimeoutFromEnvironment();
   settings.resourceDir = DefaultResourceDir();
   settings.modulePath = DefaultModulePath();
   return settings;

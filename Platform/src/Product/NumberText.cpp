@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <system_error>
+#include <vector>
 
 namespace qor {
 
@@ -92,36 +93,19 @@ std::optional<double> ConvertScannedNumber(std::string_view text) {
   return value;
 }
 
-/// True when every unit symbol of the table is made of letters only: a text then ends with a
-/// symbol that is not the tail of a longer word exactly when its last word is a symbol.
-bool SymbolsAreWords() {
-  static const bool words = [] {
+/// The unit symbols of the table by their last character: most number texts end with a digit that
+/// few symbols end with ("m2"), so a text is compared with those few only.
+const std::array<std::vector<std::string_view>, 256>& SymbolsByLastCharacter() {
+  static const std::array<std::vector<std::string_view>, 256> symbols = [] {
+    std::array<std::vector<std::string_view>, 256> byLast;
     for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
       for (const UnitDefinition& unit : magnitude.units) {
-        if (unit.symbol.empty()) return false;
-        for (char c : unit.symbol) {
-          if (!IsLetter(c)) return false;
-        }
+        if (!unit.symbol.empty()) byLast[static_cast<unsigned char>(unit.symbol.back())].push_back(unit.symbol);
       }
     }
-    return true;
+    return byLast;
   }();
-  return words;
-}
-
-/// True when some unit symbol of the table ends with `c`: most number texts end with a digit, which
-/// then needs no look at the symbols.
-bool EndsSomeSymbol(char c) {
-  static const std::array<bool, 256> ends = [] {
-    std::array<bool, 256> last{};
-    for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
-      for (const UnitDefinition& unit : magnitude.units) {
-        if (!unit.symbol.empty()) last[static_cast<unsigned char>(unit.symbol.back())] = true;
-      }
-    }
-    return last;
-  }();
-  return ends[static_cast<unsigned char>(c)];
+  return symbols;
 }
 
 } // namespace
@@ -200,21 +184,13 @@ std::string FormatShortest(double value) {
 
 bool EndsWithUnitSymbol(std::string_view text) {
   text = TrimSpaces(text);
-  if (text.empty() || !EndsSomeSymbol(text.back())) return false;
-  if (SymbolsAreWords()) {
-    std::size_t wordStart = text.size();
-    while (wordStart > 0 && IsLetter(text[wordStart - 1]))
-      --wordStart;
-    return FindAnyUnit(text.substr(wordStart)) != nullptr;
-  }
-  for (const MagnitudeDefinition& magnitude : MagnitudeTable()) {
-    for (const UnitDefinition& unit : magnitude.units) {
-      // The last character rules out most symbols before any comparison of the whole symbol.
-      if (text.size() < unit.symbol.size() || text.back() != unit.symbol.back()) continue;
-      if (!text.ends_with(unit.symbol)) continue;
-      std::size_t before = text.size() - unit.symbol.size();
-      if (before == 0 || !IsLetter(text[before - 1])) return true;
-    }
+  if (text.empty()) return false;
+  // Symbols hold letters, digits, '/' and '.' ("kg/m3", "N.m"): a symbol ends the text when the
+  // character before it is no letter, so that "Total" does not end with the litre.
+  for (std::string_view symbol : SymbolsByLastCharacter()[static_cast<unsigned char>(text.back())]) {
+    if (!text.ends_with(symbol)) continue;
+    const std::size_t before = text.size() - symbol.size();
+    if (before == 0 || !IsLetter(text[before - 1])) return true;
   }
   return false;
 }

@@ -46,7 +46,8 @@ std::unique_ptr<Product> Product::FromData(std::unique_ptr<ProductData> data, co
   }
 }
 
-bool Product::Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress) const {
+bool Product::Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress,
+                   const SaveOptions& options) const {
   if (progress && !progress->Advance(0.0)) {
     error = Cancelled(file.string(), "saving");
     return false;
@@ -57,7 +58,7 @@ bool Product::Save(const std::filesystem::path& file, std::string& error, WorkPr
     error = Cancelled(file.string(), "saving");
     return false;
   }
-  const bool saved = WriteFileAtomically(file, text, error);
+  const bool saved = SaveFileAtomically(file, text, error, options);
   if (saved && progress) progress->Advance(1.0);
   return saved;
 }

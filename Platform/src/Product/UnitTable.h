@@ -29,10 +29,22 @@ private:
   }
 };
 
+/// The exponents of metre, kilogram and second in a magnitude; angles count as dimensionless, as
+/// plain numbers do.
+struct Dimension {
+  int metre = 0;
+  int kilogram = 0;
+  int second = 0;
+
+  bool IsNone() const { return metre == 0 && kilogram == 0 && second == 0; }
+  friend bool operator==(const Dimension&, const Dimension&) = default;
+};
+
 /// A magnitude with its units, the default unit first.
 struct MagnitudeDefinition {
   std::string_view name;
   std::string_view mksSymbol;
+  Dimension dimension;
   std::vector<UnitDefinition> units;
 
   const UnitDefinition& DefaultUnit() const { return units.front(); }
@@ -40,11 +52,12 @@ struct MagnitudeDefinition {
   const UnitDefinition* FindUnit(std::string_view symbol) const;
 };
 
-/// Length, Angle, Mass and Time, in that order; the table never changes.
+/// Length, Angle, Mass, Time, Area, Volume, Density, Force, Pressure, Torque, Velocity and
+/// Frequency, in that order; the table never changes.
 QOR_PLATFORM_API const std::vector<MagnitudeDefinition>& MagnitudeTable();
 
 /// The magnitude named `name` (case ignored), or null.
-const MagnitudeDefinition* FindMagnitudeDefinition(std::string_view name);
+QOR_PLATFORM_API const MagnitudeDefinition* FindMagnitudeDefinition(std::string_view name);
 
 /// The unit with that symbol in any magnitude (symbols are unique across the table), or null;
 /// `magnitude` receives its magnitude when given.

@@ -2,8 +2,11 @@
 // to the other sessions with NOTIFY.
 #include "Repository/Store.h"
 
+#include "Platform/Settings.h"
+
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -24,8 +27,11 @@ using Connection = std::unique_ptr<PGconn, ConnectionCloser>;
 using Result = std::unique_ptr<PGresult, ResultClearer>;
 using Notify = std::unique_ptr<PGnotify, NotifyFreer>;
 
-/// The channel on which commits are announced; its payload is "ROOT\nREVISION".
+/// The channel on which commits are announced (see NotifyStatement).
 constexpr const char* kChannel = "zundrel_revisions";
+
+/// The state of PostgreSQL's error that means a wait for another session's lock ran out.
+constexpr std::string_view kLockNotAvailable = "55P03";
 
 /// libpq's message without its final new line.
 std::string MessageOf(PGconn* connection) {
@@ -60,6 +66,25 @@ public:
   StoreKind Kind() const override { return StoreKind::Postgresql; }
 
   bool Listen(std::string& error) override { return Execute("LISTEN zundrel_revisions", {}, nullptr, error); }
+
+  Contents Identify(std::int64_t& version, std::string& error) override {
+    // A database of a team's server may hold other things; one that has tables of the names the
+    // repository uses, without its own, is another program's.
+    bool repository = false;
+    bool others = false;
+    if (!Execute(
+            "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') AND c.relname IN "
+            "('repository', 'products', 'revisions', 'nodes', 'publications', 'changes', 'writes')",
+            {}, [&](const SqlRow& row) { (row.Text(0) == "repository" ? repository : others) = true; }, error))
+      return Contents::Foreign;
+    if (!repository) return others ? Contents::Foreign : Contents::Nothing;
+    version = 0;
+    if (!Execute(
+            "SELECT version FROM repository", {}, [&](const SqlRow& row) { version = row.Integer(0); }, error))
+      return Contents::Foreign;
+    return Contents::Repository;
+  }
   int NotificationSocket() const override { return PQsocket(_connection.get()); }
   std::vector<std::string> TakeNotifications() override {
     std::vector<std::string> payloads;
@@ -96,6 +121,11 @@ protected:
                                pointers.data(), nullptr, nullptr, 0));
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+      if (state && state == kLockNotAvailable) {
+        error = LockWaitMessage();
+        return false;
+      }
       const char* why = result ? PQresultErrorMessage(result.get()) : nullptr;
       error = why && *why ? std::string(why) : MessageOf(_connection.get());
       while (!error.empty() && error.back() == '\n')
@@ -128,6 +158,11 @@ std::unique_ptr<Repository::Store> OpenPostgresStore(const RepositoryAddress& ad
   auto store = std::make_unique<PostgresStore>(std::move(connection));
   // Notices (a table that exists already) are for a person at a console, not for our messages.
   if (!store->Run("SET client_min_messages TO warning", {}, error)) return nullptr;
+  // A lock held by another session is waited for as long as SQLite waits, then given up with the
+  // same message; a statement that works is not limited.
+  if (!store->Run("SELECT set_config('lock_timeout', $1, false)",
+                  {std::to_string(std::max<long long>(Settings().lockTimeout.count(), 1)) + "ms"}, error))
+    return nullptr;
   return store;
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/Facts.h"
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
+#include "Platform/ShownText.h"
 #include "Platform/WorkProgress.h"
 #include "Product/ChangeNotes.h"
 #include "Product/ModelFileReader.h"
@@ -12,7 +13,9 @@
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"
+#include "Repository/Schema.h"
 #include "Repository/Store.h"
+#include "Repository/UrlMask.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <set>
@@ -33,7 +37,10 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr std::int64_t kSchemaVersion = 1;
+/// The longest root a commit's notification names as it is; a longer one is named by its hash.
+constexpr std::int64_t kLongestNotifiedRoot = 1000;
+/// What a notification's root starts with when it is a hash ('/' is in no root id).
+constexpr const char* kHashedRoot = "/md5/";
 
 // The kinds of node rows.
 constexpr const char* kObject = "object";
@@ -44,27 +51,6 @@ constexpr const char* kNavigation = "navigation";
 constexpr const char* kParameterChange = "parameter";
 constexpr const char* kOrderChange = "order";
 constexpr const char* kPublicationsChange = "publications";
-
-constexpr const char* kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS repository (version BIGINT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS products (root TEXT PRIMARY KEY, settings TEXT NOT NULL, head BIGINT NOT NULL, "
-    "publications_version BIGINT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS revisions (root TEXT NOT NULL REFERENCES products (root), revision BIGINT NOT NULL, "
-    "author TEXT NOT NULL, committed_at TEXT NOT NULL, command TEXT NOT NULL, PRIMARY KEY (root, revision))",
-    "CREATE TABLE IF NOT EXISTS nodes (root TEXT NOT NULL REFERENCES products (root), path TEXT NOT NULL, owner TEXT, "
-    "kind TEXT NOT NULL, place BIGINT NOT NULL, entry TEXT NOT NULL, version BIGINT NOT NULL, "
-    "order_version BIGINT NOT NULL, PRIMARY KEY (root, path))",
-    "CREATE INDEX IF NOT EXISTS nodes_by_owner ON nodes (root, owner, place)",
-    "CREATE TABLE IF NOT EXISTS publications (root TEXT NOT NULL REFERENCES products (root), place BIGINT NOT NULL, "
-    "name TEXT NOT NULL, target TEXT NOT NULL, PRIMARY KEY (root, place))",
-    "CREATE TABLE IF NOT EXISTS changes (root TEXT NOT NULL, revision BIGINT NOT NULL, seq BIGINT NOT NULL, "
-    "kind TEXT NOT NULL, path TEXT NOT NULL, old_state TEXT NOT NULL, new_state TEXT NOT NULL, "
-    "PRIMARY KEY (root, revision, seq), FOREIGN KEY (root, revision) REFERENCES revisions (root, revision))",
-    "CREATE INDEX IF NOT EXISTS changes_by_path ON changes (root, path, revision)",
-    "CREATE TABLE IF NOT EXISTS writes (root TEXT NOT NULL, revision BIGINT NOT NULL, seq BIGINT NOT NULL, "
-    "path TEXT NOT NULL, operation TEXT NOT NULL, arguments TEXT NOT NULL, result BIGINT NOT NULL, "
-    "PRIMARY KEY (root, revision, seq), FOREIGN KEY (root, revision) REFERENCES revisions (root, revision))",
-};
 
 std::string Dump(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -164,7 +150,7 @@ std::string WhoAndWhen(Transaction& transaction, const std::string& root, std::i
                     found.author = row.Text(0);
                     found.time = row.Text(1);
                   });
-  return found.author + " at " + found.time + " (revision " + std::to_string(number) + ")";
+  return EscapeControls(found.author) + " at " + found.time + " (revision " + std::to_string(number) + ")";
 }
 
 /// The state of each entry, read as the model file reader reads entries: one model of the
@@ -218,6 +204,12 @@ std::optional<RepositoryAddress> ParseRepositoryUrl(const std::string& url, cons
     return address;
   }
   if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
+    // Connecting would send the rest of the password as a host, a port or a database name.
+    if (IsReadOtherwiseByLibpq(url)) {
+      error = MaskPassword(url) +
+              ": its password holds an unencoded '/' or '@', where libpq would end it (write them %2F and %40)";
+      return std::nullopt;
+    }
     address.kind = StoreKind::Postgresql;
     address.url = url;
     return address;
@@ -228,6 +220,11 @@ std::optional<RepositoryAddress> ParseRepositoryUrl(const std::string& url, cons
 
 std::optional<ProductAddress> ParseProductUrl(const std::string& text, const std::filesystem::path& base,
                                               std::string& error) {
+  if (HasHashInUserInformation(text)) {
+    error = MaskPassword(text) + ": its password holds an unencoded '#', where the product's root would start "
+                                 "(write it %23)";
+    return std::nullopt;
+  }
   const std::size_t hash = text.find('#');
   if (hash == std::string::npos || hash + 1 == text.size()) {
     error = MaskPassword(text) + ": no product root after the URL (write URL#ROOT, such as sqlite:team.db#Bracket)";
@@ -238,36 +235,6 @@ std::optional<ProductAddress> ParseProductUrl(const std::string& text, const std
   return ProductAddress{*repository, text.substr(hash + 1)};
 }
 
-std::string MaskPassword(std::string_view text) {
-  std::string masked(text);
-  // The user information of a URI: scheme://user:password@host
-  const std::size_t scheme = masked.find("://");
-  if (scheme != std::string::npos) {
-    const std::size_t start = scheme + 3;
-    const std::size_t end = masked.find_first_of("/?#", start);
-    const std::size_t at = masked.rfind('@', end == std::string::npos ? masked.size() : end);
-    if (at != std::string::npos && at >= start) {
-      const std::size_t colon = masked.find(':', start);
-      if (colon != std::string::npos && colon < at) masked.replace(colon + 1, at - colon - 1, "***");
-    }
-  }
-  // password=... in a URI's parameters or a key=value connection string.
-  for (std::size_t found = masked.find("password="); found != std::string::npos;
-       found = masked.find("password=", found + 1)) {
-    const std::size_t start = found + 9;
-    std::size_t end = start;
-    if (end < masked.size() && masked[end] == '\'') {
-      end = masked.find('\'', end + 1);
-      end = end == std::string::npos ? masked.size() : end + 1;
-    } else {
-      end = masked.find_first_of("& \t\n#", start);
-      if (end == std::string::npos) end = masked.size();
-    }
-    masked.replace(start, end - start, "***");
-  }
-  return masked;
-}
-
 std::string ShownAddress(const ProductAddress& address) {
   return MaskPassword(address.repository.url) + "#" + address.root;
 }
@@ -276,6 +243,14 @@ std::string DefaultAuthor() {
   if (const passwd* user = getpwuid(getuid()); user && user->pw_name && *user->pw_name) return user->pw_name;
   if (const char* user = std::getenv("USER"); user && *user) return user;
   return "unknown";
+}
+
+std::string AuthorProblem(std::string_view author) {
+  if (author.empty()) return "an author's name cannot be empty";
+  if (HoldsControls(author))
+    return "an author's name cannot hold a control character (a line break, a tab or an escape): " +
+           EscapeControls(author);
+  return "";
 }
 
 // ---- Connections ----
@@ -289,32 +264,13 @@ std::string Repository::Shown() const {
   return MaskPassword(_address.url);
 }
 
-std::shared_ptr<Repository> Repository::Open(const RepositoryAddress& address, OpenMode mode, std::string& error) {
+std::shared_ptr<Repository> Repository::Open(const RepositoryAddress& address, OpenMode mode, std::string& error,
+                                             const ConfinedFolder* beneath) {
   std::string why;
-  std::unique_ptr<Store> store =
-      address.kind == StoreKind::Sqlite ? OpenSqliteStore(address, mode, why) : OpenPostgresStore(address, why);
-  if (!store) {
+  std::unique_ptr<Store> store = address.kind == StoreKind::Sqlite ? OpenSqliteStore(address, mode, beneath, why)
+                                                                   : OpenPostgresStore(address, why);
+  if (!store || !PrepareRepository(*store, mode, why)) {
     error = "cannot open the repository " + MaskPassword(address.url) + ": " + why;
-    return nullptr;
-  }
-  // The schema is made where it is missing, once, whoever connects first.
-  Transaction transaction(*store);
-  transaction.BeginWrite();
-  if (store->Kind() == StoreKind::Postgresql) transaction.Run("SELECT pg_advisory_xact_lock(7204311)", {});
-  for (const char* statement : kSchema)
-    transaction.Run(statement, {});
-  std::int64_t version = 0;
-  bool found = false;
-  transaction.Run("SELECT version FROM repository", {}, [&](const SqlRow& row) {
-    version = row.Integer(0);
-    found = true;
-  });
-  if (!found) transaction.Run("INSERT INTO repository (version) VALUES ($1)", {kSchemaVersion});
-  if (found && version != kSchemaVersion)
-    transaction.Fail("its schema is version " + std::to_string(version) + ", this program reads version " +
-                     std::to_string(kSchemaVersion));
-  if (!transaction.Commit()) {
-    error = "cannot open the repository " + MaskPassword(address.url) + ": " + transaction.Error();
     return nullptr;
   }
   return std::shared_ptr<Repository>(new Repository(address, std::move(store)));
@@ -337,7 +293,18 @@ std::vector<std::pair<std::string, std::int64_t>> Repository::TakeNotifications(
   for (const std::string& payload : _store->TakeNotifications()) {
     const std::size_t line = payload.rfind('\n');
     if (line == std::string::npos) continue;
-    heard.emplace_back(payload.substr(0, line), std::atoll(payload.c_str() + line + 1));
+    std::string root = payload.substr(0, line);
+    // A long root is announced by its hash (no root holds a '/'): the root is found by it.
+    if (root.starts_with(kHashedRoot)) {
+      const std::string hash = root.substr(std::strlen(kHashedRoot));
+      root.clear();
+      std::string ignored;
+      _store->Run(
+          "SELECT root FROM products WHERE md5(root) = $1", {hash}, [&](const SqlRow& row) { root = row.Text(0); },
+          ignored);
+      if (root.empty()) continue;
+    }
+    heard.emplace_back(std::move(root), std::atoll(payload.c_str() + line + 1));
   }
   return heard;
 }
@@ -381,13 +348,23 @@ bool Repository::Import(const Product& product, const std::string& author, std::
   const std::string root = data.root->Id();
   std::vector<NodeRow> rows;
   CollectObjectRows(*data.root, "", 0, rows);
+  if (std::string problem = AuthorProblem(author); !problem.empty()) {
+    error = "cannot import " + EscapeControls(root) + " into " + Shown() + ": " + problem;
+    return false;
+  }
+  std::string why;
+  if (!_store->PrepareWrites(why)) {
+    error = "cannot import " + EscapeControls(root) + " into " + Shown() + ": " + why;
+    return false;
+  }
   Transaction transaction(*_store);
   transaction.BeginWrite();
-  bool exists = false;
-  transaction.Run("SELECT head FROM products WHERE root = $1", {root}, [&](const SqlRow&) { exists = true; });
-  if (exists) transaction.Fail("it already holds a product " + root);
-  transaction.Run("INSERT INTO products (root, settings, head, publications_version) VALUES ($1, $2, 1, 1)",
-                  {root, SettingsText(data.settings)});
+  // Two imports of one root at once: the second waits for the first and then finds its row.
+  bool inserted = false;
+  transaction.Run("INSERT INTO products (root, settings, head, publications_version) VALUES ($1, $2, 1, 1) "
+                  "ON CONFLICT (root) DO NOTHING RETURNING root",
+                  {root, SettingsText(data.settings)}, [&](const SqlRow&) { inserted = true; });
+  if (transaction.Error().empty() && !inserted) transaction.Fail("it already holds a product " + EscapeControls(root));
   transaction.Run("INSERT INTO revisions (root, revision, author, committed_at, command) VALUES ($1, 1, $2, $3, $4)",
                   {root, author, NowText(), std::string("import")});
   for (const NodeRow& row : rows) {
@@ -402,7 +379,7 @@ bool Repository::Import(const Product& product, const std::string& author, std::
                     {root, place++, port->Id(), port->Target() ? port->Target()->Path() : std::string()});
   }
   if (!transaction.Commit()) {
-    error = "cannot import " + root + " into " + Shown() + ": " + transaction.Error();
+    error = "cannot import " + EscapeControls(root) + " into " + Shown() + ": " + transaction.Error();
     return false;
   }
   return true;
@@ -702,8 +679,11 @@ std::int64_t NextRevision(Transaction& transaction, Repository::Store& store, co
 void FinishRevision(Transaction& transaction, Repository::Store& store, const std::string& root,
                     std::int64_t revision) {
   transaction.Run("UPDATE products SET head = $2 WHERE root = $1", {root, revision});
+  // "ROOT\nREVISION"; a root too long for a notification's payload (8000 bytes) goes by its hash.
   if (store.Kind() == StoreKind::Postgresql)
-    transaction.Run("SELECT pg_notify('zundrel_revisions', $1)", {root + "\n" + std::to_string(revision)});
+    transaction.Run("SELECT pg_notify('zundrel_revisions', CASE WHEN octet_length($1::text) <= $3::integer "
+                    "THEN $1::text ELSE $4::text || md5($1::text) END || E'\\n' || $2::text)",
+                    {root, std::to_string(revision), kLongestNotifiedRoot, std::string(kHashedRoot)});
 }
 
 } // namespace
@@ -741,6 +721,13 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
   const bool publications = change.PublicationsChanged();
 
   Repository::Store& store = *_repository->_store;
+  std::string why = AuthorProblem(info.author);
+  if (why.empty()) store.PrepareWrites(why);
+  if (!why.empty()) {
+    outcome.result = CommitOutcome::Result::Failed;
+    outcome.message = prefix + why;
+    return outcome;
+  }
   Transaction transaction(store);
   transaction.BeginWrite();
   std::int64_t storedPublications = 0;
@@ -930,7 +917,14 @@ ProductChange RepositoryProduct::Refresh(Product& product, std::string& error) {
 CommitOutcome Repository::Revert(const std::string& root, std::int64_t number, const std::string& author) {
   CommitOutcome outcome;
   const std::string command = "revert " + std::to_string(number);
-  const std::string prefix = "cannot revert revision " + std::to_string(number) + " of " + Shown() + "#" + root + ": ";
+  const std::string prefix =
+      "cannot revert revision " + std::to_string(number) + " of " + Shown() + "#" + EscapeControls(root) + ": ";
+  std::string why = AuthorProblem(author);
+  if (why.empty()) _store->PrepareWrites(why);
+  if (!why.empty()) {
+    outcome.message = prefix + why;
+    return outcome;
+  }
   Transaction transaction(*_store);
   transaction.BeginWrite();
   std::int64_t storedPublications = 0;

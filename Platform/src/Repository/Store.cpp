@@ -1,9 +1,24 @@
 // The statements common to both stores: transactions, and the hook that counts each statement.
 #include "Repository/Store.h"
 
+#include "Platform/Settings.h"
+
+#include <cstdio>
+
 namespace qor {
 
 Repository::Store::~Store() = default;
+
+std::string LockWaitMessage() {
+  const long long milliseconds = Settings().lockTimeout.count();
+  char waited[48];
+  if (milliseconds % 1000 == 0)
+    std::snprintf(waited, sizeof waited, "%lld s", milliseconds / 1000);
+  else
+    std::snprintf(waited, sizeof waited, "%.1f s", static_cast<double>(milliseconds) / 1000.0);
+  return std::string("another session kept the repository locked for longer than ") + waited +
+         ", the longest a session waits (ZUNDREL_LOCK_TIMEOUT); nothing was written, try again";
+}
 
 bool Repository::Store::Run(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
                             std::string& error) {

@@ -2,6 +2,7 @@
 // value bound as a parameter, and transactions that are whole or not at all.
 #pragma once
 
+#include "Platform/ConfinedFolder.h"
 #include "Platform/Repository.h"
 
 #include <cstdint>
@@ -51,6 +52,22 @@ public:
   /// Never fails from the caller's side: a connection that is gone has nothing to roll back.
   void Rollback();
 
+  /// Readies the store for a transaction that writes (SQLite: its write-ahead log, switched on the
+  /// first time). Opening to read writes nothing, so this comes before the first write.
+  virtual bool PrepareWrites(std::string& error) {
+    (void)error;
+    return true;
+  }
+  /// The store's answer to "what does this database hold", read without writing.
+  enum class Contents { Nothing, Repository, Foreign };
+  virtual Contents Identify(std::int64_t& version, std::string& error) = 0;
+  /// Marks a database whose schema is being made as a repository of this program (SQLite's
+  /// application id), within the schema's transaction.
+  virtual bool MarkAsRepository(std::string& error) {
+    (void)error;
+    return true;
+  }
+
   virtual bool Listen(std::string& error);
   virtual int NotificationSocket() const { return -1; }
   virtual std::vector<std::string> TakeNotifications() { return {}; }
@@ -74,9 +91,13 @@ private:
   int _step = 0;
 };
 
-/// Connects to the store of `address`; null with `error` set (the store's reason, no URL).
+/// What a statement that waited too long for another session's lock says, on either store.
+std::string LockWaitMessage();
+
+/// Connects to the store of `address`; null with `error` set (the store's reason, no URL). A
+/// SQLite file of a confined folder is found and opened beneath it.
 std::unique_ptr<Repository::Store> OpenSqliteStore(const RepositoryAddress& address, Repository::OpenMode mode,
-                                                   std::string& error);
+                                                   const ConfinedFolder* beneath, std::string& error);
 std::unique_ptr<Repository::Store> OpenPostgresStore(const RepositoryAddress& address, std::string& error);
 
 } // namespace qor

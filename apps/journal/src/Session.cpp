@@ -37,12 +37,13 @@ std::unique_ptr<Session> Session::Take(std::unique_ptr<qor::Product> product, co
 }
 
 std::unique_ptr<Session> Session::Open(const std::string& model, const std::filesystem::path& base,
-                                       const qor::SessionSettings& settings, std::string& error) {
+                                       const qor::SessionSettings& settings, std::string& error,
+                                       const qor::ConfinedFolder* beneath) {
   if (!qor::IsRepositoryUrl(model)) return Load(base / model, settings, error);
   std::optional<qor::ProductAddress> address = qor::ParseProductUrl(model, base, error);
   if (!address) return nullptr;
   std::shared_ptr<qor::Repository> repository =
-      qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error);
+      qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error, beneath);
   if (!repository) return nullptr;
   std::unique_ptr<qor::RepositoryProduct> hold;
   std::unique_ptr<qor::Product> product = repository->Load(address->root, hold, error);

@@ -40,9 +40,11 @@ public:
   static std::unique_ptr<Session> Take(std::unique_ptr<qor::Product> product, const qor::SessionSettings& settings,
                                        std::unique_ptr<qor::RepositoryProduct> hold = nullptr);
   /// Opens `model`: a product of a repository when it is `URL#ROOT` (a relative SQLite path from
-  /// `base`), else a model file relative to `base`. Null with `error` set when it is refused.
+  /// `base`), else a model file relative to `base`. Null with `error` set when it is refused. With
+  /// `beneath` (the journal's folder), a SQLite repository is opened beneath it.
   static std::unique_ptr<Session> Open(const std::string& model, const std::filesystem::path& base,
-                                       const qor::SessionSettings& settings, std::string& error);
+                                       const qor::SessionSettings& settings, std::string& error,
+                                       const qor::ConfinedFolder* beneath = nullptr);
   /// Closes the session if Close has not run.
   ~Session();
   Session(const Session&) = delete;

@@ -23,7 +23,9 @@ QVariant ComboLinesModel::data(const QModelIndex& index, int role) const {
 
 QString ComboLinesModel::ShownLine(const QString& line) {
   // A unit's line is its English name and its symbol, "millimetre (mm)", as the platform names
-  // units: the name is shown in the window's language, the line in the model stays.
+  // units: the name is shown in the window's language, the line in the model stays. The names are
+  // those of the platform's unit table, written here for Qt's translation tools; a test checks that
+  // every unit of the table has its French name.
   static const char* const kUnitNames[] = {
       QT_TRANSLATE_NOOP("UnitNames", "millimetre"),  QT_TRANSLATE_NOOP("UnitNames", "metre"),
       QT_TRANSLATE_NOOP("UnitNames", "centimetre"),  QT_TRANSLATE_NOOP("UnitNames", "kilometre"),
@@ -33,7 +35,35 @@ QString ComboLinesModel::ShownLine(const QString& line) {
       QT_TRANSLATE_NOOP("UnitNames", "gram"),        QT_TRANSLATE_NOOP("UnitNames", "tonne"),
       QT_TRANSLATE_NOOP("UnitNames", "pound"),       QT_TRANSLATE_NOOP("UnitNames", "second"),
       QT_TRANSLATE_NOOP("UnitNames", "millisecond"), QT_TRANSLATE_NOOP("UnitNames", "minute"),
-      QT_TRANSLATE_NOOP("UnitNames", "hour")};
+      QT_TRANSLATE_NOOP("UnitNames", "hour"),
+      QT_TRANSLATE_NOOP("UnitNames", "square millimetre"),
+      QT_TRANSLATE_NOOP("UnitNames", "square centimetre"),
+      QT_TRANSLATE_NOOP("UnitNames", "square metre"),
+      QT_TRANSLATE_NOOP("UnitNames", "square inch"),
+      QT_TRANSLATE_NOOP("UnitNames", "square foot"),
+      QT_TRANSLATE_NOOP("UnitNames", "cubic millimetre"),
+      QT_TRANSLATE_NOOP("UnitNames", "cubic centimetre"),
+      QT_TRANSLATE_NOOP("UnitNames", "litre"),
+      QT_TRANSLATE_NOOP("UnitNames", "cubic metre"),
+      QT_TRANSLATE_NOOP("UnitNames", "cubic inch"),
+      QT_TRANSLATE_NOOP("UnitNames", "kilogram per cubic metre"),
+      QT_TRANSLATE_NOOP("UnitNames", "gram per cubic centimetre"),
+      QT_TRANSLATE_NOOP("UnitNames", "newton"),
+      QT_TRANSLATE_NOOP("UnitNames", "kilonewton"),
+      QT_TRANSLATE_NOOP("UnitNames", "pound-force"),
+      QT_TRANSLATE_NOOP("UnitNames", "megapascal"),
+      QT_TRANSLATE_NOOP("UnitNames", "pascal"),
+      QT_TRANSLATE_NOOP("UnitNames", "kilopascal"),
+      QT_TRANSLATE_NOOP("UnitNames", "bar"),
+      QT_TRANSLATE_NOOP("UnitNames", "pound-force per square inch"),
+      QT_TRANSLATE_NOOP("UnitNames", "newton metre"),
+      QT_TRANSLATE_NOOP("UnitNames", "newton millimetre"),
+      QT_TRANSLATE_NOOP("UnitNames", "metre per second"),
+      QT_TRANSLATE_NOOP("UnitNames", "millimetre per second"),
+      QT_TRANSLATE_NOOP("UnitNames", "kilometre per hour"),
+      QT_TRANSLATE_NOOP("UnitNames", "hertz"),
+      QT_TRANSLATE_NOOP("UnitNames", "kilohertz"),
+      QT_TRANSLATE_NOOP("UnitNames", "revolution per minute")};
   const qsizetype open = line.lastIndexOf(QStringLiteral(" ("));
   if (open <= 0 || !line.endsWith(QLatin1Char(')'))) return line;
   const QString name = line.left(open);

@@ -29,6 +29,24 @@ bool OneOf(const auto& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+/// The unit symbols of the magnitude behind a parameter type ("DensityParameter": "kg/m3,
+/// g/cm3"), as the platform's table lists them; empty for a type without magnitude.
+QString UnitSymbolsOf(const std::string& type) {
+  constexpr std::string_view suffix = "Parameter";
+  if (!type.ends_with(suffix)) return QString();
+  QORIParmDictionary_var dictionary = QORCkeGlobalFunctions::GetParmDictionary();
+  if (!dictionary) return QString();
+  const std::string name = type.substr(0, type.size() - suffix.size());
+  QORICkeMagnitude_var magnitude(dictionary->FindTypeByName(name.c_str()));
+  QORListValQORBaseUnknown_var* units = magnitude ? magnitude->ListUnits() : nullptr;
+  QStringList symbols;
+  for (int position = 1; units && position <= units->Size(); ++position) {
+    QORICkeUnit_var unit((*units)[position]);
+    if (unit) symbols << QString::fromStdString(unit->GetSymbol().Utf8());
+  }
+  return symbols.join(QStringLiteral(", "));
+}
+
 QString ExpectedOfType(const qor::Product& product, const std::string& type) {
   if (type == "LengthParameter") return Tr("a length: a number, optionally with a unit such as 12.5 mm");
   if (type == "AngleParameter") return Tr("an angle: a number, optionally with a unit such as 90 deg");
@@ -37,6 +55,9 @@ QString ExpectedOfType(const qor::Product& product, const std::string& type) {
   if (type == "IntegerParameter") return Tr("an integer: digits with an optional sign, such as 12 or -3");
   if (type == "RealParameter") return Tr("a number such as 12.5 or -1e-3");
   if (type == "BooleanParameter") return Tr("true or false");
+  // The other magnitudes of the unit table, by their units.
+  const QString symbols = UnitSymbolsOf(type);
+  if (!symbols.isEmpty()) return Tr("a number, optionally with one of the units %1").arg(symbols);
   constexpr std::string_view suffix = "FormattedStringParameter";
   if (type.size() > suffix.size() && type.ends_with(suffix)) {
     auto format = product.GetSettings().formats.find(type.substr(0, type.size() - suffix.size()));

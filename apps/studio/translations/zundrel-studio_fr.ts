@@ -90,6 +90,118 @@
         <source>hour</source>
         <translation>heure</translation>
     </message>
+    <message>
+        <source>square millimetre</source>
+        <translation>millimètre carré</translation>
+    </message>
+    <message>
+        <source>square centimetre</source>
+        <translation>centimètre carré</translation>
+    </message>
+    <message>
+        <source>square metre</source>
+        <translation>mètre carré</translation>
+    </message>
+    <message>
+        <source>square inch</source>
+        <translation>pouce carré</translation>
+    </message>
+    <message>
+        <source>square foot</source>
+        <translation>pied carré</translation>
+    </message>
+    <message>
+        <source>cubic millimetre</source>
+        <translation>millimètre cube</translation>
+    </message>
+    <message>
+        <source>cubic centimetre</source>
+        <translation>centimètre cube</translation>
+    </message>
+    <message>
+        <source>litre</source>
+        <translation>litre</translation>
+    </message>
+    <message>
+        <source>cubic metre</source>
+        <translation>mètre cube</translation>
+    </message>
+    <message>
+        <source>cubic inch</source>
+        <translation>pouce cube</translation>
+    </message>
+    <message>
+        <source>kilogram per cubic metre</source>
+        <translation>kilogramme par mètre cube</translation>
+    </message>
+    <message>
+        <source>gram per cubic centimetre</source>
+        <translation>gramme par centimètre cube</translation>
+    </message>
+    <message>
+        <source>newton</source>
+        <translation>newton</translation>
+    </message>
+    <message>
+        <source>kilonewton</source>
+        <translation>kilonewton</translation>
+    </message>
+    <message>
+        <source>pound-force</source>
+        <translation>livre-force</translation>
+    </message>
+    <message>
+        <source>megapascal</source>
+        <translation>mégapascal</translation>
+    </message>
+    <message>
+        <source>pascal</source>
+        <translation>pascal</translation>
+    </message>
+    <message>
+        <source>kilopascal</source>
+        <translation>kilopascal</translation>
+    </message>
+    <message>
+        <source>bar</source>
+        <translation>bar</translation>
+    </message>
+    <message>
+        <source>pound-force per square inch</source>
+        <translation>livre-force par pouce carré</translation>
+    </message>
+    <message>
+        <source>newton metre</source>
+        <translation>newton-mètre</translation>
+    </message>
+    <message>
+        <source>newton millimetre</source>
+        <translation>newton-millimètre</translation>
+    </message>
+    <message>
+        <source>metre per second</source>
+        <translation>mètre par seconde</translation>
+    </message>
+    <message>
+        <source>millimetre per second</source>
+        <translation>millimètre par seconde</translation>
+    </message>
+    <message>
+        <source>kilometre per hour</source>
+        <translation>kilomètre par heure</translation>
+    </message>
+    <message>
+        <source>hertz</source>
+        <translation>hertz</translation>
+    </message>
+    <message>
+        <source>kilohertz</source>
+        <translation>kilohertz</translation>
+    </message>
+    <message>
+        <source>revolution per minute</source>
+        <translation>tour par minute</translation>
+    </message>
 </context>
 <context>
     <name>studio::FilterBar</name>
@@ -1030,6 +1142,10 @@
     <message>
         <source>“%1” is refused; expected: %2.</source>
         <translation>« %1 » est refusé ; attendu : %2.</translation>
+    </message>
+    <message>
+        <source>a number, optionally with one of the units %1</source>
+        <translation>un nombre, suivi ou non de l'une des unités %1</translation>
     </message>
 </context>
 </TS>

@@ -62,7 +62,17 @@ JournalRunner::JournalRunner(std::filesystem::path file, Transcript& transcript,
     : _file(std::move(file)), _transcript(transcript), _writes(writes), _startSettings(settings) {}
 
 JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
-  if (const std::string refusal = CheckBeforeRunning(journal, _file, _writes); !refusal.empty()) {
+  // Every save and repository of the journal is found from this one opening of its folder.
+  _folder.reset();
+  if (_writes == WritePolicy::InsideJournalFolder) {
+    std::string error;
+    _folder = OpenJournalFolder(_file, error);
+    if (!_folder) {
+      _transcript.Error(_file.string() + ": " + error);
+      return JournalStatus::NotRun;
+    }
+  }
+  if (const std::string refusal = CheckBeforeRunning(journal, _file, _writes, _folder.get()); !refusal.empty()) {
     _transcript.Error(refusal);
     return JournalStatus::NotRun;
   }
@@ -142,7 +152,7 @@ std::string JournalRunner::OpenSession(const std::string& model, int line) {
   std::string error;
   // Taken before anything of the session exists, so that the account covers the product too.
   _account.emplace();
-  _session = Session::Open(model, _file.parent_path(), _settings, error);
+  _session = Session::Open(model, _file.parent_path(), _settings, error, _folder.get());
   if (!_session) return error;
   if (!_author.empty()) _session->SetAuthor(_author);
   _session->MakeCurrent(&_view);
@@ -171,10 +181,14 @@ void JournalRunner::CloseSession() {
 }
 
 std::string JournalRunner::Save(const std::string& file) {
-  // Judged again: what the links lead to may have changed since the journal was checked.
-  if (std::string refusal = JudgeSave(_file, file, _writes); !refusal.empty()) return refusal;
+  // Judged again: what the links lead to may have changed since the journal was checked; and the
+  // save itself resolves its path beneath the folder, so that no change after this leads it out.
+  if (std::string refusal = JudgeSave(_file, file, _writes, _folder.get()); !refusal.empty()) return refusal;
   std::string error;
-  if (!_session->Product().Save(Resolve(file), error)) return "cannot save: " + error;
+  qor::SaveOptions options;
+  options.beneath = _folder.get();
+  if (!_session->Product().Save(_folder ? std::filesystem::path(file) : Resolve(file), error, nullptr, options))
+    return "cannot save: " + error;
   return "";
 }
 

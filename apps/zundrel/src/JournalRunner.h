@@ -62,6 +62,8 @@ private:
   std::filesystem::path _file;
   Transcript& _transcript;
   WritePolicy _writes;
+  /// The journal's folder, opened once when the journal is confined to it.
+  std::unique_ptr<qor::ConfinedFolder> _folder;
   const qor::SessionSettings _startSettings;
   /// What the journal's `locale` and `set` lines chose so far: the settings of its next session.
   qor::SessionSettings _settings;

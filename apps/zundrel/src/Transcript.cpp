@@ -1,6 +1,8 @@
 // Writes transcripts, failures and errors.
 #include "Transcript.h"
 
+#include "Platform/Repository.h"
+
 namespace zundrel {
 namespace {
 
@@ -29,8 +31,10 @@ std::string Abridged(const std::string& message) {
 Transcript::Transcript(std::ostream& out, std::ostream& errors, bool quiet)
     : _out(out), _errors(errors), _quiet(quiet) {}
 
+// Every line goes out through MaskPassword: a journal's model line may hold a repository's
+// password, and so may what a message quotes of it.
 void Transcript::Command(const std::string& text) {
-  if (!_quiet) _out << text << '\n';
+  if (!_quiet) _out << qor::MaskPassword(text) << '\n';
 }
 
 void Transcript::Detail(const std::string& line) {
@@ -41,7 +45,7 @@ void Transcript::Detail(const std::string& line) {
   while (start <= size) {
     std::size_t end = line.find('\n', start);
     if (end == std::string::npos || end > size) end = size;
-    _out << "  " << line.substr(start, end - start) << '\n';
+    _out << "  " << qor::MaskPassword(line.substr(start, end - start)) << '\n';
     start = end + 1;
   }
 }
@@ -52,25 +56,25 @@ void Transcript::Facts(const std::vector<qor::Fact>& facts) {
 }
 
 void Transcript::Failure(const std::string& location, const std::string& what, const Verdict& verdict) {
-  _out << location << ": failed: " << what << '\n';
+  _out << location << ": failed: " << qor::MaskPassword(what) << '\n';
   _out << "  expected: " << verdict.expected << '\n';
   _out << "  found:    " << verdict.found << '\n';
   _out.flush();
 }
 
 void Transcript::Failure(const std::string& location, const std::string& what) {
-  _out << location << ": failed: " << what << '\n';
+  _out << location << ": failed: " << qor::MaskPassword(what) << '\n';
   _out.flush();
 }
 
 void Transcript::Error(const std::string& message) {
   _out.flush();
-  _errors << Abridged(message) << '\n';
+  _errors << Abridged(qor::MaskPassword(message)) << '\n';
   _errors.flush();
 }
 
 void Transcript::Note(const std::string& line) {
-  if (!_quiet) _out << line << '\n';
+  if (!_quiet) _out << qor::MaskPassword(line) << '\n';
 }
 
 void Transcript::Summary(int passed, int failed) {

@@ -8,13 +8,17 @@
 #include "Platform/ProductModel.h"
 #include "Platform/Repository.h"
 #include "Platform/Settings.h"
+#include "Platform/ShownText.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <sstream>
 #include <string>
@@ -31,6 +35,7 @@ struct Options {
   std::uint64_t maxModelSize = qor::kDefaultMaxModelBytes;
   bool quiet = false;
   bool writeAnywhere = false;
+  bool force = false;
   std::vector<std::string> journals;
   std::string model;
   std::string path;
@@ -59,6 +64,78 @@ void ApplySettings(const Options& options) {
   settings.modulePath =
       options.modulePath.empty() ? qor::DefaultModulePath() : std::filesystem::path(options.modulePath);
   settings.maxModelBytes = options.maxModelSize;
+}
+
+/// The largest size a file can have (off_t): the top of --max-model-size's range.
+constexpr std::uint64_t kLargestSize = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+/// Reads a size in bytes, with a unit or without (4GB, 512MiB, 1000); false when it is none or
+/// lies outside 0 to kLargestSize.
+bool ReadSize(const std::string& text, std::uint64_t& bytes) {
+  std::size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+    ++digits;
+  if (digits == 0) return false;
+  std::string unit;
+  for (std::size_t at = digits; at < text.size(); ++at)
+    if (text[at] != ' ') unit += static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+  static const std::pair<const char*, unsigned> kUnits[] = {{"", 0},  {"b", 0}, {"k", 1}, {"m", 2},
+                                                            {"g", 3}, {"t", 4}, {"p", 5}, {"e", 6}};
+  unsigned __int128 factor = 0;
+  for (const auto& [letter, power] : kUnits) {
+    const std::string name = letter;
+    unsigned base = 0;
+    if (unit == name || (power > 0 && unit == name + "b")) base = 1000;
+    if (power > 0 && unit == name + "ib") base = 1024;
+    if (base == 0) continue;
+    factor = 1;
+    for (unsigned i = 0; i < power; ++i)
+      factor *= base;
+  }
+  if (factor == 0) return false;
+  unsigned __int128 number = 0;
+  for (std::size_t at = 0; at < digits; ++at) {
+    number = number * 10 + static_cast<unsigned>(text[at] - '0');
+    if (number > kLargestSize) return false;
+  }
+  number *= factor;
+  if (number > kLargestSize) return false;
+  bytes = static_cast<std::uint64_t>(number);
+  return true;
+}
+
+/// CLI check and transform of --max-model-size: the size in bytes, or why it is refused.
+std::string SizeInRange(std::string& text) {
+  std::uint64_t bytes = 0;
+  if (!ReadSize(text, bytes))
+    return "'" + qor::EscapeControls(text) + "' is no size from 0 (no limit) to " + std::to_string(kLargestSize) +
+           " bytes (8 EiB); write a whole number of bytes, or one with a unit such as 4GB or 512MiB";
+  text = std::to_string(bytes);
+  return "";
+}
+
+/// CLI check of a revision number: a whole number from 1 to the largest revision a store keeps.
+std::string RevisionInRange(const std::string& text) {
+  std::int64_t number = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (failure == std::errc() && end == text.data() + text.size() && number >= 1) return "";
+  return "'" + qor::EscapeControls(text) + "' is no revision: write a whole number from 1 to " +
+         std::to_string(std::numeric_limits<std::int64_t>::max());
+}
+
+/// CLI check of --author.
+std::string AcceptableAuthor(const std::string& author) {
+  return qor::AuthorProblem(author);
+}
+
+/// A password on the command line shows to every user of the machine in the process list.
+void WarnOfPasswords(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (!qor::HoldsPassword(argument)) continue;
+    std::cerr << "zundrel: warning: the password in " << qor::MaskPassword(argument)
+              << " shows in the process list to every user of this machine; set PGPASSWORD or write it in "
+                 "~/.pgpass instead\n";
+  }
 }
 
 /// What each journal's sessions start from: the command line's locale, no switch overridden.
@@ -117,11 +194,15 @@ std::unique_ptr<qor::Product> LoadModel(const std::string& model, std::string& e
 /// The repository of `url` (URL, or URL#ROOT whose root goes to `root`).
 std::shared_ptr<qor::Repository> OpenRepository(const std::string& url, qor::Repository::OpenMode mode,
                                                 std::string* root, std::string& error) {
-  const std::size_t hash = url.find('#');
-  if (root && hash != std::string::npos) *root = url.substr(hash + 1);
-  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url.substr(0, hash), ".", error);
+  if (url.find('#') == std::string::npos) {
+    std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
+    return address ? qor::Repository::Open(*address, mode, error) : nullptr;
+  }
+  // Read as a product's address is, so that a '#' is judged where it stands.
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(url, ".", error);
   if (!address) return nullptr;
-  return qor::Repository::Open(*address, mode, error);
+  if (root) *root = address->root;
+  return qor::Repository::Open(address->repository, mode, error);
 }
 
 int Import(const Options& options) {
@@ -134,14 +215,23 @@ int Import(const Options& options) {
     return kCannotRun;
   }
   const std::string root = product->PathOf(product->GetRoot());
-  std::cout << repository->Shown() << "#" << root << ": imported as revision 1\n";
+  std::cout << repository->Shown() << "#" << qor::EscapeControls(root) << ": imported as revision 1\n";
   return 0;
 }
 
 int Export(const Options& options) {
   std::string error;
-  std::unique_ptr<qor::Product> product = LoadModel(options.url, error);
-  if (!product || !product->Save(options.file, error)) {
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(options.url, ".", error);
+  // Held open while the file is written: a save never replaces the repository it reads from.
+  std::shared_ptr<qor::Repository> repository =
+      address ? qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error) : nullptr;
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  std::unique_ptr<qor::Product> product = repository ? repository->Load(address->root, hold, error) : nullptr;
+  qor::SaveOptions saving;
+  saving.replaceDatabase = options.force;
+  if (!product || !product->Save(options.file, error, nullptr, saving)) {
+    if (!options.force && error.find("which a save replaces only when forced") != std::string::npos)
+      error += " (zundrel export --force replaces it)";
     std::cerr << error << '\n';
     return kCannotRun;
   }
@@ -174,12 +264,16 @@ int History(const Options& options) {
     std::cerr << error << '\n';
     return kCannotRun;
   }
-  if (history.empty()) std::cout << options.path << ": no revision changed it since the import\n";
+  // What the repository holds is printed with its control characters escaped: a stored text cannot
+  // pass for a line of the history.
+  using qor::EscapeControls;
+  if (history.empty()) std::cout << EscapeControls(options.path) << ": no revision changed it since the import\n";
   for (const qor::ParameterRevision& entry : history) {
-    std::cout << "revision " << entry.revision.number << "  " << entry.revision.time << "  " << entry.revision.author
-              << "  " << entry.revision.command << '\n';
+    std::cout << "revision " << entry.revision.number << "  " << EscapeControls(entry.revision.time) << "  "
+              << EscapeControls(entry.revision.author) << "  " << EscapeControls(entry.revision.command) << '\n';
     for (const qor::FieldChange& field : entry.fields)
-      std::cout << "  " << field.field << ": " << field.before << " \u2192 " << field.after << '\n';
+      std::cout << "  " << EscapeControls(field.field) << ": " << EscapeControls(field.before) << " \u2192 "
+                << EscapeControls(field.after) << '\n';
   }
   return 0;
 }
@@ -199,8 +293,8 @@ int Revert(const Options& options) {
     std::cerr << outcome.message << '\n';
     return outcome.result == qor::CommitOutcome::Result::Refused ? 1 : kCannotRun;
   }
-  std::cout << repository->Shown() << "#" << root << ": revision " << options.revision << " reverted as revision "
-            << outcome.revision << '\n';
+  std::cout << repository->Shown() << "#" << qor::EscapeControls(root) << ": revision " << options.revision
+            << " reverted as revision " << outcome.revision << '\n';
   return 0;
 }
 
@@ -289,9 +383,11 @@ int main(int argc, char** argv) {
   app.add_flag("--quiet", options.quiet, "Print only failures, errors and the summary");
   app.add_option("--max-model-size", options.maxModelSize,
                  "Largest model file loaded, in bytes or with a unit (4GB, 512MiB); 0 for no limit (default: 2GiB)")
-      ->transform(CLI::AsSizeValue(true));
+      ->transform(CLI::Validator(SizeInRange, "SIZE"));
   app.add_option("--author", options.author,
-                 "Author of the revisions committed to a repository (default: the user name)");
+                 "Author of the revisions committed to a repository (default: the user name); no control "
+                 "characters")
+      ->check(CLI::Validator(AcceptableAuthor, "NAME"));
   app.require_subcommand(1);
 
   CLI::App* replay = app.add_subcommand("replay", "Run journals; exit 0 when every expectation held, 1 when one "
@@ -323,6 +419,8 @@ int main(int argc, char** argv) {
   CLI::App* exportCommand = app.add_subcommand("export", "Write a product of a repository as a model file");
   exportCommand->add_option("url", options.url, "URL#ROOT of the product")->required();
   exportCommand->add_option("file", options.file, "Model file written (atomically)")->required();
+  exportCommand->add_flag("--force", options.force,
+                          "Write over an SQLite database all the same (never over the repository read from)");
   exportCommand->fallthrough();
   CLI::App* history = app.add_subcommand("history", "List the revisions that changed a parameter, field by field");
   history->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required();
@@ -331,7 +429,9 @@ int main(int argc, char** argv) {
   CLI::App* revert = app.add_subcommand("revert", "Apply the inverse of a revision as a new revision; exit 1 when "
                                                   "what it changed has changed again since");
   revert->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required();
-  revert->add_option("revision", options.revision, "Number of the revision")->required()->check(CLI::PositiveNumber);
+  revert->add_option("revision", options.revision, "Number of the revision")
+      ->required()
+      ->check(CLI::Validator(RevisionInRange, "N"));
   revert->fallthrough();
 
   try {
@@ -341,6 +441,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : kCannotRun;
   }
 
+  WarnOfPasswords({options.url, options.model});
   ApplySettings(options);
   const Command command = *replay          ? Command::Replay
                           : *show          ? Command::Show

@@ -4,6 +4,7 @@
 #include "ParameterTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"
+#include "Product/UnitTable.h"
 
 #include <bit>
 #include <charconv>
@@ -85,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumericalCase{"OverflowThroughUnit", "1e308km", false, 0}, NumericalCase{"Hexadecimal", "0x10", false, 0},
         NumericalCase{"DecimalComma", "1,5", false, 0}, NumericalCase{"UnitTwice", "12mm mm", false, 0},
         NumericalCase{"UnitAlone", "mm", false, 0}, NumericalCase{"TwoPoints", "1.2.3", false, 0},
-        NumericalCase{"SpaceAfterSign", "- 1", false, 0}),
+        NumericalCase{"SpaceAfterSign", "- 1", false, 0},
+        NumericalCase{"SymbolWithSlash", "2.5kg/m3", true, 2.5}, NumericalCase{"SymbolWithPoint", "3 N.m", true, 3},
+        NumericalCase{"SpeedSymbol", "36km/h", true, 10}, NumericalCase{"LongestSymbolIsWhole", "2 N.mm", true, 0.002},
+        NumericalCase{"SymbolWithDigit", "1.5 m2", true, 1.5}, NumericalCase{"Litres", "2l", true, 0.002},
+        NumericalCase{"Bars", "2 bar", true, 200000}, NumericalCase{"RevolutionsPerMinute", "60rpm", true, 1},
+        NumericalCase{"SlashWithSpaces", "2.5 kg / m3", false, 0}, NumericalCase{"PerUnitMissing", "2 kg/", false, 0},
+        NumericalCase{"SquareOfAnotherUnit", "2 km2", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Plain decimals up to a double's exact digits, and past them, with every place of the point, both
@@ -159,7 +166,74 @@ TEST(AddUnitExtension, AppendsTheSymbolUnlessTheTextAlreadyEndsWithAUnit) {
   EXPECT_EQ(QORCkeValueServices::AddUnitExtension("12 mm", "mm").Utf8(), "12 mm");
   EXPECT_EQ(QORCkeValueServices::AddUnitExtension("2min", "s").Utf8(), "2min");
   EXPECT_EQ(QORCkeValueServices::AddUnitExtension("", "mm").Utf8(), "mm");
+  // Symbols with digits, '/' and '.' end a text as words do.
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("4", "m2").Utf8(), "4m2");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("4m2", "mm2").Utf8(), "4m2");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("2 N.m", "N.mm").Utf8(), "2 N.m");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("3 kg/m3", "g/cm3").Utf8(), "3 kg/m3");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("1bar", "Pa").Utf8(), "1bar");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("5l", "m3").Utf8(), "5l");
+  // The tail of a longer word is no unit: "Total" does not end with the litre, nor "Crowbar" with the bar.
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("Total", "m3").Utf8(), "Totalm3");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("Crowbar", "Pa").Utf8(), "CrowbarPa");
+  EXPECT_EQ(QORCkeValueServices::AddUnitExtension("12", "N").Utf8(), "12N");
 }
+
+// Every unit of the table with its MKS factor as the model file format writes it: one unit reads
+// as its factor and the factor converts back to one.
+struct FactorCase {
+  const char* magnitude;
+  const char* symbol;
+  double factor;
+};
+
+class UnitFactorTest : public ::testing::TestWithParam<FactorCase> {};
+
+TEST_P(UnitFactorTest, OneUnitIsItsFactorInMKS) {
+  const FactorCase& c = GetParam();
+  double mks = 0.0;
+  ASSERT_TRUE(QORCkeValueServices::IsNumerical(std::string("1") + c.symbol, mks));
+  EXPECT_NEAR(mks, c.factor, c.factor * 1e-15);
+  ASSERT_TRUE(QORCkeValueServices::IsNumerical(std::string("2.5 ") + c.symbol, mks));
+  EXPECT_NEAR(mks, 2.5 * c.factor, c.factor * 1e-15);
+  double back = 0.0;
+  QORICkeMagnitude_var magnitude(QORCkeGlobalFunctions::GetParmDictionary()->FindTypeByName(c.magnitude));
+  ASSERT_TRUE(magnitude);
+  ASSERT_EQ(QORCkeValueServices::MKSToUnitGivenBySymbol(c.factor * 4, c.symbol, back, magnitude), S_OK);
+  EXPECT_NEAR(back, 4.0, 1e-14);
+  EXPECT_TRUE(QORCkeValueServices::TypeIsCompliant(magnitude.get(), std::string("7 ") + c.symbol));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnitFactorTest,
+    ::testing::Values(FactorCase{"Length", "mm", 0.001}, FactorCase{"Length", "m", 1},
+                      FactorCase{"Length", "cm", 0.01}, FactorCase{"Length", "km", 1000},
+                      FactorCase{"Length", "in", 0.0254}, FactorCase{"Length", "ft", 0.3048},
+                      FactorCase{"Angle", "deg", std::numbers::pi / 180}, FactorCase{"Angle", "rad", 1},
+                      FactorCase{"Angle", "grad", std::numbers::pi / 200}, FactorCase{"Mass", "kg", 1},
+                      FactorCase{"Mass", "g", 0.001}, FactorCase{"Mass", "t", 1000},
+                      FactorCase{"Mass", "lb", 0.45359237}, FactorCase{"Time", "s", 1},
+                      FactorCase{"Time", "ms", 0.001}, FactorCase{"Time", "min", 60}, FactorCase{"Time", "h", 3600},
+                      FactorCase{"Area", "mm2", 1e-6}, FactorCase{"Area", "cm2", 1e-4}, FactorCase{"Area", "m2", 1},
+                      FactorCase{"Area", "in2", 6.4516e-4}, FactorCase{"Area", "ft2", 0.09290304},
+                      FactorCase{"Volume", "mm3", 1e-9}, FactorCase{"Volume", "cm3", 1e-6},
+                      FactorCase{"Volume", "l", 1e-3}, FactorCase{"Volume", "m3", 1},
+                      FactorCase{"Volume", "in3", 1.6387064e-5}, FactorCase{"Density", "kg/m3", 1},
+                      FactorCase{"Density", "g/cm3", 1000}, FactorCase{"Force", "N", 1},
+                      FactorCase{"Force", "kN", 1000}, FactorCase{"Force", "lbf", 4.4482216152605},
+                      FactorCase{"Pressure", "MPa", 1e6}, FactorCase{"Pressure", "Pa", 1},
+                      FactorCase{"Pressure", "kPa", 1000}, FactorCase{"Pressure", "bar", 1e5},
+                      FactorCase{"Pressure", "psi", 6894.757293168361}, FactorCase{"Torque", "N.m", 1},
+                      FactorCase{"Torque", "N.mm", 0.001}, FactorCase{"Velocity", "m/s", 1},
+                      FactorCase{"Velocity", "mm/s", 0.001}, FactorCase{"Velocity", "km/h", 1 / 3.6},
+                      FactorCase{"Frequency", "Hz", 1}, FactorCase{"Frequency", "kHz", 1000},
+                      FactorCase{"Frequency", "rpm", 1.0 / 60}),
+    [](const auto& info) {
+      std::string name = std::string(info.param.magnitude) + "_";
+      for (const char* c = info.param.symbol; *c; ++c)
+        name += (*c == '/') ? std::string("Per") : (*c == '.') ? std::string("Dot") : std::string(1, *c);
+      return name;
+    });
 
 QORICkeMagnitude_var Magnitude(const char* name) {
   return QORICkeMagnitude_var(QORCkeGlobalFunctions::GetParmDictionary()->FindTypeByName(name));
@@ -201,6 +275,29 @@ TEST(Magnitudes, ListTheirUnitsInTableOrderFromAListTheyKeep) {
       {"Angle", {{"deg", "degree"}, {"rad", "radian"}, {"grad", "gradian"}}},
       {"Mass", {{"kg", "kilogram"}, {"g", "gram"}, {"t", "tonne"}, {"lb", "pound"}}},
       {"Time", {{"s", "second"}, {"ms", "millisecond"}, {"min", "minute"}, {"h", "hour"}}},
+      {"Area",
+       {{"mm2", "square millimetre"},
+        {"cm2", "square centimetre"},
+        {"m2", "square metre"},
+        {"in2", "square inch"},
+        {"ft2", "square foot"}}},
+      {"Volume",
+       {{"mm3", "cubic millimetre"},
+        {"cm3", "cubic centimetre"},
+        {"l", "litre"},
+        {"m3", "cubic metre"},
+        {"in3", "cubic inch"}}},
+      {"Density", {{"kg/m3", "kilogram per cubic metre"}, {"g/cm3", "gram per cubic centimetre"}}},
+      {"Force", {{"N", "newton"}, {"kN", "kilonewton"}, {"lbf", "pound-force"}}},
+      {"Pressure",
+       {{"MPa", "megapascal"},
+        {"Pa", "pascal"},
+        {"kPa", "kilopascal"},
+        {"bar", "bar"},
+        {"psi", "pound-force per square inch"}}},
+      {"Torque", {{"N.m", "newton metre"}, {"N.mm", "newton millimetre"}}},
+      {"Velocity", {{"m/s", "metre per second"}, {"mm/s", "millimetre per second"}, {"km/h", "kilometre per hour"}}},
+      {"Frequency", {{"Hz", "hertz"}, {"kHz", "kilohertz"}, {"rpm", "revolution per minute"}}},
   };
   for (const Expected& expected : table) {
     SCOPED_TRACE(expected.magnitude);
@@ -217,7 +314,13 @@ TEST(Magnitudes, ListTheirUnitsInTableOrderFromAListTheyKeep) {
       EXPECT_EQ(unit->GetName().Utf8(), expected.units[static_cast<std::size_t>(i - 1)].second);
     }
     EXPECT_EQ(magnitude->GetDefaultUnit()->GetSymbol().Utf8(), expected.units.front().first);
+    QORIType_var parameterType =
+        QORCkeGlobalFunctions::GetParmDictionary()->FindTypeByName((std::string(expected.magnitude) + "Parameter").c_str());
+    ASSERT_TRUE(parameterType);
+    EXPECT_TRUE(QORICkeType_var(parameterType)->IsaKindOfName(expected.magnitude));
+    EXPECT_TRUE(QORICkeType_var(parameterType)->IsaKindOfName("Real"));
   }
+  EXPECT_EQ(qor::MagnitudeTable().size(), table.size()) << "no magnitude beyond these";
 }
 
 class ReadWriteDecimals : public qor::testing::SessionFixture {};

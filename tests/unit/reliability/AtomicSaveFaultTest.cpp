@@ -52,9 +52,9 @@ public:
   using Hook = std::function<int(Step step, std::size_t bytesWritten)>;
   explicit InterruptedOperations(Hook hook) : _hook(std::move(hook)) {}
 
-  int MakeTemporary(const char* path, mode_t mode) override {
+  int MakeTemporary(int folder, const char* name, mode_t mode) override {
     if (Refused(Step::MakeTemporary)) return -1;
-    return System().MakeTemporary(path, mode);
+    return System().MakeTemporary(folder, name, mode);
   }
   int SetOwner(int descriptor, uid_t owner, gid_t group) override {
     if (Refused(Step::SetOwner)) return -1;
@@ -84,11 +84,11 @@ public:
     errno = code;
     return -1;
   }
-  int Rename(const char* from, const char* to) override {
+  int Rename(int folder, const char* from, const char* to) override {
     if (Refused(Step::Rename)) return -1;
-    return System().Rename(from, to);
+    return System().Rename(folder, from, to);
   }
-  int Remove(const char* path) override { return System().Remove(path); }
+  int Remove(int folder, const char* name) override { return System().Remove(folder, name); }
 
 private:
   static qor::FileOperations& System() { return qor::SystemFileOperations(); }
@@ -189,8 +189,8 @@ TEST_F(SaveFixture, AWriteThatTakesNothingEndsAsAFullDevice) {
   // Write answers 0 bytes for ever; the save must neither loop nor leave its temporary file.
   class StalledWrites final : public qor::FileOperations {
   public:
-    int MakeTemporary(const char* path, mode_t mode) override {
-      return qor::SystemFileOperations().MakeTemporary(path, mode);
+    int MakeTemporary(int folder, const char* name, mode_t mode) override {
+      return qor::SystemFileOperations().MakeTemporary(folder, name, mode);
     }
     int SetOwner(int descriptor, uid_t owner, gid_t group) override {
       return qor::SystemFileOperations().SetOwner(descriptor, owner, group);
@@ -199,8 +199,10 @@ TEST_F(SaveFixture, AWriteThatTakesNothingEndsAsAFullDevice) {
     ssize_t Write(int, const char*, std::size_t) override { return 0; }
     int Sync(int descriptor) override { return qor::SystemFileOperations().Sync(descriptor); }
     int Close(int descriptor) override { return qor::SystemFileOperations().Close(descriptor); }
-    int Rename(const char* from, const char* to) override { return qor::SystemFileOperations().Rename(from, to); }
-    int Remove(const char* path) override { return qor::SystemFileOperations().Remove(path); }
+    int Rename(int folder, const char* from, const char* to) override {
+      return qor::SystemFileOperations().Rename(folder, from, to);
+    }
+    int Remove(int folder, const char* name) override { return qor::SystemFileOperations().Remove(folder, name); }
   } stalled;
   std::string error;
   EXPECT_FALSE(qor::WriteFileAtomically(_file, _newText, error, stalled));

@@ -3,6 +3,7 @@
 // gives new files what the umask allows, and keeps long names within the system's limit.
 #include "Product/AtomicFile.h"
 
+#include "Platform/AtomicSave.h"
 #include "Platform/SaveTarget.h"
 
 #include <gtest/gtest.h>
@@ -126,11 +127,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 "contents"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TargetFixture, TheSystemsNullDeviceStaysADevice) {
-  std::string error;
-  EXPECT_FALSE(qor::WriteFileAtomically("/dev/null", kNew, error));
-  EXPECT_EQ(error, "/dev/null: cannot save (it is a character device, not a regular file); nothing was written");
-  EXPECT_TRUE(S_ISCHR(StatusOf("/dev/null").st_mode));
+// Never the system's own /dev/null: a save that regressed would replace the machine's device.
+TEST_F(TargetFixture, ANullDeviceMadeHereStaysTheSameDeviceAlsoThroughALink) {
+  const fs::path device = MakeNullDevice(_folder);
+  fs::create_symlink("null", _folder / "link");
+  const struct stat was = StatusOf(device);
+  for (const fs::path& target : {device, _folder / "link"}) {
+    std::string error;
+    EXPECT_FALSE(qor::WriteFileAtomically(target, kNew, error));
+    EXPECT_NE(error.find("cannot save (it is a character device, not a regular file); nothing was written"),
+              std::string::npos)
+        << error;
+    const struct stat is = StatusOf(device);
+    EXPECT_TRUE(S_ISCHR(is.st_mode));
+    EXPECT_EQ(is.st_rdev, was.st_rdev);
+    EXPECT_EQ(is.st_ino, was.st_ino);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"link", "null"}));
 }
 
 TEST_F(TargetFixture, ALinkToARefusedTargetNamesBoth) {
@@ -277,6 +290,19 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongNameTest, testing::Values(100, 240, 241, 2
                            return "Bytes" + std::to_string(info.param);
                          });
 
+// ---- Temporary files ----
+
+TEST_F(TargetFixture, AUsersFileNamedLikeATemporaryIsKept) {
+  // Named as a save names its temporary files, but the user's own: no mark says a save made it.
+  const std::string name = qor::TemporaryPrefix("model.zmodel.json", 255) + "ABCDEF";
+  Write(name, "the user's notes");
+  std::string error;
+  ASSERT_TRUE(qor::WriteFileAtomically(_folder / "model.zmodel.json", kNew, error)) << error;
+  ASSERT_TRUE(qor::WriteFileAtomically(_folder / "model.zmodel.json", kOld, error)) << error;
+  EXPECT_EQ(ReadFile(_folder / name), "the user's notes");
+  EXPECT_EQ(Names(), (std::vector<std::string>{name, "model.zmodel.json"}));
+}
+
 TEST(TemporaryPrefixTest, StaysWithinTheLimitApartForEachNameAndWholeInUtf8) {
   const std::string e = "\xC3\xA9"; // two bytes
   std::string accented;
@@ -295,6 +321,73 @@ TEST(TemporaryPrefixTest, StaysWithinTheLimitApartForEachNameAndWholeInUtf8) {
   EXPECT_NE(prefixes[0], prefixes[1]) << "names that share their start get prefixes of their own";
   const std::string kept = prefixes[2].substr(1, prefixes[2].find('.', 1) - 1);
   EXPECT_EQ(kept.size() % 2, 0u) << "an accented name is cut between characters";
+}
+
+// ---- The public save: whole or streamed ----
+
+TEST_F(TargetFixture, AStreamedSaveIsInPlaceOnlyOnceCommitted) {
+  const fs::path file = Write("export.csv", kOld);
+  std::string error;
+  qor::AtomicFileWriter writer;
+  ASSERT_TRUE(writer.Open(file, error)) << error;
+  for (int line = 0; line < 1000; ++line)
+    ASSERT_TRUE(writer.Write("line " + std::to_string(line) + "\n", error)) << error;
+  EXPECT_EQ(ReadFile(file), kOld) << "the old file stays until the commit";
+  ASSERT_TRUE(writer.Commit(error)) << error;
+  EXPECT_FALSE(writer.IsOpen());
+  const std::string saved = ReadFile(file);
+  EXPECT_EQ(saved.substr(0, 7), "line 0\n");
+  EXPECT_EQ(saved.size(), 10u * 7 + 90u * 8 + 900u * 9);
+  EXPECT_EQ(Names(), std::vector<std::string>{"export.csv"});
+}
+
+TEST_F(TargetFixture, AStreamedSaveDiscardedOrDroppedLeavesTheOldFile) {
+  const fs::path file = Write("export.csv", kOld);
+  std::string error;
+  {
+    qor::AtomicFileWriter dropped;
+    ASSERT_TRUE(dropped.Open(file, error)) << error;
+    ASSERT_TRUE(dropped.Write(kNew, error)) << error;
+  }
+  qor::AtomicFileWriter discarded;
+  ASSERT_TRUE(discarded.Open(file, error)) << error;
+  ASSERT_TRUE(discarded.Write(kNew, error)) << error;
+  discarded.Discard();
+  EXPECT_FALSE(discarded.Commit(error));
+  EXPECT_EQ(ReadFile(file), kOld);
+  EXPECT_EQ(Names(), std::vector<std::string>{"export.csv"});
+}
+
+TEST_F(TargetFixture, AStreamedSaveRefusesWhatAWholeSaveRefuses) {
+  MakeFifo(_folder);
+  std::string error;
+  qor::AtomicFileWriter writer;
+  EXPECT_FALSE(writer.Open(_folder / "pipe", error));
+  EXPECT_EQ(error,
+            (_folder / "pipe").string() + ": cannot save (it is a FIFO, not a regular file); nothing was written");
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_FALSE(writer.Write(kNew, error));
+}
+
+TEST_F(TargetFixture, AnSqliteDatabaseIsReplacedOnlyWhenAskedAndItsLogWithIt) {
+  const fs::path database = Write("team.db", std::string("SQLite format 3\0", 16) + std::string(4080, '\0'));
+  const fs::path log = Write("team.db-wal", "log");
+  for (const fs::path& target : {database, log}) {
+    std::string error;
+    EXPECT_FALSE(qor::SaveFileAtomically(target, kNew, error));
+    EXPECT_NE(error.find(target == database ? "(it is an SQLite database, which a save replaces only when forced)"
+                                            : "(it is the write-ahead log of the SQLite database team.db, which a "
+                                              "save replaces only when forced)"),
+              std::string::npos)
+        << error;
+  }
+  EXPECT_EQ(ReadFile(log), "log");
+  qor::SaveOptions forced;
+  forced.replaceDatabase = true;
+  std::string error;
+  ASSERT_TRUE(qor::SaveFileAtomically(log, kNew, error, forced)) << error;
+  ASSERT_TRUE(qor::SaveFileAtomically(database, kNew, error, forced)) << error;
+  EXPECT_EQ(ReadFile(database), kNew);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // conflict rule, history and revert, and the same refusals.
 #include "RepositoryTestSupport.h"
 
+#include <poll.h>
+
 #include <regex>
 
 namespace {
@@ -311,6 +313,69 @@ TYPED_TEST(RepositoryConformance, WhatIsNotThereIsNamed) {
   EXPECT_NE(error.find("no parameter at 'Bracket/Nothing' in "), std::string::npos) << error;
 }
 
+TYPED_TEST(RepositoryConformance, AnAuthorHoldingAControlCharacterSignsNothing) {
+  for (const std::string author : {"mallory\nrevision 3  alice", "mallory\x1b[2K", ""}) {
+    OpenedProduct mallory = this->Open(author);
+    const CommitOutcome outcome = mallory.Command(
+        "QORPLMParmEditCmd", [&](qor::Product&) { mallory.Parameter("Bracket/Length")->SetRealValue(0.2); });
+    EXPECT_EQ(outcome.result, CommitOutcome::Result::Failed);
+    EXPECT_NE(outcome.message.find(author.empty() ? "an author's name cannot be empty"
+                                                  : "an author's name cannot hold a control character"),
+              std::string::npos)
+        << outcome.message;
+    EXPECT_EQ(outcome.message.find('\x1b'), std::string::npos) << "shown escaped";
+    EXPECT_EQ(mallory.repository->Revert("Bracket", 1, author).result, CommitOutcome::Result::Failed);
+    std::string error;
+    std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(kBracket, "fixture", error);
+    EXPECT_FALSE(mallory.repository->Import(*product, author, error));
+  }
+  EXPECT_EQ(this->Head(), 1);
+}
+
+/// A root id as long as a model file allows: longer than a PostgreSQL notification's payload.
+const std::string kLongRoot(9000, 'R');
+
+TYPED_TEST(RepositoryConformance, AProductWithALongRootCommitsAndItsCommitsAreHeard) {
+  std::string text = kBracket;
+  const std::string bracket = R"("id": "Bracket")";
+  text.replace(text.find(bracket), bracket.size(), R"("id": ")" + kLongRoot + R"(")");
+  for (std::size_t at = text.find("Bracket/"); at != std::string::npos; at = text.find("Bracket/", at))
+    text.replace(at, 7, kLongRoot), at += kLongRoot.size();
+  ImportModel(this->url, text);
+  std::string error;
+  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(this->url, ".", error);
+  ASSERT_TRUE(address) << error;
+  std::shared_ptr<qor::Repository> listener =
+      qor::Repository::Open(*address, qor::Repository::OpenMode::Existing, error);
+  ASSERT_NE(listener, nullptr) << error;
+  const bool listens = listener->Listen(error);
+  EXPECT_EQ(listens, TypeParam::kKind == qor::StoreKind::Postgresql) << error;
+
+  OpenedProduct alice = OpenProduct(this->url, kLongRoot, "alice");
+  ASSERT_NE(alice.product, nullptr);
+  const CommitOutcome outcome = alice.Command(
+      "QORPLMParmEditCmd", [&](qor::Product&) { alice.Parameter(kLongRoot + "/Length")->SetRealValue(0.2); });
+  ASSERT_TRUE(outcome.Committed()) << outcome.message.substr(0, 300);
+  EXPECT_EQ(outcome.revision, 2);
+  if (!listens) return;
+  // Heard with the root itself, as a short root is.
+  const CommitOutcome other = this->Open("bob").Command("QORPLMParmEditCmd", [&](qor::Product& product) {
+    QORIPLMParameter_var(product.Find("Bracket/Width"))->SetRealValue(0.05);
+  });
+  ASSERT_TRUE(other.Committed()) << other.message;
+  std::vector<std::pair<std::string, std::int64_t>> heard;
+  for (int wait = 0; wait < 100 && heard.size() < 2; ++wait) {
+    pollfd socket{listener->NotificationSocket(), POLLIN, 0};
+    ::poll(&socket, 1, 50);
+    for (auto& notification : listener->TakeNotifications())
+      heard.push_back(std::move(notification));
+  }
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(heard[0].first == kLongRoot) << heard[0].first.substr(0, 40);
+  EXPECT_EQ(heard[0].second, 2);
+  EXPECT_EQ(heard[1], (std::pair<std::string, std::int64_t>{"Bracket", 2}));
+}
+
 // ---- Addresses ----
 
 struct UrlCase {
@@ -360,6 +425,18 @@ TEST(Passwords, AreMaskedWhereverAConnectionStringHoldsThem) {
        "postgresql:///plm?user=a&password=***&sslmode=require"},
       {"host=db password='a b' user=x", "host=db password=*** user=x"},
       {"sqlite:/data/team.db", "sqlite:/data/team.db"},
+      {"sqlite:///home/a@b/team.db", "sqlite:///home/a@b/team.db"},
+      // As libpq reads them: encoded keys, other secrets, and passwords it would read otherwise.
+      {"postgresql:///plm?pass%77ord=s3cret", "postgresql:///plm?pass%77ord=***"},
+      {"postgresql:///plm?sslpassword=s3cret&user=a", "postgresql:///plm?sslpassword=***&user=a"},
+      {"postgresql://alice:s3/cret@db/plm", "postgresql://***@db/plm"},
+      {"postgresql://alice:s3@cret@db/plm", "postgresql://***@db/plm"},
+      {"postgresql://alice:s3?cret@db/plm", "postgresql://alice:***@db/plm"},
+      {"postgresql://alice:s3cret@db/plm#Bracket", "postgresql://alice:***@db/plm#Bracket"},
+      {"cannot open the repository postgresql://alice:pw@db/plm: no route",
+       "cannot open the repository postgresql://alice:***@db/plm: no route"},
+      {"model 'postgres://a:b@c/d#R' and 'postgres://e:f@g/h#S'",
+       "model 'postgres://a:***@c/d#R' and 'postgres://e:***@g/h#S'"},
   };
   for (const auto& [text, masked] : cases)
     EXPECT_EQ(qor::MaskPassword(text), masked) << text;
