@@ -280,7 +280,7 @@ double CommitOneEdit(bench::BenchProduct& edited, qor::RepositoryProduct& hold, 
     return -1.0;
   }
   const qor::ProductChange change = recording.Finish();
-  const qor::CommitInfo info{"bench", "QORPLMParmEditCmd", qor::FactsSince(firstFact)};
+  const qor::CommitInfo info{"bench", "QORPLMParmEditCmd", qor::FactsSince(firstFact), {}};
   const Clock::time_point start = Clock::now();
   const qor::CommitOutcome outcome = hold.Commit(product, change, info);
   const double seconds = SecondsSince(start);

@@ -14,7 +14,8 @@ void CheckDelimiter(std::string_view text, char delimiter) {
   const studio::ReadTable read = studio::ReadDelimited(text, delimiter);
   if (!read.Ok()) {
     FUZZ_CHECK(read.rows.empty(), "a refused text gives no rows");
-    FUZZ_CHECK(read.error.rfind("line ", 0) == 0, "the refusal names a line: " + read.error);
+    const std::string error = read.error.English();
+    FUZZ_CHECK(error.rfind("line ", 0) == 0, "the refusal names a line: " + error);
     return;
   }
   for (const studio::TextRow& row : read.rows) {
@@ -28,7 +29,7 @@ void CheckDelimiter(std::string_view text, char delimiter) {
   }
   const std::string written = studio::WriteDelimited(read.rows, delimiter);
   const studio::ReadTable again = studio::ReadDelimited(written, delimiter);
-  FUZZ_CHECK(again.Ok(), "what was written reads: " + again.error);
+  FUZZ_CHECK(again.Ok(), "what was written reads: " + again.error.English());
   FUZZ_CHECK(again.rows == read.rows, "what was written reads as the same rows");
 }
 

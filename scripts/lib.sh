@@ -15,6 +15,8 @@ ZUNDREL_PACKAGES=(
   libsqlite3-dev libpq-dev sqlite3 postgresql
   qt6-translations-l10n libqt6svg6
   xvfb xdotool x11-apps
+  # A spreadsheet, without its windows: a studio test opens the CSV export in it and saves it back.
+  libreoffice-calc-nogui
   clang libclang-rt-14-dev
   locales
 )

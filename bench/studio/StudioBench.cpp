@@ -2,7 +2,8 @@
 // 100,000 authorized values, against a plain combo showing the same 100,000 lines filled with one
 // insertItems call; showing a product of N parameters against the platform loading it, with the
 // memory each holds; the commands on an owner of 100 parameters in products of 1,000 and
-// 100,000; and a keystroke in the filter box over a table of 1,000,000 parameters.
+// 100,000; a keystroke in the filter box over a table of 1,000,000 parameters; a key press that
+// moves to the next row of that table; and the table showing every parameter of the product.
 #include "ModelTexts.h"
 #include "studio/StudioProducts.h"
 
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -439,6 +441,72 @@ void BM_StudioFilterTypingOn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StudioFilterTypingOn)->Apply(FilterSizes);
+
+// ---- Moving between rows of 1,000,000 ----
+
+void RowMoveSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int size : {100'000, 1'000'000})
+    benchmark->Arg(size);
+  benchmark->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+/// A key press on the table, as the keyboard gives it, then the window's answer painted.
+void PressOnTable(StudioWindow& studio, Qt::Key key) {
+  QTableView& table = studio.Window().Table();
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(&table, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(&table, &release);
+  SettleAndPaint(studio.Window());
+}
+
+/// Down and Up in turn from a row in the middle of the root's parameters: the row the table moves
+/// to is selected, the tree follows and the commands say what they can do there.
+void BM_StudioRowMove(benchmark::State& state) {
+  StudioWindow studio;
+  const int size = static_cast<int>(state.range(0));
+  if (!studio.Open(bench::studio::ProductFile(size))) return state.SkipWithError(studio.Error().c_str());
+  const std::string start = "Bracket/P" + std::to_string(size / 2);
+  studio.Select(start);
+  studio.Window().Table().setFocus();
+  SettleAndPaint(studio.Window());
+  const std::string selected = studio.Controller().Session().GetSelection().empty()
+                                   ? std::string()
+                                   : studio.Controller().Session().GetSelection().front();
+  if (selected != start) return state.SkipWithError(("the row " + start + " cannot be selected").c_str());
+  int round = 0;
+  for (auto _ : state) {
+    const Qt::Key key = ++round % 2 ? Qt::Key_Down : Qt::Key_Up;
+    const Clock::time_point begin = Clock::now();
+    PressOnTable(studio, key);
+    state.SetIterationTime(SecondsSince(begin));
+    const std::vector<std::string>& now = studio.Controller().Session().GetSelection();
+    if (now.empty() || (now.front() == start) != (key == Qt::Key_Up))
+      return state.SkipWithError("the key press did not move the selection");
+  }
+}
+BENCHMARK(BM_StudioRowMove)->Apply(RowMoveSizes);
+
+// ---- Every parameter of the product in the table ----
+
+/// View > All Parameters: the table shows every parameter, object by object, until it is painted.
+void BM_StudioShowAllParameters(benchmark::State& state) {
+  StudioWindow studio;
+  const int size = static_cast<int>(state.range(0));
+  if (!studio.Open(bench::studio::ProductFile(size))) return state.SkipWithError(studio.Error().c_str());
+  QAction* all = studio.Window().findChild<QAction*>("actionShowAllParameters");
+  if (!all) return state.SkipWithError("the window has no View > All Parameters");
+  for (auto _ : state) {
+    if (all->isChecked()) all->trigger();
+    SettleAndPaint(studio.Window());
+    const Clock::time_point begin = Clock::now();
+    all->trigger();
+    SettleAndPaint(studio.Window());
+    state.SetIterationTime(SecondsSince(begin));
+    if (studio.Window().TableModel().rowCount() != size) return state.SkipWithError("the table does not show them all");
+  }
+}
+BENCHMARK(BM_StudioShowAllParameters)->Apply(FilterSizes);
 
 } // namespace
 

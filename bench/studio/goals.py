@@ -1,6 +1,8 @@
 """The studio's goals for products of many parameters: showing a product against the platform's
-own load of it, the memory each holds, and each command on an owner of 100 parameters in a product
-of 100,000 against one of 1,000. Read by summarize.py."""
+own load of it, the memory each holds, each command on an owner of 100 parameters in a product of
+100,000 against one of 1,000, and within one 60 Hz frame at 1,000,000 parameters: a keystroke in
+the filter box, a key press moving to the next row, and the table showing every parameter of the
+product. Read by summarize.py."""
 
 SHOW_SIZES = (10_000, 100_000, 1_000_000)
 SHOW_GOAL_SIZES = (100_000, 1_000_000)
@@ -15,6 +17,7 @@ COMMANDS = (
 FILTER_SIZE = 1_000_000
 # One keystroke in the filter box: within one frame at 60 Hz.
 FRAME_MS = 1000.0 / 60.0
+ROW_MOVE_SIZES = (100_000, 1_000_000)
 SMALL_PRODUCT = 1_000
 LARGE_PRODUCT = 100_000
 # (label, benchmark family, line style, sizes) of the plot of time against N.
@@ -58,7 +61,20 @@ def measures(results):
                  results.milliseconds("BM_StudioFilterIndex", FILTER_SIZE), "ms"))
     rows.append((f"filter: typing on (the second letter) at {FILTER_SIZE:,} parameters",
                  results.milliseconds("BM_StudioFilterTypingOn", FILTER_SIZE), "ms"))
+    for size in ROW_MOVE_SIZES:
+        rows.append((f"a key press moving to the next row at {size:,} parameters",
+                     results.milliseconds("BM_StudioRowMove", size), "ms"))
+    show_all = results.milliseconds("BM_StudioShowAllParameters", FILTER_SIZE)
+    rows.append((f"View > All Parameters at {FILTER_SIZE:,} parameters (every one, object by object)", show_all, "ms"))
+    rows.append(("  / a filter keystroke there (no goal)",
+                 _ratio(show_all, results.milliseconds("BM_StudioFilterKeystroke", FILTER_SIZE)), "x"))
     return rows
+
+
+def _frame_spread(results, family):
+    """The lowest and highest of the rounds of `family` at FILTER_SIZE, in 60 Hz frames."""
+    times = results.time_rounds(family, FILTER_SIZE)
+    return None if not times else (min(times) / FRAME_MS, max(times) / FRAME_MS)
 
 
 def goals(results):
@@ -74,8 +90,12 @@ def goals(results):
                      _ratio(results.milliseconds(family, LARGE_PRODUCT), results.milliseconds(family, SMALL_PRODUCT)),
                      2.0, "x", results.time_ratio_spread(family, family, LARGE_PRODUCT, SMALL_PRODUCT)))
     keystroke = results.milliseconds("BM_StudioFilterKeystroke", FILTER_SIZE)
-    keystrokes = results.time_rounds("BM_StudioFilterKeystroke", FILTER_SIZE)
     rows.append((f"filter keystroke at {FILTER_SIZE:,} parameters / one 60 Hz frame ({FRAME_MS:.1f} ms)",
-                 _ratio(keystroke, FRAME_MS), 1.0, "x",
-                 None if not keystrokes else (min(keystrokes) / FRAME_MS, max(keystrokes) / FRAME_MS)))
+                 _ratio(keystroke, FRAME_MS), 1.0, "x", _frame_spread(results, "BM_StudioFilterKeystroke")))
+    rows.append((f"a key press to the next row at {FILTER_SIZE:,} parameters / one 60 Hz frame",
+                 _ratio(results.milliseconds("BM_StudioRowMove", FILTER_SIZE), FRAME_MS), 1.0, "x",
+                 _frame_spread(results, "BM_StudioRowMove")))
+    rows.append((f"all parameters shown at {FILTER_SIZE:,} / one 60 Hz frame, as a filter keystroke",
+                 _ratio(results.milliseconds("BM_StudioShowAllParameters", FILTER_SIZE), FRAME_MS), 1.0, "x",
+                 _frame_spread(results, "BM_StudioShowAllParameters")))
     return rows

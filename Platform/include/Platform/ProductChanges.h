@@ -41,6 +41,21 @@ public:
     int last = 0;
   };
   std::vector<Reorder> Reorders() const;
+  enum class Side { Before, After };
+  /// The owner's child parameters from `first` to `last` of `reorder` (one of Reorders()) as the
+  /// work found them or left them: a view that showed one order tells which row went where.
+  std::vector<QORBaseUnknown*> ReorderedChildren(const Reorder& reorder, Side side) const;
+  /// The parts of the work that are now neither as it left them nor as it found them: someone
+  /// changed them since. Undoing (`side` After: they should be as the work left them) or redoing
+  /// (Before) the work over them would take that later change back.
+  struct Drift {
+    std::vector<QORBaseUnknown*> parameters;
+    std::vector<QORBaseUnknown*> owners;
+    bool publications = false;
+    bool IsEmpty() const { return parameters.empty() && owners.empty() && !publications; }
+  };
+  Drift DriftFrom(Side side) const;
+
   /// True when publications of the root were created or removed.
   bool PublicationsChanged() const;
   /// The parameters that gained or lost a publication.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Framework/QORTypes.h"
+#include "Platform/ProductChanges.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,7 +20,6 @@ namespace qor {
 
 class ConfinedFolder;
 class Product;
-class ProductChange;
 class WorkProgress;
 struct Fact;
 
@@ -99,6 +99,8 @@ struct CommitInfo {
   std::string command;
   /// The write records the command made (Write facts), kept with the revision.
   std::vector<Fact> writes;
+  /// What the user did, as messages name it ("Edit Length"); the command's name when empty.
+  std::string action;
 };
 
 struct CommitOutcome {
@@ -140,6 +142,12 @@ public:
   /// publications that the change would overwrite; the repository is then untouched and the
   /// caller puts its session back (ProductChange::Undo).
   CommitOutcome Commit(const Product& product, const ProductChange& change, const CommitInfo& info);
+
+  /// Why `action` ("undo Edit Length") may not put back the parts of a change that another session
+  /// changed since (`drift`, see ProductChange::DriftFrom), in the words of a revert's refusal:
+  /// "cannot undo Edit Length on URL#ROOT: Bracket/Length was changed again by alice at ...
+  /// (revision 3); revert that revision first". Names the first such part.
+  std::string DescribeDrift(const Product& product, const ProductChange::Drift& drift, const std::string& action) const;
 
   /// Brings into `product` what other sessions committed since this one read it (parameters,
   /// orders, publications), as states put in place (no writer runs); gives what changed, so that a

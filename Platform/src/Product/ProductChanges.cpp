@@ -135,6 +135,40 @@ std::vector<ProductChange::Reorder> ProductChange::Reorders() const {
   return reorders;
 }
 
+std::vector<QORBaseUnknown*> ProductChange::ReorderedChildren(const Reorder& reorder, Side side) const {
+  std::vector<QORBaseUnknown*> children;
+  if (!_data) return children;
+  for (const Data::Orders& orders : _data->orders) {
+    if (orders.owner.get() != reorder.owner) continue;
+    const std::vector<ProductNode_var>& order = side == Side::Before ? orders.before : orders.after;
+    const std::size_t end = std::min(order.size(), static_cast<std::size_t>(orders.last) + 1);
+    for (std::size_t position = static_cast<std::size_t>(orders.first); position < end; ++position)
+      children.push_back(order[position].get());
+    break;
+  }
+  return children;
+}
+
+ProductChange::Drift ProductChange::DriftFrom(Side side) const {
+  Drift drift;
+  if (!_data) return drift;
+  const bool fromAfter = side == Side::After;
+  for (const Data::ParameterStates& states : _data->parameters) {
+    const ParameterState now = states.parameter->State();
+    if (now != (fromAfter ? states.after : states.before) && now != (fromAfter ? states.before : states.after))
+      drift.parameters.push_back(states.parameter.get());
+  }
+  for (const Data::Orders& orders : _data->orders) {
+    const std::vector<ProductNode_var> now = orders.owner->ChildParameters();
+    if (now != orders.after && now != orders.before) drift.owners.push_back(orders.owner.get());
+  }
+  if (_data->publications) {
+    const Publications now = PublicationsOf(*_data->publications->root);
+    drift.publications = now != _data->publications->after && now != _data->publications->before;
+  }
+  return drift;
+}
+
 bool ProductChange::PublicationsChanged() const {
   return _data && _data->publications;
 }

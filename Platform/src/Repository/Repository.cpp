@@ -686,7 +686,46 @@ void FinishRevision(Transaction& transaction, Repository::Store& store, const st
                     {root, std::to_string(revision), kLongestNotifiedRoot, std::string(kHashedRoot)});
 }
 
+/// True when what a commit would write is what the repository holds already: each parameter's
+/// entry, each owner's order and the publications. Writes that leave their part as stored are
+/// dropped, so that a revision holds only what it changes.
+template <class ParameterWrites, class OrderWrites>
+bool LeavesAsStored(Transaction& transaction, const Product& product, const std::string& root,
+                    ParameterWrites& parameters, OrderWrites& orders, bool& publications) {
+  std::erase_if(parameters, [](const auto& write) { return write.entry == write.old; });
+  std::erase_if(orders, [](const auto& write) { return write.ids == write.old; });
+  if (publications && CurrentPublications(transaction, root) == PublicationsText(*product.Data().root))
+    publications = false;
+  return parameters.empty() && orders.empty() && !publications;
+}
+
 } // namespace
+
+std::string RepositoryProduct::DescribeDrift(const Product& product, const ProductChange::Drift& drift,
+                                             const std::string& action) const {
+  // Who changed it last, as this session read it.
+  auto who = [this](std::int64_t version) {
+    std::string error;
+    const std::optional<RevisionInfo> revision = _repository->Revision(_address.root, version, error);
+    return (revision ? revision->author + " at " + revision->time : std::string("another session")) + " (revision " +
+           std::to_string(version) + ")";
+  };
+  auto versionOf = [](const std::unordered_map<std::string, std::int64_t>& versions, const std::string& path) {
+    auto found = versions.find(path);
+    return found == versions.end() ? std::int64_t{0} : found->second;
+  };
+  std::string part;
+  if (!drift.parameters.empty()) {
+    const std::string path = product.PathOf(drift.parameters.front());
+    part = path + " was changed again by " + who(versionOf(_parameterVersions, path));
+  } else if (!drift.owners.empty()) {
+    const std::string owner = product.PathOf(drift.owners.front());
+    part = "the order of " + owner + "'s parameters was changed again by " + who(versionOf(_orderVersions, owner));
+  } else if (drift.publications) {
+    part = "the publications of " + _address.root + " were changed again by " + who(_publicationsVersion);
+  }
+  return "cannot " + action + " on " + Shown() + ": " + part + "; revert that revision first";
+}
 
 CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductChange& change, const CommitInfo& info) {
   CommitOutcome outcome;
@@ -695,7 +734,8 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
     return outcome;
   }
   const std::string& root = _address.root;
-  const std::string prefix = "cannot commit " + info.command + " to " + Shown() + ": ";
+  const std::string prefix =
+      "cannot commit " + (info.action.empty() ? info.command : info.action) + " to " + Shown() + ": ";
 
   struct ParameterWrite {
     std::string path;
@@ -718,7 +758,7 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
     const std::string owner = product.PathOf(reorder.owner);
     if (!owner.empty()) orders.push_back({owner, product.ChildParameterIds(owner), {}});
   }
-  const bool publications = change.PublicationsChanged();
+  bool publications = change.PublicationsChanged();
 
   Repository::Store& store = *_repository->_store;
   std::string why = AuthorProblem(info.author);
@@ -770,6 +810,12 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
   if (!conflict.empty() && transaction.Error().empty()) {
     outcome.result = CommitOutcome::Result::Refused;
     outcome.message = prefix + conflict + " since this session read it; reload the product and try again";
+    return outcome;
+  }
+  if (transaction.Error().empty() && LeavesAsStored(transaction, product, root, parameters, orders, publications)) {
+    // Nothing differs from what the repository holds (an undo of what another session had made
+    // so already, a value typed again): no revision.
+    outcome.result = CommitOutcome::Result::Committed;
     return outcome;
   }
 

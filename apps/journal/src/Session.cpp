@@ -52,9 +52,9 @@ std::unique_ptr<Session> Session::Open(const std::string& model, const std::file
 }
 
 qor::CommitOutcome Session::Commit(const qor::ProductChange& change, const std::string& command,
-                                   const std::vector<qor::Fact>& facts, PutBack putBack) {
+                                   const std::vector<qor::Fact>& facts, PutBack putBack, const std::string& action) {
   if (!_hold || change.IsEmpty()) return qor::CommitOutcome{qor::CommitOutcome::Result::Committed, 0, {}};
-  qor::CommitInfo info{_author.empty() ? qor::DefaultAuthor() : _author, command, {}};
+  qor::CommitInfo info{_author.empty() ? qor::DefaultAuthor() : _author, command, {}, action};
   for (const qor::Fact& fact : facts)
     if (fact.kind == qor::FactKind::Write) info.writes.push_back(fact);
   qor::CommitOutcome outcome = _hold->Commit(*_product, change, info);

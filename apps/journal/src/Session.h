@@ -79,9 +79,11 @@ public:
   /// Commits `change`, made by `command` with the Write facts among `facts`, as one revision of
   /// the repository. Without a repository, or for an empty change, nothing is written and the
   /// outcome is Committed with revision 0. When the commit is refused or fails, the product is put
-  /// back as it was in the repository (`putBack`) and the outcome says why.
+  /// back as it was in the repository (`putBack`) and the outcome says why, naming `action` (what the
+  /// user did: "Edit Length") or else the command.
   qor::CommitOutcome Commit(const qor::ProductChange& change, const std::string& command,
-                            const std::vector<qor::Fact>& facts, PutBack putBack = PutBack::Before);
+                            const std::vector<qor::Fact>& facts, PutBack putBack = PutBack::Before,
+                            const std::string& action = {});
   /// Brings in what other sessions committed since this one read the product; gives what changed
   /// (empty without a repository). A failure changes nothing and sets `error`.
   qor::ProductChange Reload(std::string& error);

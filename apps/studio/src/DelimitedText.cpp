@@ -1,6 +1,12 @@
 // Tables as delimited text (RFC 4180).
 #include "DelimitedText.h"
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 namespace studio {
 
 namespace {
@@ -19,10 +25,74 @@ bool IsFormulaStart(char first) {
   return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
 }
 
+bool IsDigit(char character) {
+  return character >= '0' && character <= '9';
+}
+
 } // namespace
+
+bool IsPlainNumber(const std::string& text) {
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  std::size_t digits = 0;
+  bool point = false;
+  for (; at < text.size(); ++at) {
+    if (IsDigit(text[at])) {
+      ++digits;
+    } else if (text[at] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const std::size_t exponent = at;
+    while (at < text.size() && IsDigit(text[at]))
+      ++at;
+    if (at == exponent) return false;
+  }
+  return at == text.size();
+}
+
+ExchangeText MalformedText(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length =
+      static_cast<std::int32_t>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(INT32_MAX)));
+  int line = 1;
+  int column = 1;
+  std::int32_t at = 0;
+  while (at < length) {
+    const std::int32_t start = at;
+    UChar32 character = 0;
+    U8_NEXT(bytes, at, length, character);
+    if (character < 0) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(bytes[start]));
+      return {QT_TRANSLATE_NOOP("studio::ExchangeText",
+                                "line %1, column %2: byte %3 is not UTF-8 text (save the file as UTF-8)"),
+              {std::to_string(line), std::to_string(column), byte}};
+    }
+    if (character == 0)
+      return {QT_TRANSLATE_NOOP("studio::ExchangeText", "line %1, column %2: a NUL byte, which no text holds"),
+              {std::to_string(line), std::to_string(column)}};
+    if (character == '\n' || (character == '\r' && (at == length || bytes[at] != '\n'))) {
+      ++line;
+      column = 1;
+      continue;
+    }
+    if (character != '\r') ++column;
+  }
+  return {};
+}
 
 ReadTable ReadDelimited(std::string_view text, char delimiter) {
   ReadTable table;
+  table.error = MalformedText(text);
+  if (!table.Ok()) return table;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::size_t at = 0;
   int line = 1;
@@ -57,21 +127,22 @@ ReadTable ReadDelimited(std::string_view text, char delimiter) {
           closed = true;
           break;
         }
-        if (inside == '\n') ++line;
+        if (inside == '\n' || (inside == '\r' && (at == text.size() || text[at] != '\n'))) ++line;
         field += inside;
       }
       if (!closed) {
         table.rows.clear();
-        table.error = "line " + std::to_string(opened) + ": a quoted field is never closed";
+        table.error = {QT_TRANSLATE_NOOP("studio::ExchangeText", "line %1: a quoted field is never closed"),
+                       {std::to_string(opened)}};
         return table;
       }
       fieldStarted = true;
       const bool atEnd = at == text.size();
       const char after = atEnd ? '\n' : text[at];
-      const bool crlf = after == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
-      if (after != delimiter && after != '\n' && !crlf && !(after == '\r' && at + 1 == text.size())) {
+      if (after != delimiter && after != '\n' && after != '\r') {
         table.rows.clear();
-        table.error = "line " + std::to_string(line) + ": text after a closing quote";
+        table.error = {QT_TRANSLATE_NOOP("studio::ExchangeText", "line %1: text after a closing quote"),
+                       {std::to_string(line)}};
         return table;
       }
       continue;
@@ -81,9 +152,9 @@ ReadTable ReadDelimited(std::string_view text, char delimiter) {
       ++at;
       continue;
     }
-    if (next == '\n' || (next == '\r' && (at + 1 == text.size() || text[at + 1] == '\n'))) {
+    if (next == '\n' || next == '\r') {
       endRecord();
-      at += next == '\r' && at + 1 < text.size() ? 2 : 1;
+      at += next == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
       ++line;
       continue;
     }

@@ -11,7 +11,8 @@
 
 namespace studio {
 
-FilterBar::FilterBar(ParameterFilterModel& rows, QWidget* parent) : QWidget(parent), _rows(rows) {
+FilterBar::FilterBar(ParameterFilterModel& rows, std::function<void(const QString&)> filter, QWidget* parent)
+    : QWidget(parent), _rows(rows), _filter(std::move(filter)) {
   setObjectName("FilterBar");
   _label = new QLabel(this);
   _editor = new QLineEdit(this);
@@ -28,7 +29,7 @@ FilterBar::FilterBar(ParameterFilterModel& rows, QWidget* parent) : QWidget(pare
   line->addWidget(_count);
   // Each keystroke filters: the index over the rows makes that cheap at any size.
   connect(_editor, &QLineEdit::textChanged, this, [this](const QString& text) {
-    _rows.SetFilterText(text);
+    _filter(text);
     emit filtered();
   });
   connect(&_rows, &ParameterFilterModel::matchesChanged, this, &FilterBar::ShowCount);
@@ -68,8 +69,8 @@ void FilterBar::ShowCount() {
 void FilterBar::Retranslate() {
   _label->setText(tr("F&ilter:"));
   _editor->setPlaceholderText(tr("Id, title, role, description or value (Ctrl+F)"));
-  _editor->setToolTip(tr("Shows the parameters whose id, title, role, description or value holds every word typed; "
-                         "case and accents are ignored. Escape clears it."));
+  _editor->setToolTip(tr("Shows the parameters of the whole product whose id, title, role, description or value "
+                         "holds every word typed; case and accents are ignored. Escape clears it."));
   ShowCount();
 }
 

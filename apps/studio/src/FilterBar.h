@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 
@@ -15,8 +17,9 @@ class FilterBar : public QWidget {
   Q_OBJECT
 
 public:
-  /// Filters `rows` (borrowed: it must outlive the bar).
-  explicit FilterBar(ParameterFilterModel& rows, QWidget* parent = nullptr);
+  /// Counts the matches of `rows` (borrowed: it must outlive the bar); `filter` filters them by
+  /// each text typed (the table decides which rows it filters).
+  FilterBar(ParameterFilterModel& rows, std::function<void(const QString&)> filter, QWidget* parent = nullptr);
 
   QLineEdit& Editor() const { return *_editor; }
   /// Puts the keyboard in the box, its text selected.
@@ -37,6 +40,7 @@ private:
   void ShowCount();
 
   ParameterFilterModel& _rows;
+  std::function<void(const QString&)> _filter;
   QLineEdit* _editor = nullptr;
   QLabel* _label = nullptr;
   QLabel* _count = nullptr;

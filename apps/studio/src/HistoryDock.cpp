@@ -21,8 +21,14 @@ HistoryDock::HistoryDock(QWidget* parent) : QDockWidget(parent) {
   _list->setObjectName("HistoryList");
   _list->setColumnCount(5);
   _list->setRootIsDecorated(false);
-  _list->setUniformRowHeights(true);
+  // A revision shows each field it changed on a line of its own, so rows differ in height.
+  _list->setUniformRowHeights(false);
+  _list->setWordWrap(false);
+  _list->setTextElideMode(Qt::ElideNone);
   _list->header()->setStretchLastSection(true);
+  // The number, the whole time, the author and the command are read whole, never cut.
+  for (int column = 0; column < 4; ++column)
+    _list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   _revert = new QPushButton(content);
   _revert->setObjectName("RevertRevision");
   auto* layout = new QVBoxLayout(content);
@@ -85,11 +91,14 @@ void HistoryDock::ShowHistory(qor::RepositoryProduct* product, const std::string
       fields << QStringLiteral("%1: %2 \u2192 %3")
                     .arg(QString::fromStdString(field.field), QString::fromStdString(field.before),
                          QString::fromStdString(field.after));
-    auto* item = new QTreeWidgetItem(_list, {QString::number(entry->revision.number),
-                                             QString::fromStdString(entry->revision.time),
-                                             QString::fromStdString(entry->revision.author),
-                                             QString::fromStdString(entry->revision.command), fields.join("; ")});
+    auto* item = new QTreeWidgetItem(
+        _list, {QString::number(entry->revision.number), QString::fromStdString(entry->revision.time),
+                QString::fromStdString(entry->revision.author), QString::fromStdString(entry->revision.command),
+                fields.join(QStringLiteral("\n"))});
     item->setData(0, Qt::UserRole, static_cast<qlonglong>(entry->revision.number));
+    // A change wider than the dock is read whole in its tip.
+    for (int column = 0; column < _list->columnCount(); ++column)
+      item->setToolTip(column, item->text(column));
   }
   UpdateRevert();
 }

@@ -4,19 +4,21 @@
 // checks, warnings and writes stay the only road to the parameter.
 #pragma once
 
+#include "InPlaceField.h"
 #include "MessagePresenter.h"
+#include "ParameterSummary.h"
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace studio {
 
 class QtUiView;
 class StudioController;
-
-enum class InPlaceField { Value, Title, Description };
 
 /// What to do when the panel's editor for the field is off or hidden (a list, a Boolean, no
 /// value, a port).
@@ -57,6 +59,17 @@ public:
   InPlaceOutcome Apply(const std::string& path, InPlaceField field, const QString& text, WhenNotInPlace policy);
 
 private:
+  /// The list of the running panel that sets a parameter's value (a Boolean's, the authorized
+  /// values'), with what the parameter holds; none when the value is not set by a list there.
+  struct ValueList {
+    ParameterSummary current;
+    std::string control;
+    /// The lines the list shows, and the one selected (-1 for none).
+    std::vector<std::string> lines;
+    int selected = -1;
+    std::vector<double> authorized;
+  };
+  std::optional<ValueList> ValueListOf(const std::string& path) const;
   /// Makes a journal user event on the front-most frame and tells the controller; "" when made.
   std::string Make(const std::string& verb, const std::vector<std::string>& arguments);
   void CancelRunning();

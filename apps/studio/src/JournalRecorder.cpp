@@ -2,6 +2,7 @@
 #include "JournalRecorder.h"
 
 #include "Platform/Facts.h"
+#include "Platform/AtomicSave.h"
 
 namespace studio {
 
@@ -44,31 +45,40 @@ std::string CommandLine(const std::vector<std::string>& words) {
 
 bool JournalRecorder::Start(const std::filesystem::path& journal, std::string& error) {
   Stop();
-  _out.open(journal, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!_out) {
-    error = journal.string() + ": cannot be written";
+  _text = "# Recorded by Zundrel Studio\n";
+  _file = journal;
+  if (!Save(error)) {
+    _text.clear();
     return false;
   }
-  _file = journal;
+  _recording = true;
   _modelFiles = 0;
   _selection.clear();
   _writtenSelection.reset();
   _typing.reset();
   _suspended = false;
-  WriteLine("# Recorded by Zundrel Studio");
+  _writeError.clear();
   return true;
 }
 
 void JournalRecorder::Stop() {
   if (!IsRecording()) return;
   FlushTyping();
-  _out.close();
+  if (!_writeError.empty()) Save(_writeError);
+  _recording = false;
+  _text.clear();
+}
+
+bool JournalRecorder::Save(std::string& error) {
+  return qor::SaveFileAtomically(_file, _text, error);
 }
 
 void JournalRecorder::WriteLine(const std::string& line) {
   if (!IsRecording()) return;
-  _out << line << '\n';
-  _out.flush();
+  _text += line;
+  _text += '\n';
+  std::string error;
+  _writeError = Save(error) ? std::string() : error;
 }
 
 void JournalRecorder::FlushTyping() {
@@ -96,13 +106,7 @@ bool JournalRecorder::RecordModelText(const std::string& modelText, std::string&
   modelFile += ".";
   modelFile += std::to_string(++_modelFiles);
   modelFile += ".zmodel.json";
-  std::ofstream model(modelFile, std::ios::out | std::ios::trunc | std::ios::binary);
-  model << modelText;
-  model.close();
-  if (!model) {
-    error = modelFile.string() + ": cannot be written";
-    return false;
-  }
+  if (!qor::SaveFileAtomically(modelFile, modelText, error)) return false;
   RecordModel(modelFile);
   return true;
 }

@@ -6,7 +6,6 @@
 #include "UserEvent.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +15,15 @@ namespace studio {
 class JournalRecorder {
 public:
   /// Starts a journal in `journal` (created or replaced). Fails with a message naming the file.
+  /// The journal is written whole, as every file of the programs is (the atomic save), each time a
+  /// line is added: a link is followed, a device or another user's file is never replaced, and
+  /// a crash leaves the journal as it was after its last whole line.
   bool Start(const std::filesystem::path& journal, std::string& error);
   /// Writes what is pending and closes the journal.
   void Stop();
-  bool IsRecording() const { return _out.is_open(); }
+  bool IsRecording() const { return _recording; }
+  /// Why the last write of the journal failed ("" when it did not); the next line tries again.
+  const std::string& WriteError() const { return _writeError; }
   /// While suspended nothing is written (a trial run that is taken back); the selection is still
   /// followed.
   void SetSuspended(bool suspended) { _suspended = suspended; }
@@ -52,8 +56,13 @@ private:
   bool Writing() const { return IsRecording() && !_suspended; }
   void FlushTyping();
 
+  /// Writes the journal's text as the whole file.
+  bool Save(std::string& error);
+
   std::filesystem::path _file;
-  std::ofstream _out;
+  bool _recording = false;
+  std::string _text;
+  std::string _writeError;
   int _modelFiles = 0;
   std::vector<std::string> _selection;
   std::optional<std::vector<std::string>> _writtenSelection;

@@ -1,6 +1,7 @@
 // Zundrel Studio's main window.
 #include "MainWindow.h"
 
+#include "ConflictRecovery.h"
 #include "FieldHints.h"
 #include "FileWork.h"
 #include "FilterBar.h"
@@ -13,6 +14,7 @@
 #include "QtUiView.h"
 #include "RepositoryDialog.h"
 #include "RepositoryWatch.h"
+#include "TableScope.h"
 
 #include "Platform/ProductTree.h"
 
@@ -168,7 +170,10 @@ void MainWindow::CreateViews() {
   _table->setColumnHidden(ParameterTableModel::DescriptionColumn, true);
   _table->setColumnHidden(ParameterTableModel::PrecisionsColumn, true);
 
-  _filterBar = new FilterBar(*_tableRows, this);
+  _scope = new TableScope(*_tableModel, *_tableRows, *_table, this);
+  connect(_scope, &TableScope::scopeChanged, this, [this] { _fitColumnsTimer->start(); });
+  _filterBar = new FilterBar(
+      *_tableRows, [this](const QString& typed) { _scope->Filter(typed); }, this);
   connect(_filterBar, &FilterBar::filtered, this, [this] {
     ShowSessionSelection();
     // The rows laid out and the columns fitted now rather than after a first paint: a keystroke
@@ -207,8 +212,7 @@ void MainWindow::CreateViews() {
   connect(_historyDock, &HistoryDock::revertRequested, this, &MainWindow::RevertRevision);
   _watch = new RepositoryWatch(this);
   connect(_watch, &RepositoryWatch::committed, &_controller, &StudioController::RefreshFromRepository);
-  connect(&_controller, &StudioController::commitRefused, this,
-          [this](const QString& message) { ReportError(tr("Not committed"), message); });
+  _conflicts = new ConflictRecovery(_controller, *_presenter, this, this);
 }
 
 namespace {
@@ -249,7 +253,8 @@ void MainWindow::CreateActions() {
   _saveAction->setShortcut(QKeySequence::Save);
   connect(_saveAction, &QAction::triggered, this, &MainWindow::SaveFile);
   _saveAsAction = make("actionSaveAs");
-  _saveAsAction->setShortcut(QKeySequence::SaveAs);
+  // The platform's own key for Save As is none on a desktop without a theme: the common one is given.
+  _saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   connect(_saveAsAction, &QAction::triggered, this, &MainWindow::ChooseAndSaveAs);
   _recordAction = make("actionRecord");
   _recordAction->setCheckable(true);
@@ -366,7 +371,7 @@ void MainWindow::CreateMenus() {
   _fileMenu->addAction(_quitAction);
 
   _editMenu = menuBar()->addMenu(QString());
-  _editMenu->addActions({_undoAction, _redoAction});
+  _editMenu->addActions({_undoAction, _redoAction, _conflicts->ApplyAgainAction()});
   _editMenu->addSeparator();
   _editMenu->addActions({_tableActions->CopyAction(), _tableActions->PasteAction()});
   _editMenu->addSeparator();
@@ -378,6 +383,7 @@ void MainWindow::CreateMenus() {
   _parameterMenu->addActions({_moveUpAction, _moveDownAction, _sortAction});
 
   _viewMenu = menuBar()->addMenu(QString());
+  _viewMenu->addAction(_scope->ShowAllAction());
   _viewMenu->addMenu(_tableActions->ColumnsMenu());
 
   _languageMenu = menuBar()->addMenu(QString());
@@ -411,6 +417,8 @@ void MainWindow::Retranslate() {
   _findAction->setText(tr("&Find Parameters..."));
   _helpAction->setText(tr("Zundrel &Help"));
   _filterBar->Retranslate();
+  _conflicts->Retranslate();
+  _scope->Retranslate();
   _tableActions->Retranslate();
   _toolBar->setWindowTitle(tr("Commands"));
   _openAction->setText(tr("&Open..."));
@@ -450,32 +458,18 @@ void MainWindow::UpdateTitle() {
     name = tr("Copy of %1").arg(QFileInfo(ToQt(session.GetCopiedFrom().string())).fileName());
   }
   if (const qor::RepositoryProduct* repository = session.Repository()) {
-    // Where the product lives and which revision the window shows; never a password.
-    name = tr("%1 at revision %2").arg(ToQt(repository->Shown())).arg(repository->Revision());
+    // Where the product lives, which revision the window shows and who commits from it (two
+    // windows of one product tell themselves apart); never a password.
+    const zundrel::Session* open = session.GetSession();
+    const std::string author = open && !open->Author().empty() ? open->Author() : qor::DefaultAuthor();
+    name = tr("%1 at revision %2 (%3)").arg(ToQt(repository->Shown())).arg(repository->Revision()).arg(ToQt(author));
   }
   setWindowTitle(tr("%1[*] - Zundrel Studio").arg(name));
   setWindowModified(_controller.IsModified());
 }
 
-MainWindow::MovePlaces MainWindow::CurrentMovePlaces() {
-  const std::vector<std::string>& selection = _controller.Session().GetSelection();
-  const std::string subject = selection.empty() ? std::string() : selection.front();
-  if (_movesKnown && subject == _movesSubject) return _moves;
-  _movesKnown = true;
-  _movesSubject = subject;
-  _moves = MovePlaces{};
-  // The reorder extension's own answer: which children take part; the subject moves past the
-  // next one that does on each side.
-  StudioSession::ReorderPlaces places = _controller.Session().QueryReorderPlaces();
-  if (places.selected < 0 || !places.takesPart[static_cast<std::size_t>(places.selected)]) return _moves;
-  const auto takesPart = places.takesPart.begin();
-  _moves.up = std::find(takesPart, takesPart + places.selected, true) != takesPart + places.selected;
-  _moves.down = std::find(takesPart + places.selected + 1, places.takesPart.end(), true) != places.takesPart.end();
-  return _moves;
-}
-
 void MainWindow::ForgetMovePlaces() {
-  _movesKnown = false;
+  _moveOffers.Forget();
 }
 
 bool MainWindow::HasSelectedParameter() const {
@@ -499,9 +493,10 @@ void MainWindow::UpdateActions() {
   _replayStepsAction->setEnabled(free);
   _nextStepAction->setEnabled(IsReplaying() && !_replayTimer->isActive());
   _tableActions->Update(idle);
+  _conflicts->Update(idle);
   _editAction->setEnabled(parameter);
   _publishAction->setEnabled(parameter);
-  const MovePlaces moves = parameter ? CurrentMovePlaces() : MovePlaces{};
+  const MoveOffers::Moves moves = parameter ? _moveOffers.For(_controller.Session()) : MoveOffers::Moves{};
   _moveUpAction->setEnabled(moves.up);
   _moveDownAction->setEnabled(moves.down);
   _sortAction->setEnabled(idle && (parameter || _tableModel->rowCount() > 0));
@@ -555,7 +550,7 @@ void MainWindow::OnProductReplaced() {
     QScopedValueRollback<bool> following(_followingSelection, true);
     _treeModel->SetProduct(product);
     ExpandWithinBudget();
-    _tableModel->Show(product, objectPath);
+    _scope->Show(product, objectPath);
   }
   ShowSelection(objectPath, selection);
   FitColumnsToRowsInView();
@@ -582,8 +577,8 @@ void MainWindow::ShowSessionSelection() {
   QORBaseUnknown* first = session.SelectedNode(0);
   QORBaseUnknown* object = first ? qor::tree::OwnerOf(first) : _tableModel->GetObject();
   QScopedValueRollback<bool> following(_followingSelection, true);
-  if (!object || object != _tableModel->GetObject()) {
-    ShowSelection(object ? session.GetProduct()->PathOf(object) : _tableModel->GetObjectPath(), session.GetSelection());
+  if (!object || !_tableModel->ShowsRowsOf(object)) {
+    ShowSelection(object ? session.GetProduct()->PathOf(object) : _scope->ObjectPath(), session.GetSelection());
     return;
   }
   const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
@@ -599,7 +594,7 @@ void MainWindow::ShowSessionSelection() {
   if (firstRow >= 0) {
     const int column = std::max(_table->currentIndex().column(), 0);
     _table->selectionModel()->setCurrentIndex(_tableRows->index(firstRow, column), QItemSelectionModel::NoUpdate);
-    _table->scrollTo(_tableRows->index(firstRow, column));
+    ScrollTableToRow(firstRow);
   }
   QModelIndex node = _treeModel->IndexOfNode(first ? first : object, firstRow);
   for (QModelIndex above = node.parent(); above.isValid(); above = above.parent()) {
@@ -664,12 +659,7 @@ void MainWindow::FitColumnsToRowsInView() {
 
 void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
   QScopedValueRollback<bool> following(_followingSelection, true);
-  const qor::Product* product = _controller.Session().GetProduct();
-  QORBaseUnknown* object = product && !objectPath.empty() ? product->Find(objectPath) : nullptr;
-  if (object != _tableModel->GetObject() || !object) {
-    _tableModel->Show(product, objectPath);
-    _fitColumnsTimer->start();
-  }
+  if (_scope->ChooseObject(objectPath)) _fitColumnsTimer->start();
   // Rows are looked for from the current one: the selection is usually where the user is.
   const int near = _table->currentIndex().isValid() ? _table->currentIndex().row() : -1;
   QItemSelection rows;
@@ -683,8 +673,21 @@ void MainWindow::ShowTable(const std::string& objectPath, const std::vector<std:
   _table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
   if (firstRow >= 0) {
     _table->selectionModel()->setCurrentIndex(_tableRows->index(firstRow, 0), QItemSelectionModel::NoUpdate);
-    _table->scrollTo(_tableRows->index(firstRow, 0));
+    ScrollTableToRow(firstRow);
+    return;
   }
+  // An object chosen while every parameter is shown: its own come into view.
+  const qor::Product* product = _controller.Session().GetProduct();
+  if (!product || !_tableModel->IsProductWide() || objectPath.empty()) return;
+  const int first = _tableRows->RowOfSource(_tableModel->FirstRowOf(product->Find(objectPath)));
+  if (first >= 0) ScrollTableToRow(first);
+}
+
+void MainWindow::ScrollTableToRow(int row) {
+  // Up or down only: the columns the user looks at (the ids on the left) stay where they are.
+  const int across = _table->horizontalScrollBar()->value();
+  _table->scrollTo(_tableRows->index(row, std::max(_table->currentIndex().column(), 0)));
+  _table->horizontalScrollBar()->setValue(across);
 }
 
 void MainWindow::ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths) {
@@ -741,7 +744,7 @@ void MainWindow::OnTableSelection() {
   }
   _controller.Select(paths);
   QScopedValueRollback<bool> following(_followingSelection, true);
-  SelectTreeNode(paths.empty() ? _tableModel->GetObjectPath() : paths.front());
+  SelectTreeNode(paths.empty() ? _scope->ObjectPath() : paths.front());
   UpdateActions();
 }
 
@@ -806,40 +809,43 @@ bool MainWindow::RunFileWork(FileWork& work, const QString& label, const QString
                              const QString& failureTitle) {
   _busy = true;
   UpdateActions();
-  // Small files end before the dialog would show: it appears only for work that takes a while.
-  QProgressDialog progress(label, tr("Cancel"), 0, 1000, this);
-  progress.setObjectName("FileProgress");
-  progress.setWindowTitle(tr("Zundrel Studio"));
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(300);
-  progress.setAutoReset(false);
-  progress.setAutoClose(false);
-  progress.setValue(0);
-  QEventLoop loop;
-  connect(&work, &FileWork::finished, &loop, &QEventLoop::quit);
-  connect(&progress, &QProgressDialog::canceled, &loop, [&work, &progress] {
-    work.Cancel();
-    progress.setLabelText(tr("Cancelling..."));
-  });
-  QTimer follow;
-  connect(&follow, &QTimer::timeout, &progress, [&work, &progress] {
-    if (!progress.wasCanceled()) progress.setValue(static_cast<int>(work.Fraction() * 1000));
-  });
-  follow.start(50);
-  // The window goes on answering (painting, resizing, the Cancel button) while the work runs.
-  if (!work.IsFinished()) loop.exec();
-  follow.stop();
-  // Closing the dialog would say "cancel": it is only put away.
-  progress.disconnect();
-  progress.hide();
+  {
+    // Small files end before the dialog would show: it appears only for work that takes a while.
+    // It goes before anything is said about the outcome: a progress dialog only put away still
+    // shows itself once its delay is up, over the message and with nothing left to close it.
+    QProgressDialog progress(label, tr("Cancel"), 0, 1000, this);
+    progress.setObjectName("FileProgress");
+    progress.setWindowTitle(tr("Zundrel Studio"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    QEventLoop loop;
+    connect(&work, &FileWork::finished, &loop, &QEventLoop::quit);
+    connect(&progress, &QProgressDialog::canceled, &loop, [&work, &progress] {
+      work.Cancel();
+      progress.setLabelText(tr("Cancelling..."));
+    });
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, &progress, [&work, &progress] {
+      if (!progress.wasCanceled()) progress.setValue(static_cast<int>(work.Fraction() * 1000));
+    });
+    follow.start(50);
+    // The window goes on answering (painting, resizing, the Cancel button) while the work runs.
+    if (!work.IsFinished()) loop.exec();
+    follow.stop();
+    // Closing the dialog would say "cancel": it is only put away, then destroyed with its timers.
+    progress.disconnect();
+    progress.hide();
+  }
   _busy = false;
+  UpdateActions();
   if (work.WasCancelled()) {
     statusBar()->showMessage(cancelled);
-    UpdateActions();
     return false;
   }
   if (!work.Succeeded()) {
-    UpdateActions();
     ReportError(failureTitle, ToQt(work.Error()));
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include "JournalPlayer.h"
 #include "MessagePresenter.h"
+#include "MoveOffers.h"
 #include "StudioController.h"
 #include "StudioTranslations.h"
 
@@ -25,6 +26,7 @@ class QTreeView;
 
 namespace studio {
 
+class ConflictRecovery;
 class FileWork;
 class FilterBar;
 class HelpWindow;
@@ -33,6 +35,7 @@ class ParameterFilterModel;
 class ParameterTableActions;
 class ParameterTableModel;
 class RepositoryWatch;
+class TableScope;
 class ProductTreeModel;
 class QtUiView;
 
@@ -120,6 +123,8 @@ private:
   /// The table shows the object's parameters with `parameterPaths` selected (the tree is left alone).
   void ShowTable(const std::string& objectPath, const std::vector<std::string>& parameterPaths);
   void SelectTreeNode(const std::string& path);
+  /// Brings the table's `row` into view without scrolling across.
+  void ScrollTableToRow(int row);
   bool HasSelectedParameter() const;
   /// Asks whether to save unsaved changes; false when the user cancels (or the save fails).
   bool MayDiscardChanges();
@@ -148,13 +153,7 @@ private:
   void SelectWhereTheUserIs();
   /// Starts editing the selected parameter, its panel's value field ready for typing.
   void StartEditing();
-  /// Whether the first selected parameter can move up or down, from its reorder extension's
-  /// answer; asked once per selection and change.
-  struct MovePlaces {
-    bool up = false;
-    bool down = false;
-  };
-  MovePlaces CurrentMovePlaces();
+  /// The product changed: Move Up and Move Down ask the reorder extension again.
   void ForgetMovePlaces();
 
   StudioController& _controller;
@@ -164,6 +163,8 @@ private:
   ProductTreeModel* _treeModel = nullptr;
   ParameterTableModel* _tableModel = nullptr;
   ParameterFilterModel* _tableRows = nullptr;
+  TableScope* _scope = nullptr;
+  ConflictRecovery* _conflicts = nullptr;
   FilterBar* _filterBar = nullptr;
   ParameterTableActions* _tableActions = nullptr;
   HelpWindow* _help = nullptr;
@@ -179,9 +180,7 @@ private:
   QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;
   bool _busy = false;
-  bool _movesKnown = false;
-  std::string _movesSubject;
-  MovePlaces _moves;
+  MoveOffers _moveOffers;
 
   std::unique_ptr<JournalPlayer> _player;
   std::unique_ptr<RecordingPresenter> _replayPresenter;

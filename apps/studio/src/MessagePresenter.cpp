@@ -56,7 +56,7 @@ QString DialogPresenter::AskForSaveFile(QWidget* parent, const QString& title, c
 }
 
 bool DialogPresenter::ConfirmChanges(QWidget* parent, const QString& title, const QStringList& columns,
-                                     const std::vector<QStringList>& rows, const QString& accept) {
+                                     const std::vector<QStringList>& rows, const QString& accept, AcceptButton button) {
   QDialog dialog(parent);
   dialog.setObjectName("ConfirmChanges");
   dialog.setWindowTitle(title);
@@ -74,6 +74,8 @@ bool DialogPresenter::ConfirmChanges(QWidget* parent, const QString& title, cons
   layout->addWidget(table);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Ok)->setText(accept);
+  buttons->button(QDialogButtonBox::Ok)->setEnabled(button == AcceptButton::Enabled);
+  if (button == AcceptButton::Disabled) buttons->button(QDialogButtonBox::Cancel)->setDefault(true);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
@@ -82,9 +84,12 @@ bool DialogPresenter::ConfirmChanges(QWidget* parent, const QString& title, cons
 }
 
 bool RecordingPresenter::ConfirmChanges(QWidget*, const QString&, const QStringList&,
-                                        const std::vector<QStringList>& rows, const QString&) {
+                                        const std::vector<QStringList>& rows, const QString& accept,
+                                        AcceptButton button) {
   _confirmedRows = rows;
-  return _confirm;
+  _confirmedAccept = accept;
+  _confirmedButton = button;
+  return _confirm && button == AcceptButton::Enabled;
 }
 
 void RecordingPresenter::Keep(Shown shown) {
@@ -105,8 +110,9 @@ SaveAnswer RecordingPresenter::AskToSave(QWidget*, const QString&, const QString
   return _answer;
 }
 
-QString RecordingPresenter::AskForSaveFile(QWidget*, const QString&, const QString&, const QString&) {
+QString RecordingPresenter::AskForSaveFile(QWidget*, const QString&, const QString& proposed, const QString&) {
   ++_fileQuestions;
+  _proposedFile = proposed;
   return _saveFile;
 }
 

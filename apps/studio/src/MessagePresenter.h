@@ -14,6 +14,8 @@ namespace studio {
 
 enum class MessageIcon { None, Information, Question, Warning, Error };
 enum class SaveAnswer { Save, Discard, Cancel };
+/// Whether a confirmation offers to go on (there is something to go on with).
+enum class AcceptButton { Enabled, Disabled };
 
 class MessagePresenter {
 public:
@@ -28,9 +30,9 @@ public:
   virtual QString AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
                                  const QString& filter) = 0;
   /// The changes something would make, as a table under `columns`; true when the user goes on
-  /// (`accept` names that button).
+  /// (`accept` names that button, which `button` may show disabled: then only cancelling is left).
   virtual bool ConfirmChanges(QWidget* parent, const QString& title, const QStringList& columns,
-                              const std::vector<QStringList>& rows, const QString& accept) = 0;
+                              const std::vector<QStringList>& rows, const QString& accept, AcceptButton button) = 0;
 };
 
 /// Modal QMessageBox dialogs.
@@ -42,7 +44,7 @@ public:
   QString AskForSaveFile(QWidget* parent, const QString& title, const QString& proposed,
                          const QString& filter) override;
   bool ConfirmChanges(QWidget* parent, const QString& title, const QStringList& columns,
-                      const std::vector<QStringList>& rows, const QString& accept) override;
+                      const std::vector<QStringList>& rows, const QString& accept, AcceptButton button) override;
 };
 
 /// Keeps what would have been shown and answers questions with a preset answer.
@@ -63,17 +65,22 @@ public:
                          const QString& filter) override;
   /// Keeps the rows shown and answers SetConfirmAnswer's answer (false unless set).
   bool ConfirmChanges(QWidget* parent, const QString& title, const QStringList& columns,
-                      const std::vector<QStringList>& rows, const QString& accept) override;
+                      const std::vector<QStringList>& rows, const QString& accept, AcceptButton button) override;
 
   const std::vector<Shown>& GetShown() const { return _shown; }
   void SetConfirmAnswer(bool answer) { _confirm = answer; }
   /// The rows of the last ConfirmChanges (none before any).
   const std::vector<QStringList>& ConfirmedRows() const { return _confirmedRows; }
+  /// The accept button of the last ConfirmChanges: its text, and whether it was enabled.
+  const QString& ConfirmedAccept() const { return _confirmedAccept; }
+  bool ConfirmedAcceptEnabled() const { return _confirmedButton == AcceptButton::Enabled; }
   void Clear() { _shown.clear(); }
   void SetSaveAnswer(SaveAnswer answer) { _answer = answer; }
   int QuestionCount() const { return _questions; }
   void SetSaveFile(const QString& file) { _saveFile = file; }
   int FileQuestionCount() const { return _fileQuestions; }
+  /// The file the last file question proposed.
+  const QString& ProposedFile() const { return _proposedFile; }
   /// Called with each record as it is made.
   void SetListener(std::function<void(const Shown&)> listener) { _listener = std::move(listener); }
 
@@ -85,8 +92,11 @@ private:
   int _questions = 0;
   QString _saveFile;
   int _fileQuestions = 0;
+  QString _proposedFile;
   bool _confirm = false;
   std::vector<QStringList> _confirmedRows;
+  QString _confirmedAccept;
+  AcceptButton _confirmedButton = AcceptButton::Enabled;
   std::function<void(const Shown&)> _listener;
 };
 

@@ -15,13 +15,25 @@ ParameterFilterModel::ParameterFilterModel(ParameterTableModel& table, QObject* 
 }
 
 void ParameterFilterModel::OnSourceReset() {
-  _index.Clear();
+  // The index is over the product's parameters, whichever rows the table shows: it goes only with
+  // the product.
+  if (_indexedGeneration != _table.ProductGeneration()) _index.Clear();
   if (IsFiltering()) {
     EnsureIndex();
-    _rows = _index.Find(_words);
+    _rows = TableRows(_index.Find(_words));
   }
   endResetModel();
   emit matchesChanged(rowCount());
+}
+
+std::vector<int> ParameterFilterModel::TableRows(std::vector<int> productRows) const {
+  if (_table.IsProductWide()) return productRows;
+  std::vector<int> rows;
+  for (int productRow : productRows) {
+    const int row = _table.RowOfProductRow(productRow);
+    if (row >= 0) rows.push_back(row);
+  }
+  return rows;
 }
 
 void ParameterFilterModel::OnSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -32,7 +44,8 @@ void ParameterFilterModel::OnSourceDataChanged(const QModelIndex& topLeft, const
   // just edited does not vanish under the user), and the next text typed filters them afresh.
   if (_index.IsBuilt()) {
     for (int row = first; row <= last; ++row) {
-      if (!_index.Update(row, _table.SearchTexts(row))) {
+      const int productRow = _table.ProductRowOf(row);
+      if (productRow >= 0 && !_index.Update(productRow, _table.SearchTexts(row))) {
         _index.Clear();
         break;
       }
@@ -50,8 +63,11 @@ void ParameterFilterModel::OnSourceDataChanged(const QModelIndex& topLeft, const
 }
 
 void ParameterFilterModel::EnsureIndex() {
-  if (_index.IsBuilt() && _index.RowCount() == _table.rowCount()) return;
-  _index.Build(_table.rowCount(), [this](int row) { return _table.SearchTexts(row); });
+  if (_index.IsBuilt() && _index.RowCount() == _table.ProductRowCount() &&
+      _indexedGeneration == _table.ProductGeneration())
+    return;
+  _index.Build(_table.ProductRowCount(), [this](int row) { return _table.ProductSearchTexts(row); });
+  _indexedGeneration = _table.ProductGeneration();
 }
 
 void ParameterFilterModel::SetFilterText(const QString& typed) {
@@ -68,9 +84,9 @@ void ParameterFilterModel::ApplyWords(std::vector<QByteArray> words, bool narrow
   beginResetModel();
   _words = std::move(words);
   if (IsFiltering()) {
-    const bool narrow = narrowing && _index.IsBuilt();
+    const bool narrow = narrowing && _index.IsBuilt() && _table.IsProductWide();
     EnsureIndex();
-    _rows = narrow ? _index.Find(_words, &_rows) : _index.Find(_words);
+    _rows = narrow ? _index.Find(_words, &_rows) : TableRows(_index.Find(_words));
   } else {
     _rows.clear();
     _rows.shrink_to_fit();

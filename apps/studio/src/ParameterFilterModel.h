@@ -1,6 +1,7 @@
 // The rows of the parameter table that the filter box lets through, over the table's own model.
 // Without a filter every row passes and no row is looked at; with one, the rows whose id, title,
-// role, description or value text hold every typed word, in their order.
+// role, description or value text hold every typed word, in their order. The words are looked for
+// in an index of every parameter of the product, so that a first keystroke reads the product once.
 #pragma once
 
 #include "ParameterSearch.h"
@@ -54,12 +55,17 @@ signals:
 private:
   void OnSourceReset();
   void OnSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
-  /// Makes sure the index holds the table's rows as they read now.
+  /// Makes sure the index holds the product's parameters as they read now.
   void EnsureIndex();
+  /// The table's rows of product-wide rows found.
+  std::vector<int> TableRows(std::vector<int> productRows) const;
   void ApplyWords(std::vector<QByteArray> words, bool narrowing);
 
   ParameterTableModel& _table;
+  /// Over every parameter of the product (ParameterTableModel::ProductSearchTexts): built once,
+  /// kept while the table shows other rows, and kept up to date row by row.
   ParameterSearchIndex _index;
+  unsigned _indexedGeneration = 0;
   QString _typed;
   std::vector<QByteArray> _words;
   /// The table's rows let through, ascending; used only while filtering.

@@ -69,6 +69,8 @@ std::string FormatValue(QORIValue& value, const QORIType_var& type, const Displa
 }
 
 std::string ExactValue(QORIValue& value, const QORIType_var& type, const DisplayUnit& unit) {
+  // A Boolean's literal in C notation, whatever the language shows ("vrai" in French).
+  if (QORPLMParameterPrivateServices::IsaKindOf(type, "Boolean")) return value.ValueAsReal() != 0.0 ? "true" : "false";
   if (IsTextType(type)) return value.ValueAsText().Utf8();
   return ExactInUnit(value.ValueAsReal(), unit.symbol, unit.magnitude);
 }
@@ -258,6 +260,26 @@ ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* obje
   summary.tolerances = DescribeTolerances(*parameter, unit);
   summary.precisions = DescribePrecisions(*parameter, unit);
   return summary;
+}
+
+std::vector<double> AuthorizedNumbers(QORBaseUnknown* node) {
+  std::vector<double> numbers;
+  QORBaseUnknown_var shown(node);
+  if (QORIPLMNavInstance_var instance(node); instance) {
+    QORBaseUnknown_var reference;
+    if (FAILED(instance->GetReference(reference)) || !reference) return numbers;
+    shown = reference;
+  }
+  QORIPLMParameter_var parameter(shown);
+  QORIList_var list;
+  if (!parameter || FAILED(parameter->GetAuthorizedValues(list)) || !list) return numbers;
+  for (int position = 1; position <= list->Size(); ++position) {
+    QORIValue_var item;
+    double number = 0.0;
+    if (FAILED(list->GetItem(position, item)) || !item || FAILED(item->GetReal(number))) return {};
+    numbers.push_back(number);
+  }
+  return numbers;
 }
 
 std::vector<std::string> SearchFieldsOf(const qor::Product&, QORBaseUnknown* node) {

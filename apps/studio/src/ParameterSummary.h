@@ -26,7 +26,8 @@ struct ParameterSummary {
   /// True when the parameter holds a single value (GetValue succeeds in mode 1).
   bool hasValue = false;
   /// The single value as a text that reads back as exactly the number stored, with its unit
-  /// ("120 mm", "0.1234567891 mm"); strings and Booleans as their value text; "" otherwise.
+  /// ("120 mm", "0.1234567891 mm"); strings as their value text; Booleans as "true" or "false"
+  /// whatever the language; "" otherwise.
   std::string exactValue;
   /// For a single numeric value, the number stored (MKS), and true.
   bool numeric = false;
@@ -57,6 +58,10 @@ ParameterSummary SummarizeParameter(const qor::Product& product, const std::stri
 /// The same for a node of the product (as Product::Find gives it), without its publication: a
 /// view that shows many rows finds publications through a PublicationIndex.
 ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* node);
+
+/// The authorized values of a numeric parameter (or of the parameter a navigation instance stands
+/// for), as the numbers stored (MKS), in their order; empty without them.
+std::vector<double> AuthorizedNumbers(QORBaseUnknown* node);
 
 /// The texts a search looks in, read with less work than a summary (a filter reads every row):
 /// id, title, role, description and the value as the table shows it.

@@ -3,20 +3,22 @@
 
 #include "ParameterCellDelegate.h"
 #include "ParameterFilterModel.h"
+#include "ParameterGroups.h"
 #include "QtUiView.h"
 #include "StudioController.h"
 
+#include "Platform/AtomicSave.h"
 #include "Platform/ProductTree.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTableView>
 
 #include <algorithm>
@@ -33,27 +35,22 @@ QString CsvFilter() {
   return ParameterTableActions::tr("CSV files (*.csv);;All files (*)");
 }
 
+/// What the Qt-free readers say, in the user's language.
+QString Translated(const ExchangeText& text) {
+  if (text.IsEmpty()) return QString();
+  const QByteArray pattern = QCoreApplication::translate("studio::ExchangeText", text.pattern.c_str()).toUtf8();
+  return ToQt(FillPattern(pattern.toStdString(), text.values));
+}
+
+/// The studio's language writes numbers with a decimal comma (French).
+NumberNotation NotationOf(const StudioController& controller) {
+  return controller.GetLocale().starts_with("fr") ? NumberNotation::DecimalComma : NumberNotation::C;
+}
+
 InPlaceField FieldOfColumn(int column) {
   if (column == ParameterTableModel::TitleColumn) return InPlaceField::Title;
   if (column == ParameterTableModel::DescriptionColumn) return InPlaceField::Description;
   return InPlaceField::Value;
-}
-
-/// Every parameter of the product, object by object from the root down, each in its order.
-std::vector<QORBaseUnknown*> AllParameters(const qor::Product& product) {
-  std::vector<QORBaseUnknown*> parameters;
-  std::vector<QORBaseUnknown*> holders{product.GetRoot()};
-  while (!holders.empty()) {
-    QORBaseUnknown* holder = holders.back();
-    holders.pop_back();
-    const int count = qor::tree::CountChildParameters(holder);
-    for (int position = 0; position < count; ++position)
-      parameters.push_back(qor::tree::ChildParameterAt(holder, position));
-    // Sub-objects next, the first one first.
-    for (int position = qor::tree::CountChildObjects(holder) - 1; position >= 0; --position)
-      holders.push_back(qor::tree::ChildObjectAt(holder, position));
-  }
-  return parameters;
 }
 
 } // namespace
@@ -87,8 +84,9 @@ ParameterTableActions::ParameterTableActions(Parts parts, QObject* parent)
         const ParameterSummary summary = _parts.rows.Table().SummaryAt(_parts.rows.SourceRow(index.row()));
         if (!summary.isParameter) return false;
         if (index.column() != ParameterTableModel::ValueColumn) return true;
-        // The panel's value editor types one value: lists, Booleans and no value go to the panel.
-        return summary.valueMode == 1 && summary.hasValue && summary.authorizedCount < 0 && !summary.boolean;
+        // A cell sets one value (typed, or one of a Boolean's or the authorized values): a list of
+        // several values, and no value at all, go to the panel.
+        return summary.valueMode == 1 && summary.hasValue;
       },
       [this](const QModelIndex&) {
         if (_parts.openPanel) _parts.openPanel();
@@ -163,16 +161,22 @@ void ParameterTableActions::CommitCell(int row, int column, const QString& text)
   const std::string path = _parts.rows.PathAt(row);
   if (path.empty()) return;
   const InPlaceField field = FieldOfColumn(column);
-  const InPlaceOutcome outcome = _editor.Apply(path, field, text, WhenNotInPlace::OpenPanel);
+  QString typed = text;
+  if (field == InPlaceField::Value && NotationOf(_parts.controller) == NumberNotation::DecimalComma) {
+    const ParameterSummary summary = _parts.rows.Table().SummaryAt(_parts.rows.SourceRow(row));
+    if (summary.numeric) typed = ToQt(WithDecimalPoint(text.toStdString()));
+  }
+  const InPlaceOutcome outcome = _editor.Apply(path, field, typed, WhenNotInPlace::OpenPanel);
   if (outcome.result == InPlaceOutcome::Result::InPanel) {
     if (_parts.openPanel) _parts.openPanel();
     return;
   }
   emit selectionMoved();
   if (outcome.result == InPlaceOutcome::Result::Refused || outcome.result == InPlaceOutcome::Result::NotRun) {
-    // The cell shows the stored value again (it never showed another); the user reads why.
-    _parts.presenter.ShowWarning(_parts.window, tr("Warning"), outcome.why);
+    // The cell shows the stored value again (it never showed another); the user reads why. The
+    // status bar says what became of the edit before the box shows, not the command's cancel.
     _parts.controller.Report(tr("%1: %2 not changed: %3").arg(ToQt(LeafId(path)), FieldName(field), outcome.why));
+    _parts.presenter.ShowWarning(_parts.window, tr("Warning"), outcome.why);
   }
 }
 
@@ -204,8 +208,8 @@ ParameterTableActions::Applied ParameterTableActions::ApplyEdits(const std::vect
   _parts.controller.BeginStep(label);
   for (const PlannedEdit& edit : edits) {
     const QString where = tr("Row %1, %2 %3").arg(edit.sourceRow).arg(ToQt(LeafId(edit.path)), FieldName(edit.field));
-    if (!edit.refused.empty()) {
-      applied.refused << tr("%1: %2").arg(where, tr(edit.refused.c_str()));
+    if (!edit.refused.IsEmpty()) {
+      applied.refused << tr("%1: %2").arg(where, Translated(edit.refused));
       continue;
     }
     const InPlaceOutcome outcome = _editor.Apply(edit.path, edit.field, ToQt(edit.newText), WhenNotInPlace::Refuse);
@@ -227,14 +231,30 @@ void ParameterTableActions::PasteOnSelectedRows() {
   const QModelIndex current = _parts.table.currentIndex();
   const InPlaceField field = FieldOfColumn(current.isValid() ? current.column() : ParameterTableModel::ValueColumn);
   const PastedRows pasted = ReadPaste(QApplication::clipboard()->text().toStdString(), field);
+  if (!pasted.error.IsEmpty()) {
+    RefusePaste({Translated(pasted.error)});
+    return;
+  }
   if (pasted.rows.empty()) return;
+  std::vector<ParameterSummary> selected;
+  std::vector<std::string> paths;
+  for (int row : rows) {
+    selected.push_back(_parts.rows.Table().SummaryAt(row));
+    paths.push_back(selected.back().path);
+  }
+  const PasteMatch match = MatchPaste(pasted, paths);
+  if (!match.refused.empty()) {
+    QStringList why;
+    for (const ExchangeText& reason : match.refused)
+      why << Translated(reason);
+    RefusePaste(why);
+    return;
+  }
   std::vector<PlannedEdit> edits;
-  for (std::size_t index = 0; index < rows.size(); ++index) {
-    // One row pasted goes into every row selected, as in a spreadsheet.
-    const std::size_t from = pasted.rows.size() == 1 ? 0 : index;
-    if (from >= pasted.rows.size()) break;
-    const ParameterSummary summary = _parts.rows.Table().SummaryAt(rows[index]);
-    for (PlannedEdit& edit : PlanEdits(summary, pasted.rows[from], static_cast<int>(index) + 1))
+  const NumberNotation notation = NotationOf(_parts.controller);
+  for (const auto& [into, from] : match.pairs) {
+    const PastedRow& row = pasted.rows[from];
+    for (PlannedEdit& edit : PlanEdits(selected[into], row.fields, row.sourceRow, notation))
       edits.push_back(std::move(edit));
   }
   if (edits.empty()) {
@@ -253,6 +273,13 @@ void ParameterTableActions::PasteOnSelectedRows() {
                                summary + QStringLiteral("\n\n") + applied.refused.join(QStringLiteral("\n")));
 }
 
+void ParameterTableActions::RefusePaste(const QStringList& why) {
+  const QString summary = tr("Paste refused; nothing changed.");
+  _parts.presenter.ShowMessage(_parts.window, MessageIcon::Warning, tr("Paste"),
+                               summary + QStringLiteral("\n\n") + why.join(QStringLiteral("\n")));
+  _parts.controller.Report(summary);
+}
+
 // ---- Export and import ----
 
 bool ParameterTableActions::ExportTo(const QString& file, bool wholeProduct, QString& error) {
@@ -261,9 +288,13 @@ bool ParameterTableActions::ExportTo(const QString& file, bool wholeProduct, QSt
     error = tr("No product is open.");
     return false;
   }
+  // The object's rows, or every parameter of the product as the product-wide table lists them.
   std::vector<QORBaseUnknown*> parameters;
   if (wholeProduct || !_parts.rows.Table().GetObject()) {
-    parameters = AllParameters(*product);
+    ParameterGroups groups;
+    groups.Build(product->GetRoot());
+    for (int row = 0; row < groups.RowCount(); ++row)
+      parameters.push_back(groups.NodeAt(row));
   } else {
     for (int row = 0; row < _parts.rows.Table().rowCount(); ++row)
       parameters.push_back(_parts.rows.Table().NodeAt(row));
@@ -272,16 +303,11 @@ bool ParameterTableActions::ExportTo(const QString& file, bool wholeProduct, QSt
   rows.reserve(parameters.size() + 1);
   for (QORBaseUnknown* node : parameters)
     rows.push_back(ExportRow(SummarizeNode(*product, node)));
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) {
-    error = tr("%1 cannot be written: %2").arg(file, out.errorString());
-    return false;
-  }
-  // The byte order mark tells spreadsheets that the file is UTF-8.
-  out.write("\xEF\xBB\xBF");
-  out.write(WriteDelimited(rows, ',').c_str());
-  if (!out.commit()) {
-    error = tr("%1 cannot be written: %2").arg(file, out.errorString());
+  // The byte order mark tells spreadsheets that the file is UTF-8. Written as every file of the
+  // programs is, so that a link, a device or another user's file is never replaced by a new file.
+  std::string why;
+  if (!qor::SaveFileAtomically(file.toStdString(), "\xEF\xBB\xBF" + WriteDelimited(rows, ','), why)) {
+    error = ToQt(why);
     return false;
   }
   _parts.controller.Report(tr("Parameters exported to %1: %2.").arg(QFileInfo(file).fileName()).arg(parameters.size()));
@@ -300,21 +326,11 @@ bool ParameterTableActions::ImportFrom(const QString& file, QString& error) {
     return false;
   }
   const ImportTable table = ReadImport(in.readAll().toStdString());
-  if (!table.error.empty()) {
-    error = tr("%1: %2").arg(file, ToQt(table.error));
+  if (!table.error.IsEmpty()) {
+    error = tr("%1: %2").arg(file, Translated(table.error));
     return false;
   }
-  std::vector<PlannedEdit> edits;
-  for (const ImportRow& row : table.rows) {
-    ParameterSummary summary = SummarizeNode(*product, product->Find(row.path));
-    if (!summary.isParameter) {
-      PlannedEdit missing{row.sourceRow, row.path, InPlaceField::Value, {}, {}, "no parameter at this path"};
-      edits.push_back(std::move(missing));
-      continue;
-    }
-    for (PlannedEdit& edit : PlanEdits(summary, row.fields, row.sourceRow))
-      edits.push_back(std::move(edit));
-  }
+  std::vector<PlannedEdit> edits = PlanImport(*product, table);
   if (edits.empty()) {
     _parts.controller.Report(tr("Import: %1 changes nothing.").arg(QFileInfo(file).fileName()));
     return false;
@@ -324,26 +340,30 @@ bool ParameterTableActions::ImportFrom(const QString& file, QString& error) {
   _parts.controller.BeginTrial();
   for (std::size_t index = 0; index < edits.size(); ++index) {
     PlannedEdit& edit = edits[index];
-    if (!edit.refused.empty()) continue;
+    if (!edit.refused.IsEmpty()) continue;
     const InPlaceOutcome outcome = _editor.Apply(edit.path, edit.field, ToQt(edit.newText), WhenNotInPlace::Refuse);
+    // The module's words are in the user's language already.
     if (outcome.result == InPlaceOutcome::Result::Refused || outcome.result == InPlaceOutcome::Result::NotRun)
-      edit.refused = outcome.why.toStdString();
+      edit.refused = ExchangeText{"%1", {outcome.why.toStdString()}};
   }
   _parts.controller.EndTrial();
   emit selectionMoved();
 
   std::vector<QStringList> preview;
   std::vector<PlannedEdit> accepted;
+  // An empty cell empties its field: the preview says so rather than showing nothing.
+  auto shown = [](const std::string& text) { return text.empty() ? tr("(empty)") : ToQt(text); };
   for (const PlannedEdit& edit : edits) {
-    const QString outcome = edit.refused.empty() ? tr("changes") : tr("refused: %1").arg(tr(edit.refused.c_str()));
-    preview.push_back({QString::number(edit.sourceRow), ToQt(edit.path), FieldName(edit.field), ToQt(edit.oldText),
-                       ToQt(edit.newText), outcome});
-    if (edit.refused.empty()) accepted.push_back(edit);
+    const QString outcome = edit.refused.IsEmpty() ? tr("changes") : tr("refused: %1").arg(Translated(edit.refused));
+    preview.push_back({QString::number(edit.sourceRow), ToQt(edit.path), FieldName(edit.field), shown(edit.oldText),
+                       shown(edit.newText), outcome});
+    if (edit.refused.IsEmpty()) accepted.push_back(edit);
   }
   const QString accept = tr("Apply the changes (%1)").arg(accepted.size());
   const bool confirmed = _parts.presenter.ConfirmChanges(
       _parts.window, tr("Import %1").arg(QFileInfo(file).fileName()),
-      {tr("Row"), tr("Parameter"), tr("Field"), tr("Old"), tr("New"), tr("Outcome")}, preview, accept);
+      {tr("Row"), tr("Parameter"), tr("Field"), tr("Old"), tr("New"), tr("Outcome")}, preview, accept,
+      accepted.empty() ? AcceptButton::Disabled : AcceptButton::Enabled);
   if (!confirmed || accepted.empty()) {
     _parts.controller.Report(tr("Import of %1 cancelled; nothing changed.").arg(QFileInfo(file).fileName()));
     return false;
@@ -357,11 +377,36 @@ bool ParameterTableActions::ImportFrom(const QString& file, QString& error) {
 }
 
 void ParameterTableActions::ChooseAndExport() {
-  const QString file = _parts.presenter.AskForSaveFile(_parts.window, tr("Export Parameters"), QString(), CsvFilter());
+  QString file =
+      _parts.presenter.AskForSaveFile(_parts.window, tr("Export Parameters"), ProposedExportFile(), CsvFilter());
   if (file.isEmpty()) return;
+  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".csv");
   QString error;
   if (!ExportTo(file, false, error))
     _parts.presenter.ShowMessage(_parts.window, MessageIcon::Error, tr("Cannot export the parameters"), error);
+}
+
+QString ParameterTableActions::ProposedExportFile() const {
+  // Beside the product's file, named after the object shown: "bracket.Arm.1.csv".
+  const StudioSession& session = _parts.controller.Session();
+  const QFileInfo model(
+      ToQt(session.GetFile().empty() ? session.GetCopiedFrom().string() : session.GetFile().string()));
+  QString base = model.fileName();
+  for (const QString& ending : {QStringLiteral(".zmodel.json"), QStringLiteral(".json")}) {
+    if (base.endsWith(ending)) {
+      base.chop(ending.size());
+      break;
+    }
+  }
+  const std::string object = _parts.rows.Table().GetObjectPath();
+  const QString shown = object.empty() ? QString() : ToQt(LeafId(object));
+  if (base.isEmpty())
+    base = shown.isEmpty() ? tr("parameters") : shown;
+  else if (!shown.isEmpty() && session.GetProduct() &&
+           object != session.GetProduct()->PathOf(session.GetProduct()->GetRoot()))
+    base += QStringLiteral(".") + shown;
+  const QString folder = model.fileName().isEmpty() ? QString() : model.absolutePath();
+  return folder.isEmpty() ? base + QStringLiteral(".csv") : QDir(folder).filePath(base + QStringLiteral(".csv"));
 }
 
 void ParameterTableActions::ChooseAndImport() {

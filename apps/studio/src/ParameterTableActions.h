@@ -86,6 +86,10 @@ private:
   /// Runs `edits` through the module as one undo step named `label`.
   Applied ApplyEdits(const std::vector<PlannedEdit>& edits, const QString& label);
   static QString FieldName(InPlaceField field);
+  /// Says that a paste changed nothing and why (each reason a line).
+  void RefusePaste(const QStringList& why);
+  /// The file an export proposes: beside the product's file, named after it and the object shown.
+  QString ProposedExportFile() const;
   void ChooseAndExport();
   void ChooseAndImport();
 

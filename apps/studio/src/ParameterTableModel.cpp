@@ -22,14 +22,75 @@ constexpr std::size_t kRowsKept = 2048;
 
 ParameterTableModel::ParameterTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void ParameterTableModel::ForgetProduct() {
+  _groupsRead = false;
+  _groups.Clear();
+  ++_generation;
+}
+
+void ParameterTableModel::ReadGroups(const qor::Product* product) {
+  if (product != _product) ForgetProduct();
+  _product = product;
+  if (_groupsRead) return;
+  _groups.Build(product ? product->GetRoot() : nullptr);
+  _groupsRead = true;
+}
+
 void ParameterTableModel::Show(const qor::Product* product, const std::string& objectPath) {
   beginResetModel();
-  _product = product;
+  ReadGroups(product);
   _owner = product && !objectPath.empty() ? product->Find(objectPath) : nullptr;
+  _productWide = false;
   _rowCount = qor::tree::CountChildParameters(_owner);
   _publications.Clear();
   ForgetRows();
   endResetModel();
+}
+
+void ParameterTableModel::ShowProduct(const qor::Product* product) {
+  beginResetModel();
+  ReadGroups(product);
+  _owner = nullptr;
+  _productWide = product != nullptr;
+  _rowCount = _groups.RowCount();
+  _publications.Clear();
+  ForgetRows();
+  endResetModel();
+}
+
+bool ParameterTableModel::ShowsRowsOf(QORBaseUnknown* holder) const {
+  return FirstRowOf(holder) >= 0 || (holder && holder == _owner);
+}
+
+int ParameterTableModel::FirstRowOf(QORBaseUnknown* holder) const {
+  if (!holder) return -1;
+  if (!_productWide) return holder == _owner && _rowCount > 0 ? 0 : -1;
+  const ParameterGroups::Group* group = _groups.GroupOf(holder);
+  return group ? group->first : -1;
+}
+
+std::vector<std::string> ParameterTableModel::ProductSearchTexts(int productRow) const {
+  QORBaseUnknown* node = _groups.NodeAt(productRow);
+  return node ? SearchFieldsOf(*_product, node) : std::vector<std::string>();
+}
+
+int ParameterTableModel::ProductRowOf(int row) const {
+  if (row < 0 || row >= _rowCount) return -1;
+  if (_productWide) return row;
+  const ParameterGroups::Group* group = _groups.GroupOf(_owner);
+  return group ? group->first + row : -1;
+}
+
+int ParameterTableModel::RowOfProductRow(int productRow) const {
+  if (_productWide) return productRow >= 0 && productRow < _rowCount ? productRow : -1;
+  const ParameterGroups::Group* group = _groups.GroupOf(_owner);
+  if (!group || productRow < group->first || productRow >= group->first + group->count) return -1;
+  return productRow - group->first;
+}
+
+QORBaseUnknown* ParameterTableModel::HolderAt(int row) const {
+  if (row < 0 || row >= _rowCount) return nullptr;
+  return _productWide ? _groups.HolderAt(row) : _owner;
 }
 
 void ParameterTableModel::ForgetRows() {
@@ -41,7 +102,8 @@ std::string ParameterTableModel::GetObjectPath() const {
 }
 
 QORBaseUnknown* ParameterTableModel::NodeAt(int row) const {
-  return row >= 0 && row < _rowCount ? qor::tree::ChildParameterAt(_owner, row) : nullptr;
+  if (row < 0 || row >= _rowCount) return nullptr;
+  return _productWide ? _groups.NodeAt(row) : qor::tree::ChildParameterAt(_owner, row);
 }
 
 std::string ParameterTableModel::PathAt(int row) const {
@@ -55,6 +117,7 @@ std::string ParameterTableModel::ClassAt(int row) const {
 }
 
 int ParameterTableModel::RowOfNode(QORBaseUnknown* node, int hint) const {
+  if (_productWide) return _groups.RowOfNode(node, hint);
   if (!node || !_owner || qor::tree::OwnerOf(node) != _owner) return -1;
   return qor::tree::PositionInOwner(node, hint);
 }
@@ -107,6 +170,8 @@ const ParameterTableModel::Row& ParameterTableModel::RowAt(int row) const {
   shown.cells[TolerancesColumn] = ToQt(summary.tolerances);
   shown.cells[PrecisionsColumn] = ToQt(summary.precisions);
   shown.cells[PublishedColumn] = publication.empty() ? tr("no") : tr("yes: %1").arg(ToQt(publication));
+  QORBaseUnknown* holder = HolderAt(row);
+  shown.cells[ObjectColumn] = holder ? ToQt(_product->PathOf(holder)) : QString();
   shown.instance = !summary.reference.empty();
   shown.reference = summary.referenceNode;
   // The description first: what the parameter is for, then where it is.
@@ -126,7 +191,7 @@ void ParameterTableModel::RowChanged(int row) {
 }
 
 void ParameterTableModel::Refresh(const qor::ProductChange& change) {
-  if (!_owner) return;
+  if (!_owner && !_productWide) return;
   std::vector<QORBaseUnknown*> changed = change.ChangedParameters();
   for (QORBaseUnknown* node : changed)
     RowChanged(RowOfNode(node));
@@ -146,11 +211,12 @@ void ParameterTableModel::Refresh(const qor::ProductChange& change) {
   for (int row : followers)
     RowChanged(row);
   for (const qor::ProductChange::Reorder& reorder : change.Reorders()) {
-    if (reorder.owner != _owner) continue;
-    // Rows are places among the object's parameters: the moved places show others now.
-    for (int row = reorder.first; row <= reorder.last; ++row)
+    const int first = FirstRowOf(reorder.owner);
+    if (first < 0) continue;
+    // Rows are places among the holder's parameters: the moved places show others now.
+    for (int row = first + reorder.first; row <= first + reorder.last; ++row)
       _rows.erase(row);
-    emit dataChanged(index(reorder.first, 0), index(reorder.last, ColumnCount - 1));
+    emit dataChanged(index(first + reorder.first, 0), index(first + reorder.last, ColumnCount - 1));
   }
 }
 
@@ -223,6 +289,8 @@ QVariant ParameterTableModel::headerData(int section, Qt::Orientation orientatio
     return tr("Precisions");
   case PublishedColumn:
     return tr("Published");
+  case ObjectColumn:
+    return tr("Object");
   default:
     return QVariant();
   }

@@ -1,7 +1,9 @@
-// The table of the main window: the parameters of one object, one row each, in their order.
-// A view over the open product: a row is read when the view asks for it.
+// The table of the main window: the parameters of one object, one row each, in their order; or
+// every parameter of the product, holder by holder (ParameterGroups). A view over the open
+// product: a row is read when the view asks for it.
 #pragma once
 
+#include "ParameterGroups.h"
 #include "ParameterSummary.h"
 
 #include "Platform/ProductChanges.h"
@@ -29,6 +31,9 @@ public:
     TolerancesColumn,
     PrecisionsColumn,
     PublishedColumn,
+    /// The path of the object (or aggregation) that holds the parameter: what tells the rows of a
+    /// product-wide table apart.
+    ObjectColumn,
     ColumnCount
   };
 
@@ -36,9 +41,30 @@ public:
 
   /// Shows the parameters of the object at `objectPath` (null product or "": none).
   void Show(const qor::Product* product, const std::string& objectPath);
-  /// The path of the object shown ("" when none).
+  /// Shows every parameter of `product` (null: none), holder by holder.
+  void ShowProduct(const qor::Product* product);
+  /// True while every parameter of the product is shown.
+  bool IsProductWide() const { return _productWide; }
+  /// Whether the rows hold the parameters of `holder` (an object or an aggregation).
+  bool ShowsRowsOf(QORBaseUnknown* holder) const;
+  /// The first row of the parameters of `holder`, or -1 when the rows do not hold them.
+  int FirstRowOf(QORBaseUnknown* holder) const;
+  /// The product shown is another one from now on (even at the same address): what was read of
+  /// the last one is dropped.
+  void ForgetProduct();
+
+  /// The product's parameters as the product-wide rows list them, whichever rows are shown: what
+  /// the filter indexes once, and keeps while other rows are shown.
+  int ProductRowCount() const { return _groups.RowCount(); }
+  std::vector<std::string> ProductSearchTexts(int productRow) const;
+  /// The product-wide row of `row` (-1 out of range), and back (-1 when not among the rows).
+  int ProductRowOf(int row) const;
+  int RowOfProductRow(int productRow) const;
+  /// Changes each time ForgetProduct is called.
+  unsigned ProductGeneration() const { return _generation; }
+  /// The path of the object shown ("" when none, and product-wide).
   std::string GetObjectPath() const;
-  /// The object shown (borrowed), or null.
+  /// The object shown (borrowed), or null (none, and product-wide).
   QORBaseUnknown* GetObject() const { return _owner; }
   /// The parameter path of `row`, or "" out of range.
   std::string PathAt(int row) const;
@@ -86,8 +112,18 @@ private:
   void ForgetRows();
   void RowChanged(int row);
 
+  /// The holder of the parameter of `row` (borrowed), or null.
+  QORBaseUnknown* HolderAt(int row) const;
+
   const qor::Product* _product = nullptr;
   QORBaseUnknown* _owner = nullptr;
+  bool _productWide = false;
+  /// Every parameter of the product, whichever rows are shown.
+  ParameterGroups _groups;
+  bool _groupsRead = false;
+  unsigned _generation = 0;
+  /// Reads the product's groups once per product.
+  void ReadGroups(const qor::Product* product);
   int _rowCount = 0;
   mutable PublicationIndex _publications;
   mutable std::unordered_map<int, Row> _rows;

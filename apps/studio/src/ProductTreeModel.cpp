@@ -359,25 +359,50 @@ void ProductTreeModel::Refresh(const qor::ProductChange& change,
     QModelIndex owner = IndexOfEntry(reorder.owner, -1);
     if (!owner.isValid() && reorder.owner != _root) continue;
     if (!owner.isValid()) owner = createIndex(0, 0, nullptr);
+    // Rows that hold rows carry what a view knows of them (unfolded, their own rows): they move.
+    if (qor::tree::HasNestedParameters(reorder.owner)) {
+      MoveRows(change, reorder);
+      continue;
+    }
     tell(index(reorder.first, 0, owner), index(reorder.last, 0, owner));
   }
 
   if (change.PublicationsChanged()) {
     _publications.Clear();
     _shownPublications.clear();
-    const int after = change.PublicationCountAfter();
+    // The publications as they are now: an undo leaves those the change found, not those it left.
+    PLMIPublications_var holder(_root);
+    const int now = holder ? holder->GetPublicationCount() : 0;
     const QModelIndex folder = PublicationsIndex();
-    if (after > _publicationRows) {
-      beginInsertRows(folder, _publicationRows, after - 1);
-      _publicationRows = after;
+    if (now > _publicationRows) {
+      beginInsertRows(folder, _publicationRows, now - 1);
+      _publicationRows = now;
       endInsertRows();
-    } else if (after < _publicationRows) {
-      beginRemoveRows(folder, after, _publicationRows - 1);
-      _publicationRows = after;
+    } else if (now < _publicationRows) {
+      beginRemoveRows(folder, now, _publicationRows - 1);
+      _publicationRows = now;
       endRemoveRows();
     }
     if (_publicationRows > 0) emit dataChanged(index(0, 0, folder), index(_publicationRows - 1, 0, folder));
   }
+}
+
+void ProductTreeModel::MoveRows(const qor::ProductChange& change, const qor::ProductChange::Reorder& reorder) {
+  using Side = qor::ProductChange::Side;
+  // The view shows the order the product held before this refresh: the one the work left when it
+  // was undone (the product holds the order it found), else the one it found.
+  std::vector<QORBaseUnknown*> shown = change.ReorderedChildren(reorder, Side::Before);
+  const std::vector<QORBaseUnknown*> left = change.ReorderedChildren(reorder, Side::After);
+  if (!left.empty() && qor::tree::ChildParameterAt(reorder.owner, reorder.first) != left.front()) shown = left;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  for (const QModelIndex& held : persistentIndexList()) {
+    if (held.internalPointer() != reorder.owner || held.row() < reorder.first || held.row() > reorder.last) continue;
+    const std::size_t place = static_cast<std::size_t>(held.row() - reorder.first);
+    if (place >= shown.size()) continue;
+    const int row = qor::tree::PositionInOwner(shown[place], held.row());
+    if (row >= 0) changePersistentIndex(held, createIndex(row, 0, reorder.owner));
+  }
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ProductTreeModel::Retranslate() {

@@ -100,6 +100,8 @@ private:
   int DepthOf(QORBaseUnknown* node) const;
   const Shown& ShownFor(const Entry& entry) const;
   QModelIndex IndexOfEntry(QORBaseUnknown* node, int hint) const;
+  /// Tells the views that the owner's rows of `reorder` moved, each held index following its node.
+  void MoveRows(const qor::ProductChange& change, const qor::ProductChange::Reorder& reorder);
   void ForgetShown();
 
   const qor::Product* _product = nullptr;

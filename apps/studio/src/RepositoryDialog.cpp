@@ -34,7 +34,11 @@ RepositoryDialog::RepositoryDialog(const QString& url, QWidget* parent) : QDialo
   auto* urlRow = new QHBoxLayout;
   urlRow->addWidget(_url, 1);
   urlRow->addWidget(list);
-  form->addRow(tr("&Repository:"), urlRow);
+  // A row of a layout gets no buddy of its own: without one its label shows the '&' of its key.
+  auto* urlLabel = new QLabel(tr("&Repository:"), this);
+  urlLabel->setObjectName("RepositoryUrlLabel");
+  urlLabel->setBuddy(_url);
+  form->addRow(urlLabel, urlRow);
   form->addRow(tr("&Product:"), _products);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);

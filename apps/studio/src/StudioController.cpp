@@ -4,6 +4,9 @@
 #include "ParameterSummary.h"
 #include "RecordedChecks.h"
 
+#include "JournalSyntax.h"
+#include "UserEvents.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -87,6 +90,7 @@ void StudioController::AdoptFromRepository(std::unique_ptr<qor::Product> product
                                            std::unique_ptr<qor::RepositoryProduct> hold) {
   _session.AdoptFromRepository(std::move(product), std::move(hold));
   _history.Clear();
+  _refusedEdit.reset();
   RecordModel();
   emit productReplaced();
   emit stateChanged();
@@ -135,8 +139,9 @@ std::string StudioController::RevisionCommand(const EndedCommand& ended) {
 }
 
 bool StudioController::CommitChange(const qor::ProductChange& change, const std::string& command,
-                                    const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack) {
-  const qor::CommitOutcome outcome = _session.Commit(change, command, facts, putBack);
+                                    const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack,
+                                    const std::string& action) {
+  const qor::CommitOutcome outcome = _session.Commit(change, command, facts, putBack, action);
   if (outcome.Committed()) return true;
   Report(ToQt(outcome.message));
   emit commitRefused(ToQt(outcome.message));
@@ -145,6 +150,7 @@ bool StudioController::CommitChange(const qor::ProductChange& change, const std:
 
 void StudioController::Opened(const QString& file) {
   _history.Clear();
+  _refusedEdit.reset();
   if (_openingCopies) {
     _session.DetachFromFile();
     // A copy is in no file yet.
@@ -200,6 +206,7 @@ StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>&
   bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
   if (runnable) _recorder.RecordCommand(words);
   _runningLabel = label;
+  _typed.clear();
   // What the subject showed before, to say afterwards what changed in its own terms.
   _subjectBefore = runnable ? SummarizeSubject() : ParameterSummary();
   StartOutcome outcome = start();
@@ -252,7 +259,35 @@ QString StudioController::DescribeStartFailure(const StartOutcome& outcome) cons
 
 void StudioController::OnUserEvent(const UserEvent& event) {
   _recorder.RecordEvent(event);
+  if (event.kind == UserEventKind::Type) {
+    std::erase_if(_typed, [&event](const UserEvent& typed) { return typed.control == event.control; });
+    _typed.push_back(event);
+  }
   FollowCommand();
+}
+
+StartOutcome StudioController::ApplyAgain() {
+  if (!CanApplyAgain()) return StartOutcome{StartResult::NoCommand, {}};
+  const RefusedEdit refused = std::move(*_refusedEdit);
+  _refusedEdit.reset();
+  if (const std::string missing = Select(refused.selection); !missing.empty()) {
+    Report(ToQt(missing));
+    emit stateChanged();
+    return StartOutcome{StartResult::NothingSelected, {}};
+  }
+  const StartOutcome outcome = Edit();
+  for (const UserEvent& typed : refused.typed) {
+    if (!_session.IsCommandRunning()) break;
+    for (const UserEvent& event : {typed, UserEvent{UserEventKind::Finish, typed.control, {}, -1}}) {
+      zundrel::JournalCommand command;
+      command.verb = event.kind == UserEventKind::Type ? zundrel::Verb::Type : zundrel::Verb::Finish;
+      command.arguments = event.kind == UserEventKind::Type ? std::vector<std::string>{event.control, event.text}
+                                                            : std::vector<std::string>{event.control};
+      // A field the panel no longer offers is left as the panel shows it.
+      if (zundrel::MakeUserEvent(command).empty()) OnUserEvent(event);
+    }
+  }
+  return outcome;
 }
 
 void StudioController::FollowCommand() {
@@ -264,14 +299,23 @@ void StudioController::FollowCommand() {
   Report(DescribeEnded(*ended));
   // Inside a step (a paste, an import) the whole step is one revision, committed when it ends; a
   // trial is taken back and never committed.
+  // What the user typed is kept when the commit is refused, to be typed again once the
+  // repository's product is in (kept before the refusal is told, which offers it).
+  std::optional<RefusedEdit> earlier = std::move(_refusedEdit);
+  if (!_typed.empty())
+    _refusedEdit = RefusedEdit{_runningLabel, ended->selectionBefore, _typed};
+  else
+    _refusedEdit = earlier;
   if (ended->modelChanged && !_step &&
-      !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before)) {
+      !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before,
+                    _runningLabel.toStdString())) {
     // The rows show again what the session held before the command.
     _lastChangedModel = false;
     emit modelChanged(ended->change);
     emit stateChanged();
     return;
   }
+  _refusedEdit = std::move(earlier);
   _lastChangedModel = ended->modelChanged;
   if (ended->modelChanged) {
     RecordChecks(ended->change);
@@ -398,7 +442,8 @@ qor::ReorderValidation StudioController::ValidateReorder() {
 }
 
 void StudioController::FinishReorder(ReorderResult& result, const QString& label, const QString& doneText) {
-  if (result.modelChanged && !CommitChange(result.change, "reorder", result.facts, zundrel::Session::PutBack::Before)) {
+  if (result.modelChanged &&
+      !CommitChange(result.change, "reorder", result.facts, zundrel::Session::PutBack::Before, label.toStdString())) {
     emit modelChanged(result.change);
     emit stateChanged();
     return;
@@ -518,10 +563,28 @@ void StudioController::SortByTitle() {
 
 // ---- Undo and redo ----
 
+bool StudioController::MayPutBack(const qor::ProductChange& change, qor::ProductChange::Side side,
+                                  const std::string& action) {
+  const qor::RepositoryProduct* repository = _session.Repository();
+  if (!repository) return true;
+  // A later change of another session is never taken back without a word.
+  const qor::ProductChange::Drift drift = change.DriftFrom(side);
+  if (drift.IsEmpty()) return true;
+  const QString message = ToQt(repository->DescribeDrift(*_session.GetProduct(), drift, action));
+  Report(message);
+  emit commitRefused(message);
+  return false;
+}
+
 bool StudioController::Undo() {
   if (!CanUndo()) return false;
   QString label = ToQt(_history.UndoLabel());
   const UndoStep* step = _history.Undo();
+  if (!MayPutBack(step->change, qor::ProductChange::Side::After, "undo " + label.toStdString())) {
+    _history.Redo();
+    emit stateChanged();
+    return false;
+  }
   step->change.Undo();
   if (!CommitChange(step->change, "undo " + label.toStdString(), {}, zundrel::Session::PutBack::After)) {
     _history.Redo();
@@ -542,6 +605,11 @@ bool StudioController::Redo() {
   if (!CanRedo()) return false;
   QString label = ToQt(_history.RedoLabel());
   const UndoStep* step = _history.Redo();
+  if (!MayPutBack(step->change, qor::ProductChange::Side::Before, "redo " + label.toStdString())) {
+    _history.Undo();
+    emit stateChanged();
+    return false;
+  }
   step->change.Redo();
   if (!CommitChange(step->change, "redo " + label.toStdString(), {}, zundrel::Session::PutBack::Before)) {
     _history.Undo();

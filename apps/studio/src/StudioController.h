@@ -84,6 +84,8 @@ public:
 
   /// The catalogs' locale for panels opened from now on ("en", "fr").
   void SetLocale(const std::string& locale);
+  /// The catalogs' locale ("" until one is set: the platform's default).
+  const std::string& GetLocale() const { return _session.GetSettings().locale; }
 
   bool StartRecording(const QString& journal, QString& error, RecordedChecks checks = RecordedChecks::None);
   RecordedChecks GetRecordedChecks() const { return _checks; }
@@ -103,6 +105,18 @@ public:
   const QString& GetStatus() const { return _status; }
   /// Tells the status bar (a paste's or an import's summary).
   void Report(const QString& status);
+
+  /// True after an edit's commit was refused, until another product opens: what the user typed in
+  /// its panel is kept, to be applied again on the product as the repository has it now.
+  bool CanApplyAgain() const {
+    return _refusedEdit.has_value() && _session.HasProduct() && !_session.IsCommandRunning();
+  }
+  /// The name of the edit refused ("Edit Length"), "" when none.
+  QString RefusedEditLabel() const { return _refusedEdit ? _refusedEdit->label : QString(); }
+  /// Selects again what the refused edit was on, starts the edit and types again what the user
+  /// typed there, each field finished: the panel shows with it, for the user to check and press
+  /// OK. The entries are forgotten whatever the outcome.
+  StartOutcome ApplyAgain();
 
   /// What runs from now until EndStep (a paste, an import: several edit commands) is one undo
   /// step named `label`; each command still runs, and is recorded in a journal, on its own.
@@ -153,9 +167,13 @@ private:
   void Opened(const QString& file);
   /// The name a command's revision gets.
   static std::string RevisionCommand(const EndedCommand& ended);
+  /// Whether `action` (an undo: `side` After; a redo: Before) may put back what `change` changed:
+  /// not over a part another session changed since; false (reported) when it may not.
+  bool MayPutBack(const qor::ProductChange& change, qor::ProductChange::Side side, const std::string& action);
   /// Commits a change that a command, an undo or a redo made; false (reported) when refused.
+  /// `action` names what the user did in a refusal ("Edit Length"; the command when empty).
   bool CommitChange(const qor::ProductChange& change, const std::string& command, const std::vector<qor::Fact>& facts,
-                    zundrel::Session::PutBack putBack);
+                    zundrel::Session::PutBack putBack, const std::string& action = {});
 
   StudioSession _session;
   UndoHistory _history;
@@ -175,6 +193,14 @@ private:
     std::size_t firstFact = 0;
   };
   std::optional<Step> _step;
+  /// The texts typed in the running command's panel, the last one of each control.
+  std::vector<UserEvent> _typed;
+  struct RefusedEdit {
+    QString label;
+    std::vector<std::string> selection;
+    std::vector<UserEvent> typed;
+  };
+  std::optional<RefusedEdit> _refusedEdit;
 };
 
 } // namespace studio

@@ -83,9 +83,10 @@ void StudioSession::AdoptFromRepository(std::unique_ptr<qor::Product> product,
 }
 
 qor::CommitOutcome StudioSession::Commit(const qor::ProductChange& change, const std::string& command,
-                                         const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack) {
+                                         const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack,
+                                         const std::string& action) {
   if (!_session) return qor::CommitOutcome{qor::CommitOutcome::Result::Committed, 0, {}};
-  return _session->Commit(change, command, facts, putBack);
+  return _session->Commit(change, command, facts, putBack, action);
 }
 
 qor::ProductChange StudioSession::Reload(std::string& error) {
@@ -259,6 +260,14 @@ std::vector<std::string> StudioSession::ReorderParticipants() {
 }
 
 StudioSession::ReorderPlaces StudioSession::QueryReorderPlaces() const {
+  return AskReorderExtension(true);
+}
+
+StudioSession::ReorderPlaces StudioSession::QueryReorderParticipation() const {
+  return AskReorderExtension(false);
+}
+
+StudioSession::ReorderPlaces StudioSession::AskReorderExtension(bool named) const {
   ReorderPlaces places;
   if (!_session || GetSelection().empty()) return places;
   QORBaseUnknown* leaf = SelectedNode();
@@ -268,14 +277,17 @@ StudioSession::ReorderPlaces StudioSession::QueryReorderPlaces() const {
   qor::SingleUseExtension<QORICmdReorder> reorder(leaf);
   if (!owner || !reorder) return places;
   QORListValQORBaseUnknown_var children;
-  std::unordered_map<const QORBaseUnknown*, std::size_t> placeOf;
   const int count = qor::tree::CountChildParameters(owner);
+  std::vector<const QORBaseUnknown*> order;
+  order.reserve(static_cast<std::size_t>(count));
   for (int position = 0; position < count; ++position) {
     QORBaseUnknown* child = qor::tree::ChildParameterAt(owner, position);
     children.Append(QORBaseUnknown_var(child));
-    placeOf.emplace(child, static_cast<std::size_t>(position));
-    places.ids.push_back(qor::tree::IdOf(child));
-    places.classes.emplace_back(child->GetImpl()->IsA());
+    order.push_back(child);
+    if (named) {
+      places.ids.push_back(qor::tree::IdOf(child));
+      places.classes.emplace_back(child->GetImpl()->IsA());
+    }
     if (child == leaf->GetImpl()) places.selected = position;
   }
   QORListValQORBaseUnknown_var kept;
@@ -286,10 +298,20 @@ StudioSession::ReorderPlaces StudioSession::QueryReorderPlaces() const {
     // An extension that cannot answer says no child takes part.
     return {};
   }
-  places.takesPart.assign(places.ids.size(), false);
+  places.takesPart.assign(order.size(), false);
+  // The children kept come in their order: each is found after the one before it; one that is
+  // not is looked for from the start.
+  std::size_t next = 0;
   for (int position = 1; position <= kept.Size(); ++position) {
-    auto place = kept[position] ? placeOf.find(kept[position]->GetImpl()) : placeOf.end();
-    if (place != placeOf.end()) places.takesPart[place->second] = true;
+    const QORBaseUnknown* child = kept[position] ? kept[position]->GetImpl() : nullptr;
+    if (!child) continue;
+    std::size_t at = next;
+    while (at < order.size() && order[at] != child)
+      ++at;
+    if (at == order.size()) at = static_cast<std::size_t>(std::find(order.begin(), order.end(), child) - order.begin());
+    if (at == order.size()) continue;
+    places.takesPart[at] = true;
+    next = at + 1;
   }
   return places;
 }

@@ -79,7 +79,8 @@ public:
   /// is written and the outcome is Committed with revision 0.
   qor::CommitOutcome Commit(const qor::ProductChange& change, const std::string& command,
                             const std::vector<qor::Fact>& facts,
-                            zundrel::Session::PutBack putBack = zundrel::Session::PutBack::Before);
+                            zundrel::Session::PutBack putBack = zundrel::Session::PutBack::Before,
+                            const std::string& action = {});
   /// Brings in what other sessions committed (see zundrel::Session::Reload).
   qor::ProductChange Reload(std::string& error);
   /// Who the commits are by, for the sessions opened from now on.
@@ -142,6 +143,9 @@ public:
     int selected = -1;
   };
   ReorderPlaces QueryReorderPlaces() const;
+  /// The same answer without the ids and classes: whether each child takes part, and the place of
+  /// the selected parameter (what a window asks on every row the user moves to).
+  ReorderPlaces QueryReorderParticipation() const;
 
   /// A recording of what changes in the open product from now on; null without a product.
   std::unique_ptr<qor::ChangeRecording> RecordChanges();
@@ -159,6 +163,7 @@ private:
   /// Ends the open session and makes `next` the session in its place.
   void ReplaceSession(std::unique_ptr<zundrel::Session> next);
   template <class Work> ReorderResult RunReorder(Work work);
+  ReorderPlaces AskReorderExtension(bool named) const;
 
   /// Null until a model is open.
   std::unique_ptr<zundrel::Session> _session;

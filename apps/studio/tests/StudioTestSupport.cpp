@@ -1,6 +1,7 @@
 // What the studio's tests share.
 #include "StudioTestSupport.h"
 
+#include "ParameterFilterModel.h"
 #include "ParameterTableModel.h"
 #include "QtUiView.h"
 
@@ -8,6 +9,7 @@
 #include "Platform/Settings.h"
 #include "Platform/UiModel.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTableView>
@@ -103,6 +105,51 @@ QStringList StudioHarness::Warnings() const {
     if (shown.warning) warnings.append(shown.text);
   }
   return warnings;
+}
+
+QModelIndex TableCell(StudioHarness& harness, const std::string& path, int column) {
+  ParameterFilterModel& rows = harness.Window().TableRows();
+  return rows.index(rows.RowOf(path), column);
+}
+
+void SelectRows(StudioHarness& harness, const std::vector<std::string>& paths, int column) {
+  QTableView& table = harness.Window().Table();
+  table.setFocus();
+  QItemSelection rows;
+  for (const std::string& path : paths)
+    rows.select(TableCell(harness, path, 0), TableCell(harness, path, ParameterTableModel::ColumnCount - 1));
+  const QModelIndex current = TableCell(harness, paths.front(), column);
+  // Already there, nothing moves (a click would scroll a cell only partly in view into it).
+  if (current == table.currentIndex() && table.selectionModel()->isRowSelected(current.row(), {}) && paths.size() == 1)
+    return;
+  table.selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+  table.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+}
+
+bool EditCell(StudioHarness& harness, const std::string& path, int column, const QString& text) {
+  SelectRows(harness, {path}, column);
+  QTableView& table = harness.Window().Table();
+  table.edit(table.currentIndex());
+  auto* editor = table.findChild<QLineEdit*>("InPlaceEditor");
+  if (!editor) return false;
+  editor->selectAll();
+  QTest::keyClick(editor, Qt::Key_Backspace);
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The commit runs after the editor has gone.
+  QTest::qWait(0);
+  QApplication::processEvents();
+  return true;
+}
+
+QString ReadFile(const QString& file) {
+  QFile in(file);
+  return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+}
+
+bool WriteBytes(const QString& file, const QByteArray& bytes) {
+  QFile out(file);
+  return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
 }
 
 } // namespace studio::test

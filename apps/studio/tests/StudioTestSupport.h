@@ -8,11 +8,13 @@
 #include "StudioController.h"
 
 #include <QLineEdit>
+#include <QModelIndex>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace studio::test {
 
@@ -58,6 +60,18 @@ private:
   StudioController _controller;
   std::unique_ptr<MainWindow> _window;
 };
+
+/// The table's cell of the parameter at `path`, as the view shows it (invalid when not shown).
+QModelIndex TableCell(StudioHarness& harness, const std::string& path, int column);
+/// Selects the rows of `paths` in the table, the first one current on `column`, as clicks would.
+void SelectRows(StudioHarness& harness, const std::vector<std::string>& paths, int column);
+/// Opens the table's editor on the cell, types `text` and presses Enter; the module runs once the
+/// editor has closed. False when no editor opened.
+bool EditCell(StudioHarness& harness, const std::string& path, int column, const QString& text);
+/// The file's bytes as UTF-8 text ("" when it cannot be read).
+QString ReadFile(const QString& file);
+/// Writes `bytes` as the whole file; false when it cannot.
+bool WriteBytes(const QString& file, const QByteArray& bytes);
 
 } // namespace studio::test
 

@@ -4,8 +4,13 @@
 #include "JournalRecorder.h"
 #include "JournalSyntax.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -20,6 +25,7 @@ private slots:
   void recorderWritesTypingOnceWithTheTextItLeft();
   void typedTextsReadBack_data();
   void typedTextsReadBack();
+  void recorderWritesAsEverySaveDoes();
 
 private:
   static QString ReadAll(const QString& file);
@@ -107,6 +113,38 @@ void JournalText::typedTextsReadBack() {
   QCOMPARE(parsed.commands.size(), std::size_t(2));
   QCOMPARE(parsed.commands[1].verb, zundrel::Verb::Type);
   QCOMPARE(parsed.commands[1].arguments, (std::vector<std::string>{"PlmParamTitleEditor", typed.toStdString()}));
+}
+
+void JournalText::recorderWritesAsEverySaveDoes() {
+  QTemporaryDir folder;
+  // Through a link, into the file it names; the link stays a link.
+  const QString target = folder.filePath("target.zjl");
+  const QString link = folder.filePath("link.zjl");
+  QVERIFY(QFile::link(target, link));
+  JournalRecorder recorder;
+  std::string error;
+  QVERIFY2(recorder.Start(link.toStdString(), error), error.c_str());
+  recorder.RecordSelection({"Bracket/Length"});
+  recorder.RecordCommand({"edit"});
+  // Each line is in the file as soon as it is recorded, never half of one.
+  QCOMPARE(ReadAll(target), QString("# Recorded by Zundrel Studio\nselect Bracket/Length\nedit\n"));
+  QVERIFY(recorder.RecordModelText("{}", error));
+  recorder.Stop();
+  QVERIFY(QFileInfo(link).isSymLink());
+  QVERIFY(QFileInfo::exists(folder.filePath("link.1.zmodel.json")));
+
+  // Never over a FIFO, nor over a file with another hard link.
+  const QByteArray fifo = folder.filePath("fifo.zjl").toLocal8Bit();
+  QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+  QVERIFY(!recorder.Start(fifo.toStdString(), error));
+  QVERIFY(!recorder.IsRecording());
+  struct stat node {};
+  QCOMPARE(::lstat(fifo.constData(), &node), 0);
+  QVERIFY(S_ISFIFO(node.st_mode));
+  QCOMPARE(::link(target.toLocal8Bit().constData(), folder.filePath("other.zjl").toLocal8Bit().constData()), 0);
+  QVERIFY(!recorder.Start(target.toStdString(), error));
+  QVERIFY2(QString::fromStdString(error).contains("link"), error.c_str());
+  QVERIFY(ReadAll(target).endsWith("edit\nmodel link.1.zmodel.json\n"));
 }
 
 QTEST_GUILESS_MAIN(JournalText)

@@ -1,11 +1,14 @@
 // The studio's language.
 // The window's own texts from its translation, and the module's panels from the catalogs of the
 // chosen locale, for panels opened after the choice.
+#include "RepositoryDialog.h"
 #include "StudioTestSupport.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
@@ -19,6 +22,7 @@ private slots:
   void initTestCase();
   void chosenLanguage_data();
   void chosenLanguage();
+  void theRepositoryDialogsLabelsCarryTheirKeys();
 };
 
 void Language::initTestCase() {
@@ -59,6 +63,28 @@ void Language::chosenLanguage() {
   QVERIFY(label);
   // The label carries its Alt mnemonic.
   QCOMPARE(label->text().remove(QLatin1Char('&')), titleLabel);
+}
+
+void Language::theRepositoryDialogsLabelsCarryTheirKeys() {
+  // In French: every label of the dialog is a field's, so that its & is the field's key (Alt+D,
+  // Alt+P) and never shows as a character.
+  StudioHarness harness;
+  harness.Window().findChild<QAction*>("actionFrench")->trigger();
+  QApplication::processEvents();
+  RepositoryDialog dialog(QString(), &harness.Window());
+  const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+  int keyed = 0;
+  for (QLabel* label : labels) {
+    if (!label->text().contains(QLatin1Char('&'))) continue;
+    ++keyed;
+    QVERIFY2(label->buddy(), qPrintable(label->text() + " has no field: its & shows"));
+  }
+  QCOMPARE(keyed, 2);
+  auto* url = dialog.findChild<QLineEdit*>("RepositoryUrl");
+  QVERIFY(url);
+  const auto found = std::find_if(labels.begin(), labels.end(), [url](QLabel* label) { return label->buddy() == url; });
+  QVERIFY(found != labels.end());
+  QCOMPARE((*found)->text(), QString::fromUtf8("&Dépôt :"));
 }
 
 QTEST_MAIN(Language)

@@ -52,11 +52,6 @@ void EditValueCell(StudioHarness& harness, const std::string& path, const QStrin
   QApplication::processEvents();
 }
 
-QString ReadFile(const QString& file) {
-  QFile in(file);
-  return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
-}
-
 void WriteFile(const QString& file, const QString& text) {
   QFile out(file);
   QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));

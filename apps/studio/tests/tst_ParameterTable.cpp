@@ -9,6 +9,7 @@
 #include "ParameterSearch.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
+#include "ProductTreeModel.h"
 #include "StudioTestSupport.h"
 
 #include "Parameters/QORParameterServices.h"
@@ -22,16 +23,19 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -47,53 +51,16 @@ QAction* Action(StudioHarness& harness, const char* name) {
   return harness.Window().findChild<QAction*>(name);
 }
 
-/// The table's cell of the parameter at `path`, as the view shows it.
 QModelIndex Cell(StudioHarness& harness, const std::string& path, int column) {
-  ParameterFilterModel& rows = harness.Window().TableRows();
-  return rows.index(rows.RowOf(path), column);
+  return TableCell(harness, path, column);
 }
 
 QString CellText(StudioHarness& harness, const std::string& path, int column) {
   return Cell(harness, path, column).data().toString();
 }
 
-/// Selects the rows of `paths` in the table, the first one current on `column`, as clicks would.
-void SelectRows(StudioHarness& harness, const std::vector<std::string>& paths, int column) {
-  QTableView& table = harness.Window().Table();
-  table.setFocus();
-  QItemSelection rows;
-  for (const std::string& path : paths)
-    rows.select(Cell(harness, path, 0), Cell(harness, path, ParameterTableModel::ColumnCount - 1));
-  table.selectionModel()->setCurrentIndex(Cell(harness, paths.front(), column), QItemSelectionModel::NoUpdate);
-  table.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-}
-
-/// Opens the cell's editor, types `text` and presses Enter; the module runs once the editor has
-/// closed.
-void EditCell(StudioHarness& harness, const std::string& path, int column, const QString& text) {
-  SelectRows(harness, {path}, column);
-  QTableView& table = harness.Window().Table();
-  table.edit(table.currentIndex());
-  auto* editor = table.findChild<QLineEdit*>("InPlaceEditor");
-  QVERIFY(editor);
-  editor->selectAll();
-  QTest::keyClick(editor, Qt::Key_Backspace);
-  QTest::keyClicks(editor, text);
-  QTest::keyClick(editor, Qt::Key_Return);
-  // The commit runs after the editor has gone.
-  QTest::qWait(0);
-  QApplication::processEvents();
-}
-
-QString ReadFile(const QString& file) {
-  QFile in(file);
-  return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
-}
-
 void WriteFile(const QString& file, const QString& text) {
-  QFile out(file);
-  QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  out.write(text.toUtf8());
+  QVERIFY(WriteBytes(file, text.toUtf8()));
 }
 
 int RunReplay(const QString& journal, QString& output) {
@@ -114,6 +81,9 @@ private slots:
   void theFilterNarrowsTheRowsAsTyped_data();
   void theFilterNarrowsTheRowsAsTyped();
   void escapeClearsTheFilterAndTheSelectionStays();
+  void theFilterFindsParametersInEveryObject_data();
+  void theFilterFindsParametersInEveryObject();
+  void allParametersShowsTheProductObjectByObject();
   void aLargeTableFindsWhatEachRowHolds_data();
   void aLargeTableFindsWhatEachRowHolds();
   void aCellEditRunsThroughTheModule_data();
@@ -137,6 +107,7 @@ private slots:
   void moveFollowsAReorderSwitchChangedMidSession();
   void theTableAndThePanelShowTheSameNumbers_data();
   void theTableAndThePanelShowTheSameNumbers();
+  void aCellEditKeepsTheIdColumnInView();
 };
 
 void ParameterTable::initTestCase() {
@@ -194,6 +165,100 @@ void ParameterTable::escapeClearsTheFilterAndTheSelectionStays() {
   const QModelIndexList selected = harness.Window().Table().selectionModel()->selectedRows();
   QCOMPARE(selected.size(), 1);
   QCOMPARE(selected.front().data().toString(), QString("Width"));
+}
+
+void ParameterTable::theFilterFindsParametersInEveryObject_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("found"); // object | id
+  QTest::addColumn<QString>("edited");    // the row found whose title is edited
+  QTest::newRow("the parameters of an aggregation")
+      << "pitch" << QStringList{"Bracket/HolePattern | PitchX", "Bracket/HolePattern | PitchY"}
+      << "Bracket/HolePattern/PitchY";
+  QTest::newRow("one id in two objects") << "width" << QStringList{"Bracket | Width", "Bracket/Arm.1 | Width"}
+                                         << "Bracket/Arm.1/Width";
+  QTest::newRow("a navigation instance shows its parameter")
+      << "thickness 3 mm" << QStringList{"Bracket | Thickness", "Bracket/Arm.1 | Thickness"} << "Bracket/Thickness";
+}
+
+void ParameterTable::theFilterFindsParametersInEveryObject() {
+  QFETCH(QString, typed);
+  QFETCH(QStringList, found);
+  QFETCH(QString, edited);
+  StudioHarness harness(QString::fromUtf8(ZUNDREL_SOURCE_DIR "/samples/bracket.zmodel.json"));
+  MainWindow& window = harness.Window();
+  QTableView& table = window.Table();
+  QVERIFY(table.isColumnHidden(ParameterTableModel::ObjectColumn));
+  window.Filter().Focus();
+  QTest::keyClicks(&window.Filter().Editor(), typed);
+  ParameterFilterModel& rows = window.TableRows();
+  QStringList shown;
+  for (int row = 0; row < rows.rowCount(); ++row)
+    shown << rows.index(row, ParameterTableModel::ObjectColumn).data().toString() + " | " +
+                 rows.index(row, ParameterTableModel::IdColumn).data().toString();
+  QCOMPARE(shown, found);
+  // Where each row belongs reads first.
+  QVERIFY(!table.isColumnHidden(ParameterTableModel::ObjectColumn));
+  QCOMPARE(table.horizontalHeader()->visualIndex(ParameterTableModel::ObjectColumn), 0);
+  QCOMPARE(window.findChild<QLabel*>("FilterCount")->text(), QStringLiteral("%1 of 20").arg(found.size()));
+
+  // A row found is a row like any other: selected, the tree goes to it; edited in its cell.
+  const std::string last = edited.toStdString();
+  QVERIFY(EditCell(harness, last, ParameterTableModel::TitleColumn, "Found"));
+  QCOMPARE(harness.ParameterField(last, "title"), std::string("\"Found\""));
+  QCOMPARE(harness.Controller().Session().GetSelection(), std::vector<std::string>{last});
+  QCOMPARE(window.Tree().currentIndex().data(ProductTreeModel::PathRole).toString().toStdString(), last);
+
+  // Cleared, the table is the selected parameter's object again, without the path column.
+  QTest::keyClick(&window.Filter().Editor(), Qt::Key_Escape);
+  QVERIFY(table.isColumnHidden(ParameterTableModel::ObjectColumn));
+  QCOMPARE(window.TableModel().GetObjectPath(), OwnerPath(last));
+  QCOMPARE(table.selectionModel()->selectedRows().size(), 1);
+  QCOMPARE(rows.PathAt(table.selectionModel()->selectedRows().front().row()), last);
+}
+
+void ParameterTable::allParametersShowsTheProductObjectByObject() {
+  StudioHarness harness(QString::fromUtf8(ZUNDREL_SOURCE_DIR "/samples/bracket.zmodel.json"));
+  MainWindow& window = harness.Window();
+  QAction* all = Action(harness, "actionShowAllParameters");
+  QVERIFY(all && all->isCheckable());
+  all->trigger();
+  ParameterTableModel& model = window.TableModel();
+  QCOMPARE(model.rowCount(), 20);
+  auto at = [&model](int row) {
+    return model.index(row, ParameterTableModel::ObjectColumn).data().toString() + " | " +
+           model.index(row, ParameterTableModel::IdColumn).data().toString();
+  };
+  // The root's parameters, those of its aggregation, then the arm's.
+  QCOMPARE(at(0), QString("Bracket | Length"));
+  QCOMPARE(at(13), QString("Bracket | HolePattern"));
+  QCOMPARE(at(14), QString("Bracket/HolePattern | PitchX"));
+  QCOMPARE(at(17), QString("Bracket/Arm.1 | Width"));
+  QCOMPARE(at(19), QString("Bracket/Arm.1 | Thickness"));
+  QVERIFY(!window.Table().isColumnHidden(ParameterTableModel::ObjectColumn));
+  // The arm chosen in the tree: every row stays, the arm's come into view.
+  window.resize(900, 260);
+  QApplication::processEvents();
+  window.ShowSelection("Bracket/Arm.1", {});
+  QApplication::processEvents();
+  QCOMPARE(model.rowCount(), 20);
+  const QRect arm = window.Table().visualRect(window.TableRows().index(17, ParameterTableModel::IdColumn));
+  QVERIFY2(arm.top() >= 0 && arm.bottom() <= window.Table().viewport()->height(), "the arm's rows are out of view");
+
+  // The arm sorted by title: only its rows move (its navigation instance keeps its place), and
+  // they follow their parameters.
+  harness.SelectParameter("Bracket/Arm.1/Width");
+  QCOMPARE(model.RowOf("Bracket/Arm.1/Width"), 17);
+  Action(harness, "actionSortByTitle")->trigger();
+  QCOMPARE(at(0), QString("Bracket | Length"));
+  QCOMPARE(at(17), QString("Bracket/Arm.1 | Length"));
+  QCOMPARE(at(18), QString("Bracket/Arm.1 | Width"));
+  QCOMPARE(at(19), QString("Bracket/Arm.1 | Thickness"));
+  QCOMPARE(window.TableRows().PathAt(window.Table().selectionModel()->selectedRows().front().row()),
+           std::string("Bracket/Arm.1/Width"));
+  // Off again, the table shows the selected parameter's object.
+  all->trigger();
+  QCOMPARE(model.rowCount(), 3);
+  QCOMPARE(model.GetObjectPath(), std::string("Bracket/Arm.1"));
 }
 
 void ParameterTable::aLargeTableFindsWhatEachRowHolds_data() {
@@ -292,8 +357,17 @@ void ParameterTable::aCellEditRunsThroughTheModule() {
   harness.Window().Table().setColumnHidden(ParameterTableModel::DescriptionColumn, false);
   const QString journal = QDir(harness.Folder()).filePath("cell.zjl");
   QVERIFY(harness.Window().StartRecording(journal));
-  EditCell(harness, path.toStdString(), column, typed);
+  // While a refusal's box is up, the status bar already says what became of the edit.
+  QString statusUnderTheBox;
+  harness.Presenter().SetListener([&](const RecordingPresenter::Shown&) {
+    statusUnderTheBox = harness.Window().statusBar()->currentMessage();
+  });
+  QVERIFY(EditCell(harness, path.toStdString(), column, typed));
   harness.Window().StopRecording();
+  harness.Presenter().SetListener({});
+  if (refused)
+    QVERIFY2(statusUnderTheBox.contains("not changed") && !statusUnderTheBox.contains("cancel"),
+             qPrintable(statusUnderTheBox));
 
   QCOMPARE(QString::fromStdString(harness.ParameterField(path.toStdString(), field.toStdString())), stored);
   QCOMPARE(CellText(harness, path.toStdString(), column), shown);
@@ -317,13 +391,13 @@ void ParameterTable::aCellEditRunsThroughTheModule() {
 
 void ParameterTable::aValueTheCellCannotTypeOpensThePanel_data() {
   QTest::addColumn<QString>("path");
-  QTest::newRow("a Boolean") << "Bracket/Painted";
-  QTest::newRow("one of authorized values") << "Bracket/Material";
+  QTest::newRow("a list of several values") << "Bracket/HoleDiameter";
+  QTest::newRow("a Boolean without a value") << "Bracket/Painted";
 }
 
 void ParameterTable::aValueTheCellCannotTypeOpensThePanel() {
   QFETCH(QString, path);
-  StudioHarness harness("table.zmodel.json");
+  StudioHarness harness(QString::fromUtf8(ZUNDREL_SOURCE_DIR "/samples/bracket.zmodel.json"));
   SelectRows(harness, {path.toStdString()}, ParameterTableModel::ValueColumn);
   QTableView& table = harness.Window().Table();
   table.edit(table.currentIndex());
@@ -340,11 +414,13 @@ void ParameterTable::threeCopiedRowsReadBack() {
   Action(harness, "actionCopyRows")->trigger();
 
   const ReadTable read = ReadDelimited(QApplication::clipboard()->text().toStdString(), '\t');
-  QVERIFY2(read.Ok(), read.error.c_str());
+  QVERIFY2(read.Ok(), read.error.English().c_str());
   QCOMPARE(read.rows.size(), std::size_t(4));
   QCOMPARE(read.rows[0], ClipboardHeader());
-  QCOMPARE(read.rows[1], (TextRow{"Length", "Length", "120 mm", "Overall length", "[50 mm, 250 mm]", "-0.5 / 0.5 mm"}));
-  QCOMPARE(read.rows[2], (TextRow{"Width", "Width", "40 mm", "", "", "-1 / 1 %"}));
+  // A tolerance begins as a formula does: it is guarded, and a paste takes the guard off.
+  QCOMPARE(read.rows[1],
+           (TextRow{"Length", "Length", "120 mm", "Overall length", "[50 mm, 250 mm]", "'-0.5 / 0.5 mm"}));
+  QCOMPARE(read.rows[2], (TextRow{"Width", "Width", "40 mm", "", "", "'-1 / 1 %"}));
   // The value pasted back is the very number stored, not the one shown.
   QCOMPARE(read.rows[3][2], std::string("1.2345678912 mm"));
   double number = 0.0;
@@ -504,7 +580,7 @@ void ParameterTable::delimitedTextReadsWhatSpreadsheetsWrite() {
   QFETCH(QString, rows);
   QFETCH(QString, error);
   const ReadTable read = ReadDelimited(text.toStdString(), ',');
-  QCOMPARE(QString::fromStdString(read.error), error);
+  QCOMPARE(QString::fromStdString(read.error.English()), error);
   QStringList shown;
   for (const TextRow& row : read.rows) {
     QStringList fields;
@@ -525,8 +601,8 @@ void ParameterTable::aJournalWithChecksFailsWhenTheModuleBehavesOtherwise() {
   StudioHarness harness("table.zmodel.json");
   const QString journal = QDir(harness.Folder()).filePath("checked.zjl");
   QVERIFY(harness.Window().StartRecording(journal, RecordedChecks::AfterEachChange));
-  EditCell(harness, "Bracket/Length", ParameterTableModel::ValueColumn, "150");
-  EditCell(harness, "Bracket/Width", ParameterTableModel::TitleColumn, "Plate width");
+  QVERIFY(EditCell(harness, "Bracket/Length", ParameterTableModel::ValueColumn, "150"));
+  QVERIFY(EditCell(harness, "Bracket/Width", ParameterTableModel::TitleColumn, "Plate width"));
   harness.Window().StopRecording();
   const QString recorded = ReadFile(journal);
   // The fields that changed, and only those.
@@ -692,6 +768,22 @@ void ParameterTable::theTableAndThePanelShowTheSameNumbers() {
   QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
   QVERIFY(!harness.Controller().Session().IsCommandRunning());
   QCOMPARE(CellText(harness, path.toStdString(), ParameterTableModel::ValueColumn), panel + " " + unit);
+}
+
+void ParameterTable::aCellEditKeepsTheIdColumnInView() {
+  // A window narrower than the table, its ids in view on the left and the value being edited
+  // beside them: the edit leaves the table where the user had it.
+  StudioHarness harness("table.zmodel.json");
+  harness.Window().resize(440, 480);
+  QApplication::processEvents();
+  QTableView& table = harness.Window().Table();
+  QVERIFY2(table.horizontalScrollBar()->maximum() > 0, "the table is wider than its view");
+  SelectRows(harness, {"Bracket/Sheet"}, ParameterTableModel::ValueColumn);
+  table.horizontalScrollBar()->setValue(0);
+  QVERIFY(EditCell(harness, "Bracket/Sheet", ParameterTableModel::ValueColumn, "2"));
+  QCOMPARE(harness.ParameterValue("Bracket/Sheet"), 0.002);
+  QApplication::processEvents();
+  QCOMPARE(table.horizontalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(ParameterTable)

@@ -1,10 +1,18 @@
 // The product tree of the main window: which rows unfold, and what it opens unfolded, in products
 // small enough to show whole and in ones past what it unfolds at first.
+#include "ParameterTableActions.h"
+#include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "StudioTestSupport.h"
 
+#include "Platform/ProductTree.h"
+
+#include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTreeView>
 
@@ -40,6 +48,46 @@ QString WriteTreeModel(const QString& folder, int count, bool aggregation) {
   return file;
 }
 
+/// The rows a tree view shows, from the top down, as "depth: text" (what a person reads there).
+QStringList RowsShown(const QTreeView& tree) {
+  QStringList rows;
+  for (QModelIndex index = tree.model()->index(0, 0); index.isValid(); index = tree.indexBelow(index)) {
+    int depth = 0;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+      ++depth;
+    rows << QStringLiteral("%1: %2").arg(depth).arg(index.data().toString());
+  }
+  return rows;
+}
+
+/// The rows of a model read afresh, every holder unfolded.
+void AppendRows(const QAbstractItemModel& model, const QModelIndex& holder, int depth, QStringList& rows) {
+  for (int row = 0; row < model.rowCount(holder); ++row) {
+    const QModelIndex index = model.index(row, 0, holder);
+    rows << QStringLiteral("%1: %2").arg(depth).arg(index.data().toString());
+    AppendRows(model, index, depth + 1, rows);
+  }
+}
+
+/// Every parameter of the product, holder by holder.
+std::vector<std::string> EveryParameter(const qor::Product& product) {
+  std::vector<std::string> paths;
+  std::vector<QORBaseUnknown*> holders{product.GetRoot()};
+  while (!holders.empty()) {
+    QORBaseUnknown* holder = holders.back();
+    holders.pop_back();
+    for (int position = 0; position < qor::tree::CountChildParameters(holder); ++position) {
+      QORBaseUnknown* parameter = qor::tree::ChildParameterAt(holder, position);
+      paths.push_back(product.PathOf(parameter));
+      if (qor::tree::CountChildParameters(parameter) > 0) holders.push_back(parameter);
+    }
+    for (int position = 0; position < qor::tree::CountChildObjects(holder); ++position)
+      holders.push_back(qor::tree::ChildObjectAt(holder, position));
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 } // namespace
 
 class ProductTree : public QObject {
@@ -49,6 +97,7 @@ private slots:
   void initTestCase();
   void rowsUnfoldWhereTheyHoldRows_data();
   void rowsUnfoldWhereTheyHoldRows();
+  void theTreeIsTheProductAfterEveryCommand();
 };
 
 void ProductTree::initTestCase() {
@@ -104,6 +153,86 @@ void ProductTree::rowsUnfoldWhereTheyHoldRows() {
   const QModelIndex x = model->IndexOfPath("R/Pattern/Inner/X");
   tree.scrollTo(x);
   QVERIFY(tree.visualRect(x).isValid());
+}
+
+void ProductTree::theTreeIsTheProductAfterEveryCommand() {
+  // Sorts, moves, publications, edits, undos and redos in a random order (the same each run), the
+  // tree unfolded everywhere: after each, the tree shows what a model reading the product afresh
+  // shows, and every holder stays unfolded (a row that moves takes its unfolding with it).
+  StudioHarness harness(QString::fromUtf8(ZUNDREL_SOURCE_DIR "/samples/bracket.zmodel.json"));
+  QVERIFY(harness.IsOpen());
+  MainWindow& window = harness.Window();
+  QTreeView& tree = window.Tree();
+  tree.expandAll();
+  const qor::Product& product = *harness.Controller().Session().GetProduct();
+  const std::vector<std::string> parameters = EveryParameter(product);
+  QRandomGenerator random(20261225);
+  QStringList done;
+  auto trigger = [&](const char* name) {
+    QAction* action = window.findChild<QAction*>(name);
+    if (!action || !action->isEnabled()) return false;
+    action->trigger();
+    return true;
+  };
+  for (int step = 0; step < 80; ++step) {
+    const std::string path = parameters[random.bounded(static_cast<int>(parameters.size()))];
+    harness.SelectParameter(path);
+    QString command;
+    switch (random.bounded(7)) {
+    case 0:
+      if (trigger("actionSortByTitle")) command = "sort by title at " + QString::fromStdString(path);
+      break;
+    case 1:
+      if (trigger("actionMoveUp")) command = "move up " + QString::fromStdString(path);
+      break;
+    case 2:
+      if (trigger("actionMoveDown")) command = "move down " + QString::fromStdString(path);
+      break;
+    case 3: {
+      if (!trigger("actionPublish")) break;
+      QLineEdit* name = harness.PanelEditor("ParamEditor");
+      if (name) {
+        name->setText(QStringLiteral("Published%1").arg(step));
+        QTest::keyClick(name, Qt::Key_Return);
+      }
+      // A parameter the module will not publish (again) leaves its panel: it is cancelled.
+      if (QDialog* panel = harness.FrontDialog()) QTest::keyClick(panel, Qt::Key_Escape);
+      QVERIFY(!harness.Controller().Session().IsCommandRunning());
+      command = "publish " + QString::fromStdString(path);
+      break;
+    }
+    case 4:
+      if (trigger("actionUndo")) command = "undo";
+      break;
+    case 5:
+      if (trigger("actionRedo")) command = "redo";
+      break;
+    case 6: {
+      const int row = window.TableModel().RowOf(path);
+      const ParameterSummary summary = window.TableModel().SummaryAt(row);
+      if (!summary.numeric || summary.valueMode != 1 || summary.authorizedCount >= 0) break;
+      window.TableActions().CommitCell(row, ParameterTableModel::ValueColumn, QString::number(step + 1));
+      command = QStringLiteral("edit %1 to %2").arg(QString::fromStdString(path)).arg(step + 1);
+      break;
+    }
+    }
+    QVERIFY2(!harness.Controller().Session().IsCommandRunning(), qPrintable(command));
+    if (command.isEmpty()) continue;
+    done << command;
+    QCoreApplication::processEvents();
+    ProductTreeModel afresh;
+    afresh.SetProduct(&product);
+    QStringList expected;
+    AppendRows(afresh, QModelIndex(), 0, expected);
+    const QStringList shown = RowsShown(tree);
+    if (shown != expected) {
+      qWarning().noquote() << "after:" << done.join(QStringLiteral(", ")) << "\nshown:\n  "
+                           << shown.join(QStringLiteral("\n  ")) << "\nthe product:\n  "
+                           << expected.join(QStringLiteral("\n  "));
+      QFAIL("the tree does not show the product");
+    }
+  }
+  QVERIFY2(done.size() > 40, qPrintable(done.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(ProductTree)

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -59,6 +60,10 @@ private slots:
   void theHistoryDockListsTheParametersRevisionsAndRevertsOne();
   void anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBringsItIn_data() { Stores(); }
   void anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBringsItIn();
+  void anUndoNeverTakesBackAColleaguesLaterChange_data() { Stores(); }
+  void anUndoNeverTakesBackAColleaguesLaterChange();
+  void aCommandThatChangesNothingCommitsNothing_data() { Stores(); }
+  void aCommandThatChangesNothingCommitsNothing();
   void aCellEditAndAnImportAreEachOneRevision_data();
   void aCellEditAndAnImportAreEachOneRevision();
   void aProductThatIsNotThereIsReportedAndTheOpenOneStays();
@@ -69,6 +74,10 @@ private:
   static std::string NewRepository(StudioHarness& harness);
   static void EditValue(StudioHarness& harness, const std::string& path, const QString& typed);
   static std::int64_t Head(const std::string& url);
+  /// Sets the value of the parameter at `path` in the repository's product as `author`, through
+  /// the runner's own session (another program, as a colleague's would be).
+  static void CommitElsewhere(StudioHarness& harness, const std::string& url, const std::string& author,
+                              const std::string& path, const std::string& typed);
   /// The value cell of the parameter's row, as the table shows it.
   static QString ShownValue(StudioHarness& harness, const std::string& path);
 };
@@ -166,6 +175,8 @@ void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne(
   QVERIFY(!url.empty());
   harness.Controller().SetAuthor("alice");
   QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  QVERIFY2(harness.Window().windowTitle().contains(" at revision 1 (alice)"),
+           qPrintable(harness.Window().windowTitle()));
   EditValue(harness, "Bracket/Length", "150");
   EditValue(harness, "Bracket/Width", "50");
   EditValue(harness, "Bracket/Length", "180");
@@ -182,6 +193,14 @@ void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne(
   QVERIFY2(list.topLevelItem(1)->text(4).contains(QString("value: 0.12 \u2192 0.15")),
            qPrintable(list.topLevelItem(1)->text(4)));
   QVERIFY(!list.topLevelItem(1)->text(1).isEmpty());
+  // The whole time is read, and each field changed is a line "field: old → new" of its own.
+  QApplication::processEvents();
+  const int timeWidth = list.fontMetrics().horizontalAdvance(list.topLevelItem(1)->text(1));
+  QVERIFY2(list.columnWidth(1) >= timeWidth,
+           qPrintable(QStringLiteral("%1 < %2").arg(list.columnWidth(1)).arg(timeWidth)));
+  for (const QString& line : list.topLevelItem(1)->text(4).split(QLatin1Char('\n')))
+    QVERIFY2(line.contains(QStringLiteral(": ")) && line.contains(QStringLiteral(" \u2192 ")), qPrintable(line));
+  QCOMPARE(list.topLevelItem(1)->toolTip(4), list.topLevelItem(1)->text(4));
 
   QPushButton* revert = harness.Window().History().findChild<QPushButton*>("RevertRevision");
   QVERIFY(revert);
@@ -230,10 +249,15 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   QCOMPARE(Head(url), 3);
   QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1));
   const QString refusal = harness.Presenter().GetShown().front().text;
-  QVERIFY2(refusal.contains("Bracket/Length was changed by bob at ") && refusal.contains("reload"),
+  // Named as the user knows it, not by the command's class.
+  QVERIFY2(refusal.contains("cannot commit Edit Length to ") &&
+               refusal.contains("Bracket/Length was changed by bob at ") && refusal.contains("reload"),
            qPrintable(refusal));
-  // The session is put back as it was before the refused edit.
+  // The session is put back as it was before the refused edit; what was typed is kept.
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
+  QVERIFY2(refusal.contains("What you typed in Edit Length is kept"), qPrintable(refusal));
+  QAction* applyAgain = harness.Window().findChild<QAction*>("actionApplyAgain");
+  QVERIFY(applyAgain && applyAgain->isEnabled());
 
   watch->Watch(harness.Controller().Session().Repository());
   // SQLite is asked now and then, PostgreSQL announces the commit: either way it comes in.
@@ -247,10 +271,106 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   QVERIFY2(again.Committed(), again.message.c_str());
   QTRY_COMPARE_WITH_TIMEOUT(harness.ParameterValue("Bracket/Length"), 0.15, 5 * RepositoryWatch::kPollMilliseconds);
 
-  // Now the same edit goes in.
-  EditValue(harness, "Bracket/Length", "200");
+  // Now the same edit goes in: Apply Again opens the panel with what was typed, on Bob's value.
+  applyAgain->trigger();
+  QLineEdit* value = harness.PanelEditor("PlmParamValueEditor");
+  QVERIFY(value);
+  QCOMPARE(value->text(), QString("200"));
+  QTest::keyClick(value, Qt::Key_Return);
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
   QCOMPARE(Head(url), 5);
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.2);
+  QVERIFY(!applyAgain->isEnabled());
+}
+
+void RepositoryProducts::CommitElsewhere(StudioHarness& harness, const std::string& url, const std::string& author,
+                                         const std::string& path, const std::string& typed) {
+  const QString journal = harness.Folder() + "/elsewhere.zjl";
+  QFile out(journal);
+  QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  out.write(QString::fromStdString("model \"" + url + "#Bracket\"\nselect " + path +
+                                   "\nedit\ntype PlmParamValueEditor \"" + typed +
+                                   "\"\nfinish PlmParamValueEditor\nok\nexpect command none\n")
+                .toUtf8());
+  out.close();
+  QProcess runner;
+  runner.start(ZUNDREL_RUNNER_PROGRAM,
+               {"--author", QString::fromStdString(author), "replay", "--write-anywhere", journal});
+  QVERIFY(runner.waitForFinished(30000));
+  QVERIFY2(runner.exitCode() == 0, (runner.readAllStandardOutput() + runner.readAllStandardError()).constData());
+}
+
+void RepositoryProducts::anUndoNeverTakesBackAColleaguesLaterChange() {
+  // Bob sets the length to 135; Alice then sets 150, and Bob's window brings it in. Bob's undo
+  // would put back 120 over Alice's change: it is refused, as a revert would be, and writes
+  // nothing; his window keeps Alice's value, and his undo stays there for him.
+  StudioHarness harness;
+  const std::string url = NewRepository(harness);
+  QVERIFY(!url.empty());
+  harness.Controller().SetAuthor("bob");
+  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  EditValue(harness, "Bracket/Length", "135");
+  QCOMPARE(Head(url), 2);
+  CommitElsewhere(harness, url, "alice", "Bracket/Length", "150");
+  QCOMPARE(Head(url), 3);
+  harness.Controller().RefreshFromRepository();
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
+
+  harness.Presenter().Clear();
+  QVERIFY(harness.Controller().CanUndo());
+  harness.Window().findChild<QAction*>("actionUndo")->trigger();
+  QCOMPARE(Head(url), 3);
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
+  QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1));
+  const QString refusal = harness.Presenter().GetShown().front().text;
+  QVERIFY2(refusal.contains("cannot undo Edit Length") &&
+               refusal.contains("Bracket/Length was changed again by alice at ") && refusal.contains("(revision 3)"),
+           qPrintable(refusal));
+  QVERIFY(harness.Controller().CanUndo());
+
+  // Once Alice's change is taken back, Bob's undo goes through.
+  CommitElsewhere(harness, url, "alice", "Bracket/Length", "135");
+  harness.Controller().RefreshFromRepository();
+  harness.Window().findChild<QAction*>("actionUndo")->trigger();
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+  QCOMPARE(Head(url), 5);
+}
+
+void RepositoryProducts::aCommandThatChangesNothingCommitsNothing() {
+  // Bob sets 135; Alice sets 120 again, which Bob's window brings in. Bob's undo would write 120
+  // over 120: the step is undone, and no revision says "undo" with nothing in it.
+  StudioHarness harness;
+  const std::string url = NewRepository(harness);
+  QVERIFY(!url.empty());
+  harness.Controller().SetAuthor("bob");
+  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  EditValue(harness, "Bracket/Length", "120");
+  QCOMPARE(Head(url), 1);
+  EditValue(harness, "Bracket/Length", "135");
+  QCOMPARE(Head(url), 2);
+  CommitElsewhere(harness, url, "alice", "Bracket/Length", "120");
+  harness.Controller().RefreshFromRepository();
+  QCOMPARE(Head(url), 3);
+  harness.Presenter().Clear();
+  harness.Window().findChild<QAction*>("actionUndo")->trigger();
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
+  QCOMPARE(Head(url), 3);
+  QVERIFY(harness.Presenter().GetShown().empty());
+  QVERIFY(harness.Controller().CanRedo());
+  // Redone, it is Bob's change again: a revision of its own.
+  harness.Window().findChild<QAction*>("actionRedo")->trigger();
+  QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.135);
+  QCOMPARE(Head(url), 4);
+  // Every revision changed something.
+  std::string error;
+  std::shared_ptr<qor::Repository> repository = Connect(url, qor::Repository::OpenMode::Existing);
+  const std::vector<qor::ParameterRevision> revisions = repository->History("Bracket", "Bracket/Length", error);
+  QCOMPARE(revisions.size(), std::size_t(3));
+  for (const qor::ParameterRevision& revision : revisions) {
+    QVERIFY(!revision.fields.empty());
+    for (const qor::FieldChange& field : revision.fields)
+      QVERIFY2(field.before != field.after, revision.revision.command.c_str());
+  }
 }
 
 void RepositoryProducts::aCellEditAndAnImportAreEachOneRevision_data() {

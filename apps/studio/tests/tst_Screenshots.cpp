@@ -8,8 +8,10 @@
 #include "FilterBar.h"
 #include "ParameterFilterModel.h"
 #include "ParameterTableModel.h"
+#include "Platform/AtomicSave.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -44,8 +46,13 @@ void Screenshots::Save(QWidget& widget, const QString& name) {
   QCOMPARE(picture.size() / picture.devicePixelRatio(), widget.size());
   const QString folder = qEnvironmentVariable("ZUNDREL_SCREENSHOTS_DIR");
   if (folder.isEmpty()) return;
-  QString file = QDir(folder).filePath(name);
-  QVERIFY2(picture.save(file, "PNG"), qPrintable(file));
+  // Written as every file of the programs is: the picture is made whole, then saved atomically.
+  QByteArray png;
+  QBuffer buffer(&png);
+  QVERIFY(buffer.open(QIODevice::WriteOnly));
+  QVERIFY(picture.save(&buffer, "PNG"));
+  std::string error;
+  QVERIFY2(qor::SaveFileAtomically(QDir(folder).filePath(name).toStdString(), png.toStdString(), error), error.c_str());
 }
 
 void Screenshots::mainWindowAndLengthPanel() {

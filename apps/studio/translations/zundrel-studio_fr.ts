@@ -19,6 +19,10 @@
         <source>the panel did not take it</source>
         <translation>le panneau ne l’a pas accepté</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not one of: %2</source>
+        <translation>« %1 » n’est pas l’une des valeurs : %2</translation>
+    </message>
 </context>
 <context>
     <name>UnitNames</name>
@@ -218,8 +222,8 @@
         <translation>Identifiant, titre, rôle, description ou valeur (Ctrl+F)</translation>
     </message>
     <message>
-        <source>Shows the parameters whose id, title, role, description or value holds every word typed; case and accents are ignored. Escape clears it.</source>
-        <translation>Montre les paramètres dont l’identifiant, le titre, le rôle, la description ou la valeur contient chaque mot tapé ; majuscules et accents sont ignorés. Échap l’efface.</translation>
+        <source>Shows the parameters of the whole product whose id, title, role, description or value holds every word typed; case and accents are ignored. Escape clears it.</source>
+        <translation>Montre les paramètres de tout le produit dont l’identifiant, le titre, le rôle, la description ou la valeur contient chaque mot tapé ; majuscules et accents sont ignorés. Échap l’efface.</translation>
     </message>
 </context>
 <context>
@@ -232,16 +236,8 @@
 <context>
     <name>studio::MainWindow</name>
     <message>
-        <source>Not committed</source>
-        <translation>Non enregistré dans le dépôt</translation>
-    </message>
-    <message>
         <source>Open from &amp;Repository...</source>
         <translation>Ouvrir depuis le &amp;dépôt...</translation>
-    </message>
-    <message>
-        <source>%1 at revision %2</source>
-        <translation>%1 à la révision %2</translation>
     </message>
     <message>
         <source>Zundrel models (*.zmodel.json);;All files (*)</source>
@@ -523,6 +519,10 @@
         <source>Product</source>
         <translation>Produit</translation>
     </message>
+    <message>
+        <source>%1 at revision %2 (%3)</source>
+        <translation>%1 à la révision %2 (%3)</translation>
+    </message>
 </context>
 <context>
     <name>studio::ParameterTableActions</name>
@@ -603,10 +603,6 @@
         <translation>Aucun produit n’est ouvert.</translation>
     </message>
     <message>
-        <source>%1 cannot be written: %2</source>
-        <translation>%1 ne peut être écrit : %2</translation>
-    </message>
-    <message>
         <source>Parameters exported to %1: %2.</source>
         <translation>Paramètres exportés dans %1 : %2.</translation>
     </message>
@@ -681,6 +677,18 @@
     <message>
         <source>Cannot import the parameters</source>
         <translation>Impossible d’importer les paramètres</translation>
+    </message>
+    <message>
+        <source>Paste refused; nothing changed.</source>
+        <translation>Collage refusé ; rien n’a changé.</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>(vide)</translation>
+    </message>
+    <message>
+        <source>parameters</source>
+        <translation>paramètres</translation>
     </message>
 </context>
 <context>
@@ -814,6 +822,10 @@
     <message>
         <source>Precisions</source>
         <translation>Précisions</translation>
+    </message>
+    <message>
+        <source>Object</source>
+        <translation>Objet</translation>
     </message>
 </context>
 <context>
@@ -1146,6 +1158,107 @@
     <message>
         <source>a number, optionally with one of the units %1</source>
         <translation>un nombre, suivi ou non de l'une des unités %1</translation>
+    </message>
+</context>
+<context>
+    <name>studio::ExchangeText</name>
+    <message>
+        <source>line %1, column %2: byte %3 is not UTF-8 text (save the file as UTF-8)</source>
+        <translation>ligne %1, colonne %2 : l’octet %3 n’est pas du texte UTF-8 (enregistrez le fichier en UTF-8)</translation>
+    </message>
+    <message>
+        <source>line %1, column %2: a NUL byte, which no text holds</source>
+        <translation>ligne %1, colonne %2 : un octet NUL, qu’aucun texte ne contient</translation>
+    </message>
+    <message>
+        <source>line %1: a quoted field is never closed</source>
+        <translation>ligne %1 : un champ entre guillemets n’est jamais fermé</translation>
+    </message>
+    <message>
+        <source>line %1: text after a closing quote</source>
+        <translation>ligne %1 : du texte après un guillemet fermant</translation>
+    </message>
+    <message>
+        <source>no parameter at this path</source>
+        <translation>aucun paramètre à ce chemin</translation>
+    </message>
+    <message>
+        <source>a list of several values is edited in the panel</source>
+        <translation>une liste de plusieurs valeurs se modifie dans le panneau</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>le fichier est vide</translation>
+    </message>
+    <message>
+        <source>line 1: column %1 &apos;%2&apos; is not one of: %3</source>
+        <translation>ligne 1 : la colonne %1 « %2 » n’est pas l’une de : %3</translation>
+    </message>
+    <message>
+        <source>line 1: columns %1 and %2 are both &apos;%3&apos;: keep one of them</source>
+        <translation>ligne 1 : les colonnes %1 et %2 sont toutes deux « %3 » : gardez-en une</translation>
+    </message>
+    <message>
+        <source>line 1: no column named &quot;path&quot;</source>
+        <translation>ligne 1 : aucune colonne nommée « path »</translation>
+    </message>
+    <message>
+        <source>lines %1 and %2 both name %3: keep one of them</source>
+        <translation>les lignes %1 et %2 nomment toutes deux %3 : gardez-en une</translation>
+    </message>
+    <message>
+        <source>a navigation instance of %1, whose line %2 asks for another %3: keep one of the two lines</source>
+        <translation>une instance de navigation de %1, dont la ligne %2 demande une autre valeur de « %3 » : gardez l’une des deux lignes</translation>
+    </message>
+    <message>
+        <source>%1 rows pasted into %2 selected rows: select as many rows as were copied (or paste one row into all), or paste rows that carry their ids, as Copy writes them</source>
+        <translation>%1 lignes collées dans %2 lignes sélectionnées : sélectionnez autant de lignes que copiées (ou collez une ligne dans toutes), ou collez des lignes qui portent leurs identifiants, comme Copier les écrit</translation>
+    </message>
+    <message>
+        <source>row %1: row %2 has the id %3 too</source>
+        <translation>ligne %1 : la ligne %2 a aussi l’identifiant %3</translation>
+    </message>
+    <message>
+        <source>row %1: no selected row has the id %2</source>
+        <translation>ligne %1 : aucune ligne sélectionnée n’a l’identifiant %2</translation>
+    </message>
+    <message>
+        <source>row %1: the id %2 names several selected rows (%3)</source>
+        <translation>ligne %1 : l’identifiant %2 désigne plusieurs lignes sélectionnées (%3)</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+</context>
+<context>
+    <name>studio::TableScope</name>
+    <message>
+        <source>Show &amp;All Parameters</source>
+        <translation>&amp;Tous les paramètres</translation>
+    </message>
+    <message>
+        <source>The table shows every parameter of the product, object by object</source>
+        <translation>Le tableau montre chaque paramètre du produit, objet par objet</translation>
+    </message>
+</context>
+<context>
+    <name>studio::ConflictRecovery</name>
+    <message>
+        <source>Not committed</source>
+        <translation>Non enregistré dans le dépôt</translation>
+    </message>
+    <message>
+        <source>Apply A&amp;gain</source>
+        <translation>Appliquer à &amp;nouveau</translation>
+    </message>
+    <message>
+        <source>Opens the panel of the edit the repository refused, with what you typed in it</source>
+        <translation>Ouvre le panneau de la modification que le dépôt a refusée, avec ce que vous y aviez tapé</translation>
+    </message>
+    <message>
+        <source>What you typed in %1 is kept: Edit &gt; Apply Again opens the panel with it once the product shows what the repository holds.</source>
+        <translation>Ce que vous avez tapé dans %1 est gardé : Édition &gt; Appliquer à nouveau ouvre le panneau avec, une fois que le produit montre ce que contient le dépôt.</translation>
     </message>
 </context>
 </TS>

@@ -85,7 +85,7 @@ struct OpenedProduct {
     qor::ChangeRecording recording(*product);
     work(*product);
     const qor::ProductChange change = recording.Finish();
-    qor::CommitInfo info{author, name, qor::FactsSince(firstFact)};
+    qor::CommitInfo info{author, name, qor::FactsSince(firstFact), {}};
     qor::CommitOutcome outcome = hold->Commit(*product, change, info);
     if (!outcome.Committed()) change.Undo();
     return outcome;

@@ -76,8 +76,9 @@ edit_length() {
 alice=$!
 "$studio" --locale en --author bob "$url#Bracket" >"$work/bob.log" 2>&1 &
 bob=$!
-window_of "$alice" "#Bracket at revision 1" >/dev/null || fail "alice's window does not show revision 1"
-window_of "$bob" "#Bracket at revision 1" >/dev/null || fail "bob's window does not show revision 1"
+# Each title says whose window it is.
+window_of "$alice" "#Bracket at revision 1 \\(alice\\)" >/dev/null || fail "alice's window does not show revision 1 and alice"
+window_of "$bob" "#Bracket at revision 1 \\(bob\\)" >/dev/null || fail "bob's window does not show revision 1 and bob"
 sleep 0.5
 
 edit_length "$alice" 150
