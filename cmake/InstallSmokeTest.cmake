@@ -9,7 +9,7 @@ if(NOT install_result EQUAL 0)
 endif()
 set(work_dir ${PREFIX}/elsewhere)
 file(MAKE_DIRECTORY ${work_dir})
-execute_process(COMMAND ${PREFIX}/bin/zundrel replay ${PREFIX}/share/zundrel/samples/tour.zjl
+execute_process(COMMAND ${PREFIX}/bin/zundrel replay --strict ${PREFIX}/share/zundrel/samples/tour.zjl
                 WORKING_DIRECTORY ${work_dir} RESULT_VARIABLE replay_result
                 OUTPUT_VARIABLE replay_output ERROR_VARIABLE replay_error)
 if(NOT replay_result EQUAL 0)

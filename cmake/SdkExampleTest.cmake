@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix, builds the example module from the installed copy against
-# the installed SDK alone (the CMake package, then the pkg-config file), and replays the example's
-# journal with the installed zundrel loading that module, so that anything a module developer
-# needs but the SDK lacks fails here.
+# the installed SDK alone (the CMake package, then the pkg-config file), installs it under a prefix
+# of its own given relative to the working folder, and replays the example's journal strictly with
+# the installed zundrel loading that module (through the package's Zundrel::zundrel too, and with a
+# JUnit report), so that anything a module developer needs but the SDK lacks fails here.
 # Inputs: BUILD_DIR, PREFIX, GENERATOR, CXX_COMPILER, PKG_CONFIG (empty: the pkg-config build is
 # left out) and PKG_CONFIG_DIR, the pkg-config folder relative to the prefix.
 function(run step)
@@ -22,7 +23,33 @@ run("configure the example" ${CMAKE_COMMAND} -S ${example} -B ${PREFIX}/hello-cm
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${PREFIX}/usr)
 run("build the example" ${CMAKE_COMMAND} --build ${PREFIX}/hello-cmake)
 run("replay the example's journal" ${zundrel} --quiet --module-path ${PREFIX}/hello-cmake/modules
-    replay ${example}/hello.zjl)
+    replay --strict ${example}/hello.zjl)
+# The example's own test, through the imported target of the runner.
+run("run the example's tests" ${CMAKE_CTEST_COMMAND} --test-dir ${PREFIX}/hello-cmake --output-on-failure)
+if(NOT EXISTS ${PREFIX}/hello-cmake/hello-journal.xml)
+  message(FATAL_ERROR "the example's test wrote no JUnit report")
+endif()
+
+# Installed under a relative prefix, the module and its resources land there and nowhere else.
+run("install the example under a relative prefix" ${CMAKE_COMMAND} -E chdir ${PREFIX} ${CMAKE_COMMAND} --install
+    hello-cmake --prefix hello-stage)
+set(staged ${PREFIX}/hello-stage/lib/zundrel/modules)
+foreach(file libHello.so catalogs/en/HelloGreetCmd.zcat catalogs/fr/HelloGreetCmd.zcat
+             styles/HelloGreetingCtl.QORSYPStyle.zstyle)
+  if(NOT EXISTS ${staged}/${file})
+    message(FATAL_ERROR "the example's installation lacks ${staged}/${file}")
+  endif()
+endforeach()
+if(EXISTS ${PREFIX}/usr/lib/zundrel/modules/libHello.so)
+  message(FATAL_ERROR "the example installed under a prefix of its own wrote into the platform's")
+endif()
+set(report ${PREFIX}/hello-stage/results.xml)
+run("replay the example's journal from its installation" ${zundrel} --quiet --module-path ${staged}
+    replay --strict --junit ${report} ${example}/hello.zjl)
+file(READ ${report} junit)
+if(NOT junit MATCHES "<testsuite name=\"zundrel replay\" tests=\"1\" failures=\"0\" errors=\"0\"")
+  message(FATAL_ERROR "the JUnit report of the example's journal is not one passed test case:\n${junit}")
+endif()
 
 if(NOT PKG_CONFIG)
   return()
@@ -42,4 +69,4 @@ file(COPY ${example}/resources/catalogs ${example}/resources/styles DESTINATION 
 run("build the example with pkg-config" ${CXX_COMPILER} -std=c++20 -fPIC -shared -fvisibility=hidden
     -fvisibility-inlines-hidden ${sources} ${flags} -o ${modules}/libHello.so)
 run("replay the example's journal (pkg-config build)" ${zundrel} --quiet --module-path ${modules}
-    replay ${example}/hello.zjl)
+    replay --strict ${example}/hello.zjl)

@@ -18,6 +18,13 @@
 # they are copied beside the library, where the platform looks for a loaded module's catalogs and
 # styles. OUTPUT_DIRECTORY is where the library and its resources go (default: modules/ in the
 # current binary folder): the folder to hand to `zundrel --module-path`.
+#
+#   zundrel_install_module(<name> [DESTINATION <folder>] [COMPONENT <component>])
+#
+# Installs lib<name>.so and the catalogs and styles of its RESOURCES beside it, into DESTINATION,
+# relative to the installation prefix unless absolute (default: Zundrel_INSTALL_MODULEDIR,
+# lib/zundrel/modules). Under the platform's own prefix the module loads with the platform's own;
+# under any other, its folder is the one to give to `zundrel --module-path`.
 function(zundrel_add_module name)
   cmake_parse_arguments(PARSE_ARGV 1 module "" "RESOURCES;OUTPUT_DIRECTORY" "SOURCES")
   if(module_UNPARSED_ARGUMENTS)
@@ -46,6 +53,7 @@ function(zundrel_add_module name)
     return()
   endif()
   get_filename_component(resources ${module_RESOURCES} ABSOLUTE)
+  set_target_properties(${name} PROPERTIES ZUNDREL_MODULE_RESOURCES ${resources})
   file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${resources}/catalogs/*.zcat ${resources}/styles/*.zstyle)
   if(NOT resource_files)
     message(FATAL_ERROR "zundrel_add_module(${name}): ${resources} holds no catalogs/<locale>/*.zcat "
@@ -60,4 +68,31 @@ function(zundrel_add_module name)
   endforeach()
   add_custom_target(${name}_resources ALL DEPENDS ${copies})
   add_dependencies(${name} ${name}_resources)
+endfunction()
+
+function(zundrel_install_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 install "" "DESTINATION;COMPONENT" "")
+  if(install_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zundrel_install_module(${name}): unknown arguments ${install_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT TARGET ${name})
+    message(FATAL_ERROR "zundrel_install_module(${name}): no such target (make it with zundrel_add_module)")
+  endif()
+  set(destination ${install_DESTINATION})
+  if(NOT destination)
+    set(destination ${Zundrel_INSTALL_MODULEDIR})
+  endif()
+  if(NOT destination)
+    set(destination lib/zundrel/modules)
+  endif()
+  set(component)
+  if(install_COMPONENT)
+    set(component COMPONENT ${install_COMPONENT})
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION ${destination} ${component})
+  get_target_property(resources ${name} ZUNDREL_MODULE_RESOURCES)
+  if(resources)
+    install(DIRECTORY ${resources}/ DESTINATION ${destination} ${component} FILES_MATCHING PATTERN "*.zcat"
+            PATTERN "*.zstyle")
+  endif()
 endfunction()

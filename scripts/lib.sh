@@ -7,7 +7,7 @@ set -euo pipefail
 ZUNDREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 ZUNDREL_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config dpkg-dev
   libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev libpcre2-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   libicu-dev
@@ -18,7 +18,7 @@ ZUNDREL_PACKAGES=(
   # A spreadsheet, without its windows: a studio test opens the CSV export in it and saves it back.
   libreoffice-calc-nogui
   clang libclang-rt-14-dev
-  locales
+  locales zsh
 )
 
 # The number-text tests switch the C library to a locale with a decimal comma, to show that number

@@ -115,4 +115,8 @@ public:
   /// The parameter dictionary, or null when the knowledge services are not started.
   static QORIParmDictionary_var GetParmDictionary();
   static QORIVolatileFactory_var GetVolatileFactory();
+  /// The magnitude whose units a parameter of `type` is measured in: Length for "LengthParameter",
+  /// the type itself for a magnitude; null for a type without units (Real, Integer, String,
+  /// Boolean...) and for a null type. A new handle on a type that lives as long as the platform.
+  static QORICkeMagnitude_var GetMagnitudeOfType(QORIType* type);
 };

@@ -17,7 +17,8 @@ enum class FactKind {
   Notification,   // operation: the notification's class name; text: the sender's class name
   CommandStarted, // text: the command's class name
   CommandEnded,   // text: the command's class name
-  CheckFailure,   // text: the report (expression or message, source, line)
+  CheckFailure,   // text: the report (expression or message, source, line); title: the report without
+                  // its source and line
   Error,          // text: "CATALOG/KEY"; title: the message text; arguments: the severity; result: the code
   Log,            // text: the diagnostic log line
   EventError,     // text: what an event or command raised (null-handle error and the like)

@@ -55,8 +55,8 @@ QOR_PLATFORM_API const SessionSettings& CurrentSessionSettings();
 /// current and gives them back, with null, before they go).
 QOR_PLATFORM_API void SetCurrentSessionSettings(const SessionSettings* settings);
 
-/// The locale to use: `explicitChoice` when not empty, else the language of LANG when it is one
-/// of en/fr, else "en".
+/// The locale to use: `explicitChoice` when not empty, else the language of the first of LC_ALL,
+/// LC_MESSAGES and LANG that is set and not empty, when it is fr or en; else "en".
 QOR_PLATFORM_API std::string ResolveLocale(const std::string& explicitChoice);
 
 /// Folders beside the running program: <bin>/../share/zundrel (installed) or the source tree's

@@ -28,4 +28,8 @@ CatalogFile ParseCatalogText(const std::string& text);
 /// Reads the file at `path`; `found` is false (and nothing else is set) when it cannot be opened.
 CatalogFile ReadCatalogFile(const std::string& path);
 
+/// Why `key` of `catalog` has no text in the session's locale (QORMsgCatalog reads it so): the
+/// catalog is not found or does not define the key. Empty when it has a text.
+std::string WhyCatalogHasNoText(const std::string& catalog, const std::string& key);
+
 } // namespace qor::framework

@@ -79,6 +79,17 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 } // namespace
 
+std::string qor::framework::WhyCatalogHasNoText(const std::string& catalog, const std::string& key) {
+  if (!qor::framework::IsPlainResourceName(catalog)) return "a message catalog is named, never given by path";
+  const qor::framework::CatalogFile& file = CatalogNamed(catalog);
+  const std::string locale = qor::CurrentSessionSettings().locale == kKeysLocale
+                                 ? std::string(kReferenceLocale)
+                                 : qor::CurrentSessionSettings().locale;
+  if (!file.found) return "no catalog " + catalog + " is found for the locale " + locale;
+  if (file.entries.count(key) == 0) return "the catalog " + catalog + " of the locale " + locale + " defines no key " + key;
+  return "";
+}
+
 QORUnicodeString QORMsgCatalog::BuildMessage(const char* catalog, const char* key, const QORUnicodeString* parameters,
                                              int parameterCount, const QORUnicodeString& defaultMessage, const char*) {
   std::optional<std::string> text = LookUp(catalog, key);

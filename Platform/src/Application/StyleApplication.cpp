@@ -1,6 +1,7 @@
 // Applies a style resource to a styled control: checks every binding against the control's
 // introspection meta-class first, then builds the named controls and binds them.
 #include "Application/ResourceNames.h"
+#include "Application/MessageCatalogFile.h"
 #include "Application/StyleFile.h"
 #include "Application/UiInternals.h"
 #include "Framework/QORCatalog.h"
@@ -88,8 +89,14 @@ QORVidWidget* BuildControl(QORVidCtl& parent, const StyleControl& control) {
   return nullptr;
 }
 
-void ApplyText(QORVidWidget& widget, const StyleControl& control) {
+/// A text the style names but no catalog gives leaves its control blank: said, with the line.
+void ApplyText(QORVidWidget& widget, const StyleControl& control, const std::string& file) {
   if (control.textCatalog.empty()) return;
+  if (const std::string why = WhyCatalogHasNoText(control.textCatalog, control.textKey); !why.empty()) {
+    const std::string message = "style text missing: text=" + control.textCatalog + "/" + control.textKey + " of " +
+                                control.name + ": " + why;
+    CheckFailure__(message.c_str(), file.c_str(), control.line);
+  }
   const QORUnicodeString text = QORMsgCatalog::BuildMessage(control.textCatalog.c_str(), control.textKey.c_str());
   if (control.controlClass == StyleControlClass::Label) {
     static_cast<QORVidGPLabel&>(widget).SetText(text);
@@ -168,7 +175,7 @@ HRESULT ApplyStyle(QORVidCtl& control, const std::string& styleName) {
   data->layout = LayoutOf(style);
   for (const StyleControl& definition : style.controls) {
     QORHandle<QORVidWidget> widget = QORHandle<QORVidWidget>::Adopt(BuildControl(control, definition));
-    ApplyText(*widget, definition);
+    ApplyText(*widget, definition, file);
     data->named[definition.name] = widget.get();
     if (!definition.property.empty()) {
       auto& binding = data->properties[definition.property];

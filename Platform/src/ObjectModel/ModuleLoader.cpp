@@ -1,6 +1,7 @@
 // The module loader: opens module libraries and walks each one's registration table once.
 #include "Platform/ModuleLoader.h"
 
+#include "Framework/QORDiagnostics.h"
 #include "Framework/QORDictionary.h"
 #include "ObjectModel/ObjectModelInternals.h"
 #include "Platform/Settings.h"
@@ -54,6 +55,17 @@ QOROMModule* PickModule(const std::vector<QOROMModule*>& candidates, const std::
   return candidates.empty() ? nullptr : candidates.front();
 }
 
+/// A module object whose name is not its file's: the platform goes by the file, which the module's
+/// own messages and resources then contradict.
+void ReportMisnamedModule(const std::string& name, const std::string& path, const QOROMModule& module) {
+  const char* own = module.GetName();
+  if (own && name == own) return;
+  const std::string message = "module " + name + ": " + std::filesystem::path(path).filename().string() +
+                              " builds the module object \"" + (own ? own : "") +
+                              "\"; a module object is named like its library (lib" + name + ".so)";
+  CheckFailure__(message.c_str(), "QOROMModule", __LINE__);
+}
+
 /// A library opened before under another name: opening it again built no module object.
 const LoadedModule* LoadedWithLibrary(const Modules& modules, void* library) {
   for (const auto& [name, loaded] : modules.loaded) {
@@ -78,8 +90,23 @@ std::string RunEntry(QORRegistrationFunction entry) {
   }
 }
 
+thread_local std::string registeringModule;
+
+/// Names `module` as the one registering for the scope's life.
+class RegisteringScope {
+public:
+  explicit RegisteringScope(const std::string& module) : _previous(std::exchange(registeringModule, module)) {}
+  ~RegisteringScope() { registeringModule = std::move(_previous); }
+  RegisteringScope(const RegisteringScope&) = delete;
+  RegisteringScope& operator=(const RegisteringScope&) = delete;
+
+private:
+  std::string _previous;
+};
+
 qor::ModuleLoadResult WalkTable(const std::string& name, const QOROMModule& module) {
   const QOROMModuleInfo& info = module.GetInfo();
+  const RegisteringScope registering(name);
   qor::ModuleLoadResult result;
   std::ostringstream failures;
   int position = 0;
@@ -197,6 +224,7 @@ ModuleLoadResult LoadModuleFile(const std::string& name, const std::string& path
       dlclose(library);
       return Failure("module " + name + ": " + path + " has no registration table (it built no module object)");
     }
+    ReportMisnamedModule(name, path, *opened.module);
     known = modules.loaded.insert_or_assign(name, opened).first;
     if (opened.registered) return {true, {}, 0};
   }
@@ -240,6 +268,10 @@ std::vector<std::filesystem::path> LoadedModuleFolders() {
 } // namespace qor
 
 namespace qor::objectmodel {
+
+const std::string& RegisteringModule() {
+  return registeringModule;
+}
 
 void ForgetRegisteredModules() {
   Modules& modules = TheModules();

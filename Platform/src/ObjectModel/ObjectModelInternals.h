@@ -96,4 +96,8 @@ void KnowTypeName(const char* typeName);
 /// its table again.
 void ForgetRegisteredModules();
 
+/// The module whose registration table is being walked on this thread (its file's name), empty
+/// outside a walk: what the class dictionary names as a registration's owner.
+const std::string& RegisteringModule();
+
 } // namespace qor::objectmodel

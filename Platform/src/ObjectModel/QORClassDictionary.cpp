@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -22,6 +24,8 @@ struct Dictionary {
   std::mutex mutex;
   std::vector<ExtensionRegistration> extensions; // in registration order
   std::map<std::string, QORClassFactory, std::less<>> factories;
+  /// Who registered each factory: a module's name, empty for the program or the platform.
+  std::map<std::string, std::string, std::less<>> owners;
   std::map<std::string, std::vector<std::string>, std::less<>> declaredTypes; // class -> further types
   std::vector<void (*)()> resetHooks;
 };
@@ -130,9 +134,27 @@ void QORFillDictionary::Register(const char* className, QORClassFactory factory)
     CheckFailure__("class registration without name or factory", "QORFillDictionary", __LINE__);
     return;
   }
-  Dictionary& dictionary = TheDictionary();
-  std::lock_guard lock(dictionary.mutex);
-  dictionary.factories[className] = factory;
+  const std::string& module = qor::objectmodel::RegisteringModule();
+  std::optional<std::string> replaced;
+  {
+    Dictionary& dictionary = TheDictionary();
+    std::lock_guard lock(dictionary.mutex);
+    auto known = dictionary.factories.find(std::string_view(className));
+    if (known != dictionary.factories.end() && known->second != factory) {
+      const std::string& owner = dictionary.owners[className];
+      if (owner != module) replaced = owner;
+    }
+    dictionary.factories[className] = factory;
+    dictionary.owners[className] = module;
+  }
+  // The later registration wins, as it always did; a module that takes another's name over
+  // changes what every journal and menu creating that name gets, so it is said.
+  if (replaced) {
+    const auto who = [](const std::string& owner) { return owner.empty() ? std::string("the program") : "module " + owner; };
+    const std::string message = who(module) + " replaces the class \"" + className + "\" that " + who(*replaced) +
+                                " registered under the same name";
+    CheckFailure__(message.c_str(), "QORFillDictionary", __LINE__);
+  }
 }
 
 void* ToCreateBOA(QORBaseUnknown* object, QORBaseUnknown*, QORMetaClass* extensionMeta, const QORIID& iid,
@@ -324,6 +346,7 @@ void ResetClassDictionary() {
     std::lock_guard lock(dictionary.mutex);
     dictionary.extensions.clear();
     dictionary.factories.clear();
+    dictionary.owners.clear();
     hooks = dictionary.resetHooks;
   }
   objectmodel::ForgetRegisteredModules();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <system_error>
 
 namespace qor {
@@ -70,8 +71,14 @@ void SetCurrentSessionSettings(const SessionSettings* settings) {
 
 std::string ResolveLocale(const std::string& explicitChoice) {
   if (!explicitChoice.empty()) return explicitChoice;
-  const std::string language = LanguageOf(std::getenv("LANG"));
-  if (language == "en" || language == "fr") return language;
+  // As the C library chooses the language of messages: the first of these that is set and not
+  // empty decides, even when it names a language without catalogs.
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    const std::string language = LanguageOf(value);
+    return language == "fr" ? language : "en";
+  }
   return "en";
 }
 

@@ -1796,4 +1796,14 @@ std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, st
   return Read(source, origin, error);
 }
 
+std::vector<std::string_view> ModelFieldNames(ModelFields container) {
+  const Container known = container == ModelFields::Entry    ? Container::Entry
+                          : container == ModelFields::Object ? Container::Object
+                                                             : Container::Settings;
+  std::vector<std::string_view> names;
+  for (Field field : FieldsOf(known))
+    names.push_back(NameOf(field));
+  return names;
+}
+
 } // namespace qor

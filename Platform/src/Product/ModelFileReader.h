@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -32,5 +34,11 @@ std::unique_ptr<ProductData> ReadModelText(std::string_view text, const std::str
 /// pieces, never held whole.
 std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, std::uint64_t maxBytes,
                                            std::string& error, WorkProgress* progress = nullptr);
+
+/// The containers of the format whose fields comparing and merging go through one by one.
+enum class ModelFields { Entry, Object, Settings };
+/// The names of the fields that a parameter or navigation entry, an object, or the settings know,
+/// in the order of the format's table.
+std::vector<std::string_view> ModelFieldNames(ModelFields container);
 
 } // namespace qor

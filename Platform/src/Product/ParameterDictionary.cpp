@@ -117,6 +117,15 @@ QORIVolatileFactory_var QORCkeGlobalFunctions::GetVolatileFactory() {
   return QORIVolatileFactory_var(&qor::VolatileFactory::Instance());
 }
 
+QORICkeMagnitude_var QORCkeGlobalFunctions::GetMagnitudeOfType(QORIType* type) {
+  // A parameter type derives from the magnitude it is measured in (ParameterDictionary's table).
+  for (const qor::TypeNode* node = qor::TypeNode::Of(type); node; node = node->Base()) {
+    if (const auto* magnitude = dynamic_cast<const qor::KnowledgeMagnitude*>(node))
+      return QORICkeMagnitude_var(const_cast<qor::KnowledgeMagnitude*>(magnitude));
+  }
+  return nullptr;
+}
+
 QORIType* QORParmDictionary::RealType() {
   return qor::ParameterDictionary::Instance().Real();
 }

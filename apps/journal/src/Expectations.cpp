@@ -37,6 +37,12 @@ std::string FactText(const qor::Fact& fact) {
   return fact.text;
 }
 
+/// A check failure's report without the source and line that the transcript shows after it, which
+/// move whenever the code does.
+std::string CheckReport(const qor::Fact& fact) {
+  return fact.title;
+}
+
 /// The operations of the writes made on model parameters. Writes on the module's own volatile
 /// lists carry no model path: they are not model writes.
 std::vector<std::string> ModelWrites(const std::vector<qor::Fact>& facts) {
@@ -219,6 +225,8 @@ Verdict Evaluate(const Expectation& expectation, const ExpectationContext& conte
     return CompareTexts(expectation.values, FactWords(facts, qor::FactKind::Log, FactText));
   case ExpectKind::Errors:
     return CompareTexts(expectation.values, FactWords(facts, qor::FactKind::Error, FactText));
+  case ExpectKind::Checks:
+    return CompareTexts(expectation.values, FactWords(facts, qor::FactKind::CheckFailure, CheckReport));
   case ExpectKind::Reorderable:
     return ReorderableExpectation(expectation, context.reorder);
   case ExpectKind::Children:

@@ -139,6 +139,7 @@ std::string ParseExpectation(const std::vector<std::string>& words, Expectation&
   if (what == "writes") return listOf(ExpectKind::Writes);
   if (what == "log") return listOf(ExpectKind::Log);
   if (what == "errors") return listOf(ExpectKind::Errors);
+  if (what == "checks") return listOf(ExpectKind::Checks);
   if (what == "messages") {
     if (rest.size() % 3 != 0) return Usage("expect messages [ICON \"TITLE\" \"TEXT\" ...]");
     for (std::size_t i = 0; i < rest.size(); i += 3)

@@ -63,6 +63,7 @@ enum class ExpectKind {
   Command,         // field: running|none
   Log,             // values: the lines
   Errors,          // values: CATALOG/KEY each
+  Checks,          // values: the check failures' reports, each without its source and line
   Reorderable,     // subject: path (empty for "none"); values: the type
   Children,        // subject: object path; values: the ids
   Published,       // subject: parameter path; values: the name, or "none"

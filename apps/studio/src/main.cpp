@@ -1,7 +1,10 @@
 // Zundrel Studio: a person edits, publishes and reorders a product's parameters through the module.
 #include "MainWindow.h"
 #include "MessagePresenter.h"
+#include "StudioCommandLine.h"
 #include "StudioController.h"
+
+#include "StandardStreams.h"
 
 #include "Platform/ModuleLoader.h"
 #include "Platform/Repository.h"
@@ -10,30 +13,28 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Zundrel Studio"));
-  QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+#include <cstdlib>
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Edits, publishes and reorders the parameters of a product."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  QCommandLineOption resources(QStringLiteral("resources"), QStringLiteral("Resource folder (catalogs, styles)."),
-                               QStringLiteral("DIR"));
-  QCommandLineOption modulePath(QStringLiteral("module-path"),
-                                QStringLiteral("Folders of module libraries, separated by ':'."),
-                                QStringLiteral("DIR"));
-  QCommandLineOption locale(QStringLiteral("locale"), QStringLiteral("Language: en or fr."), QStringLiteral("NAME"));
-  QCommandLineOption author(
-      QStringLiteral("author"),
-      QStringLiteral("Author of the revisions committed to a repository (default: the user name)."),
-      QStringLiteral("NAME"));
-  parser.addOptions({resources, modulePath, locale, author});
-  parser.addPositionalArgument(QStringLiteral("file"),
-                               QStringLiteral("The model file to open (.zmodel.json), or URL#ROOT of a product in a "
-                                              "repository (sqlite:team.db#Bracket, postgresql://...#Bracket)."));
+int main(int argc, char** argv) {
+  zundrel::CheckStandardStreamsAtExit("zundrel-studio", EXIT_FAILURE);
+  QCoreApplication::setApplicationName(QStringLiteral("Zundrel Studio"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ZUNDREL_VERSION));
+  if (studio::StudioCommandLine::AsksOnlyForInformation(argc, argv)) {
+    // The window's application needs a display; these answers do not.
+    QCoreApplication information(argc, argv);
+    studio::StudioCommandLine commandLine;
+    commandLine.Parser().process(information);
+    return 0;
+  }
+  QApplication application(argc, argv);
+
+  studio::StudioCommandLine commandLine;
+  QCommandLineParser& parser = commandLine.Parser();
   parser.process(application);
+  const QCommandLineOption& resources = commandLine.Resources();
+  const QCommandLineOption& modulePath = commandLine.ModulePath();
+  const QCommandLineOption& locale = commandLine.Locale();
+  const QCommandLineOption& author = commandLine.Author();
 
   qor::PlatformSettings& settings = qor::Settings();
   settings.resourceDir = parser.isSet(resources) ? std::filesystem::path(parser.value(resources).toStdString())

@@ -79,9 +79,11 @@ JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
   _settings = _startSettings;
   qor::ClearFacts();
   _caused = CausedFacts();
+  _review = StrictReview();
   JournalStatus status = JournalStatus::Passed;
   for (const JournalCommand& command : journal.commands) {
     const bool isExpectation = command.verb == Verb::Expect;
+    if (!isExpectation) FailStrictly(_review.Unnamed());
     // A new model ends the session before it: what the closing causes belongs to that session.
     if (command.verb == Verb::Model) CloseSession();
     if (!isExpectation) _caused.Begin();
@@ -92,6 +94,9 @@ JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
     if (!isExpectation) {
       _caused.End();
       _transcript.Facts(_caused.Facts());
+      _review.Caused(command, _caused.Facts());
+    } else {
+      _review.Named(command.expectation);
     }
     for (const std::string& detail : _details)
       _transcript.Detail(detail);
@@ -101,6 +106,7 @@ JournalStatus JournalRunner::Run(const ParsedJournal& journal) {
       break;
     }
   }
+  if (status == JournalStatus::Passed) FailStrictly(_review.Unnamed());
   CloseSession();
   if (status == JournalStatus::Passed && _failed) status = JournalStatus::Failed;
   return status;
@@ -174,6 +180,7 @@ void JournalRunner::CloseSession() {
     _transcript.Note("(session closed)");
     _transcript.Facts(facts);
   }
+  FailStrictly(StrictReview::Unnameable(facts, _sessionLine));
   if (left.empty()) return;
   _failed = true;
   const std::string count = left.size() == 1 ? "1 platform object" : std::to_string(left.size()) + " platform objects";
@@ -318,6 +325,14 @@ void JournalRunner::Expect(const JournalCommand& command) {
   if (verdict.holds) return;
   _failed = true;
   _transcript.Failure(Location(command.line), command.text, verdict);
+}
+
+void JournalRunner::FailStrictly(const std::vector<StrictProblem>& problems) {
+  if (_strictness != Strictness::Strict) return;
+  for (const StrictProblem& problem : problems) {
+    _failed = true;
+    _transcript.Failure(Location(problem.line), problem.what);
+  }
 }
 
 std::string JournalRunner::Location(int line) const {

@@ -6,6 +6,7 @@
 #include "JournalChecks.h"
 #include "JournalSyntax.h"
 #include "Session.h"
+#include "StrictReview.h"
 #include "Transcript.h"
 
 #include <filesystem>
@@ -34,6 +35,8 @@ public:
 
   /// Who the revisions that the journal commits are by (the user name when not set).
   void SetAuthor(std::string author) { _author = std::move(author); }
+  /// Whether the strict rules (StrictReview) fail the journal too; lenient unless set.
+  void SetStrictness(Strictness strictness) { _strictness = strictness; }
 
 private:
   /// "" when the command ran (its expectation may have failed), else why it could not be run.
@@ -55,6 +58,8 @@ private:
   void ReorderValidate();
   void ReorderApply(const JournalCommand& command);
   void Expect(const JournalCommand& command);
+  /// Under the strict rules, each problem fails the journal.
+  void FailStrictly(const std::vector<StrictProblem>& problems);
 
   std::string Location(int line) const;
   std::filesystem::path Resolve(const std::string& relative) const;
@@ -78,6 +83,8 @@ private:
   std::optional<ReorderAnswer> _reorder;
   bool _failed = false;
   std::string _author;
+  Strictness _strictness = Strictness::Lenient;
+  StrictReview _review;
   /// What the session changed since its last commit, and the first fact of that stretch.
   std::unique_ptr<qor::ChangeRecording> _recording;
   std::size_t _recordingFrom = 0;

@@ -56,25 +56,39 @@ void Transcript::Facts(const std::vector<qor::Fact>& facts) {
 }
 
 void Transcript::Failure(const std::string& location, const std::string& what, const Verdict& verdict) {
-  _out << location << ": failed: " << qor::MaskPassword(what) << '\n';
-  _out << "  expected: " << verdict.expected << '\n';
-  _out << "  found:    " << verdict.found << '\n';
+  const std::string failure = location + ": failed: " + qor::MaskPassword(what) + "\n  expected: " +
+                              verdict.expected + "\n  found:    " + verdict.found;
+  _problems.push_back(failure);
+  _out << failure << '\n';
   _out.flush();
 }
 
 void Transcript::Failure(const std::string& location, const std::string& what) {
-  _out << location << ": failed: " << qor::MaskPassword(what) << '\n';
+  _problems.push_back(location + ": failed: " + qor::MaskPassword(what));
+  _out << _problems.back() << '\n';
   _out.flush();
 }
 
 void Transcript::Error(const std::string& message) {
+  _problems.push_back(Abridged(qor::MaskPassword(message)));
   _out.flush();
-  _errors << Abridged(qor::MaskPassword(message)) << '\n';
+  _errors << _problems.back() << '\n';
   _errors.flush();
 }
 
 void Transcript::Note(const std::string& line) {
   if (!_quiet) _out << qor::MaskPassword(line) << '\n';
+}
+
+void Transcript::FailedJournals(const std::vector<std::string>& journals) {
+  if (journals.empty()) return;
+  _out << "Failed journals:\n";
+  for (const std::string& journal : journals)
+    _out << "  " << qor::MaskPassword(journal) << '\n';
+}
+
+void Transcript::BeginJournal() {
+  _problems.clear();
 }
 
 void Transcript::Summary(int passed, int failed) {

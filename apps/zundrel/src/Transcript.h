@@ -32,13 +32,22 @@ public:
   void Error(const std::string& message);
   /// A line of the transcript outside any command (a journal's outcome).
   void Note(const std::string& line);
+  /// The journals that failed or could not run, each with its outcome, after the header "Failed
+  /// journals:"; always written, nothing when there are none.
+  void FailedJournals(const std::vector<std::string>& journals);
   /// "N passed, N failed", alone on its line, always written.
   void Summary(int passed, int failed);
+
+  /// Starts a journal: the failures and errors written from now on are its problems.
+  void BeginJournal();
+  /// The failures and errors written since BeginJournal, each as written.
+  const std::vector<std::string>& Problems() const { return _problems; }
 
 private:
   std::ostream& _out;
   std::ostream& _errors;
   bool _quiet;
+  std::vector<std::string> _problems;
 };
 
 } // namespace zundrel

@@ -1,8 +1,11 @@
 // zundrel: replays journals against the platform and the module, and shows or checks model files.
+#include "CommandLine.h"
+#include "DiffCommand.h"
 #include "JournalRunner.h"
-#include "JournalSyntax.h"
 #include "Monkey.h"
-#include "Transcript.h"
+#include "Replay.h"
+#include "StandardInput.h"
+#include "StandardStreams.h"
 
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
@@ -10,7 +13,6 @@
 #include "Platform/Settings.h"
 #include "Platform/ShownText.h"
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -26,36 +28,8 @@
 
 namespace {
 
-constexpr int kCannotRun = 2;
-
-struct Options {
-  std::string locale;
-  std::string modulePath;
-  std::string resources;
-  std::uint64_t maxModelSize = qor::kDefaultMaxModelBytes;
-  bool quiet = false;
-  bool writeAnywhere = false;
-  bool force = false;
-  std::vector<std::string> journals;
-  std::string model;
-  std::string path;
-  std::string author;
-  std::string url;
-  std::string file;
-  std::int64_t revision = 0;
-  zundrel::MonkeyOptions monkey;
-};
-
-/// CLI check of a ':'-separated list of folders: empty when each one exists.
-std::string ExistingFolders(std::string& list) {
-  std::stringstream folders(list);
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) return "Directory does not exist: " + folder;
-  }
-  return "";
-}
+using zundrel::kCannotRun;
+using zundrel::Options;
 
 void ApplySettings(const Options& options) {
   qor::PlatformSettings& settings = qor::Settings();
@@ -64,68 +38,6 @@ void ApplySettings(const Options& options) {
   settings.modulePath =
       options.modulePath.empty() ? qor::DefaultModulePath() : std::filesystem::path(options.modulePath);
   settings.maxModelBytes = options.maxModelSize;
-}
-
-/// The largest size a file can have (off_t): the top of --max-model-size's range.
-constexpr std::uint64_t kLargestSize = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-
-/// Reads a size in bytes, with a unit or without (4GB, 512MiB, 1000); false when it is none or
-/// lies outside 0 to kLargestSize.
-bool ReadSize(const std::string& text, std::uint64_t& bytes) {
-  std::size_t digits = 0;
-  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
-    ++digits;
-  if (digits == 0) return false;
-  std::string unit;
-  for (std::size_t at = digits; at < text.size(); ++at)
-    if (text[at] != ' ') unit += static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
-  static const std::pair<const char*, unsigned> kUnits[] = {{"", 0},  {"b", 0}, {"k", 1}, {"m", 2},
-                                                            {"g", 3}, {"t", 4}, {"p", 5}, {"e", 6}};
-  unsigned __int128 factor = 0;
-  for (const auto& [letter, power] : kUnits) {
-    const std::string name = letter;
-    unsigned base = 0;
-    if (unit == name || (power > 0 && unit == name + "b")) base = 1000;
-    if (power > 0 && unit == name + "ib") base = 1024;
-    if (base == 0) continue;
-    factor = 1;
-    for (unsigned i = 0; i < power; ++i)
-      factor *= base;
-  }
-  if (factor == 0) return false;
-  unsigned __int128 number = 0;
-  for (std::size_t at = 0; at < digits; ++at) {
-    number = number * 10 + static_cast<unsigned>(text[at] - '0');
-    if (number > kLargestSize) return false;
-  }
-  number *= factor;
-  if (number > kLargestSize) return false;
-  bytes = static_cast<std::uint64_t>(number);
-  return true;
-}
-
-/// CLI check and transform of --max-model-size: the size in bytes, or why it is refused.
-std::string SizeInRange(std::string& text) {
-  std::uint64_t bytes = 0;
-  if (!ReadSize(text, bytes))
-    return "'" + qor::EscapeControls(text) + "' is no size from 0 (no limit) to " + std::to_string(kLargestSize) +
-           " bytes (8 EiB); write a whole number of bytes, or one with a unit such as 4GB or 512MiB";
-  text = std::to_string(bytes);
-  return "";
-}
-
-/// CLI check of a revision number: a whole number from 1 to the largest revision a store keeps.
-std::string RevisionInRange(const std::string& text) {
-  std::int64_t number = 0;
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (failure == std::errc() && end == text.data() + text.size() && number >= 1) return "";
-  return "'" + qor::EscapeControls(text) + "' is no revision: write a whole number from 1 to " +
-         std::to_string(std::numeric_limits<std::int64_t>::max());
-}
-
-/// CLI check of --author.
-std::string AcceptableAuthor(const std::string& author) {
-  return qor::AuthorProblem(author);
 }
 
 /// A password on the command line shows to every user of the machine in the process list.
@@ -145,33 +57,18 @@ qor::SessionSettings StartSettings(const Options& options) {
   return settings;
 }
 
-/// Each journal in a fresh session; the worst status of all is the program's.
 int Replay(const Options& options) {
-  zundrel::Transcript transcript(std::cout, std::cerr, options.quiet);
-  const bool several = options.journals.size() > 1;
-  int passed = 0;
-  int failed = 0;
-  int status = 0;
-  for (const std::string& file : options.journals) {
-    if (several) transcript.Note("== " + file);
-    zundrel::ParsedJournal journal = zundrel::ReadJournal(file);
-    zundrel::JournalStatus outcome = zundrel::JournalStatus::NotRun;
-    if (journal.Ok()) {
-      zundrel::JournalRunner runner(file, transcript, StartSettings(options),
-                                    options.writeAnywhere ? zundrel::WritePolicy::Anywhere
-                                                          : zundrel::WritePolicy::InsideJournalFolder);
-      runner.SetAuthor(options.author);
-      outcome = runner.Run(journal);
-    } else {
-      transcript.Error(journal.error);
-    }
-    const int code = static_cast<int>(outcome);
-    (code == 0 ? passed : failed) += 1;
-    status = std::max(status, code);
-    if (several) transcript.Note(file + (code == 0 ? ": passed" : code == 1 ? ": failed" : ": not run"));
-  }
-  transcript.Summary(passed, failed);
-  return status;
+  zundrel::ReplayRequest request;
+  request.journals = options.journals;
+  request.settings = StartSettings(options);
+  request.writes =
+      options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
+  request.strictness = options.strict ? zundrel::Strictness::Strict : zundrel::Strictness::Lenient;
+  request.author = options.author;
+  request.junit = options.junit;
+  request.maxInputBytes = options.maxModelSize;
+  request.quiet = options.quiet;
+  return zundrel::ReplayJournals(request, std::cout, std::cerr);
 }
 
 std::string Author(const Options& options) {
@@ -180,8 +77,15 @@ std::string Author(const Options& options) {
 
 /// A model file, or a product of a repository when `model` is `URL#ROOT` (relative SQLite paths
 /// from the working folder).
+/// A model file, or the model on standard input for '-' (within the size allowed for files).
+std::unique_ptr<qor::Product> LoadModelFile(const std::string& file, std::string& error) {
+  if (!zundrel::IsStandardInput(file)) return qor::Product::Load(file, error);
+  const std::optional<std::string> text = zundrel::ReadStandardInput(qor::Settings().maxModelBytes, error);
+  return text ? qor::Product::LoadFromText(*text, zundrel::kStandardInputName, error) : nullptr;
+}
+
 std::unique_ptr<qor::Product> LoadModel(const std::string& model, std::string& error) {
-  if (!qor::IsRepositoryUrl(model)) return qor::Product::Load(model, error);
+  if (!qor::IsRepositoryUrl(model)) return LoadModelFile(model, error);
   std::optional<qor::ProductAddress> address = qor::ParseProductUrl(model, ".", error);
   if (!address) return nullptr;
   std::shared_ptr<qor::Repository> repository =
@@ -207,7 +111,7 @@ std::shared_ptr<qor::Repository> OpenRepository(const std::string& url, qor::Rep
 
 int Import(const Options& options) {
   std::string error;
-  std::unique_ptr<qor::Product> product = qor::Product::Load(options.file, error);
+  std::unique_ptr<qor::Product> product = LoadModelFile(options.file, error);
   std::shared_ptr<qor::Repository> repository =
       product ? OpenRepository(options.url, qor::Repository::OpenMode::Create, nullptr, error) : nullptr;
   if (!repository || !repository->Import(*product, Author(options), error)) {
@@ -227,6 +131,10 @@ int Export(const Options& options) {
       address ? qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error) : nullptr;
   std::unique_ptr<qor::RepositoryProduct> hold;
   std::unique_ptr<qor::Product> product = repository ? repository->Load(address->root, hold, error) : nullptr;
+  if (product && zundrel::IsStandardInput(options.file)) {
+    std::cout << product->ToText();
+    return 0;
+  }
   qor::SaveOptions saving;
   saving.replaceDatabase = options.force;
   if (!product || !product->Save(options.file, error, nullptr, saving)) {
@@ -326,37 +234,43 @@ int Show(const Options& options) {
   return status;
 }
 
+/// Each model on its own: one that cannot be loaded does not keep the others from being checked.
 int Check(const Options& options) {
-  std::string error;
-  if (!LoadModel(options.model, error)) {
-    std::cerr << error << '\n';
-    return kCannotRun;
+  int status = 0;
+  for (const std::string& model : options.models) {
+    std::string error;
+    if (!LoadModel(model, error)) {
+      std::cerr << error << '\n';
+      status = kCannotRun;
+      continue;
+    }
+    const std::string shown = zundrel::IsStandardInput(model) ? zundrel::kStandardInputName : qor::MaskPassword(model);
+    std::cout << shown << ": ok\n";
   }
-  std::cout << qor::MaskPassword(options.model) << ": ok\n";
-  return 0;
+  return status;
 }
 
-enum class Command { Replay, Show, Check, Monkey, Import, Export, History, Revert };
-
 /// Runs the chosen command; memory running out anywhere ends it with a message, never an abort.
-int RunCommand(const Options& options, Command command) {
+int RunCommand(const Options& options, zundrel::Command command) {
   try {
     switch (command) {
-    case Command::Replay:
+    case zundrel::Command::Replay:
       return Replay(options);
-    case Command::Show:
+    case zundrel::Command::Show:
       return Show(options);
-    case Command::Monkey:
+    case zundrel::Command::Monkey:
       return zundrel::RunMonkey(options.monkey, StartSettings(options), std::cout, std::cerr);
-    case Command::Import:
+    case zundrel::Command::Import:
       return Import(options);
-    case Command::Export:
+    case zundrel::Command::Export:
       return Export(options);
-    case Command::History:
+    case zundrel::Command::History:
       return History(options);
-    case Command::Revert:
+    case zundrel::Command::Revert:
       return Revert(options);
-    case Command::Check:
+    case zundrel::Command::Diff:
+      return zundrel::RunDiff(options.model, options.otherModel, options.path, options.json, LoadModel);
+    case zundrel::Command::Check:
       break;
     }
     return Check(options);
@@ -369,87 +283,15 @@ int RunCommand(const Options& options, Command command) {
 } // namespace
 
 int main(int argc, char** argv) {
+  zundrel::CheckStandardStreamsAtExit("zundrel", kCannotRun);
   Options options;
-  CLI::App app("Replays Zundrel journals headlessly, and shows or checks model files.", "zundrel");
-  app.set_version_flag("--version", "zundrel " ZUNDREL_VERSION);
-  app.add_option("--locale", options.locale, "Catalog locale: en, fr or keys (default: from LANG, else en)")
-      ->check(CLI::IsMember({"en", "fr", "keys"}));
-  app.add_option("--module-path", options.modulePath,
-                 "Folders of module libraries (lib<Name>.so), separated by ':'; every module found is loaded, "
-                 "with its catalogs and styles from beside its library")
-      ->check(CLI::Validator(ExistingFolders, "DIR[:DIR...]"));
-  app.add_option("--resources", options.resources, "Folder holding catalogs/ and styles/")
-      ->check(CLI::ExistingDirectory);
-  app.add_flag("--quiet", options.quiet, "Print only failures, errors and the summary");
-  app.add_option("--max-model-size", options.maxModelSize,
-                 "Largest model file loaded, in bytes or with a unit (4GB, 512MiB); 0 for no limit (default: 2GiB)")
-      ->transform(CLI::Validator(SizeInRange, "SIZE"));
-  app.add_option("--author", options.author,
-                 "Author of the revisions committed to a repository (default: the user name); no control "
-                 "characters")
-      ->check(CLI::Validator(AcceptableAuthor, "NAME"));
-  app.require_subcommand(1);
-
-  CLI::App* replay = app.add_subcommand("replay", "Run journals; exit 0 when every expectation held, 1 when one "
-                                                  "did not, 2 when a journal or its model cannot be run");
-  replay->add_option("journals", options.journals, "Journal files (.zjl)")->required();
-  replay->add_flag("--write-anywhere", options.writeAnywhere,
-                   "Let save lines write outside the journal's folder (never over the journal itself)");
-  replay->fallthrough();
-  CLI::App* show = app.add_subcommand("show", "Print a model, or one parameter's state, as JSON");
-  show->add_option("model", options.model, "Model file (.zmodel.json), or URL#ROOT of a repository")->required();
-  show->add_option("path", options.path, "Path of a parameter, such as Bracket/Length");
-  show->fallthrough();
-  CLI::App* check = app.add_subcommand("check", "Validate a model file");
-  check->add_option("model", options.model, "Model file (.zmodel.json), or URL#ROOT of a repository")->required();
-  check->fallthrough();
-  CLI::App* monkey = app.add_subcommand("monkey", "Make random user events on the edit panel of every parameter "
-                                                  "and check the session after each; exit 1 with the shortest "
-                                                  "failing journal when a check fails");
-  monkey->add_option("--seed", options.monkey.seed, "Seed of the random events")->capture_default_str();
-  monkey->add_option("--events", options.monkey.events, "Number of user events")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
-  monkey->add_option("model", options.monkey.model, "Model file (default: the bracket sample)");
-  monkey->fallthrough();
-  CLI::App* import = app.add_subcommand("import", "Put a model file in a repository as a new product (revision 1)");
-  import->add_option("file", options.file, "Model file (.zmodel.json)")->required();
-  import->add_option("url", options.url, "Repository: sqlite:PATH (made when missing) or postgresql://...")->required();
-  import->fallthrough();
-  CLI::App* exportCommand = app.add_subcommand("export", "Write a product of a repository as a model file");
-  exportCommand->add_option("url", options.url, "URL#ROOT of the product")->required();
-  exportCommand->add_option("file", options.file, "Model file written (atomically)")->required();
-  exportCommand->add_flag("--force", options.force,
-                          "Write over an SQLite database all the same (never over the repository read from)");
-  exportCommand->fallthrough();
-  CLI::App* history = app.add_subcommand("history", "List the revisions that changed a parameter, field by field");
-  history->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required();
-  history->add_option("path", options.path, "Path of the parameter, such as Bracket/Length")->required();
-  history->fallthrough();
-  CLI::App* revert = app.add_subcommand("revert", "Apply the inverse of a revision as a new revision; exit 1 when "
-                                                  "what it changed has changed again since");
-  revert->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required();
-  revert->add_option("revision", options.revision, "Number of the revision")
-      ->required()
-      ->check(CLI::Validator(RevisionInRange, "N"));
-  revert->fallthrough();
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error);
-    return code == 0 ? 0 : kCannotRun;
-  }
-
-  WarnOfPasswords({options.url, options.model});
+  zundrel::CommandLine commandLine(options);
+  int status = 0;
+  const std::optional<zundrel::Command> command = commandLine.Parse(argc, argv, std::cout, std::cerr, status);
+  if (!command) return status;
+  std::vector<std::string> arguments{options.url, options.model, options.otherModel};
+  arguments.insert(arguments.end(), options.models.begin(), options.models.end());
+  WarnOfPasswords(arguments);
   ApplySettings(options);
-  const Command command = *replay          ? Command::Replay
-                          : *show          ? Command::Show
-                          : *monkey        ? Command::Monkey
-                          : *import        ? Command::Import
-                          : *exportCommand ? Command::Export
-                          : *history       ? Command::History
-                          : *revert        ? Command::Revert
-                                           : Command::Check;
-  return RunCommand(options, command);
+  return RunCommand(options, *command);
 }

@@ -262,6 +262,25 @@ TEST_F(StyledControlTest, AStyleWithoutAControlLeavesItMissingAndAMistypedOneIsO
             nullptr);
 }
 
+TEST_F(StyledControlTest, ATextNoCatalogGivesIsReportedWithItsLineAndTheStyleStillApplies) {
+  QORHandle<ZTestPanel> panel = QORHandle<ZTestPanel>::Adopt(new ZTestPanel("ZTest.MissingText"));
+  EXPECT_EQ(panel->styleResult, S_OK);
+  EXPECT_NE(panel->RetrieveSypNamedObject("NameEditor"), nullptr);
+
+  const auto reports = FactTexts(qor::FactKind::CheckFailure);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_NE(reports[0].find("style text missing: text=ZTestPanel/NameLable of NameLabel: the catalog ZTestPanel of "
+                            "the locale en defines no key NameLable"),
+            std::string::npos)
+      << reports[0];
+  EXPECT_NE(reports[0].find("ZTest.MissingText.zstyle, line 5)"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[1].find("text=ZTestNoSuchCatalog/Apply of ApplyBtn: no catalog ZTestNoSuchCatalog is found for "
+                            "the locale en"),
+            std::string::npos)
+      << reports[1];
+  EXPECT_NE(reports[1].find("line 7)"), std::string::npos) << reports[1];
+}
+
 struct BadStyleCase {
   const char* name;
   const char* style;

@@ -100,10 +100,13 @@ expect children Bracket
 expect param Bracket/Length authorized
 expect param Bracket/Length value 0.0125
 expect command running
+expect checks "style not applied: no handler \"OnX\""
 )",
                                              "tour.zjl");
   ASSERT_TRUE(journal.Ok()) << journal.error;
-  ASSERT_EQ(journal.commands.size(), 20u);
+  ASSERT_EQ(journal.commands.size(), 21u);
+  EXPECT_EQ(journal.commands[20].expectation.kind, ExpectKind::Checks);
+  EXPECT_EQ(journal.commands[20].expectation.values, std::vector<std::string>{"style not applied: no handler \"OnX\""});
 
   const JournalCommand& select = journal.commands[3];
   EXPECT_EQ(select.line, 6);

@@ -2,6 +2,7 @@
 #include "Platform/ModuleLoader.h"
 #include "Framework/QORCatalog.h"
 #include "Platform/ClassDictionary.h"
+#include "Platform/Facts.h"
 #include "Platform/Settings.h"
 
 #include <dlfcn.h>
@@ -132,6 +133,47 @@ TEST_F(ModuleLoader, CatalogsBesideALoadedModuleAreFoundAfterTheResourceFolder) 
 
   qor::Settings() = saved;
   std::filesystem::remove_all(scratch);
+}
+
+/// The reports of the check failures recorded since fact `first`, without their places.
+std::vector<std::string> CheckReportsSince(std::size_t first) {
+  std::vector<std::string> reports;
+  for (const qor::Fact& fact : qor::FactsSince(first))
+    if (fact.kind == qor::FactKind::CheckFailure) reports.push_back(fact.title);
+  return reports;
+}
+
+std::string DiagnosedLibrary(const std::string& name) {
+  return std::string(ZUNDREL_TEST_DIAGNOSED_MODULE_DIR) + "/lib" + name + ".so";
+}
+
+TEST_F(ModuleLoader, AModuleThatTakesAnothersClassNameOverIsReportedNamingBoth) {
+  ASSERT_TRUE(qor::LoadModule("ObjectModelTestModule").ok);
+  const std::size_t first = qor::FactCount();
+  ASSERT_TRUE(qor::LoadModuleFile("ObjectModelRivalModule", DiagnosedLibrary("ObjectModelRivalModule")).ok);
+  EXPECT_EQ(CheckReportsSince(first),
+            std::vector<std::string>{"module ObjectModelRivalModule replaces the class \"ObjectModelTestWidget\" that "
+                                     "module ObjectModelTestModule registered under the same name"});
+  // The later registration still wins, as it did before it was reported.
+  QORBaseUnknown* made = qor::CreateByName("ObjectModelTestWidget");
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->IsA(), "ObjectModelRivalWidget");
+  made->Release();
+
+  // Registered again by its own module (a reset dictionary), a name is no one else's.
+  qor::ResetClassDictionary();
+  const std::size_t again = qor::FactCount();
+  ASSERT_TRUE(qor::LoadModule("ObjectModelTestModule").ok);
+  EXPECT_EQ(CheckReportsSince(again), std::vector<std::string>());
+}
+
+TEST_F(ModuleLoader, AModuleObjectNamedOtherwiseThanItsLibraryIsReported) {
+  const std::size_t first = qor::FactCount();
+  EXPECT_TRUE(qor::LoadModuleFile("ObjectModelMisnamedModule", DiagnosedLibrary("ObjectModelMisnamedModule")).ok);
+  EXPECT_EQ(CheckReportsSince(first),
+            std::vector<std::string>{"module ObjectModelMisnamedModule: libObjectModelMisnamedModule.so builds the "
+                                     "module object \"ObjectModelOtherName\"; a module object is named like its "
+                                     "library (libObjectModelMisnamedModule.so)"});
 }
 
 struct MissingCase {

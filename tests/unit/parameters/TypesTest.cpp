@@ -18,6 +18,12 @@ QORIType_var Find(const char* name) {
   return QORCkeGlobalFunctions::GetParmDictionary()->FindTypeByName(name);
 }
 
+/// The name of the magnitude of the type `name`, or "none".
+std::string MagnitudeName(const char* name) {
+  QORICkeMagnitude_var magnitude = QORCkeGlobalFunctions::GetMagnitudeOfType(name ? Find(name).get() : nullptr);
+  return magnitude ? magnitude->GetName().Utf8() : std::string("none");
+}
+
 bool KindOf(const char* type, const char* name) {
   return QORPLMParameterPrivateServices::IsaKindOf(Find(type), name);
 }
@@ -43,6 +49,17 @@ TEST(TypeNodes, AreTheNodesOfTheTypesAskedForWhileTypesComeAndGo) {
     EXPECT_EQ(qor::TypeNode::Of(type.get()), expected) << "round " << round;
     EXPECT_EQ(qor::TypeNode::Of(type.get()), expected) << "asked again, round " << round;
   }
+}
+
+TEST_F(TypeDictionary, GivesTheMagnitudeOfEveryParameterTypeOfAModelFile) {
+  for (const qor::MagnitudeDefinition& definition : qor::MagnitudeTable()) {
+    const std::string name(definition.name);
+    EXPECT_EQ(MagnitudeName((name + "Parameter").c_str()), name);
+    EXPECT_EQ(MagnitudeName(name.c_str()), name) << "a magnitude is its own";
+  }
+  for (const char* unitless : {"RealParameter", "IntegerParameter", "StringParameter", "BooleanParameter", "Real"})
+    EXPECT_EQ(MagnitudeName(unitless), "none") << unitless;
+  EXPECT_EQ(MagnitudeName(nullptr), "none");
 }
 
 TEST_F(TypeDictionary, FindsTypesIgnoringCase) {

@@ -1,10 +1,9 @@
 // Runs the real zundrel program on journals that cannot be run or whose expectations fail, and
 // checks its exit status, messages and summary.
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,42 +14,16 @@ namespace {
 
 const std::filesystem::path kData = ZUNDREL_RUNNER_DATA_DIR;
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string errors;
-};
+using zundrel_test::Contains;
+using zundrel_test::ProgramRun;
+using zundrel_test::ReadFile;
 
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-/// Runs zundrel with `arguments` (each quoted for the shell), its outputs caught in files.
 ProgramRun RunProgram(const std::vector<std::string>& arguments) {
-  const std::filesystem::path folder =
-      std::filesystem::path(testing::TempDir()) / testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::filesystem::create_directories(folder);
-  std::string command = std::string("'") + ZUNDREL_PROGRAM + "'";
-  for (const std::string& argument : arguments)
-    command += " '" + argument + "'";
-  command += " >'" + (folder / "out").string() + "' 2>'" + (folder / "errors").string() + "'";
-  const int raw = std::system(command.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = ReadFile(folder / "out");
-  run.errors = ReadFile(folder / "errors");
-  return run;
+  return zundrel_test::RunProgram(ZUNDREL_PROGRAM, arguments);
 }
 
 std::string Journal(const char* name) {
   return (kData / name).string();
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 struct UnrunnableCase {

@@ -1,0 +1,348 @@
+// The zundrel program's commands and options, with every text that describes them.
+#include "CommandLine.h"
+
+#include "Platform/Repository.h"
+#include "Platform/ShownText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+namespace zundrel {
+namespace {
+
+/// CLI check of a ':'-separated list of folders: empty when each one exists.
+std::string ExistingFolders(std::string& list) {
+  std::stringstream folders(list);
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) return "Directory does not exist: " + folder;
+  }
+  return "";
+}
+
+/// The first word of `argv` that is no option nor an option's value: the command's name, or
+/// nothing when there is none.
+std::optional<std::string> FirstCommandWord(const CLI::App& app, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") return i + 1 < argc ? std::optional<std::string>(argv[i + 1]) : std::nullopt;
+    if (word.size() < 2 || word.front() != '-') return word;
+    if (word.find('=') != std::string::npos) continue;
+    const CLI::Option* option = app.get_option_no_throw(word);
+    if (option && option->get_expected_max() > 0) ++i; // its value
+  }
+  return std::nullopt;
+}
+
+/// The largest size a file can have (off_t): the top of --max-model-size's range.
+constexpr std::uint64_t kLargestSize = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+/// Reads a size in bytes, with a unit or without (4GB, 512MiB, 1000); false when it is none or
+/// lies outside 0 to kLargestSize.
+bool ReadSize(const std::string& text, std::uint64_t& bytes) {
+  std::size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+    ++digits;
+  if (digits == 0) return false;
+  std::string unit;
+  for (std::size_t at = digits; at < text.size(); ++at)
+    if (text[at] != ' ') unit += static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+  static const std::pair<const char*, unsigned> kUnits[] = {{"", 0},  {"b", 0}, {"k", 1}, {"m", 2},
+                                                            {"g", 3}, {"t", 4}, {"p", 5}, {"e", 6}};
+  unsigned __int128 factor = 0;
+  for (const auto& [letter, power] : kUnits) {
+    const std::string name = letter;
+    unsigned base = 0;
+    if (unit == name || (power > 0 && unit == name + "b")) base = 1000;
+    if (power > 0 && unit == name + "ib") base = 1024;
+    if (base == 0) continue;
+    factor = 1;
+    for (unsigned i = 0; i < power; ++i)
+      factor *= base;
+  }
+  if (factor == 0) return false;
+  unsigned __int128 number = 0;
+  for (std::size_t at = 0; at < digits; ++at) {
+    number = number * 10 + static_cast<unsigned>(text[at] - '0');
+    if (number > kLargestSize) return false;
+  }
+  number *= factor;
+  if (number > kLargestSize) return false;
+  bytes = static_cast<std::uint64_t>(number);
+  return true;
+}
+
+/// CLI check and transform of --max-model-size: the size in bytes, or why it is refused.
+std::string SizeInRange(std::string& text) {
+  std::uint64_t bytes = 0;
+  if (!ReadSize(text, bytes))
+    return "'" + qor::EscapeControls(text) + "' is no size from 0 (no limit) to " + std::to_string(kLargestSize) +
+           " bytes (8 EiB); write a whole number of bytes, or one with a unit such as 4GB or 512MiB";
+  text = std::to_string(bytes);
+  return "";
+}
+
+/// CLI check of a revision number: a whole number from 1 to the largest revision a store keeps.
+std::string RevisionInRange(const std::string& text) {
+  std::int64_t number = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (failure == std::errc() && end == text.data() + text.size() && number >= 1) return "";
+  return "'" + qor::EscapeControls(text) + "' is no revision: write a whole number from 1 to " +
+         std::to_string(std::numeric_limits<std::int64_t>::max());
+}
+
+/// CLI check of --author.
+std::string AcceptableAuthor(const std::string& author) {
+  return qor::AuthorProblem(author);
+}
+
+const char* const kModelHelp = "Model file (.zmodel.json), '-' for standard input, or URL#ROOT of a repository";
+
+} // namespace
+
+const ManualTexts& CommandLine::Manual() {
+  static const ManualTexts texts{
+      "zundrel drives the Zundrel parameter module without a screen. A journal is a scripted session: it "
+      "loads a model, selects parameters, edits, publishes and reorders them through the module, makes the "
+      "user events a person would make, and states what it expects. The runner prints a transcript of what "
+      "each line caused: warnings, message boxes, parameter writes, notifications, commands started and "
+      "ended, check failures, errors. It also shows and checks model files, and moves products in and out of "
+      "repositories (an SQLite file, sqlite:PATH, or a PostgreSQL database, postgresql://...); wherever a "
+      "MODEL is read, URL#ROOT of a product in a repository may stand instead, and '-' reads it from "
+      "standard input.",
+      "0 when every expectation held, 1 when one did not (monkey: a check failed; revert: what the revision "
+      "changed has changed again since; diff: the products differ), 2 when a journal, a model or a repository cannot be used, when the "
+      "command line is wrong, or when the output cannot be written.",
+      {"LC_ALL, LC_MESSAGES, LANG: the language of the module's texts, when --locale is not given: the first "
+       "of them that is set decides; fr_FR.UTF-8 and any other French locale give French, every other "
+       "locale English.",
+       "USER: the author of the revisions committed to a repository, when neither --author nor the system's "
+       "user database names one.",
+       "ZUNDREL_LOCK_TIMEOUT: seconds a repository waits for a lock another session holds before the "
+       "statement gives up, on SQLite and PostgreSQL alike (default 60).",
+       "PGPASSWORD, PGPASSFILE: the password of a PostgreSQL repository, or the file that holds it (default "
+       "~/.pgpass), read by libpq: a password written in a URL on the command line shows in the process "
+       "list, and zundrel warns of it."}};
+  return texts;
+}
+
+CommandLine::CommandLine(Options& options)
+    : _app(std::make_unique<CLI::App>("Runs Zundrel journals headlessly, shows and checks model files, and moves "
+                                      "products in and out of repositories.",
+                                      "zundrel")) {
+  CLI::App& app = *_app;
+  app.set_version_flag("--version", "zundrel " ZUNDREL_VERSION, "Show the version and exit");
+  app.set_help_flag("-h,--help", "Show this help and exit; zundrel help COMMAND shows a command's");
+  app.add_option("--locale", options.locale,
+                 "Language of the module's texts: en, fr or keys (default: from LC_ALL, LC_MESSAGES or LANG, "
+                 "else en)")
+      ->check(CLI::IsMember({"en", "fr", "keys"}))
+      ->type_name("NAME");
+  app.add_option("--module-path", options.modulePath,
+                 "Folders of module libraries (lib<Name>.so), separated by ':'; every module found is loaded, "
+                 "with its catalogs and styles from beside its library; a name found in an earlier folder "
+                 "hides the same name further on (default: ../lib/zundrel/modules beside the program)")
+      ->check(CLI::Validator(ExistingFolders, ""))
+      ->type_name("DIR[:DIR...]");
+  app.add_option("--resources", options.resources,
+                 "Folder holding catalogs/, styles/ and samples/ (default: ../share/zundrel beside the program)")
+      ->check(CLI::Validator(
+          [](std::string& folder) {
+            std::error_code error;
+            return std::filesystem::is_directory(folder, error) ? std::string() : "Directory does not exist: " + folder;
+          },
+          ""))
+      ->type_name("DIR");
+  app.add_flag("--quiet", options.quiet, "Print only failures, errors and the summary");
+  app.add_option("--max-model-size", options.maxModelSize,
+                 "Largest model file, or journal or model read from standard input, in bytes or with a unit "
+                 "(4GB, 512MiB), from 0 (no limit) to 9223372036854775807 bytes (8 EiB) (default: 2GiB, some "
+                 "ten million parameters)")
+      ->transform(CLI::Validator(SizeInRange, ""))
+      ->type_name("SIZE");
+  app.add_option("--author", options.author,
+                 "Author of the revisions committed to a repository (default: the user's login name); a name "
+                 "that holds a control character (a line break, a tab, an escape) is refused")
+      ->check(CLI::Validator(AcceptableAuthor, ""))
+      ->type_name("NAME");
+  app.footer("Exit status: " + Manual().exitStatus);
+
+  auto command = [this](const char* name, const char* description, const std::string& footer, Command which) {
+    CLI::App* sub = _app->add_subcommand(name, description);
+    sub->footer(footer);
+    sub->set_help_flag("-h,--help", "Show this help and exit");
+    sub->fallthrough();
+    _commands.emplace_back(sub, which);
+    return sub;
+  };
+
+  CLI::App* replay = command(
+      "replay", "Run journals and print what each line caused",
+      "Each journal runs in a fresh session. The output ends with the journals that failed and the line "
+      "\"N passed, N failed\". A journal runs nothing when it holds no command, or when one of its save lines "
+      "would write outside the journal's folder (symbolic links followed) or over the journal itself. '-' reads "
+      "a journal from standard input, whose paths start from the working folder. Status 0 when every "
+      "expectation held, 1 when one did not, 2 when a journal or its model cannot be run.",
+      Command::Replay);
+  replay->add_option("journals", options.journals, "Journal files (.zjl); '-' for standard input")
+      ->required()
+      ->type_name("JOURNAL");
+  replay->add_flag("--strict", options.strict,
+                   "Fail a journal on a check failure (a style not applied, a command replaced by another "
+                   "module's) that no 'expect checks' line after its command names");
+  replay->add_option("--junit", options.junit,
+                     "Also write the outcome as JUnit XML to FILE: one test case per journal, with its failures "
+                     "and its time")
+      ->type_name("FILE");
+  replay->add_flag("--write-anywhere", options.writeAnywhere,
+                   "Let save lines write outside the journal's folder (never over the journal itself); a "
+                   "journal received from someone else should be replayed without it. Without it the journal's "
+                   "folder is opened once and every save and repository resolved beneath it, so that no link "
+                   "made while the journal runs leads a write out");
+
+  CLI::App* show = command("show", "Print a model, or one parameter's state, as JSON",
+                           "PATH names a parameter or a navigation instance; without it the whole model is printed.",
+                           Command::Show);
+  show->add_option("model", options.model, kModelHelp)->required()->type_name("MODEL");
+  show->add_option("path", options.path, "Path of a parameter, such as Bracket/Length")->type_name("PATH");
+
+  CLI::App* check = command("check", "Validate model files, each reported",
+                            "Prints \"MODEL: ok\" for each model that loads and why for each that does not; "
+                            "status 2 when one does not.",
+                            Command::Check);
+  check->add_option("models", options.models, kModelHelp)->required()->type_name("MODEL");
+
+  CLI::App* monkey = command(
+      "monkey", "Make random user events on the edit panel of every parameter, checking the session after each",
+      "Opens the edit panel of each parameter of MODEL in turn and makes random events a person could make on "
+      "its enabled, visible controls, then OK or Cancel, until the events are made. After every event it checks "
+      "the session: no check failure, combos that agree with the lists behind them, no write before an accepted "
+      "OK, a parameter that Cancel leaves as it was; at the end, no platform object left. A failure is printed "
+      "with the seed and the shortest journal found that still fails (status 1).",
+      Command::Monkey);
+  monkey->add_option("--seed", options.monkey.seed, "Seed of the random events")->capture_default_str()->type_name("N");
+  monkey->add_option("--events", options.monkey.events, "Number of user events")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str()
+      ->type_name("N");
+  monkey->add_option("model", options.monkey.model, "Model file (default: the bracket sample)")->type_name("MODEL");
+
+  CLI::App* import = command("import", "Put a model file in a repository as a new product (revision 1)",
+                             "An SQLite file is made when missing. A repository is named sqlite:PATH or by a "
+                             "PostgreSQL connection URI (postgresql://...).",
+                             Command::Import);
+  import->add_option("file", options.file, "Model file (.zmodel.json); '-' for standard input")
+      ->required()
+      ->type_name("MODEL");
+  import->add_option("url", options.url, "Repository: sqlite:PATH (made when missing) or postgresql://...")
+      ->required()
+      ->type_name("URL");
+
+  CLI::App* exportCommand =
+      command("export", "Write a product of a repository as a model file",
+              "An import then an export gives back the file as this program writes model files. It never "
+              "writes over the repository it reads (nor its -wal or -shm), and writes over another SQLite "
+              "database only with --force.",
+              Command::Export);
+  exportCommand->add_option("url", options.url, "URL#ROOT of the product")->required()->type_name("URL#ROOT");
+  exportCommand->add_option("file", options.file, "Model file written (atomically); '-' for standard output")
+      ->required()
+      ->type_name("FILE");
+  exportCommand->add_flag("--force", options.force,
+                          "Write over an SQLite database all the same (never over the repository read from)");
+
+  CLI::App* history = command("history", "List the revisions that changed a parameter, field by field",
+                              "Each revision with its time, author and command, and each field it changed from "
+                              "old to new.",
+                              Command::History);
+  history->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required()->type_name("URL");
+  history->add_option("path", options.path, "Path of the parameter, such as Bracket/Length")
+      ->required()
+      ->type_name("PATH");
+
+  CLI::App* revert = command("revert", "Apply the inverse of a revision as a new revision",
+                             "Status 1 when what the revision changed has changed again since (the message names "
+                             "it, who and when).",
+                             Command::Revert);
+  revert->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required()->type_name("URL");
+  revert->add_option("revision", options.revision, "Number of the revision")
+      ->required()
+      ->check(CLI::Validator(RevisionInRange, ""))
+      ->type_name("N");
+
+  CLI::App* diff = command("diff", "Compare two products field by field",
+                           "Lists the parameters added and removed, each changed field from old to new in its "
+                           "display unit, the orders and the publications changed; PATH narrows it to that node "
+                           "and what it holds. Status 0 when the products are equal, 1 when they differ, 2 when "
+                           "one cannot be read or PATH names nothing in either.",
+                           Command::Diff);
+  diff->add_option("a", options.model, kModelHelp)->required()->type_name("MODEL");
+  diff->add_option("b", options.otherModel, kModelHelp)->required()->type_name("MODEL");
+  diff->add_option("path", options.path, "Compare only this path and what it holds, such as Bracket/Arm.1")
+      ->type_name("PATH");
+  diff->add_flag("--json", options.json, "Print the difference as JSON, for tools");
+
+  _help = app.add_subcommand("help", "Show the help of a command, or of the program");
+  _help->add_option("command", _helpTopic, "The command")->type_name("COMMAND");
+  _help->set_help_flag("-h,--help", "Show this help and exit");
+  _help->footer(""); // a subcommand starts with its parent's
+  _help->fallthrough();
+
+  app.require_subcommand(1);
+}
+
+CommandLine::~CommandLine() = default;
+
+bool CommandLine::WriteHelp(const std::string& name, std::ostream& out) const {
+  if (name.empty()) {
+    out << _app->get_formatter()->make_help(_app.get(), "zundrel", CLI::AppFormatMode::Normal);
+    return true;
+  }
+  const CLI::App* sub = nullptr;
+  for (const auto& [app, which] : _commands)
+    if (app->get_name() == name) sub = app;
+  if (name == _help->get_name()) sub = _help;
+  if (!sub) return false;
+  out << sub->help("zundrel");
+  return true;
+}
+
+std::optional<Command> CommandLine::Parse(int argc, const char* const* argv, std::ostream& out, std::ostream& errors,
+                                          int& status) {
+  status = 0;
+  if (const std::optional<std::string> word = FirstCommandWord(*_app, argc, argv)) {
+    const bool known = *word == _help->get_name() || std::any_of(_commands.begin(), _commands.end(), [&](const auto& entry) {
+                         return entry.first->get_name() == *word;
+                       });
+    if (!known) {
+      errors << "zundrel: '" << *word << "' is not a command; see zundrel --help\n";
+      status = kCannotRun;
+      return std::nullopt;
+    }
+  }
+  try {
+    _app->parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = _app->exit(error, out, errors);
+    status = code == 0 ? 0 : kCannotRun;
+    return std::nullopt;
+  }
+  if (*_help) {
+    if (WriteHelp(_helpTopic, out)) return std::nullopt;
+    errors << "zundrel: '" << _helpTopic << "' is not a command; see zundrel --help\n";
+    status = kCannotRun;
+    return std::nullopt;
+  }
+  for (const auto& [sub, which] : _commands)
+    if (*sub) return which;
+  status = kCannotRun;
+  return std::nullopt;
+}
+
+} // namespace zundrel

@@ -1,0 +1,84 @@
+// The zundrel program's command line, described once: the commands, their arguments and options
+// and every text about them, which --help, `zundrel help COMMAND`, the manual page and the shell
+// completions all show.
+#pragma once
+
+#include "CommandLineView.h"
+#include "Monkey.h"
+
+#include "Platform/Settings.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zundrel {
+
+/// Status of a program that cannot do what it was asked (a usage error, a file that cannot be read).
+constexpr int kCannotRun = 2;
+
+enum class Command { Replay, Show, Check, Monkey, Import, Export, History, Revert, Diff };
+
+/// What the command line chose; parsing fills it.
+struct Options {
+  std::string locale;
+  std::string modulePath;
+  std::string resources;
+  std::uint64_t maxModelSize = qor::kDefaultMaxModelBytes;
+  bool quiet = false;
+  bool writeAnywhere = false;
+  /// export: write over an SQLite database all the same.
+  bool force = false;
+  bool strict = false;
+  /// Where `replay --junit` writes its report; empty for none.
+  std::string junit;
+  std::vector<std::string> journals;
+  std::string model;
+  /// diff: the model compared with `model`, and whether the difference is printed as JSON.
+  std::string otherModel;
+  bool json = false;
+  /// The models `check` validates, each reported.
+  std::vector<std::string> models;
+  std::string path;
+  std::string author;
+  std::string url;
+  std::string file;
+  std::int64_t revision = 0;
+  MonkeyOptions monkey;
+};
+
+/// The command line, bound to `options`. Words that name a folder, a file, a journal or a model
+/// say so by their type name (DIR, FILE, JOURNAL, MODEL), which the completions follow.
+class CommandLine {
+public:
+  explicit CommandLine(Options& options);
+  ~CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  /// Parses the program's arguments into the options. Answers the command to run; or, when the
+  /// command line answered by itself (--help, --version, `help`, a usage error, all printed on
+  /// `out` or `errors`), nothing, with `status` the program's status.
+  std::optional<Command> Parse(int argc, const char* const* argv, std::ostream& out, std::ostream& errors,
+                               int& status);
+
+  const CLI::App& App() const { return *_app; }
+  static const ManualTexts& Manual();
+
+private:
+  /// Writes the help of the command `name` (all of the program's when empty); false when no
+  /// command has that name.
+  bool WriteHelp(const std::string& name, std::ostream& out) const;
+
+  std::unique_ptr<CLI::App> _app;
+  std::vector<std::pair<CLI::App*, Command>> _commands;
+  CLI::App* _help = nullptr;
+  std::string _helpTopic;
+};
+
+} // namespace zundrel
