@@ -8,7 +8,7 @@
 
 #include "ParameterGroups.h"
 #include "ParameterSummary.h"
-#include "Session.h"
+#include "Journal/Session.h"
 
 #include <nlohmann/json.hpp>
 
