@@ -5,7 +5,7 @@
 // recomputes happen.
 #pragma once
 
-#include "Framework/QORTypes.h"
+#include "Framework/QORBaseUnknown.h"
 
 #include <cstddef>
 #include <memory>
@@ -43,12 +43,21 @@ struct FormulaReport {
 
 /// The report of the parameter at `path`; state "none" also when the path names no parameter.
 QOR_PLATFORM_API FormulaReport ReportFormula(const Product& product, const std::string& path);
+/// The same for a node of the product (as Product::Find gives it), without looking up a path.
+QOR_PLATFORM_API FormulaReport ReportFormula(const Product& product, QORBaseUnknown* node);
+/// The formula of a node exactly as set ("" for none), read where it is kept: what a view shows
+/// and indexes of many rows.
+QOR_PLATFORM_API std::string FormulaText(const Product& product, QORBaseUnknown* node);
 /// The reports of every parameter whose formula is stale or marked, in the order of the tree.
 QOR_PLATFORM_API std::vector<FormulaReport> FormulaProblems(const Product& product);
 /// The paths of the parameters the formula at `path` reads, in the order of the formula ("Uses"),
 /// and of the formulas that read the parameter at `path` ("Used by"), sorted.
 QOR_PLATFORM_API std::vector<std::string> FormulaInputs(const Product& product, const std::string& path);
 QOR_PLATFORM_API std::vector<std::string> FormulaReaders(const Product& product, const std::string& path);
+/// What a formula of the parameter at `path` may be written with, for an editor to complete: the
+/// ids of the parameters of its own object that are plain names (not words of the language), the
+/// language's words and functions, and the unit symbols of the table; sorted, each once.
+QOR_PLATFORM_API std::vector<std::string> FormulaCompletions(const Product& product, const std::string& path);
 /// True when the product holds at least one formula.
 QOR_PLATFORM_API bool HasFormulas(const Product& product);
 

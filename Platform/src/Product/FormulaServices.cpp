@@ -3,6 +3,8 @@
 #include "Platform/Formulas.h"
 
 #include "Knowledge/NumberText.h"
+#include "Formula/FormulaSyntax.h"
+#include "Knowledge/UnitTable.h"
 #include "Platform/ProductModel.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
@@ -16,11 +18,14 @@ namespace qor {
 
 namespace {
 
-/// The parameter at `path`; a navigation instance stands for the parameter it names.
-ModelParameter* ParameterAt(const Product& product, const std::string& path) {
-  ProductNode* node = product.Data().Find(path);
+/// The parameter a node is; a navigation instance stands for the parameter it names.
+ModelParameter* ParameterOfNode(ProductNode* node) {
   if (auto* instance = dynamic_cast<NavigationInstance*>(node)) return instance->ResolvedParameter();
   return dynamic_cast<ModelParameter*>(node);
+}
+
+ModelParameter* ParameterAt(const Product& product, const std::string& path) {
+  return ParameterOfNode(product.Data().Find(path));
 }
 
 std::string ValueReport(const ModelParameter& parameter, const StoredValue& value) {
@@ -98,6 +103,25 @@ FormulaReport ReportFormula(const Product& product, const std::string& path) {
   return Report(*formulas, *parameter);
 }
 
+FormulaReport ReportFormula(const Product& product, QORBaseUnknown* node) {
+  ProductNode* found = NodeOf(node);
+  const ModelParameter* parameter = product.Data().Holds(found) ? ParameterOfNode(found) : nullptr;
+  const ProductFormulas* formulas = product.Data().formulas.get();
+  if (!parameter || !formulas) {
+    FormulaReport none;
+    none.path = found && product.Data().Holds(found) ? found->Path() : std::string();
+    none.state = "none";
+    return none;
+  }
+  return Report(*formulas, *parameter);
+}
+
+std::string FormulaText(const Product& product, QORBaseUnknown* node) {
+  ProductNode* found = NodeOf(node);
+  const ModelParameter* parameter = product.Data().Holds(found) ? ParameterOfNode(found) : nullptr;
+  return parameter ? parameter->State().formula.Str() : std::string();
+}
+
 std::vector<FormulaReport> FormulaProblems(const Product& product) {
   std::vector<FormulaReport> problems;
   const ProductFormulas* formulas = product.Data().formulas.get();
@@ -118,6 +142,38 @@ std::vector<std::string> FormulaReaders(const Product& product, const std::strin
   std::vector<std::string> paths = PathsOf(formulas->Readers(*parameter));
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+namespace {
+
+/// A name a formula writes without backquotes: a letter or '_', then letters, digits, '_' or '.'
+/// (ASCII here; ids of other scripts are completed by their path).
+bool IsPlainName(std::string_view id) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (id.empty() || !letter(id.front())) return false;
+  return std::all_of(id.begin(), id.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '.'; });
+}
+
+} // namespace
+
+std::vector<std::string> FormulaCompletions(const Product& product, const std::string& path) {
+  std::vector<std::string> words;
+  const std::vector<std::string_view> language = formula::syntax::Words();
+  for (std::string_view word : language)
+    words.emplace_back(word);
+  for (const MagnitudeDefinition& magnitude : MagnitudeTable())
+    for (const UnitDefinition& unit : magnitude.units)
+      words.emplace_back(unit.symbol);
+  const ProductNode* node = product.Data().Find(path);
+  if (const ProductNode* owner = node ? node->Owner() : nullptr) {
+    for (const ProductNode_var& child : owner->ChildParameters()) {
+      const std::string& id = child->Id();
+      if (IsPlainName(id) && std::find(language.begin(), language.end(), id) == language.end()) words.push_back(id);
+    }
+  }
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
 }
 
 bool HasFormulas(const Product& product) {
