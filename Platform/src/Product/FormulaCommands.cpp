@@ -199,6 +199,9 @@ std::size_t FormulaCommands::Recompute(std::span<ModelParameter* const> order,
     }
     const OptionalValue& stored = parameter->State().value;
     if (stored && *stored == value) continue;
+    // Recompute All brings stale values up to date: a value its formula gives but for the last
+    // bits of rounding stays, rather than a revision of noise.
+    if (!changed && stored && SameAsComputed(*stored, value)) continue;
     std::vector<std::string> arguments{ValueText(*parameter, value)};
     if (from.count > 0)
       arguments.push_back(CauseText(*parameter, std::span<ModelParameter* const>(from.parameters.data(), from.count)));
