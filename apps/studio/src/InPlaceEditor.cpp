@@ -91,6 +91,8 @@ const char* InPlaceEditor::ControlOf(InPlaceField field) {
     return "PlmParamTitleEditor";
   case InPlaceField::Description:
     return "PlmParamDescriptionEditor";
+  case InPlaceField::Formula:
+    break;
   }
   return "";
 }

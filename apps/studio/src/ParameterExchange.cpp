@@ -98,6 +98,8 @@ const char* FieldWord(InPlaceField field) {
     return "title";
   case InPlaceField::Description:
     return "description";
+  case InPlaceField::Formula:
+    return "formula";
   }
   return "";
 }
@@ -114,8 +116,8 @@ const TextRow& ClipboardHeader() {
 }
 
 const TextRow& ExportHeader() {
-  static const TextRow header{"path",        "id",   "title",  "value",      "unit",      "role",
-                              "description", "type", "limits", "tolerances", "precisions"};
+  static const TextRow header{"path", "id",     "title",      "value",      "unit",   "role",
+                              "description", "type", "limits", "tolerances", "precisions", "formula"};
   return header;
 }
 
@@ -134,7 +136,7 @@ TextRow ExportRow(const ParameterSummary& summary) {
   return {GuardFormula(summary.path),        GuardFormula(summary.id),        GuardFormula(summary.title),
           ValueCell(summary, value),         GuardFormula(summary.unit),      GuardFormula(summary.role),
           GuardFormula(summary.description), GuardFormula(summary.type),      GuardFormula(summary.limits),
-          GuardFormula(summary.tolerances),  GuardFormula(summary.precisions)};
+          GuardFormula(summary.tolerances),  GuardFormula(summary.precisions), GuardFormula(summary.formula)};
 }
 
 std::string WithDecimalPoint(const std::string& text) {
@@ -203,11 +205,19 @@ std::vector<PlannedEdit> PlanEdits(const ParameterSummary& current, const FieldT
     if (!current.isParameter) edit.refused = NoParameter();
     edits.push_back(std::move(edit));
   };
+  // The formula first: a value its new formula gives, or one of its own once the formula is taken
+  // away, is then no value written over a formula's.
+  const std::optional<std::string> formula = wanted.formula ? std::optional(Trimmed(*wanted.formula)) : std::nullopt;
+  if (formula) plan(InPlaceField::Formula, current.formula, *formula, *formula == current.formula);
   if (wanted.value) {
     std::string typed = Trimmed(*wanted.value);
     const bool number = current.numeric || !current.unit.empty();
     if (number && notation == NumberNotation::DecimalComma) typed = WithDecimalPoint(typed);
-    plan(InPlaceField::Value, current.value, typed, current.isParameter && SameValue(current, typed));
+    // A new formula gives the value: the row's value (an export's, computed by the formula it
+    // replaces) is left to it. A value typed beside a kept formula goes to the module, which
+    // refuses it as driven.
+    const bool newFormula = formula && !formula->empty() && *formula != current.formula;
+    plan(InPlaceField::Value, current.value, typed, current.isParameter && (SameValue(current, typed) || newFormula));
     // The panel's editors set one value: a list of several values is edited in the panel.
     if (!edits.empty() && edits.back().field == InPlaceField::Value && edits.back().refused.IsEmpty() &&
         current.valueMode == 2)
@@ -263,6 +273,7 @@ ImportTable ReadImport(const std::string& text) {
   const int value = column("value");
   const int title = column("title");
   const int description = column("description");
+  const int formula = column("formula");
   std::unordered_map<std::string, int> lineOfPath;
   for (std::size_t index = 1; index < read.rows.size(); ++index) {
     const TextRow& row = read.rows[index];
@@ -281,6 +292,7 @@ ImportTable ReadImport(const std::string& text) {
     imported.fields.value = Unguarded(Cell(row, value));
     imported.fields.title = Unguarded(Cell(row, title));
     imported.fields.description = Unguarded(Cell(row, description));
+    imported.fields.formula = Unguarded(Cell(row, formula));
     table.rows.push_back(std::move(imported));
   }
   return table;

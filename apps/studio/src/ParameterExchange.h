@@ -26,7 +26,7 @@ const TextRow& ExportHeader();
 /// limits, tolerances; texts guarded against a spreadsheet's formulas.
 TextRow ClipboardRow(const ParameterSummary& summary);
 /// The exported row: path, id, title, value (exact, with unit), unit, role, description, type,
-/// limits, tolerances, precisions.
+/// limits, tolerances, precisions, formula.
 TextRow ExportRow(const ParameterSummary& summary);
 
 /// How a person writes the numbers the studio reads: files always in C notation; cells and pastes
@@ -56,6 +56,8 @@ struct FieldTexts {
   std::optional<std::string> value;
   std::optional<std::string> title;
   std::optional<std::string> description;
+  /// The formula as set, "" for none (an import's `formula` column).
+  std::optional<std::string> formula;
   bool operator==(const FieldTexts&) const = default;
 };
 std::vector<PlannedEdit> PlanEdits(const ParameterSummary& current, const FieldTexts& wanted, int sourceRow,
