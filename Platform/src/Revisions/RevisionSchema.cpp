@@ -164,8 +164,13 @@ BEGIN
   IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zundrel_releaser') THEN CREATE ROLE zundrel_releaser NOLOGIN; END IF;
 END
 $$;
-GRANT zundrel_reader TO zundrel_editor;
-GRANT zundrel_editor TO zundrel_releaser;
+DO $$
+BEGIN
+  -- Granted once per cluster: the owner of a second database may hold no admin option on the roles.
+  IF NOT pg_has_role('zundrel_editor', 'zundrel_reader', 'MEMBER') THEN GRANT zundrel_reader TO zundrel_editor; END IF;
+  IF NOT pg_has_role('zundrel_releaser', 'zundrel_editor', 'MEMBER') THEN GRANT zundrel_editor TO zundrel_releaser; END IF;
+END
+$$;
 )SQL";
 
 constexpr std::string_view kPostgresRights = R"SQL(
@@ -252,20 +257,30 @@ std::string PostgresHistoryGuards() {
 
 } // namespace
 
-std::string_view RevisionSchemaSqlite() {
+const RevisionSchemaParts& RevisionSchemaSqliteParts() {
   // A trigger of SQLite declares nothing: the latest state is asked where it is needed.
-  static const std::string script =
-      Replaced(kTables, "NAME_RULE", SqliteNameRule()) +
+  static const RevisionSchemaParts parts{
+      "", Replaced(kTables, "NAME_RULE", SqliteNameRule()),
       Replaced(kSqliteGuards, "LATEST_STATE",
                "coalesce((SELECT state FROM version_states WHERE root = NEW.root AND name = NEW.name "
                "ORDER BY seq DESC LIMIT 1), '')") +
-      SqliteHistoryGuards();
+          SqliteHistoryGuards()};
+  return parts;
+}
+
+std::string_view RevisionSchemaSqlite() {
+  static const std::string script = RevisionSchemaSqliteParts().Whole();
   return script;
 }
 
+const RevisionSchemaParts& RevisionSchemaPostgresParts() {
+  static const RevisionSchemaParts parts{std::string(kPostgresRoles), Replaced(kTables, "NAME_RULE", kPostgresNameRule),
+                                         std::string(kPostgresRights) + PostgresHistoryGuards()};
+  return parts;
+}
+
 std::string_view RevisionSchemaPostgres() {
-  static const std::string script = std::string(kPostgresRoles) + Replaced(kTables, "NAME_RULE", kPostgresNameRule) +
-                                    std::string(kPostgresRights) + PostgresHistoryGuards();
+  static const std::string script = RevisionSchemaPostgresParts().Whole();
   return script;
 }
 
