@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -22,7 +23,24 @@ namespace zundrel {
 /// Status of a program that cannot do what it was asked (a usage error, a file that cannot be read).
 constexpr int kCannotRun = 2;
 
-enum class Command { Replay, Show, Check, Monkey, Import, Export, History, Revert, Diff };
+enum class Command {
+  Replay,
+  Show,
+  Check,
+  Monkey,
+  Import,
+  Export,
+  History,
+  Revert,
+  Diff,
+  Init,
+  Version,
+  Branch,
+  Branches,
+  Release,
+  Obsolete,
+  Merge,
+};
 
 /// What the command line chose; parsing fills it.
 struct Options {
@@ -49,6 +67,13 @@ struct Options {
   std::string url;
   std::string file;
   std::int64_t revision = 0;
+  /// version, branch: the name of the new version or branch; version: its message.
+  std::string name;
+  std::string message;
+  /// merge: the line merged into ("" for the main line), and each --take as given (a side, then
+  /// optionally PATH[:FIELD]).
+  std::string into;
+  std::vector<std::vector<std::string>> takes;
   MonkeyOptions monkey;
 };
 
@@ -71,6 +96,9 @@ public:
   static const ManualTexts& Manual();
 
 private:
+  using CommandMaker = std::function<CLI::App*(const char*, const char*, const std::string&, Command)>;
+  /// The commands of branches, versions and merges.
+  void AddLineCommands(Options& options, const CommandMaker& command);
   /// Writes the help of the command `name` (all of the program's when empty); false when no
   /// command has that name.
   bool WriteHelp(const std::string& name, std::ostream& out) const;

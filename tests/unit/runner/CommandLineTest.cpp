@@ -214,8 +214,9 @@ std::string ManualText() {
 
 TEST(ManualPage, ListsWhatTheHelpOfEachCommandListsInTheSameWords) {
   const std::string manual = ManualText();
-  const std::vector<std::string> commands{"replay", "show",    "check",  "monkey", "import",
-                                          "export", "history", "revert", "help"};
+  const std::vector<std::string> commands{"replay",  "show",   "check",    "monkey",  "import", "export",
+                                          "history", "revert", "diff",     "init",    "version", "branch",
+                                          "branches", "release", "obsolete", "merge",   "help"};
   std::vector<std::string> helps{Zundrel({"--help"}).out};
   for (const std::string& command : commands) {
     EXPECT_TRUE(Contains(manual, ".B zundrel " + command + "\n")) << command << " has no synopsis";
@@ -252,7 +253,7 @@ std::string BashCompletes(const std::string& line) {
 }
 
 TEST(Completion, BashCompletesCommandsOptionValuesAndFilesOfTheirKind) {
-  EXPECT_EQ(BashCompletes("zundrel re"), "replay revert\n");
+  EXPECT_EQ(BashCompletes("zundrel re"), "replay revert release\n");
   EXPECT_EQ(BashCompletes("zundrel --locale \"\""), "en fr keys\n");
   EXPECT_EQ(BashCompletes("zundrel --locale fr replay --st"), "--strict\n");
   EXPECT_EQ(BashCompletes("zundrel replay --strict fail"), "failing-expectation.zjl\n");
