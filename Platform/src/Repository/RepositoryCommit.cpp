@@ -197,7 +197,9 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
   const LineKey key{_address.root, _point.line};
   const std::string prefix =
       "cannot commit " + (info.action.empty() ? info.command : info.action) + " to " + Shown() + ": ";
-  if (_point.ReadOnly()) return Outcome(CommitOutcome::Result::ReadOnly, prefix + ReadOnlyReason());
+  if (_point.ReadOnly())
+    return Outcome(CommitOutcome::Result::ReadOnly,
+                   "cannot commit " + (info.action.empty() ? info.command : info.action) + ": " + ReadOnlyReason());
   CommitWrites writes = WritesOf(product, change);
 
   Repository::Store& store = *_repository->_store;

@@ -70,7 +70,9 @@ int RunMerge(const Options& options, std::ostream& out, std::ostream& errors) {
   } else if (conflicts) {
     out << qor::ConflictsText(outcome.merge.conflicts);
   }
-  if (!outcome.commit.Committed()) errors << outcome.commit.message << '\n';
+  if (!outcome.commit.Committed())
+    errors << outcome.commit.message
+           << (conflicts ? " (decide them with --take ours|theirs [PATH[:FIELD]], the narrowest first)" : "") << '\n';
   if (outcome.commit.Committed()) return 0;
   return conflicts ? 1 : kCannotRun;
 }

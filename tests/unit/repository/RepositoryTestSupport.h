@@ -125,6 +125,30 @@ inline OpenedProduct OpenProduct(const std::string& url, const std::string& root
   return opened;
 }
 
+/// `author`'s session on what `point` names: "Bracket", "Bracket@trial", "Bracket@v1", "Bracket@3".
+inline OpenedProduct OpenPoint(const std::string& url, const std::string& point, const std::string& author) {
+  OpenedProduct opened;
+  opened.author = AuthorFor(url, author);
+  std::string error;
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(UrlOf(url, author) + "#" + point, ".", error);
+  EXPECT_TRUE(address) << error;
+  if (!address) return opened;
+  opened.repository = qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error);
+  EXPECT_NE(opened.repository, nullptr) << error;
+  if (!opened.repository) return opened;
+  opened.product = opened.repository->Load(*address, opened.hold, error);
+  EXPECT_NE(opened.product, nullptr) << error;
+  return opened;
+}
+
+/// The address of what `point` names in the repository at `url`.
+inline qor::ProductAddress AddressOf(const std::string& url, const std::string& point) {
+  std::string error;
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(url + "#" + point, ".", error);
+  EXPECT_TRUE(address) << error;
+  return address.value_or(qor::ProductAddress{});
+}
+
 /// Imports the model `text` into the repository at `url` (made when missing).
 inline void ImportModel(const std::string& url, const std::string& text, const std::string& author = "importer") {
   std::string error;
