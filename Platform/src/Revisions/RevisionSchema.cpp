@@ -247,8 +247,10 @@ std::string PostgresHistoryGuards() {
   std::string guards;
   for (std::string_view table : kHistoryTables) {
     const std::string name(table);
+    // For each statement, not each row: row-level security hides rows from an UPDATE or DELETE
+    // that no policy lets it see, which would then change nothing and say nothing.
     guards += "CREATE TRIGGER " + name + "_append_only BEFORE UPDATE OR DELETE ON " + name +
-              " FOR EACH ROW EXECUTE FUNCTION zundrel_append_only();\n";
+              " FOR EACH STATEMENT EXECUTE FUNCTION zundrel_append_only();\n";
     guards += "CREATE TRIGGER " + name + "_never_truncated BEFORE TRUNCATE ON " + name +
               " FOR EACH STATEMENT EXECUTE FUNCTION zundrel_append_only();\n";
   }
