@@ -11,6 +11,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "studio"))
 import goals as studio_goals  # noqa: E402  (beside this script, in studio/)
 import formula_goals  # noqa: E402  (beside this script)
+import revision_goals  # noqa: E402  (beside this script)
 
 SIZES = (1_000, 10_000, 100_000)
 LARGEST = SIZES[-1]
@@ -96,7 +97,8 @@ def print_measures(results):
     rows.append(("plain QComboBox showing 100,000 lines", results.milliseconds("BM_PlainComboShow", LARGEST), "ms", None))
     rows.append(("studio opening the panel of 100,000 values", results.milliseconds("BM_StudioOpenPanel", LARGEST),
                  "ms", None))
-    for label, value, unit in studio_goals.measures(results) + formula_goals.measures(results):
+    for label, value, unit in (studio_goals.measures(results) + formula_goals.measures(results) +
+                               revision_goals.measures(results)):
         rows.append((label, value, unit, None))
     for label, value, unit, bytes_per_entry in rows:
         shown = "not measured" if value is None else f"{value:10.3f} {unit}"
@@ -231,7 +233,7 @@ def print_goals(results):
     print("Goals")
     all_hold = True
     for label, measured, limit, unit in (goals(results) + model_goals(results) + repository_goals(results) +
-                                         formula_goals.goals(results)):
+                                         formula_goals.goals(results) + revision_goals.goals(results)):
         if measured is None:
             verdict = "not measured"
             all_hold = False

@@ -4,7 +4,6 @@
 #include "Platform/ShownText.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 namespace qor::repository {
 
@@ -41,16 +40,25 @@ LineRows ReadLineRows(Transaction& transaction, const LineKey& key) {
 
 Rewind ChangesSince(Transaction& transaction, const LineKey& key, std::int64_t revision) {
   Rewind rewind;
-  std::unordered_set<std::string> seen;
-  transaction.Run("SELECT c.kind, c.path, c.old_state FROM changes c "
+  std::unordered_map<std::string, std::size_t> seen;
+  transaction.Run("SELECT c.kind, c.path, c.old_state, c.new_state FROM changes c "
                   "JOIN revisions r ON r.root = c.root AND r.revision = c.revision "
                   "WHERE c.root = $1 AND c.revision > $2 AND r.line = $3 ORDER BY c.revision, c.seq",
-                  {key.root, revision, key.line}, [&](const SqlRow& row) {
-                    std::string kind(row.Text(0));
-                    std::string path(row.Text(1));
-                    // The first change of a part after the revision holds what it was at it.
-                    if (seen.insert(kind + '\n' + path).second)
-                      rewind.parts.push_back({std::move(kind), std::move(path), std::string(row.Text(2))});
+                  {key.root, revision, key.line},
+                  [&](const SqlRow& row) { rewind.Add(seen, row.Text(0), row.Text(1), row.Text(2), row.Text(3)); });
+  return rewind;
+}
+
+Rewind ChangesOf(Transaction& transaction, const std::string& root, std::int64_t revision,
+                 const std::vector<bool>& revisions) {
+  Rewind rewind;
+  std::unordered_map<std::string, std::size_t> seen;
+  transaction.Run("SELECT revision, kind, path, old_state, new_state FROM changes WHERE root = $1 AND revision > $2 "
+                  "ORDER BY revision, seq",
+                  {root, revision}, [&](const SqlRow& row) {
+                    const std::int64_t number = row.Integer(0);
+                    if (number >= static_cast<std::int64_t>(revisions.size()) || !revisions[number]) return;
+                    rewind.Add(seen, row.Text(1), row.Text(2), row.Text(3), row.Text(4));
                   });
   return rewind;
 }
@@ -90,6 +98,60 @@ void Apply(const Rewind& rewind, std::int64_t revision, LineRows& rows) {
     }
     node.orderVersion = revision;
   }
+}
+
+namespace {
+
+/// The state with each part of `rewind` as it was before its changes, or after them.
+ProductState Moved(const ProductState& state, const Rewind& rewind, bool back) {
+  auto text = [back](const Rewind::Part& part) -> const std::string& { return back ? part.before : part.after; };
+  std::unordered_map<std::string_view, const Rewind::Part*> entries;
+  std::unordered_map<std::string_view, const Rewind::Part*> orders;
+  ProductState moved;
+  moved.settings = state.settings;
+  moved.publications = state.publications;
+  for (const Rewind::Part& part : rewind.parts) {
+    if (part.kind == kParameterChange) entries.emplace(part.path, &part);
+    if (part.kind == kOrderChange) orders.emplace(part.path, &part);
+    if (part.kind != kPublicationsChange) continue;
+    moved.publications.clear();
+    const json list = json::parse(text(part), nullptr, false);
+    for (const json& publication : list.is_array() ? list : json::array())
+      moved.publications.push_back({publication.value("name", std::string()), publication.value("target", std::string())});
+  }
+  for (const NodeState& node : state.Nodes()) {
+    NodeState copy = node;
+    if (auto entry = entries.find(node.path); entry != entries.end()) copy.entry = text(*entry->second);
+    if (auto order = orders.find(node.path); order != orders.end()) {
+      const json ids = json::parse(text(*order->second), nullptr, false);
+      copy.order.clear();
+      for (const json& id : ids.is_array() ? ids : json::array())
+        if (id.is_string()) copy.order.push_back(id.get<std::string>());
+    }
+    moved.Add(std::move(copy));
+  }
+  return moved;
+}
+
+} // namespace
+
+void Rewind::Add(std::unordered_map<std::string, std::size_t>& seen, std::string_view kind, std::string_view path,
+                 std::string_view before, std::string_view after) {
+  std::string key(kind);
+  key += '\n';
+  key += path;
+  // The first change of a part holds what it was before; the last what it is after.
+  auto [found, added] = seen.emplace(std::move(key), parts.size());
+  if (added) parts.push_back({std::string(kind), std::string(path), std::string(before), {}});
+  parts[found->second].after = std::string(after);
+}
+
+ProductState Rewound(const ProductState& state, const Rewind& rewind) {
+  return Moved(state, rewind, true);
+}
+
+ProductState Forwarded(const ProductState& state, const Rewind& rewind) {
+  return Moved(state, rewind, false);
 }
 
 ProductState StateOfLine(LineRows rows, std::string& error) {

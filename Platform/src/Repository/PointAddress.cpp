@@ -17,15 +17,24 @@ bool AllDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+/// "'NAME'" and `why` after it. Appended piece by piece, so that the bench preset builds with GCC 12
+/// at -O3 (false -Wrestrict on a literal joined to a temporary string).
+std::string Quoted(std::string_view name, std::string_view why) {
+  std::string text = "'";
+  text += EscapeControls(name);
+  text += "' ";
+  text += why;
+  return text;
+}
+
 } // namespace
 
 std::string PointNameProblem(std::string_view name) {
   if (name.empty()) return "a name of a branch or version cannot be empty";
   if (AllDigits(name))
-    return "'" + std::string(name) + "' is all digits, which names a revision: a branch's or version's name holds "
-           "something else too";
+    return Quoted(name, "is all digits, which names a revision: a branch's or version's name holds something else too");
   if (name.find('@') != std::string_view::npos)
-    return "'" + EscapeControls(name) + "' holds an '@', which starts the name in URL#ROOT@NAME";
+    return Quoted(name, "holds an '@', which starts the name in URL#ROOT@NAME");
   if (HoldsControls(name))
     return "a name of a branch or version cannot hold a control character: " + EscapeControls(name);
   if (name.size() > kLongestName)
@@ -49,7 +58,7 @@ bool ReadPoint(std::string_view text, ProductAddress& address, std::string& erro
   if (AllDigits(name)) {
     const auto [end, failure] = std::from_chars(name.data(), name.data() + name.size(), address.revision);
     if (failure != std::errc() || end != name.data() + name.size() || address.revision < 1) {
-      error = "'@" + std::string(name) + "' names no revision: revisions are numbered from 1";
+      error = Quoted(text.substr(at), "names no revision: revisions are numbered from 1");
       address.revision = 0;
       return false;
     }
@@ -64,9 +73,17 @@ bool ReadPoint(std::string_view text, ProductAddress& address, std::string& erro
 }
 
 std::string PointSuffix(const ProductAddress& address) {
-  if (address.revision > 0) return "@" + std::to_string(address.revision);
-  if (!address.name.empty()) return "@" + address.name;
-  return address.root.find('@') == std::string::npos ? "" : "@";
+  // Appended piece by piece (see Quoted).
+  std::string suffix;
+  if (address.revision > 0) {
+    const std::string number = std::to_string(address.revision);
+    suffix.push_back('@');
+    suffix.append(number);
+  } else if (!address.name.empty() || address.root.find('@') != std::string::npos) {
+    suffix.push_back('@');
+    suffix.append(address.name);
+  }
+  return suffix;
 }
 
 std::string DescribePoint(const ProductPoint& point) {

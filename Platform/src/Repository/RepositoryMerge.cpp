@@ -196,25 +196,26 @@ LineMergeOutcome Repository::Merge(const ProductAddress& source, const std::stri
     return outcome;
   }
 
-  LineRows ours = ReadLineRows(transaction, target);
-  LineRows theirs = ReadPointRows(transaction, root, *point);
-  ProductPoint ancestorPoint{PointKind::Revision, "", outcome.ancestor, ""};
-  transaction.Run("SELECT line FROM revisions WHERE root = $1 AND revision = $2", {root, outcome.ancestor},
-                  [&](const SqlRow& row) { ancestorPoint.line = row.Text(0); });
-  LineRows base;
-  if (ancestorPoint.line == into) {
-    // Most often the branch started from the target: its rows rewound, instead of read again.
-    base = ours;
-    Apply(ChangesSince(transaction, target, outcome.ancestor), outcome.ancestor, base);
-  } else {
-    base = ReadPointRows(transaction, root, ancestorPoint);
-  }
-  if (!transaction.Ok()) return finish(CommitOutcome::Result::Failed, transaction.Error());
-
+  // Most often both sides come from the ancestor along their first parents (a branch started from
+  // the target, merged back): the ancestor is the target's state put back along its path, and the
+  // source's is the ancestor's with the source's path made again, so that one line is read whole.
   std::string unreadable;
-  const ProductState ourState = StateOfLine(std::move(ours), unreadable);
-  const ProductState theirState = unreadable.empty() ? StateOfLine(std::move(theirs), unreadable) : ProductState();
-  const ProductState ancestorState = unreadable.empty() ? StateOfLine(std::move(base), unreadable) : ProductState();
+  const ProductState ourState = StateOfLine(ReadLineRows(transaction, target), unreadable);
+  ProductState ancestorState;
+  if (const std::vector<bool> path = graph.FirstParentsAfter(head.head, outcome.ancestor); !path.empty()) {
+    ancestorState = Rewound(ourState, ChangesOf(transaction, root, outcome.ancestor, path));
+  } else if (unreadable.empty()) {
+    ProductPoint ancestorPoint{PointKind::Revision, "", outcome.ancestor, ""};
+    transaction.Run("SELECT line FROM revisions WHERE root = $1 AND revision = $2", {root, outcome.ancestor},
+                    [&](const SqlRow& row) { ancestorPoint.line = row.Text(0); });
+    ancestorState = StateOfLine(ReadPointRows(transaction, root, ancestorPoint), unreadable);
+  }
+  ProductState theirState;
+  if (const std::vector<bool> path = graph.FirstParentsAfter(outcome.source, outcome.ancestor); !path.empty())
+    theirState = Forwarded(ancestorState, ChangesOf(transaction, root, outcome.ancestor, path));
+  else if (unreadable.empty())
+    theirState = StateOfLine(ReadPointRows(transaction, root, *point), unreadable);
+  if (!transaction.Ok()) return finish(CommitOutcome::Result::Failed, transaction.Error());
   if (!unreadable.empty()) return finish(CommitOutcome::Result::Failed, unreadable);
   outcome.merge = MergeStates(ancestorState, ourState, theirState, resolutions);
   if (!outcome.merge.error.empty()) return finish(CommitOutcome::Result::Failed, outcome.merge.error);

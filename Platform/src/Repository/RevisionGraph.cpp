@@ -35,6 +35,15 @@ std::vector<bool> RevisionGraph::Reach(std::int64_t from) const {
   return reached;
 }
 
+std::vector<bool> RevisionGraph::FirstParentsAfter(std::int64_t from, std::int64_t ancestor) const {
+  std::vector<bool> after(_parents.size(), false);
+  std::int64_t number = from;
+  for (; Holds(number) && number > ancestor; number = _parents[number])
+    after[number] = true;
+  if (number != ancestor) return {};
+  return after;
+}
+
 std::int64_t RevisionGraph::NewestCommon(std::int64_t a, std::int64_t b) const {
   const std::vector<bool> fromA = Reach(a);
   const std::vector<bool> fromB = Reach(b);

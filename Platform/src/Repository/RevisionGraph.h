@@ -18,6 +18,9 @@ public:
 
   /// Which revisions `from` reaches through parents and merges, itself included (indexed by number).
   std::vector<bool> Reach(std::int64_t from) const;
+  /// The revisions after `ancestor` on the first parents from `from` back to it (a line's own, then
+  /// the lines it starts from), indexed by number; empty when `ancestor` is not on that path.
+  std::vector<bool> FirstParentsAfter(std::int64_t from, std::int64_t ancestor) const;
   /// The newest revision both `a` and `b` reach; 0 when there is none.
   std::int64_t NewestCommon(std::int64_t a, std::int64_t b) const;
   /// Whether `number` is a revision of the product.

@@ -9,9 +9,14 @@
 namespace qor {
 
 std::string ProcessLogin() {
-  // The effective user: the one the file's permissions judge, whatever $USER says.
-  if (const passwd* user = getpwuid(geteuid()); user && user->pw_name && *user->pw_name) return user->pw_name;
-  return "uid " + std::to_string(geteuid());
+  // The effective user: the one the file's permissions judge, whatever $USER says. Looked up once:
+  // each commit records it.
+  static const std::string login = [] {
+    if (const passwd* user = getpwuid(geteuid()); user && user->pw_name && *user->pw_name)
+      return std::string(user->pw_name);
+    return "uid " + std::to_string(geteuid());
+  }();
+  return login;
 }
 
 namespace repository {
