@@ -125,8 +125,8 @@ struct ParameterRevision {
 
 /// Who commits, and what.
 struct CommitInfo {
-  /// SQLite: the label history shows (DefaultAuthor when empty). PostgreSQL: empty, for the server
-  /// records the login; a name given there is refused.
+  /// SQLite: the label history shows (DefaultAuthor when empty). PostgreSQL: empty (or the login
+  /// itself), for the server records the login; any other name is refused.
   std::string author;
   /// The command's name ("QORPLMParmEditCmd", "reorder", "undo ...").
   std::string command;

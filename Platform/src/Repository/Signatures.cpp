@@ -31,12 +31,14 @@ std::string LoginOf(Repository::Store& store) {
 
 std::optional<Signature> SignatureFor(Repository::Store& store, const std::string& given, std::string& error) {
   if (store.Kind() == StoreKind::Postgresql) {
-    if (!given.empty()) {
+    // The server writes the login as the author whatever is sent: a name that is another's is
+    // refused rather than quietly replaced.
+    const std::string login = LoginOf(store);
+    if (!given.empty() && given != login) {
       error = "on PostgreSQL the author is the login that connects, never a name sent (--author " +
               EscapeControls(given) + " is refused; connect as that login instead, postgresql://NAME@HOST/DATABASE)";
       return std::nullopt;
     }
-    const std::string login = LoginOf(store);
     return Signature{login, login};
   }
   const std::string author = given.empty() ? DefaultAuthor() : given;

@@ -1,5 +1,6 @@
 // Who signs what a repository records. On PostgreSQL the server knows who connected, and its
-// triggers write that login as every author: a name a client sends is refused rather than ignored.
+// triggers write that login as every author: a name a client sends that is not the login is refused
+// rather than ignored.
 // On SQLite the author is a label the user gives (by default the user name) that no one checks,
 // with the process's login kept beside it; the file's permissions decide who may write at all.
 #pragma once
@@ -19,7 +20,8 @@ struct Signature {
 };
 
 /// The signature of a write with the author `given` ("" for the default). Null with `error` set
-/// when `given` is refused: a name sent to PostgreSQL, or one with a control character.
+/// when `given` is refused: on PostgreSQL a name other than the login, on SQLite one with a control
+/// character.
 std::optional<Signature> SignatureFor(Repository::Store& store, const std::string& given, std::string& error);
 
 /// The login of the connection: PostgreSQL's session_user, the process's login on SQLite.

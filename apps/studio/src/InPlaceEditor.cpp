@@ -5,9 +5,9 @@
 #include "QtUiView.h"
 #include "StudioController.h"
 
-#include "FrontControls.h"
-#include "JournalSyntax.h"
-#include "UserEvents.h"
+#include "Journal/FrontControls.h"
+#include "Journal/JournalSyntax.h"
+#include "Journal/UserEvents.h"
 
 #include <QStringList>
 

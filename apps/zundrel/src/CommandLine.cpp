@@ -303,6 +303,7 @@ CommandLine::CommandLine(Options& options)
       ->type_name("PATH");
   diff->add_flag("--json", options.json, "Print the difference as JSON, for tools");
 
+  web::AddServeOptions(*command("serve", web::kServeDescription, web::kServeFooter, Command::Serve), options.serve);
   AddLineCommands(options, command);
 
   _help = app.add_subcommand("help", "Show the help of a command, or of the program");

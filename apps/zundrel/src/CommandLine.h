@@ -5,6 +5,7 @@
 
 #include "CommandLineView.h"
 #include "Monkey.h"
+#include "ServeOptions.h"
 
 #include "Platform/Settings.h"
 
@@ -33,6 +34,7 @@ enum class Command {
   History,
   Revert,
   Diff,
+  Serve,
   Init,
   Version,
   Branch,
@@ -75,6 +77,7 @@ struct Options {
   std::string into;
   std::vector<std::vector<std::string>> takes;
   MonkeyOptions monkey;
+  web::ServeOptions serve;
 };
 
 /// The command line, bound to `options`. Words that name a folder, a file, a journal or a model

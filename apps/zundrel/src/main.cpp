@@ -7,6 +7,7 @@
 #include "Monkey.h"
 #include "Replay.h"
 #include "RepositoryAccess.h"
+#include "ServeCommand.h"
 #include "StandardInput.h"
 #include "StandardStreams.h"
 
@@ -53,6 +54,20 @@ void WarnOfPasswords(const std::vector<std::string>& arguments) {
   }
 }
 
+/// Why --author is refused for these arguments ("" when it is not): on PostgreSQL the server records
+/// the login as the author, and a name given would claim otherwise. A journal's own repository is
+/// judged by the repository itself, which refuses every name but the login.
+std::string AuthorRefusal(const std::string& author, const std::vector<std::string>& arguments) {
+  if (author.empty()) return "";
+  for (const std::string& argument : arguments) {
+    if (!argument.starts_with("postgresql:") && !argument.starts_with("postgres:")) continue;
+    return "zundrel: --author " + qor::EscapeControls(author) +
+           " is refused: on PostgreSQL the author is the login that connects, never a name sent (connect as that "
+           "login instead, postgresql://NAME@HOST/DATABASE)";
+  }
+  return "";
+}
+
 /// What each journal's sessions start from: the command line's locale, no switch overridden.
 qor::SessionSettings StartSettings(const Options& options) {
   qor::SessionSettings settings;
@@ -72,6 +87,12 @@ int Replay(const Options& options) {
   request.maxInputBytes = options.maxModelSize;
   request.quiet = options.quiet;
   return zundrel::ReplayJournals(request, std::cout, std::cerr);
+}
+
+/// The author a server signs its SQLite sessions' revisions with (on PostgreSQL each browser's
+/// login is the author).
+std::string ServeAuthor(const Options& options) {
+  return options.author.empty() ? qor::DefaultAuthor() : options.author;
 }
 
 /// A model file, or the model on standard input for '-' (within the size allowed for files).
@@ -287,6 +308,8 @@ int RunCommand(const Options& options, zundrel::Command command) {
       return Revert(options);
     case zundrel::Command::Diff:
       return zundrel::RunDiff(options.model, options.otherModel, options.path, options.json, LoadState);
+    case zundrel::Command::Serve:
+      return zundrel::web::RunServe(options.serve, ServeAuthor(options), options.locale);
     case zundrel::Command::Init:
       return zundrel::RunInit(options, std::cout, std::cerr);
     case zundrel::Command::Version:
@@ -320,9 +343,13 @@ int main(int argc, char** argv) {
   int status = 0;
   const std::optional<zundrel::Command> command = commandLine.Parse(argc, argv, std::cout, std::cerr, status);
   if (!command) return status;
-  std::vector<std::string> arguments{options.url, options.model, options.otherModel};
+  std::vector<std::string> arguments{options.url, options.model, options.otherModel, options.serve.url};
   arguments.insert(arguments.end(), options.models.begin(), options.models.end());
   WarnOfPasswords(arguments);
+  if (const std::string refusal = AuthorRefusal(options.author, arguments); !refusal.empty()) {
+    std::cerr << refusal << '\n';
+    return kCannotRun;
+  }
   ApplySettings(options);
   return RunCommand(options, *command);
 }

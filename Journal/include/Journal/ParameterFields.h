@@ -1,0 +1,22 @@
+// Reads what a parameter stores, field by field, as `expect param` compares it.
+#pragma once
+
+#include "Journal/Comparison.h"
+
+#include "ParameterModel.h"
+
+#include <string_view>
+
+namespace zundrel {
+
+/// The parameter that `object` is, or that it stands for when it is a navigation instance; null
+/// when it is neither.
+QORIPLMParameter_var ParameterOf(QORBaseUnknown* object);
+
+/// One field of `expect param` (IsParamField): numbers as stored (MKS values, limits and list
+/// entries; tolerances and precisions as written), texts as they are, Booleans as true/false, and
+/// none for what the parameter lacks (no value, no tolerances...). A limit whose mode is 0 also
+/// matches none.
+FoundValue ReadParameterField(QORIPLMParameter& parameter, std::string_view field);
+
+} // namespace zundrel
