@@ -76,7 +76,9 @@ std::shared_ptr<qor::Repository> ImportInto(const std::string& url, const std::s
   std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
   std::shared_ptr<qor::Repository> repository =
       address ? qor::Repository::Open(*address, qor::Repository::OpenMode::Create, error) : nullptr;
-  if (!repository || !repository->Import(*product, "bench", error)) return nullptr;
+  // The repository's own author: the user name on SQLite, the login on PostgreSQL (which refuses
+  // any other name).
+  if (!repository || !repository->Import(*product, "", error)) return nullptr;
   return repository;
 }
 
@@ -284,7 +286,7 @@ double CommitOneEdit(bench::BenchProduct& edited, qor::RepositoryProduct& hold, 
     return -1.0;
   }
   const qor::ProductChange change = recording.Finish();
-  const qor::CommitInfo info{"bench", "QORPLMParmEditCmd", qor::FactsSince(firstFact), {}};
+  const qor::CommitInfo info{"", "QORPLMParmEditCmd", qor::FactsSince(firstFact), {}};
   const Clock::time_point start = Clock::now();
   const qor::CommitOutcome outcome = hold.Commit(product, change, info);
   const double seconds = SecondsSince(start);
