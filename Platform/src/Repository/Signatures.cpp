@@ -23,9 +23,10 @@ namespace repository {
 
 std::string LoginOf(Repository::Store& store) {
   if (store.Kind() == StoreKind::Sqlite) return ProcessLogin();
-  std::string login;
+  // Asked once a connection: the session's user is the one it connected as.
+  std::string& login = store.KnownLogin();
   std::string ignored;
-  store.Run("SELECT session_user", {}, [&](const SqlRow& row) { login = row.Text(0); }, ignored);
+  if (login.empty()) store.Run("SELECT session_user", {}, [&](const SqlRow& row) { login = row.Text(0); }, ignored);
   return login;
 }
 

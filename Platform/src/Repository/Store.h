@@ -63,6 +63,8 @@ public:
   /// older one is read through views until the first write upgrades it.
   std::int64_t SchemaVersion() const { return _schemaVersion; }
   void SetSchemaVersion(std::int64_t version) { _schemaVersion = version; }
+  /// The login of the connection once asked (Signatures.h), "" before.
+  std::string& KnownLogin() { return _login; }
   /// The store's answer to "what does this database hold", read without writing.
   enum class Contents { Nothing, Repository, Foreign };
   virtual Contents Identify(std::int64_t& version, std::string& error) = 0;
@@ -101,6 +103,7 @@ private:
   std::function<void(int)> _hook;
   int _step = 0;
   std::int64_t _schemaVersion = 0;
+  std::string _login;
 };
 
 /// What a statement that waited too long for another session's lock says, on either store.
