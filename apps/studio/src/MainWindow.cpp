@@ -77,11 +77,11 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
   _view->SetFrameTitleProvider([this](const QORVidFraWindow& frame, const QString&) {
     const StudioSession& session = _controller.Session();
     if (std::string(frame.GetName()) != "QORPLMParmEditCmdPanel" || !session.SelectedNode()) return QString();
-    const ParameterSummary subject = SummarizeNode(*session.GetProduct(), session.SelectedNode());
+    const zundrel::ParameterSummary subject = zundrel::SummarizeNode(*session.GetProduct(), session.SelectedNode());
     const std::string owner = OwnerPath(subject.path);
     return tr("Edit %1 \u2014 %2")
         .arg(ToQt(subject.title.empty() ? subject.id : subject.title),
-             ToQt(owner.empty() ? owner : ObjectDisplayName(*session.GetProduct(), owner)));
+             ToQt(owner.empty() ? owner : zundrel::ObjectDisplayName(*session.GetProduct(), owner)));
   });
   _view->SetFieldHintProvider([this](const std::string& field) {
     const StudioSession& session = _controller.Session();

@@ -2,12 +2,13 @@
 // running anything and saves back unchanged, imports that say what is wrong with a file, pastes that
 // land on the rows they were copied from, lists and Booleans set like any value, a decimal comma in
 // French, and an export written as every file of the programs is.
-#include "DelimitedText.h"
 #include "MainWindow.h"
-#include "ParameterExchange.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
+
+#include "Exchange/DelimitedText.h"
+#include "Exchange/ParameterExchange.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 
 using namespace studio;
 using namespace studio::test;
+using namespace zundrel;
 
 namespace {
 

@@ -1,7 +1,7 @@
-// What the studio shows of a parameter, read through the parameter model.
-#include "ParameterSummary.h"
+// What the table, the tree and an export show of a parameter, read through the parameter model.
+#include "Exchange/ParameterSummary.h"
 
-#include "NumberTexts.h"
+#include "Exchange/NumberTexts.h"
 
 #include "Framework/QORExtensions.h"
 #include "ParameterModel.h"
@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace studio {
+namespace zundrel {
 
 namespace {
 
@@ -328,4 +328,4 @@ ParameterSummary SummarizeParameter(const qor::Product& product, const std::stri
   return summary;
 }
 
-} // namespace studio
+} // namespace zundrel
