@@ -6,6 +6,7 @@
 #include "Replay.h"
 #include "StandardInput.h"
 #include "StandardStreams.h"
+#include "TableCommand.h"
 
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
@@ -61,8 +62,7 @@ int Replay(const Options& options) {
   zundrel::ReplayRequest request;
   request.journals = options.journals;
   request.settings = StartSettings(options);
-  request.writes =
-      options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
+  request.writes = options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
   request.strictness = options.strict ? zundrel::Strictness::Strict : zundrel::Strictness::Lenient;
   request.author = options.author;
   request.junit = options.junit;
@@ -250,6 +250,19 @@ int Check(const Options& options) {
   return status;
 }
 
+zundrel::TableRequest TableRequestOf(const Options& options) {
+  zundrel::TableRequest request;
+  request.model = options.model;
+  request.file = options.file;
+  request.columns = options.columns;
+  request.dryRun = options.dryRun;
+  request.quiet = options.quiet;
+  request.settings = StartSettings(options);
+  request.author = options.author;
+  request.maxInputBytes = options.maxModelSize;
+  return request;
+}
+
 /// Runs the chosen command; memory running out anywhere ends it with a message, never an abort.
 int RunCommand(const Options& options, zundrel::Command command) {
   try {
@@ -270,6 +283,10 @@ int RunCommand(const Options& options, zundrel::Command command) {
       return Revert(options);
     case zundrel::Command::Diff:
       return zundrel::RunDiff(options.model, options.otherModel, options.path, options.json, LoadModel);
+    case zundrel::Command::TableExport:
+      return zundrel::RunTableExport(TableRequestOf(options), std::cout, std::cerr);
+    case zundrel::Command::TableImport:
+      return zundrel::RunTableImport(TableRequestOf(options), std::cout, std::cerr);
     case zundrel::Command::Check:
       break;
     }
