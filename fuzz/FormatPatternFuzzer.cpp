@@ -4,7 +4,7 @@
 // twice; and the text's characters, escaped, are a pattern that compiles and matches the text.
 #include "FuzzCheck.h"
 
-#include "Product/FormatPattern.h"
+#include "Knowledge/FormatPattern.h"
 
 #include <string>
 #include <string_view>

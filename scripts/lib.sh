@@ -15,6 +15,9 @@ ZUNDREL_PACKAGES=(
   libsqlite3-dev libpq-dev sqlite3 postgresql
   qt6-translations-l10n libqt6svg6
   xvfb xdotool x11-apps
+  # zundrel serve: Beast and Asio (header-only), OpenSSL for TLS; its pages are tested in a real
+  # browser, headless Chromium driven through WebDriver.
+  libboost-dev libssl-dev chromium chromium-driver python3-selenium
   # A spreadsheet, without its windows: a studio test opens the CSV export in it and saves it back.
   libreoffice-calc-nogui
   clang libclang-rt-14-dev

@@ -22,8 +22,13 @@ namespace zundrel::testing {
 
 class PostgresCluster {
 public:
+  /// Who the cluster lets in: everyone (trust), or only its superuser without a password and
+  /// every other role with its password (scram-sha-256), as a server that signs users in expects.
+  enum class Authentication { Trust, Passwords };
   /// Starts the cluster; Error() says why when it could not.
-  PostgresCluster() { Start(); }
+  explicit PostgresCluster(Authentication authentication = Authentication::Trust) : _authentication(authentication) {
+    Start();
+  }
   ~PostgresCluster() { Stop(); }
   PostgresCluster(const PostgresCluster&) = delete;
   PostgresCluster& operator=(const PostgresCluster&) = delete;
@@ -127,6 +132,10 @@ private:
       _error = "initdb failed: " + Contents(_folder / "initdb.log");
       return;
     }
+    if (_authentication == Authentication::Passwords) {
+      std::ofstream rules(_folder / "data" / "pg_hba.conf", std::ios::trunc);
+      rules << "local all " << kSuperuser << " trust\nlocal all all scram-sha-256\n";
+    }
     // No TCP at all: the socket in the cluster's own folder is the only way in. fsync is off:
     // a test's cluster outlives no crash of the machine.
     const std::string options = "-k " + _folder.string() + " -c listen_addresses= -F -c max_connections=60";
@@ -153,6 +162,7 @@ private:
     return text.str();
   }
 
+  Authentication _authentication = Authentication::Trust;
   std::filesystem::path _binaries;
   std::filesystem::path _folder;
   std::string _asUser;

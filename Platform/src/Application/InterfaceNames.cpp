@@ -1,4 +1,4 @@
-// The interfaces known by name: those of the contracts, and any that a module registers.
+// The interfaces of the contracts known by name.
 #include "Application/InterfaceNames.h"
 
 #include "CommandFramework.h"
@@ -9,8 +9,8 @@
 namespace qor::framework {
 namespace {
 
-std::map<std::string, QORIID>& KnownInterfaces() {
-  static std::map<std::string, QORIID> known = [] {
+const std::map<std::string, QORIID>& KnownInterfaces() {
+  static const std::map<std::string, QORIID> known = [] {
     std::map<std::string, QORIID> contracts;
     for (const QORIID& iid : {QORIEdit::IID(),           QORICmdReorder::IID(),
                               QORIPLMComponent::IID(),   QORISYPIntrospectable::IID(),
@@ -31,11 +31,6 @@ std::map<std::string, QORIID>& KnownInterfaces() {
 }
 
 } // namespace
-
-void RegisterInterfaceName(const QORIID& iid) {
-  if (!iid.name) return;
-  KnownInterfaces().insert_or_assign(iid.name, iid);
-}
 
 const QORIID* FindInterfaceByName(const std::string& name) {
   const auto found = KnownInterfaces().find(name);

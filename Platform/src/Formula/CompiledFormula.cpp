@@ -4,8 +4,8 @@
 #include "Formula/Formula.h"
 
 #include "Formula/FormulaOperations.h"
-#include "Product/NumberText.h"
-#include "Product/ValueText.h"
+#include "Knowledge/NumberText.h"
+#include "Knowledge/ValueText.h"
 
 #include <array>
 #include <cmath>

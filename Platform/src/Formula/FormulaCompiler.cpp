@@ -4,7 +4,7 @@
 
 #include "Formula/FormulaOperations.h"
 #include "Formula/FormulaSyntax.h"
-#include "Product/NumberText.h"
+#include "Knowledge/NumberText.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,8 +2,8 @@
 // from the loosest: or, and, not, comparisons, + -, * /, unary -, ^.
 #include "Formula/FormulaSyntax.h"
 
+#include "Knowledge/NumberText.h"
 #include "ObjectModel/Utf8.h"
-#include "Product/NumberText.h"
 
 #include <unicode/uchar.h>
 

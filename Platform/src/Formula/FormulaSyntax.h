@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Formula/FormulaError.h"
-#include "Product/UnitTable.h"
+#include "Knowledge/UnitTable.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // What a formula computes: the kinds of value, their dimensions, and how messages name them.
 #pragma once
 
-#include "Product/UnitTable.h"
+#include "Knowledge/UnitTable.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // name held once per process, a value in 16 bytes, and an optional kept on the heap.
 #pragma once
 
-#include "Product/ValueText.h"
+#include "Knowledge/ValueText.h"
 
 #include <cstring>
 #include <memory>

@@ -1,9 +1,9 @@
 // A parameter of a product: readers, and writers that apply and record every call.
 #include "Product/ModelParameter.h"
 
+#include "Knowledge/KnowledgeValue.h"
 #include "Parameters/QORParameterServices.h"
 #include "Product/ChangeNotes.h"
-#include "Product/KnowledgeValue.h"
 #include "Product/ParameterClasses.h"
 #include "Product/WriteRecord.h"
 

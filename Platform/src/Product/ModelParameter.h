@@ -4,7 +4,7 @@
 // PCCMemComputedParameter. Each writer is applied for real and recorded as a Write fact.
 #pragma once
 
-#include "Product/KnowledgeTypes.h"
+#include "Knowledge/KnowledgeTypes.h"
 #include "Product/ParameterState.h"
 #include "Product/ProductNode.h"
 

@@ -1,8 +1,8 @@
 // What a parameter holds, as plain data: the model file reads it into parameters and writes it out.
 #pragma once
 
+#include "Knowledge/ValueText.h"
 #include "Product/CompactStorage.h"
-#include "Product/ValueText.h"
 
 #include <optional>
 
@@ -28,6 +28,9 @@ struct ParameterState {
   CompactText title;
   CompactText role;
   CompactText description;
+  /// The formula's text as the file holds it, empty for none; kept and written back, never
+  /// computed here.
+  CompactText formula;
   /// Empty, or a unit symbol of the type's magnitude.
   InternedName displayUnit;
   OptionalValue value;

@@ -1,7 +1,7 @@
 // What a product holds.
 #include "Product/ProductData.h"
 
-#include "Product/KnowledgeTypes.h"
+#include "Knowledge/KnowledgeTypes.h"
 
 namespace qor {
 

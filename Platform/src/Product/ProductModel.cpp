@@ -1,11 +1,11 @@
 // The product open in a session: model files in and out, paths, and the current product.
 #include "Platform/ProductModel.h"
 
+#include "Files/AtomicFile.h"
+#include "ModelFile/ModelFileReader.h"
+#include "ModelFile/ModelFileWriter.h"
 #include "Platform/Settings.h"
 #include "Platform/WorkProgress.h"
-#include "Product/AtomicFile.h"
-#include "Product/ModelFileReader.h"
-#include "Product/ModelFileWriter.h"
 #include "Product/ModelParameter.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"
@@ -132,18 +132,24 @@ HRESULT Product::SetChildParameterOrder(QORBaseUnknown* owner, const std::vector
 
 std::string Product::ShowParameter(const std::string& path) const {
   ProductNode* node = _data->Find(path);
-  nlohmann::ordered_json entry = node ? WriteParameterEntry(*node) : nullptr;
-  if (entry.is_null()) return "";
-  entry["path"] = node->Path();
-  nlohmann::ordered_json published = nlohmann::ordered_json::array();
+  if (!dynamic_cast<ModelParameter*>(node) && !dynamic_cast<NavigationInstance*>(node)) return "";
+  // The model file's entry, with where the parameter is and what points at it.
+  std::string text;
+  modelfile::JsonTextWriter out(text, modelfile::JsonLayout::Indented);
+  out.BeginObject();
+  WriteNodeMembers(out, *node, HeldNodes::Nested);
+  out.TextMember("path", node->Path());
+  out.Key("published");
+  out.BeginArray();
   for (const ParameterPort* port : _data->root->PortsPointingAt(node))
-    published.push_back(port->Id());
-  entry["published"] = published;
+    out.Text(port->Id());
+  out.End();
   if (auto* instance = dynamic_cast<NavigationInstance*>(node)) {
     ModelParameter* reference = instance->ResolvedParameter();
-    entry["reference"] = reference ? reference->Path() : std::string();
+    out.TextMember("reference", reference ? reference->Path() : std::string());
   }
-  return entry.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  out.End();
+  return text;
 }
 
 Product* Product::Current() {

@@ -3,8 +3,8 @@
 
 #include "Framework/QORCatalog.h"
 #include "Framework/QORDiagnostics.h"
+#include "Knowledge/ParameterDictionary.h"
 #include "Product/NavigationInstance.h"
-#include "Product/ParameterDictionary.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,8 +1,8 @@
 // Records the calls of parameter writers as Write facts.
 #include "Product/WriteRecord.h"
 
+#include "Knowledge/NumberText.h"
 #include "Platform/Facts.h"
-#include "Product/NumberText.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 // Field order and shown values of entries.
 #include "Revisions/FieldTexts.h"
 
-#include "Product/KnowledgeTypes.h"
-#include "Product/ModelFileReader.h"
-#include "Product/NumberText.h"
-#include "Product/ParameterDictionary.h"
+#include "Knowledge/KnowledgeTypes.h"
+#include "Knowledge/NumberText.h"
+#include "Knowledge/ParameterDictionary.h"
+#include "ModelFile/ModelFileReader.h"
 
 #include <algorithm>
 #include <bit>

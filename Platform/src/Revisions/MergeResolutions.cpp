@@ -1,8 +1,8 @@
 // Reading resolutions, and choosing the one that fits a conflict.
 #include "Revisions/MergeResolutions.h"
 
+#include "ModelFile/ModelFileReader.h"
 #include "Platform/ProductCompare.h"
-#include "Product/ModelFileReader.h"
 
 #include <algorithm>
 

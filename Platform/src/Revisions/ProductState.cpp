@@ -1,12 +1,12 @@
 // Product states: made from a loaded product, indexed by path, and put back together as model text.
 #include "Platform/ProductState.h"
 
+#include "ModelFile/ModelAssembly.h"
+#include "ModelFile/ModelFileWriter.h"
 #include "Platform/ProductModel.h"
-#include "Product/ModelFileWriter.h"
 #include "Product/ModelObject.h"
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"
-#include "Revisions/EntryJson.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -74,12 +74,10 @@ std::vector<std::string> IdsOf(const std::vector<ProductNode_var>& nodes) {
 
 void AddParameters(const ProductNode& owner, ProductState& state) {
   for (const ProductNode_var& child : owner.ChildParameters()) {
-    EntryJson entry = WriteParameterEntry(*child);
-    entry.erase("parameters");
     const bool navigation = dynamic_cast<const NavigationInstance*>(child.get()) != nullptr;
     state.Add({child->Path(),
                navigation ? NodeKind::Navigation : NodeKind::Parameter,
-               JsonText(entry),
+               NodeText(*child, modelfile::JsonLayout::Compact, HeldNodes::Apart),
                child->HoldsParameters() ? IdsOf(child->ChildParameters()) : std::vector<std::string>(),
                {}});
     if (child->HoldsParameters()) AddParameters(*child, state);
@@ -90,70 +88,19 @@ void AddObject(const ModelObject& object, ProductState& state) {
   std::vector<std::string> children;
   for (const ProductNode_var& child : object.ChildObjects())
     if (dynamic_cast<const ModelObject*>(child.get())) children.push_back(child->Id());
-  state.Add({object.Path(), NodeKind::Object, JsonText(EntryJson{{"id", object.Id()}, {"title", object.Title()}}),
+  state.Add({object.Path(), NodeKind::Object, NodeText(object, modelfile::JsonLayout::Compact, HeldNodes::Apart),
              IdsOf(object.ChildParameters()), std::move(children)});
   AddParameters(object, state);
   for (const ProductNode_var& child : object.ChildObjects())
     if (const auto* sub = dynamic_cast<const ModelObject*>(child.get())) AddObject(*sub, state);
 }
 
-/// Writes what `node` holds after its entry, as the model file nests it.
-class ModelAssembly {
-public:
-  explicit ModelAssembly(const ProductState& state) : _state(state) {}
-
-  void Write(const NodeState& node, std::string& out) const {
-    const bool object = node.kind == NodeKind::Object;
-    if (!object && node.order.empty()) {
-      out += node.entry;
-      return;
-    }
-    // The entry without its closing brace, then what it holds.
-    out.append(node.entry, 0, node.entry.size() - 1);
-    if (node.entry.size() > 2) out += ',';
-    out += R"("parameters":[)";
-    WriteList(node, node.order, out);
-    out += ']';
-    if (object) {
-      out += R"(,"children":[)";
-      WriteList(node, node.children, out);
-      out += ']';
-      if (&node == _state.Root()) {
-        EntryJson publications = EntryJson::array();
-        for (const PublicationState& publication : _state.publications)
-          publications.push_back({{"name", publication.name}, {"target", publication.target}});
-        out += R"(,"publications":)" + JsonText(publications);
-      }
-    }
-    out += '}';
-  }
-
-private:
-  void WriteList(const NodeState& owner, const std::vector<std::string>& ids, std::string& out) const {
-    bool first = true;
-    for (const std::string& id : ids) {
-      const NodeState* child = _state.Find(owner.path + "/" + id);
-      if (!child) continue;
-      if (!first) out += ',';
-      first = false;
-      Write(*child, out);
-    }
-  }
-
-  const ProductState& _state;
-};
-
 } // namespace
 
 ProductState StateOf(const Product& product) {
   const ProductData& data = product.Data();
   ProductState state;
-  {
-    // The model file's own settings object, as the writer writes it.
-    ProductData settingsOnly;
-    settingsOnly.settings = data.settings;
-    state.settings = JsonText(WriteModel(settingsOnly)["settings"]);
-  }
+  state.settings = SettingsText(data.settings, modelfile::JsonLayout::Compact);
   AddObject(*data.root, state);
   for (const QORHandle<ParameterPort>& port : data.root->Ports())
     state.publications.push_back({port->Id(), port->Target() ? port->Target()->Path() : std::string()});
@@ -256,14 +203,20 @@ ProductState StateOfRows(std::string settings, std::vector<NodeRow> rows, std::v
 }
 
 std::string ModelTextOf(const ProductState& state) {
-  std::string text = R"({"format":"zundrel-model","version":1,"settings":)" + state.settings + R"(,"root":)";
-  if (const NodeState* root = state.Root()) {
-    ModelAssembly(state).Write(*root, text);
-  } else {
-    text += "null";
+  ModelAssembly assembly;
+  if (const NodeState* root = state.Root()) assembly.Add(root->path, "", true, 0, root->entry);
+  for (const NodeState& node : state.Nodes()) {
+    for (const auto& [ids, object] : {std::pair{&node.order, false}, std::pair{&node.children, true}}) {
+      std::int64_t place = 0;
+      for (const std::string& id : *ids) {
+        if (const NodeState* child = state.Find(node.path + "/" + id))
+          assembly.Add(child->path, node.path, object, place++, child->entry);
+      }
+    }
   }
-  text += '}';
-  return text;
+  for (const PublicationState& publication : state.publications)
+    assembly.AddPublication(publication.name, publication.target);
+  return assembly.Text(state.settings);
 }
 
 } // namespace qor

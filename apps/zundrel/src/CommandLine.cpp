@@ -327,6 +327,8 @@ CommandLine::CommandLine(Options& options)
       ->type_name("PATH");
   diff->add_flag("--json", options.json, "Print the difference as JSON, for tools");
 
+  web::AddServeOptions(*command("serve", web::kServeDescription, web::kServeFooter, Command::Serve), options.serve);
+
   CLI::App* table = commandOf(
       app, "table", "Export a product's parameters to a CSV file, or import their changes from one",
       "The CSV file is the one Zundrel Studio exports and imports (docs/parameter-exchange.md): UTF-8, numbers in "

@@ -5,6 +5,7 @@
 
 #include "CommandLineView.h"
 #include "Monkey.h"
+#include "ServeOptions.h"
 
 #include "Platform/Settings.h"
 
@@ -22,7 +23,20 @@ namespace zundrel {
 /// Status of a program that cannot do what it was asked (a usage error, a file that cannot be read).
 constexpr int kCannotRun = 2;
 
-enum class Command { Replay, Show, Check, Monkey, Import, Export, History, Revert, Diff, TableExport, TableImport };
+enum class Command {
+  Replay,
+  Show,
+  Check,
+  Monkey,
+  Import,
+  Export,
+  History,
+  Revert,
+  Diff,
+  Serve,
+  TableExport,
+  TableImport
+};
 
 /// What the command line chose; parsing fills it.
 struct Options {
@@ -54,6 +68,7 @@ struct Options {
   bool dryRun = false;
   std::int64_t revision = 0;
   MonkeyOptions monkey;
+  web::ServeOptions serve;
 };
 
 /// The command line, bound to `options`. Words that name a folder, a file, a journal or a model

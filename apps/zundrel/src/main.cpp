@@ -4,6 +4,7 @@
 #include "JournalRunner.h"
 #include "Monkey.h"
 #include "Replay.h"
+#include "ServeCommand.h"
 #include "StandardInput.h"
 #include "StandardStreams.h"
 #include "TableCommand.h"
@@ -283,6 +284,8 @@ int RunCommand(const Options& options, zundrel::Command command) {
       return Revert(options);
     case zundrel::Command::Diff:
       return zundrel::RunDiff(options.model, options.otherModel, options.path, options.json, LoadModel);
+    case zundrel::Command::Serve:
+      return zundrel::web::RunServe(options.serve, Author(options), options.locale);
     case zundrel::Command::TableExport:
       return zundrel::RunTableExport(TableRequestOf(options), std::cout, std::cerr);
     case zundrel::Command::TableImport:
@@ -306,7 +309,7 @@ int main(int argc, char** argv) {
   int status = 0;
   const std::optional<zundrel::Command> command = commandLine.Parse(argc, argv, std::cout, std::cerr, status);
   if (!command) return status;
-  std::vector<std::string> arguments{options.url, options.model, options.otherModel};
+  std::vector<std::string> arguments{options.url, options.model, options.otherModel, options.serve.url};
   arguments.insert(arguments.end(), options.models.begin(), options.models.end());
   WarnOfPasswords(arguments);
   ApplySettings(options);

@@ -2,8 +2,8 @@
 // exactly when nothing a reader can see has changed.
 #pragma once
 
+#include "Knowledge/UnitTable.h"
 #include "ParameterModel.h"
-#include "Product/UnitTable.h"
 
 #include <bit>
 #include <cstdint>

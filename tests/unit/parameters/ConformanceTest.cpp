@@ -1,8 +1,8 @@
 // The parameter model's value, list, type and unit classes through the typed conformance suite.
 #include "ObjectConformance.h"
 
-#include "Product/KnowledgeTypes.h"
-#include "Product/KnowledgeValue.h"
+#include "Knowledge/KnowledgeTypes.h"
+#include "Knowledge/KnowledgeValue.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // Model files: round trip, refusal of bad files with their message, and atomic saves.
 #include "ParameterTestSupport.h"
 
+#include "ModelFile/ModelFields.h"
+#include "ModelFile/ModelFileReader.h"
 #include "Parameters/QORParameterServices.h"
-#include "Product/ModelFileReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -204,7 +205,7 @@ TEST_F(ModelFiles, TheSavedTextIsTheJsonLibrarysOwnLayoutOfTheModel) {
       R"({"format": "zundrel-model", "version": 1, "settings": {"decimals": {"Time": 0, "Length": 17},
       "formats": {"Odd \"name\"": {"default": "a\\b", "pattern": "[a-z]+\\d"}, "Plain": {"default": ""}}},
       "root": {"id": "Ünïcode ✓", "title": "tab\there \u0001 \n", "parameters": [
-        {"id": "Big", "type": "RealParameter", "value": 1.7e308, "min": {"value": -0.0, "mode": 2},
+        {"id": "Big", "type": "RealParameter", "value": 1.7e308, "formula": "1.7e308 * `x\"y`", "min": {"value": -0.0, "mode": 2},
          "max": {"value": 1e-300, "mode": 3}, "tolerances": {"min": 0.1, "max": 1e21, "percent": true}},
         {"id": "Count", "type": "RealParameter", "value": -9007199254740993, "authorized": [1, -2, 3e15],
          "class": "PCCMemComputedParameter", "valueMode": 0},
@@ -248,6 +249,67 @@ TEST_F(ModelFiles, TheSavedTextIsTheJsonLibrarysOwnLayoutOfTheModel) {
       }
     }
   }
+}
+
+TEST_F(ModelFiles, AFormulaIsKeptAsItsTextThroughSaveShowAndLoad) {
+  const std::string formula = "floor(Length / 2 mm) + `Bracket/Arm.1/Width` * 0";
+  Product& bracket = UseModel(ModelWith(R"({"id": "Holes", "type": "IntegerParameter", "value": 3, "formula": )" +
+                                        nlohmann::json(formula).dump() + "}"));
+  const nlohmann::json shown = nlohmann::json::parse(bracket.ShowParameter("Bracket/Holes"));
+  EXPECT_EQ(shown["formula"], formula);
+  EXPECT_EQ(shown["value"], 3) << "nothing is computed on load";
+  std::string error;
+  std::unique_ptr<Product> again = Product::LoadFromText(bracket.ToText(), "saved", error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->ToText(), bracket.ToText());
+  EXPECT_EQ(nlohmann::json::parse(again->ShowParameter("Bracket/Holes"))["formula"], formula);
+}
+
+/// The keys of every object of the written text come in the order of the field table, which is the
+/// order the reader's refusals and a repository's history name them in.
+void ExpectKeysInTableOrder(const nlohmann::ordered_json& value, const std::string& where) {
+  if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i)
+      ExpectKeysInTableOrder(value[i], where + "/" + std::to_string(i));
+    return;
+  }
+  if (!value.is_object()) return;
+  std::size_t last = 0;
+  for (const auto& [key, member] : value.items()) {
+    std::size_t row = 0;
+    while (row < qor::modelfile::kFieldCount && qor::modelfile::kFields[row].key != key)
+      ++row;
+    // Keys outside the table are the names of formats and magnitudes, in their own order.
+    if (row == qor::modelfile::kFieldCount) {
+      ExpectKeysInTableOrder(member, where + "/" + key);
+      continue;
+    }
+    EXPECT_GT(row, last) << where << ": \"" << key << "\" comes too late";
+    last = row;
+    ExpectKeysInTableOrder(member, where + "/" + key);
+  }
+}
+
+TEST_F(ModelFiles, TheWriterWritesFieldsInTheOrderOfTheFieldTable) {
+  std::string error;
+  std::unique_ptr<Product> sample = Product::Load(kSample, error);
+  ASSERT_TRUE(sample) << error;
+  QORIPLMParameter_var(sample->Find("Bracket/Length"))->SetDescription(std::string("along the plate"));
+  ExpectKeysInTableOrder(nlohmann::ordered_json::parse(sample->ToText()), "");
+}
+
+TEST(ModelFields, EachKeyNamesItsFieldInTheContainersThatHoldItAndNothingElsewhere) {
+  using namespace qor::modelfile;
+  for (const FieldDefinition& definition : kFields) {
+    if (definition.field == Field::Other) continue;
+    for (int container = 0; container <= static_cast<int>(Container::Skipped); ++container) {
+      const Container kind = static_cast<Container>(container);
+      const Field expected = definition.containers & Bit(kind) ? definition.field : Field::Other;
+      EXPECT_EQ(FieldNamed(kind, definition.key), expected) << definition.key << " in container " << container;
+    }
+  }
+  for (std::string_view other : {"", "i", "ID", "values", "parameterReorders", "formulas", "notes"})
+    EXPECT_EQ(FieldNamed(Container::Entry, other), Field::Other) << other;
 }
 
 TEST_F(ModelFiles, SettingsAfterTheRootStillGiveTheFormatsOfItsParameters) {
@@ -463,7 +525,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "value": true}]}]}})",
                     ": /root/children/0/parameters/0/value: must be a number"},
         BadFileCase{"DecimalsOfAnUnknownMagnitude", ModelWith("", R"({"decimals": {"Luminosity": 2}})"),
-                    ": /settings/decimals/Luminosity: unknown magnitude \"Luminosity\""},
+                    ": /settings/decimals/Luminosity: unknown magnitude \"Luminosity\" (known: Length, Angle, "
+                    "Mass, Time, Area, Volume, Density, Force, Pressure, Torque, Velocity, Frequency)"},
+        BadFileCase{"FormulaOfANavigationInstance",
+                    Entry(R"("id": "Ref", "navigationOf": "Bracket/Length", "formula": "1")"),
+                    ": /root/parameters/0/formula: a navigation instance has no formula of its own"},
+        BadFileCase{"FormulaThatIsNoText", Entry(std::string(kLength) + R"(, "formula": 2)"),
+                    ": /root/parameters/0/formula: must be a string"},
         BadFileCase{"NegativeDecimals", ModelWith("", R"({"decimals": {"Length": -1}})"),
                     ": /settings/decimals/Length: must be from 0 to 17"},
         BadFileCase{"BadFormatPattern", ModelWith("", R"({"formats": {"PartNumber": {"pattern": "PN-["}}})"),

@@ -3,11 +3,11 @@
 
 #include "Framework/QORDiagnostics.h"
 #include "Framework/QORExtensions.h"
+#include "Knowledge/KnowledgeValue.h"
+#include "Knowledge/VolatileFactory.h"
 #include "Parameters/QORParameterServices.h"
 #include "Parameters/QORPublications.h"
 #include "Platform/ClassDictionary.h"
-#include "Product/KnowledgeValue.h"
-#include "Product/VolatileFactory.h"
 
 #include <algorithm>
 

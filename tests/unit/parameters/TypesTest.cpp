@@ -1,8 +1,8 @@
 // The type hierarchy and dictionary, TypeIsCompliant per type, and IsRangeConsistent.
 #include "ParameterTestSupport.h"
 
+#include "Knowledge/KnowledgeTypes.h"
 #include "Parameters/QORParameterServices.h"
-#include "Product/KnowledgeTypes.h"
 
 #include <cmath>
 #include <limits>

@@ -3,8 +3,8 @@
 // Rounding, "-0", exponents, spaces, unknown units and units of another magnitude.
 #include "ParameterTestSupport.h"
 
+#include "Knowledge/UnitTable.h"
 #include "Parameters/QORParameterServices.h"
-#include "Product/UnitTable.h"
 
 #include <bit>
 #include <charconv>

@@ -1,7 +1,7 @@
 // Saves interrupted at every step: a failing system call (a refused file, a write error, a full
 // device, a failed sync, close or rename) and a process killed there. Each leaves the previous
 // model file readable and whole, and a failure names the file, the step and the reason.
-#include "Product/AtomicFile.h"
+#include "Files/AtomicFile.h"
 
 #include "Platform/ProductModel.h"
 

@@ -1,7 +1,7 @@
 // What a save does to what is at its path: it refuses anything but a regular file it may write and
 // replace whole, follows symbolic links to the real file, keeps its owner, group and permissions,
 // gives new files what the umask allows, and keeps long names within the system's limit.
-#include "Product/AtomicFile.h"
+#include "Files/AtomicFile.h"
 
 #include "Platform/AtomicSave.h"
 #include "Platform/SaveTarget.h"

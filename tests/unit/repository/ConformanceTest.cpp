@@ -184,6 +184,25 @@ TYPED_TEST(RepositoryConformance, ChangesToOtherPartsCommitSideBySideAndARefresh
   EXPECT_EQ(alice.product->ToText(), bob.product->ToText());
 }
 
+TYPED_TEST(RepositoryConformance, ARefreshReadsEachEntryInTheProductsFormatsAndKeepsItsFormula) {
+  OpenedProduct alice = this->Open("alice");
+  OpenedProduct bob = this->Open("bob");
+  const CommitOutcome edit = alice.Command("QORPLMParmEditCmd", [&](qor::Product&) {
+    alice.Parameter("Bracket/Holes")->SetTitle(std::string("Hole count"));
+    alice.Parameter("Bracket/Part")->SetStringValue(std::string("PN-043"));
+  });
+  ASSERT_TRUE(edit.Committed()) << edit.message;
+  std::string error;
+  const qor::ProductChange refreshed = bob.hold->Refresh(*bob.product, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(refreshed.ChangedParameters().size(), 2u);
+  EXPECT_EQ(bob.product->ToText(), StoredText(this->url, "Bracket"));
+  const std::string holes = bob.product->ShowParameter("Bracket/Holes");
+  EXPECT_NE(holes.find(R"("formula": "4")"), std::string::npos) << holes;
+  EXPECT_NE(holes.find("Hole count"), std::string::npos) << holes;
+  EXPECT_NE(bob.product->ShowParameter("Bracket/Part").find("PN-043"), std::string::npos);
+}
+
 TYPED_TEST(RepositoryConformance, OrdersAndPublicationsCarryVersionsOfTheirOwn) {
   OpenedProduct alice = this->Open("alice");
   OpenedProduct bob = this->Open("bob");

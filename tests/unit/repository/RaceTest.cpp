@@ -103,11 +103,14 @@ class FirstWriter {
 public:
   explicit FirstWriter(const std::filesystem::path& file) {
     EXPECT_EQ(sqlite3_open(file.c_str(), &_database), SQLITE_OK);
+    // Its commit waits for the imports that are reading, as another program's would: a commit
+    // refused at once would keep its lock until the end of the round, and every import waiting.
+    sqlite3_busy_timeout(_database, 30000);
     EXPECT_EQ(sqlite3_exec(_database, "PRAGMA user_version = 7; BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
               SQLITE_OK);
   }
   ~FirstWriter() { sqlite3_close(_database); }
-  void Finish() { sqlite3_exec(_database, "COMMIT", nullptr, nullptr, nullptr); }
+  void Finish() { EXPECT_EQ(sqlite3_exec(_database, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); }
 
 private:
   sqlite3* _database = nullptr;

@@ -1,0 +1,80 @@
+// Writes JSON text straight from the caller's values, without a document tree: indented as the JSON
+// library's dump with an indent of 2, or on one line as its dump without indent, byte for byte, with
+// the library's own serializer for every text and number.
+#pragma once
+
+#include "Knowledge/ValueText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::modelfile {
+
+enum class JsonLayout {
+  /// Two spaces a level, a member or element a line: the model file's layout.
+  Indented,
+  /// One line without spaces: the layout of a repository's rows.
+  Compact,
+};
+
+class JsonTextWriter {
+public:
+  /// Appends to `out`.
+  JsonTextWriter(std::string& out, JsonLayout layout);
+
+  void BeginObject() { Begin(false); }
+  void BeginArray() { Begin(true); }
+  /// Continues the object that `objectText` (a JSON object on one line, of the compact layout)
+  /// begins: the members that follow are added to its own.
+  void ResumeObject(std::string_view objectText);
+  void End();
+
+  /// A key that needs no escaping (the format's own field names).
+  void Key(std::string_view key);
+  /// A key from the product (a format's name), escaped as the library escapes it.
+  void EscapedKey(std::string_view key);
+
+  void Text(std::string_view text);
+  void Number(double number);
+  void Integer(std::int64_t number);
+  void Flag(bool flag);
+  void Null();
+  /// A parameter's value: whole numbers of Integer types as JSON integers, as people write them.
+  void Value(const StoredValue& value, ValueKind kind);
+  /// A value already written as JSON text of the same layout.
+  void Written(std::string_view text);
+
+  void TextMember(std::string_view key, std::string_view text) {
+    Key(key);
+    Text(text);
+  }
+
+private:
+  using json = nlohmann::ordered_json;
+  static constexpr std::size_t kIndent = 2;
+  struct Open {
+    bool array;
+    bool any;
+  };
+
+  void Begin(bool array);
+  void NextMember();
+  /// An element of an array starts where the layout puts it; a member's value follows its key.
+  void BeforeValue() {
+    if (!_open.empty() && _open.back().array) NextMember();
+  }
+  const json& TextJson(std::string_view text);
+  void Dump(const json& value) { _serializer.dump(value, false, false, 0); }
+
+  std::string& _out;
+  const bool _indented;
+  nlohmann::detail::serializer<json> _serializer;
+  json _text;
+  std::vector<Open> _open;
+};
+
+} // namespace qor::modelfile

@@ -1,0 +1,225 @@
+// Commits: what a stretch of work changed in a product, written as one revision under the conflict
+// rule (what a commit writes must be as its session read it).
+#include "Platform/Repository.h"
+
+#include "Platform/Facts.h"
+#include "Platform/ProductChanges.h"
+#include "Platform/ProductModel.h"
+#include "Product/ProductData.h"
+#include "Repository/Rows.h"
+
+namespace qor {
+
+using namespace repository;
+
+RepositoryProduct::RepositoryProduct(std::shared_ptr<Repository> repository, ProductAddress address)
+    : _repository(std::move(repository)), _address(std::move(address)) {}
+
+RepositoryProduct::~RepositoryProduct() = default;
+
+std::string RepositoryProduct::Shown() const {
+  return ShownAddress(_address);
+}
+
+namespace {
+
+using Versions = std::unordered_map<std::string, std::int64_t>;
+
+struct ParameterWrite {
+  std::string path;
+  std::string entry;
+  /// The entry the store held, read under the conflict rule.
+  std::string old;
+};
+
+struct OrderWrite {
+  std::string owner;
+  std::vector<std::string> ids;
+  /// The order the store held, read under the conflict rule.
+  std::vector<std::string> old;
+};
+
+/// What a commit writes: the changed parameters' entries and owners' orders as the product has
+/// them now, and whether its publications changed.
+struct CommitWrites {
+  std::vector<ParameterWrite> parameters;
+  std::vector<OrderWrite> orders;
+  bool publications = false;
+};
+
+CommitWrites WritesOf(const Product& product, const ProductChange& change) {
+  CommitWrites writes;
+  for (QORBaseUnknown* changed : change.ChangedParameters()) {
+    const std::string path = product.PathOf(changed);
+    if (path.empty()) continue;
+    writes.parameters.push_back({path, StoredEntry(*NodeOf(changed)), {}});
+  }
+  for (const ProductChange::Reorder& reorder : change.Reorders()) {
+    const std::string owner = product.PathOf(reorder.owner);
+    if (!owner.empty()) writes.orders.push_back({owner, product.ChildParameterIds(owner), {}});
+  }
+  writes.publications = change.PublicationsChanged();
+  return writes;
+}
+
+/// The versions a session read, against which the conflict rule judges the store's.
+struct ReadVersions {
+  const Versions& parameters;
+  const Versions& orders;
+  std::int64_t publications;
+};
+
+/// The conflict rule: what the commit writes must be as the session read it. Empty when it is;
+/// reads the stored states that the writes replace on the way.
+std::string FindConflict(Transaction& transaction, const std::string& root, CommitWrites& writes,
+                         const ReadVersions& read, std::int64_t storedPublications) {
+  for (ParameterWrite& write : writes.parameters) {
+    std::int64_t version = -1;
+    transaction.Run("SELECT entry, version FROM nodes WHERE root = $1 AND path = $2", {root, write.path},
+                    [&](const SqlRow& row) {
+                      write.old = row.Text(0);
+                      version = row.Integer(1);
+                    });
+    if (!transaction.Ok()) return {};
+    if (version < 0) {
+      transaction.Fail(write.path + " is not in the repository");
+      return {};
+    }
+    auto known = read.parameters.find(write.path);
+    if (known != read.parameters.end() && known->second == version) continue;
+    return write.path + " was changed by " + WhoAndWhen(transaction, root, version);
+  }
+  for (OrderWrite& write : writes.orders) {
+    if (!transaction.Ok()) return {};
+    std::int64_t version = -1;
+    transaction.Run("SELECT order_version FROM nodes WHERE root = $1 AND path = $2", {root, write.owner},
+                    [&](const SqlRow& row) { version = row.Integer(0); });
+    auto known = read.orders.find(write.owner);
+    if (known == read.orders.end() || known->second != version)
+      return "the order of " + write.owner + "'s parameters was changed by " + WhoAndWhen(transaction, root, version);
+    write.old = StoredOrder(transaction, root, write.owner);
+  }
+  if (writes.publications && storedPublications != read.publications)
+    return "the publications of " + root + " were changed by " + WhoAndWhen(transaction, root, storedPublications);
+  return {};
+}
+
+/// Writes the revision: its row, the new entries, orders and publications with a change row each,
+/// and the write facts of its command.
+void WriteRevision(Transaction& transaction, const std::string& root, std::int64_t revision, const CommitWrites& writes,
+                   const Product& product, const CommitInfo& info) {
+  InsertRevision(transaction, root, revision, info.author, info.command);
+  ChangeRows changes(transaction, root, revision);
+  for (const ParameterWrite& write : writes.parameters) {
+    transaction.Run("UPDATE nodes SET entry = $3, version = $4 WHERE root = $1 AND path = $2",
+                    {root, write.path, write.entry, revision});
+    changes.Add(kParameterChange, write.path, write.old, write.entry);
+  }
+  for (const OrderWrite& write : writes.orders) {
+    WriteOrder(transaction, root, write.owner, write.ids, revision);
+    changes.Add(kOrderChange, write.owner, IdsText(write.old), IdsText(write.ids));
+  }
+  if (writes.publications) {
+    const std::string before = CurrentPublications(transaction, root);
+    const std::string after = PublicationsText(*product.Data().root);
+    WritePublications(transaction, root, json::parse(after), revision);
+    changes.Add(kPublicationsChange, root, before, after);
+  }
+  std::int64_t writeSeq = 0;
+  for (const Fact& fact : info.writes) {
+    if (fact.kind != FactKind::Write) continue;
+    transaction.Run("INSERT INTO writes (root, revision, seq, path, operation, arguments, result) "
+                    "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                    {root, revision, writeSeq++, fact.path, fact.operation, Dump(json(fact.arguments)),
+                     static_cast<std::int64_t>(fact.result)});
+  }
+}
+
+/// True when what a commit would write is what the repository holds already: each parameter's
+/// entry, each owner's order and the publications. Writes that leave their part as stored are
+/// dropped, so that a revision holds only what it changes.
+bool LeavesAsStored(Transaction& transaction, const Product& product, const std::string& root, CommitWrites& writes) {
+  std::erase_if(writes.parameters, [](const ParameterWrite& write) { return write.entry == write.old; });
+  std::erase_if(writes.orders, [](const OrderWrite& write) { return write.ids == write.old; });
+  if (writes.publications && CurrentPublications(transaction, root) == PublicationsText(*product.Data().root))
+    writes.publications = false;
+  return writes.parameters.empty() && writes.orders.empty() && !writes.publications;
+}
+
+CommitOutcome Outcome(CommitOutcome::Result result, std::string message, std::int64_t revision = 0) {
+  CommitOutcome outcome;
+  outcome.result = result;
+  outcome.message = std::move(message);
+  outcome.revision = revision;
+  return outcome;
+}
+
+} // namespace
+
+std::string RepositoryProduct::DescribeDrift(const Product& product, const ProductChange::Drift& drift,
+                                             const std::string& action) const {
+  // Who changed it last, as this session read it.
+  auto who = [this](std::int64_t version) {
+    std::string error;
+    const std::optional<RevisionInfo> revision = _repository->Revision(_address.root, version, error);
+    return (revision ? revision->author + " at " + revision->time : std::string("another session")) + " (revision " +
+           std::to_string(version) + ")";
+  };
+  auto versionOf = [](const std::unordered_map<std::string, std::int64_t>& versions, const std::string& path) {
+    auto found = versions.find(path);
+    return found == versions.end() ? std::int64_t{0} : found->second;
+  };
+  std::string part;
+  if (!drift.parameters.empty()) {
+    const std::string path = product.PathOf(drift.parameters.front());
+    part = path + " was changed again by " + who(versionOf(_parameterVersions, path));
+  } else if (!drift.owners.empty()) {
+    const std::string owner = product.PathOf(drift.owners.front());
+    part = "the order of " + owner + "'s parameters was changed again by " + who(versionOf(_orderVersions, owner));
+  } else if (drift.publications) {
+    part = "the publications of " + _address.root + " were changed again by " + who(_publicationsVersion);
+  }
+  return "cannot " + action + " on " + Shown() + ": " + part + "; revert that revision first";
+}
+
+CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductChange& change, const CommitInfo& info) {
+  if (change.IsEmpty()) return Outcome(CommitOutcome::Result::Committed, {});
+  const std::string& root = _address.root;
+  const std::string prefix =
+      "cannot commit " + (info.action.empty() ? info.command : info.action) + " to " + Shown() + ": ";
+  CommitWrites writes = WritesOf(product, change);
+
+  Repository::Store& store = *_repository->_store;
+  std::string why = AuthorProblem(info.author);
+  if (why.empty()) store.PrepareWrites(why);
+  if (!why.empty()) return Outcome(CommitOutcome::Result::Failed, prefix + why);
+  Transaction transaction(store);
+  transaction.BeginWrite();
+  std::int64_t storedPublications = 0;
+  const std::int64_t revision = NextRevision(transaction, root, &storedPublications);
+  const std::string conflict = FindConflict(
+      transaction, root, writes, {_parameterVersions, _orderVersions, _publicationsVersion}, storedPublications);
+  if (!conflict.empty() && transaction.Ok()) {
+    return Outcome(CommitOutcome::Result::Refused,
+                   prefix + conflict + " since this session read it; reload the product and try again");
+  }
+  if (transaction.Ok() && LeavesAsStored(transaction, product, root, writes)) {
+    // Nothing differs from what the repository holds (an undo of what another session had made
+    // so already, a value typed again): no revision.
+    return Outcome(CommitOutcome::Result::Committed, {});
+  }
+  WriteRevision(transaction, root, revision, writes, product, info);
+  FinishRevision(transaction, root, revision);
+  if (!transaction.Commit()) return Outcome(CommitOutcome::Result::Failed, prefix + transaction.Error());
+
+  for (const ParameterWrite& write : writes.parameters)
+    _parameterVersions[write.path] = revision;
+  for (const OrderWrite& write : writes.orders)
+    _orderVersions[write.owner] = revision;
+  if (writes.publications) _publicationsVersion = revision;
+  // Revisions that others committed in between are still to be read (Refresh).
+  if (revision == _revision + 1) _revision = revision;
+  return Outcome(CommitOutcome::Result::Committed, {}, revision);
+}
+
+} // namespace qor

@@ -1,0 +1,96 @@
+// Imports: a product's tree written as rows, its first revision.
+#include "Platform/Repository.h"
+
+#include "Platform/ProductModel.h"
+#include "Platform/ShownText.h"
+#include "Product/ProductData.h"
+#include "Repository/Rows.h"
+
+namespace qor {
+
+using namespace repository;
+
+namespace {
+
+struct NodeRow {
+  std::string path;
+  std::string owner;
+  const char* kind;
+  std::int64_t place;
+  std::string entry;
+};
+
+void CollectParameterRows(const ProductNode& owner, std::vector<NodeRow>& rows) {
+  std::int64_t place = 0;
+  for (const ProductNode_var& child : owner.ChildParameters()) {
+    rows.push_back(
+        {child->Path(), owner.Path(), IsNavigation(*child) ? kNavigation : kParameter, place++, StoredEntry(*child)});
+    if (child->HoldsParameters()) CollectParameterRows(*child, rows);
+  }
+}
+
+void CollectObjectRows(const ModelObject& object, const std::string& owner, std::int64_t place,
+                       std::vector<NodeRow>& rows) {
+  rows.push_back({object.Path(), owner, kObject, place, StoredEntry(object)});
+  CollectParameterRows(object, rows);
+  std::int64_t childPlace = 0;
+  for (const ProductNode_var& child : object.ChildObjects()) {
+    if (const auto* sub = dynamic_cast<const ModelObject*>(child.get()))
+      CollectObjectRows(*sub, object.Path(), childPlace++, rows);
+  }
+}
+
+} // namespace
+
+bool Repository::Import(const Product& product, const std::string& author, std::string& error) {
+  const ProductData& data = product.Data();
+  const std::string root = data.root->Id();
+  std::vector<NodeRow> rows;
+  CollectObjectRows(*data.root, "", 0, rows);
+  if (std::string problem = AuthorProblem(author); !problem.empty()) {
+    error = "cannot import " + EscapeControls(root) + " into " + Shown() + ": " + problem;
+    return false;
+  }
+  std::string why;
+  if (!_store->PrepareWrites(why)) {
+    error = "cannot import " + EscapeControls(root) + " into " + Shown() + ": " + why;
+    return false;
+  }
+  Transaction transaction(*_store);
+  transaction.BeginWrite();
+  // Two imports of one root at once: the second waits for the first and then finds its row.
+  bool inserted = false;
+  transaction.Run("INSERT INTO products (root, settings, head, publications_version) VALUES ($1, $2, 1, 1) "
+                  "ON CONFLICT (root) DO NOTHING RETURNING root",
+                  {root, StoredSettings(data.settings)}, [&](const SqlRow&) { inserted = true; });
+  if (transaction.Ok() && !inserted) transaction.Fail("it already holds a product " + EscapeControls(root));
+  InsertRevision(transaction, root, 1, author, "import");
+  for (const NodeRow& row : rows) {
+    transaction.Run("INSERT INTO nodes (root, path, owner, kind, place, entry, version, order_version) "
+                    "VALUES ($1, $2, $3, $4, $5, $6, 1, 1)",
+                    {root, row.path, row.owner.empty() ? SqlValue(nullptr) : SqlValue(row.owner), std::string(row.kind),
+                     row.place, row.entry});
+  }
+  std::int64_t place = 0;
+  for (const QORHandle<ParameterPort>& port : data.root->Ports()) {
+    transaction.Run("INSERT INTO publications (root, place, name, target) VALUES ($1, $2, $3, $4)",
+                    {root, place++, port->Id(), port->Target() ? port->Target()->Path() : std::string()});
+  }
+  if (!transaction.Commit()) {
+    error = "cannot import " + EscapeControls(root) + " into " + Shown() + ": " + transaction.Error();
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Repository::Roots(std::string& error) {
+  std::vector<std::string> roots;
+  std::string why;
+  if (!_store->Run(
+          "SELECT root FROM products ORDER BY root", {}, [&](const SqlRow& row) { roots.emplace_back(row.Text(0)); },
+          why))
+    error = "cannot read " + Shown() + ": " + why;
+  return roots;
+}
+
+} // namespace qor
