@@ -3,7 +3,9 @@
 // once its words are written back with QuoteWord.
 #include "FuzzCheck.h"
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
+
+#include "Platform/JournalWords.h"
 
 #include <string>
 #include <string_view>
@@ -17,18 +19,18 @@ std::string Rejoined(const std::vector<std::string>& words) {
   std::string line;
   for (const std::string& word : words) {
     if (!line.empty()) line += ' ';
-    line += zundrel::QuoteWord(word);
+    line += qor::QuoteWord(word);
   }
   return line;
 }
 
 void CheckWordsRoundTrip(std::string_view line) {
-  const zundrel::SplitLine split = zundrel::SplitWords(line);
+  const qor::SplitLine split = qor::SplitWords(line);
   if (!split.Ok()) {
     FUZZ_CHECK(split.words.empty(), "a line that cannot be split gives no words");
     return;
   }
-  const zundrel::SplitLine again = zundrel::SplitWords(Rejoined(split.words));
+  const qor::SplitLine again = qor::SplitWords(Rejoined(split.words));
   FUZZ_CHECK(again.Ok(), "quoted words split again: " + again.error);
   FUZZ_CHECK(again.words == split.words, "quoted words split into the same words");
 }
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const zundrel::JournalCommand& command : journal.commands) {
     FUZZ_CHECK(command.line >= 1, "commands know their line");
-    FUZZ_CHECK(zundrel::SplitWords(command.text).Ok(), "a command's text splits: " + command.text);
+    FUZZ_CHECK(qor::SplitWords(command.text).Ok(), "a command's text splits: " + command.text);
   }
   std::size_t start = 0;
   while (start <= text.size()) {

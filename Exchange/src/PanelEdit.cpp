@@ -3,8 +3,8 @@
 
 #include "Exchange/ParameterSummary.h"
 
-#include "FrontControls.h"
-#include "UserEvents.h"
+#include "Journal/FrontControls.h"
+#include "Journal/UserEvents.h"
 
 #include "Platform/DialogEngine.h"
 #include "Platform/Facts.h"

@@ -308,24 +308,4 @@ std::vector<std::string> SearchFieldsOf(const qor::Product&, QORBaseUnknown* nod
   return fields;
 }
 
-ParameterSummary SummarizeParameter(const qor::Product& product, const std::string& path) {
-  QORBaseUnknown* object = product.Find(path);
-  if (!object) {
-    ParameterSummary summary;
-    summary.path = path;
-    std::size_t slash = path.rfind('/');
-    summary.id = slash == std::string::npos ? path : path.substr(slash + 1);
-    return summary;
-  }
-  ParameterSummary summary = SummarizeNode(product, object);
-  if (!summary.isParameter) return summary;
-  const std::string& shownPath = summary.reference.empty() ? summary.path : summary.reference;
-  for (const PublicationSummary& publication : ListPublications(product)) {
-    if (publication.targetPath != shownPath) continue;
-    summary.publication = publication.name;
-    break;
-  }
-  return summary;
-}
-
 } // namespace zundrel

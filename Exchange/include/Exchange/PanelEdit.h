@@ -10,7 +10,7 @@
 #include "Exchange/InPlaceField.h"
 #include "Exchange/ParameterExchange.h"
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include "Platform/ProductModel.h"
 

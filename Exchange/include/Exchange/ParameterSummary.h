@@ -53,9 +53,7 @@ struct ParameterSummary {
   bool isParameter = false;
 };
 
-/// The summary of the parameter or navigation instance at `path`.
-ParameterSummary SummarizeParameter(const qor::Product& product, const std::string& path);
-/// The same for a node of the product (as Product::Find gives it), without its publication: a
+/// The summary of a node of the product (as Product::Find gives it), without its publication: a
 /// view that shows many rows finds publications through a PublicationIndex.
 ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* node);
 

@@ -5,7 +5,7 @@
 
 #include "Exchange/PanelEdit.h"
 
-#include "Session.h"
+#include "Journal/Session.h"
 
 #include "Platform/ProductChanges.h"
 

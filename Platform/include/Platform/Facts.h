@@ -50,14 +50,7 @@ QOR_PLATFORM_API void ClearFacts();
 /// `check failure: REPORT`, `error: CATALOG/KEY: MESSAGE` (without `: MESSAGE` when it is empty),
 /// `log: LINE`, `event error: REPORT`, `reorder: REPORT`. TITLE and TEXT of a message box are always
 /// quoted (QuoteText); REPORTs are printed as they are; every other word in capitals is quoted
-/// when it needs it (QuoteWord).
+/// when it needs it (QuoteWord, Platform/JournalWords.h).
 QOR_PLATFORM_API std::string DescribeFact(const Fact& fact);
-
-/// `text` as one journal word: as is when it is not empty and holds no space, quote, backslash or
-/// control character; else in double quotes with `\"` and `\\` inside (and `\n`, `\r`, `\t` for
-/// those characters, so that a fact stays on one line).
-QOR_PLATFORM_API std::string QuoteWord(const std::string& text);
-/// `text` always in double quotes, escaped as QuoteWord does.
-QOR_PLATFORM_API std::string QuoteText(const std::string& text);
 
 } // namespace qor

@@ -1,6 +1,8 @@
 // The session's record of facts, and the one line a transcript prints for each.
 #include "Platform/Facts.h"
 
+#include "Platform/JournalWords.h"
+
 #include "ObjectModel/ObjectModelInternals.h"
 
 #include <deque>
@@ -16,40 +18,6 @@ struct FactLog {
 
 FactLog& Log() {
   return objectmodel::ProcessLived<FactLog>();
-}
-
-bool NeedsQuotes(const std::string& text) {
-  if (text.empty()) return true;
-  for (unsigned char c : text) {
-    if (c <= ' ' || c == '"' || c == '\\' || c == 0x7F) return true;
-  }
-  return false;
-}
-
-std::string Escaped(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    switch (c) {
-    case '"':
-      quoted += "\\\"";
-      break;
-    case '\\':
-      quoted += "\\\\";
-      break;
-    case '\n':
-      quoted += "\\n";
-      break;
-    case '\r':
-      quoted += "\\r";
-      break;
-    case '\t':
-      quoted += "\\t";
-      break;
-    default:
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
 }
 
 std::string DescribeWrite(const Fact& fact) {
@@ -106,14 +74,6 @@ void ClearFacts() {
   FactLog& log = Log();
   std::lock_guard lock(log.mutex);
   log.facts.clear();
-}
-
-std::string QuoteWord(const std::string& text) {
-  return NeedsQuotes(text) ? Escaped(text) : text;
-}
-
-std::string QuoteText(const std::string& text) {
-  return Escaped(text);
 }
 
 std::string DescribeFact(const Fact& fact) {

@@ -35,7 +35,6 @@ public:
   FileWork(const FileWork&) = delete;
   FileWork& operator=(const FileWork&) = delete;
 
-  Kind GetKind() const { return _kind; }
   const std::filesystem::path& GetFile() const { return _file; }
   /// How far the work went (0 to 1), read from any thread.
   double Fraction() const { return _progress.Fraction(); }

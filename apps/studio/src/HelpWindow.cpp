@@ -26,7 +26,6 @@ void HelpWindow::ShowGuide(const std::string& locale) {
   const QString resource = GuideResource(locale);
   QFile guide(resource);
   if (guide.open(QIODevice::ReadOnly)) _browser->setMarkdown(QString::fromUtf8(guide.readAll()));
-  _language = resource.section(QLatin1Char('.'), -2, -2);
   setWindowTitle(tr("Zundrel Help"));
   show();
   raise();

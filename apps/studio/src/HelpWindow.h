@@ -18,8 +18,6 @@ public:
 
   /// Shows the guide of `locale` ("en", "fr"), or the English one when that language has none.
   void ShowGuide(const std::string& locale);
-  /// The language of the guide shown ("" before any).
-  const QString& GuideLanguage() const { return _language; }
   QTextBrowser& Browser() const { return *_browser; }
 
   /// The resource of the guide for `locale`, the English one when it has none.
@@ -27,7 +25,6 @@ public:
 
 private:
   QTextBrowser* _browser = nullptr;
-  QString _language;
 };
 
 } // namespace studio

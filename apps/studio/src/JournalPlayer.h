@@ -1,17 +1,15 @@
-// Runs a journal in the studio's window, command by command.
-// Session lines, selections, commands, user events on the front-most frame, reorders and
-// expectations, each reporting what it caused. The journal is read whole first, and its user
-// events and expectations are made and checked, by the journal library, as the runner does.
+// Runs a journal in the studio's window, command by command: the journal library's executor runs
+// each line as the runner does, and the window shows what it opened, changed and caused.
 #pragma once
 
 #include "StudioController.h"
 
-#include "Comparison.h"
-#include "Expectations.h"
-#include "JournalSyntax.h"
+#include "Journal/Executor.h"
+#include "Journal/JournalSyntax.h"
+#include "Journal/Transcript.h"
 
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,49 +25,52 @@ struct JournalStep {
   int lineNumber = 0;
   std::string line;
   StepStatus status = StepStatus::Done;
-  /// What the command caused, one fact a line, and why it failed when it did.
+  /// What the command caused, one fact a line, what the executor said under it, and why it
+  /// failed when it did.
   std::vector<std::string> report;
 };
 
-class JournalPlayer {
+class JournalPlayer final : private zundrel::JournalFront {
 public:
-  explicit JournalPlayer(StudioController& controller);
+  /// Replays `journal` in the window of `controller`, from the session's settings now.
+  JournalPlayer(StudioController& controller, std::filesystem::path journal);
+  ~JournalPlayer() override;
 
+  /// Also writes the transcript, as `zundrel replay` does (borrowed; null for none).
+  void SetTranscript(zundrel::Transcript* transcript);
   /// Reads and checks the journal; a malformed one runs nothing and `error` says where and why.
-  bool Load(const std::filesystem::path& journal, std::string& error);
+  bool Load(std::string& error);
   /// True when every command has run or the journal stopped.
-  bool AtEnd() const { return _stopped || _next >= _commands.size(); }
+  bool AtEnd() const { return _executor.AtEnd(); }
   /// Runs the next command.
   JournalStep Step();
   /// The command Step runs next (only while not AtEnd).
-  const zundrel::JournalCommand& Next() const { return _commands[_next]; }
+  const zundrel::JournalCommand& Next() const { return _executor.Next(); }
 
-  int FailedExpectations() const { return _failed; }
-  bool IsStopped() const { return _stopped; }
+  /// How the replay ends: the window keeps showing the journal's last product, or the session is
+  /// closed as the runner closes it (its closing written to the transcript, what it left alive a
+  /// failure).
+  enum class Ending { KeepProduct, CloseSession };
+  void Finish(Ending ending);
+
+  int FailedExpectations() const { return _executor.FailedExpectations(); }
+  bool IsStopped() const { return _executor.Status() == zundrel::JournalStatus::NotRun; }
   /// As `zundrel replay` exits: 0 every expectation held, 1 one did not, 2 the journal stopped.
-  int ExitStatus() const { return _stopped ? 2 : (_failed > 0 ? 1 : 0); }
+  int ExitStatus() const { return static_cast<int>(_executor.Status()); }
 
 private:
-  using Words = std::vector<std::string>;
-
-  void RunSession(const zundrel::JournalCommand& command, JournalStep& step);
-  void RunCommand(const zundrel::JournalCommand& command, JournalStep& step);
-  void RunEvent(const zundrel::JournalCommand& command, JournalStep& step);
-  void RunReorder(const zundrel::JournalCommand& command, JournalStep& step);
-  zundrel::Verdict Check(const zundrel::Expectation& expectation) const;
-
-  std::filesystem::path Resolve(const std::string& file) const { return _folder / file; }
+  qor::UiView* View() override { return nullptr; }
+  void Opened(zundrel::Session& session) override;
+  void Closing(zundrel::Session& session) override;
+  void Changed(zundrel::SettledChange change) override;
+  void Stepped(const zundrel::StepReport& report) override;
 
   StudioController& _controller;
   std::filesystem::path _journal;
-  std::filesystem::path _folder;
-  std::vector<zundrel::JournalCommand> _commands;
-  std::size_t _next = 0;
-  int _failed = 0;
-  bool _stopped = false;
-  zundrel::CausedFacts _caused;
-  /// Unset until a `reorder validate` has run in the session.
-  std::optional<zundrel::ReorderAnswer> _reorder;
+  zundrel::Transcript* _transcript = nullptr;
+  zundrel::JournalExecutor _executor;
+  /// The model line being run: the file its product is a copy of.
+  std::string _model;
 };
 
 } // namespace studio

@@ -1,8 +1,8 @@
 // Writes what a person does in the studio as a journal.
 #include "JournalRecorder.h"
 
-#include "Platform/Facts.h"
 #include "Platform/AtomicSave.h"
+#include "Platform/JournalWords.h"
 
 namespace studio {
 
@@ -154,11 +154,6 @@ void JournalRecorder::RecordExpectation(const std::vector<std::string>& words) {
   if (!Writing() || words.empty()) return;
   FlushTyping();
   WriteLine(CommandLine(words));
-}
-
-void JournalRecorder::RecordComment(const std::string& text) {
-  FlushTyping();
-  WriteLine("# " + text);
 }
 
 } // namespace studio

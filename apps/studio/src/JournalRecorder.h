@@ -48,9 +48,6 @@ public:
   /// An expectation, from its words after `expect`; each word quoted when it needs it.
   void RecordExpectation(const std::vector<std::string>& words);
 
-  /// Writes a comment line (the journal's reader ignores it).
-  void RecordComment(const std::string& text);
-
 private:
   void WriteLine(const std::string& line);
   bool Writing() const { return IsRecording() && !_suspended; }

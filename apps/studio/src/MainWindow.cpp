@@ -6,15 +6,16 @@
 #include "FileWork.h"
 #include "FilterBar.h"
 #include "HelpWindow.h"
-#include "HistoryDock.h"
+#include "JournalRecording.h"
+#include "JournalReplay.h"
 #include "ParameterFilterModel.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
-#include "RepositoryDialog.h"
-#include "RepositoryWatch.h"
+#include "RepositoryActions.h"
 #include "TableScope.h"
+#include "ThemeIcon.h"
 
 #include "Platform/ProductTree.h"
 
@@ -55,9 +56,6 @@ QString ToQt(const std::string& text) {
 QString ModelFilter() {
   return MainWindow::tr("Zundrel models (*.zmodel.json);;All files (*)");
 }
-QString JournalFilter() {
-  return MainWindow::tr("Zundrel journals (*.zjl);;All files (*)");
-}
 
 bool IsParameterNode(TreeNodeKind kind) {
   return kind == TreeNodeKind::Parameter || kind == TreeNodeKind::Instance || kind == TreeNodeKind::Publication;
@@ -92,10 +90,6 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
   CreateViews();
   CreateActions();
   CreateMenus();
-  _recordingLabel = new QLabel(this);
-  statusBar()->addPermanentWidget(_recordingLabel);
-  _replayTimer = new QTimer(this);
-  connect(_replayTimer, &QTimer::timeout, this, &MainWindow::ReplayStep);
 
   connect(&_controller, &StudioController::productReplaced, this, &MainWindow::OnProductReplaced);
   connect(&_controller, &StudioController::modelChanged, this, &MainWindow::OnModelChanged);
@@ -109,7 +103,8 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
 }
 
 MainWindow::~MainWindow() {
-  _replayTimer->stop();
+  // The replay ends while the window can still follow what it hands back.
+  _replay->Finish();
   // Frames still open go while the view can follow them.
   _controller.Session().EndCommands();
   _view->Detach();
@@ -198,45 +193,24 @@ void MainWindow::CreateViews() {
   setTabOrder(_filterBar, _tree);
   setTabOrder(_tree, _table);
 
-  _journalPane = new QPlainTextEdit(this);
-  _journalPane->setObjectName("JournalPane");
-  _journalPane->setReadOnly(true);
-  _journalDock = new QDockWidget(this);
-  _journalDock->setObjectName("JournalDock");
-  _journalDock->setWidget(_journalPane);
-  addDockWidget(Qt::BottomDockWidgetArea, _journalDock);
-  _journalDock->hide();
-
-  _historyDock = new HistoryDock(this);
-  addDockWidget(Qt::RightDockWidgetArea, _historyDock);
-  connect(_historyDock, &HistoryDock::revertRequested, this, &MainWindow::RevertRevision);
-  _watch = new RepositoryWatch(this);
-  connect(_watch, &RepositoryWatch::committed, &_controller, &StudioController::RefreshFromRepository);
+  _replay = new JournalReplay(JournalReplay::Parts{_controller, *_view, *_presenter, *this,
+                                                   [this] { return MayDiscardChanges(); },
+                                                   [this] {
+                                                     ShowSessionSelection();
+                                                     UpdateActions();
+                                                   }},
+                              this);
+  connect(_replay, &JournalReplay::stateChanged, this, &MainWindow::UpdateActions);
+  _recording = new JournalRecording(_controller, *_presenter, *this, this);
+  _repository = new RepositoryActions(
+      RepositoryActions::Parts{
+          _controller, *this, [this] { return !IsBusy() && MayDiscardChanges(); },
+          [this](FileWork& work, const QString& label, const QString& cancelled, const QString& failureTitle) {
+            return RunFileWork(work, label, cancelled, failureTitle);
+          }},
+      this);
   _conflicts = new ConflictRecovery(_controller, *_presenter, this, this);
 }
-
-namespace {
-
-/// The desktop's icon for `name`, or the one of the studio's own theme (icons/README.md) when the
-/// desktop has no theme or its theme lacks that icon.
-QIcon ThemeIcon(const char* name) {
-  static const bool themeSet = [] {
-    QStringList paths = QIcon::themeSearchPaths();
-    if (!paths.contains(QStringLiteral(":/icons"))) QIcon::setThemeSearchPaths(paths << QStringLiteral(":/icons"));
-    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("zundrel"));
-    QIcon::setFallbackThemeName(QStringLiteral("zundrel"));
-    // A desktop theme that neither has the icon nor inherits from the fallback theme (hicolor
-    // alone) leads to the icons by their plain names.
-    QStringList plain = QIcon::fallbackSearchPaths();
-    if (!plain.contains(QStringLiteral(":/icons/zundrel/actions/22")))
-      QIcon::setFallbackSearchPaths(plain << QStringLiteral(":/icons/zundrel/actions/22"));
-    return true;
-  }();
-  (void)themeSet;
-  return QIcon::fromTheme(QString::fromLatin1(name));
-}
-
-} // namespace
 
 void MainWindow::CreateActions() {
   auto make = [this](const char* name, const char* icon = nullptr) {
@@ -247,8 +221,6 @@ void MainWindow::CreateActions() {
   _openAction = make("actionOpen", "document-open");
   _openAction->setShortcut(QKeySequence::Open);
   connect(_openAction, &QAction::triggered, this, &MainWindow::ChooseAndOpen);
-  _openRepositoryAction = make("actionOpenRepository");
-  connect(_openRepositoryAction, &QAction::triggered, this, &MainWindow::ChooseAndOpenRepository);
   _saveAction = make("actionSave", "document-save");
   _saveAction->setShortcut(QKeySequence::Save);
   connect(_saveAction, &QAction::triggered, this, &MainWindow::SaveFile);
@@ -256,20 +228,6 @@ void MainWindow::CreateActions() {
   // The platform's own key for Save As is none on a desktop without a theme: the common one is given.
   _saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   connect(_saveAsAction, &QAction::triggered, this, &MainWindow::ChooseAndSaveAs);
-  _recordAction = make("actionRecord");
-  _recordAction->setCheckable(true);
-  connect(_recordAction, &QAction::triggered, this, &MainWindow::ToggleRecording);
-  _recordChecksAction = make("actionRecordWithChecks");
-  connect(_recordChecksAction, &QAction::triggered, this, &MainWindow::ChooseAndRecordWithChecks);
-  _replayAction = make("actionReplay", "media-playback-start");
-  connect(_replayAction, &QAction::triggered, this, [this] { ChooseAndReplay(0); });
-  _replayStepsAction = make("actionReplayStepByStep");
-  connect(_replayStepsAction, &QAction::triggered, this, [this] { ChooseAndReplay(StepByStep); });
-  _nextStepAction = make("actionNextStep", "media-skip-forward");
-  _nextStepAction->setShortcut(QKeySequence(Qt::Key_F10));
-  connect(_nextStepAction, &QAction::triggered, this, &MainWindow::ReplayNextStep);
-  _stopReplayAction = make("actionStopReplay", "media-playback-stop");
-  connect(_stopReplayAction, &QAction::triggered, this, &MainWindow::FinishReplay);
   _quitAction = make("actionQuit");
   _quitAction->setShortcut(QKeySequence::Quit);
   connect(_quitAction, &QAction::triggered, this, &QWidget::close);
@@ -361,12 +319,12 @@ void MainWindow::CreateActions() {
 
 void MainWindow::CreateMenus() {
   _fileMenu = menuBar()->addMenu(QString());
-  _fileMenu->addActions({_openAction, _openRepositoryAction, _saveAction, _saveAsAction});
+  _fileMenu->addActions({_openAction, _repository->OpenAction(), _saveAction, _saveAsAction});
   _fileMenu->addSeparator();
   _fileMenu->addActions({_tableActions->ExportAction(), _tableActions->ImportAction()});
   _fileMenu->addSeparator();
-  _fileMenu->addActions(
-      {_recordAction, _recordChecksAction, _replayAction, _replayStepsAction, _nextStepAction, _stopReplayAction});
+  _fileMenu->addActions(_recording->Actions());
+  _fileMenu->addActions(_replay->Actions());
   _fileMenu->addSeparator();
   _fileMenu->addAction(_quitAction);
 
@@ -408,12 +366,6 @@ void MainWindow::Retranslate() {
   _languageMenu->setTitle(tr("&Language"));
   _helpMenu->setTitle(tr("&Help"));
   _viewMenu->setTitle(tr("&View"));
-  _recordChecksAction->setText(tr("Record Journal with &Checks..."));
-  _recordChecksAction->setToolTip(
-      tr("Records the session as a journal that also checks, after each change, what every changed field holds: "
-         "replayed, it fails when the module behaves otherwise."));
-  _replayStepsAction->setText(tr("Replay Journal Step by St&ep..."));
-  _nextStepAction->setText(tr("&Next Step"));
   _findAction->setText(tr("&Find Parameters..."));
   _helpAction->setText(tr("Zundrel &Help"));
   _filterBar->Retranslate();
@@ -422,12 +374,8 @@ void MainWindow::Retranslate() {
   _tableActions->Retranslate();
   _toolBar->setWindowTitle(tr("Commands"));
   _openAction->setText(tr("&Open..."));
-  _openRepositoryAction->setText(tr("Open from &Repository..."));
   _saveAction->setText(tr("&Save"));
   _saveAsAction->setText(tr("Save &As..."));
-  _recordAction->setText(tr("&Record Journal..."));
-  _replayAction->setText(tr("Re&play Journal..."));
-  _stopReplayAction->setText(tr("S&top Replay"));
   _quitAction->setText(tr("&Quit"));
   _editAction->setText(tr("&Edit Parameter..."));
   _publishAction->setText(tr("&Publish..."));
@@ -437,8 +385,9 @@ void MainWindow::Retranslate() {
   _englishAction->setText(QStringLiteral("English"));
   _frenchAction->setText(QStringLiteral("Fran\u00e7ais"));
   _aboutAction->setText(tr("&About Zundrel Studio"));
-  _journalDock->setWindowTitle(tr("Journal"));
-  _historyDock->Retranslate();
+  _recording->Retranslate();
+  _replay->Retranslate();
+  _repository->Retranslate();
   _treeModel->Retranslate();
   _tableModel->Retranslate();
   UpdateActions();
@@ -478,20 +427,15 @@ bool MainWindow::HasSelectedParameter() const {
 
 void MainWindow::UpdateActions() {
   const StudioSession& session = _controller.Session();
-  bool free = !session.IsCommandRunning() && !IsReplaying() && !IsBusy();
+  const bool replaying = _replay->IsReplaying();
+  bool free = !session.IsCommandRunning() && !replaying && !IsBusy();
   bool idle = session.HasProduct() && free;
   bool parameter = idle && HasSelectedParameter();
   _openAction->setEnabled(free);
-  _openRepositoryAction->setEnabled(free);
   _saveAction->setEnabled(idle);
   _saveAsAction->setEnabled(idle);
-  _replayAction->setEnabled(free);
-  _stopReplayAction->setEnabled(IsReplaying());
-  _recordAction->setEnabled(!IsReplaying() && !IsBusy());
-  _recordAction->setChecked(_controller.IsRecording());
-  _recordChecksAction->setEnabled(!IsReplaying() && !IsBusy() && !_controller.IsRecording());
-  _replayStepsAction->setEnabled(free);
-  _nextStepAction->setEnabled(IsReplaying() && !_replayTimer->isActive());
+  _replay->Update(free);
+  _recording->Update(!replaying && !IsBusy());
   _tableActions->Update(idle);
   _conflicts->Update(idle);
   _editAction->setEnabled(parameter);
@@ -501,45 +445,19 @@ void MainWindow::UpdateActions() {
   _moveDownAction->setEnabled(moves.down);
   _sortAction->setEnabled(idle && (parameter || _tableModel->rowCount() > 0));
 
-  bool canUndo = _controller.CanUndo() && !IsReplaying() && !IsBusy();
-  bool canRedo = _controller.CanRedo() && !IsReplaying() && !IsBusy();
+  bool canUndo = _controller.CanUndo() && !replaying && !IsBusy();
+  bool canRedo = _controller.CanRedo() && !replaying && !IsBusy();
   _undoAction->setEnabled(canUndo);
   _redoAction->setEnabled(canRedo);
   _undoAction->setText(canUndo ? tr("&Undo %1").arg(ToQt(_controller.History().UndoLabel())) : tr("&Undo"));
   _redoAction->setText(canRedo ? tr("&Redo %1").arg(ToQt(_controller.History().RedoLabel())) : tr("&Redo"));
-  _recordingLabel->setText(
-      _controller.IsRecording()
-          ? tr("Recording %1").arg(QFileInfo(ToQt(_controller.Recorder().GetFile().string())).fileName())
-          : QString());
   UpdateTitle();
-  UpdateHistory();
-}
-
-void MainWindow::UpdateHistory() {
-  const StudioSession& session = _controller.Session();
-  qor::RepositoryProduct* repository = session.Repository();
-  const std::vector<std::string>& selection = session.GetSelection();
-  const std::string subject = selection.empty() ? std::string() : selection.front();
-  // The dock asks the repository again only when the parameter or the revision shown changed.
-  const std::string shown =
-      repository ? repository->Shown() + "@" + std::to_string(repository->Revision()) + "/" + subject : subject;
-  if (shown == _historyShown && !_historyShown.empty()) return;
-  _historyShown = shown;
-  _historyDock->ShowHistory(repository, subject);
-}
-
-void MainWindow::RevertRevision(qint64 revision) {
-  _controller.Revert(revision);
-  _historyShown.clear();
-  UpdateActions();
+  _repository->Update(free);
 }
 
 void MainWindow::OnProductReplaced() {
   ForgetMovePlaces();
-  _watch->Watch(_controller.Session().Repository());
-  _historyShown.clear();
-  // Only a repository keeps revisions: the dock stays out of the way of a model file.
-  _historyDock->setVisible(_controller.Session().Repository() != nullptr);
+  _repository->ProductReplaced();
   const qor::Product* product = _controller.Session().GetProduct();
   std::vector<std::string> selection = _controller.Session().GetSelection();
   std::string objectPath = selection.empty() ? std::string() : OwnerPath(selection.front());
@@ -890,27 +808,6 @@ void MainWindow::ChooseAndOpen() {
   if (!file.isEmpty()) OpenFile(file);
 }
 
-bool MainWindow::OpenRepository(const QString& product) {
-  if (IsBusy() || !MayDiscardChanges()) return false;
-  std::unique_ptr<FileWork> work = FileWork::LoadFromRepository(product.toStdString());
-  const QString shown = ToQt(qor::MaskPassword(product.toStdString()));
-  if (!RunFileWork(*work, tr("Opening %1...").arg(shown),
-                   tr("Opening %1 cancelled; the product shown is unchanged.").arg(shown),
-                   tr("Cannot open the product")))
-    return false;
-  _lastRepository = product.left(product.indexOf(QLatin1Char('#')));
-  std::unique_ptr<qor::Product> opened = work->TakeProduct();
-  _controller.AdoptFromRepository(std::move(opened), work->TakeHold());
-  return true;
-}
-
-void MainWindow::ChooseAndOpenRepository() {
-  RepositoryDialog dialog(_lastRepository, this);
-  if (!_lastRepository.isEmpty()) dialog.ListProducts();
-  if (dialog.exec() != QDialog::Accepted || dialog.Product().isEmpty()) return;
-  OpenRepository(dialog.Product());
-}
-
 void MainWindow::ChooseAndSaveAs() {
   const StudioSession& session = _controller.Session();
   QString current = ToQt(session.GetFile().empty() ? session.GetCopiedFrom().string() : session.GetFile().string());
@@ -924,7 +821,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (IsReplaying()) FinishReplay();
+  _replay->Finish();
   if (!MayDiscardChanges()) {
     event->ignore();
     return;
@@ -945,129 +842,9 @@ void MainWindow::SetLanguage(const std::string& locale) {
   (locale == "fr" ? _frenchAction : _englishAction)->setChecked(true);
 }
 
-// ---- Journals ----
-
-bool MainWindow::StartRecording(const QString& journal, RecordedChecks checks) {
-  QString error;
-  if (_controller.StartRecording(journal, error, checks)) return true;
-  ReportError(tr("Cannot record the journal"), error);
-  UpdateActions();
-  return false;
-}
-
-void MainWindow::StopRecording() {
-  _controller.StopRecording();
-}
-
-void MainWindow::ToggleRecording(bool on) {
-  if (!on) {
-    StopRecording();
-    return;
-  }
-  QString file = QFileDialog::getSaveFileName(this, tr("Record Journal"), QString(), JournalFilter());
-  if (file.isEmpty() || !StartRecording(file)) _recordAction->setChecked(false);
-}
-
-void MainWindow::ChooseAndRecordWithChecks() {
-  QString file = QFileDialog::getSaveFileName(this, tr("Record Journal with Checks"), QString(), JournalFilter());
-  if (!file.isEmpty()) StartRecording(file, RecordedChecks::AfterEachChange);
-}
-
-void MainWindow::ChooseAndReplay(int interval) {
-  QString file = QFileDialog::getOpenFileName(this, tr("Replay Journal"), QString(), JournalFilter());
-  if (!file.isEmpty()) StartReplay(file, interval);
-}
-
-void MainWindow::ReplayNextStep() {
-  if (!_player || _replayTimer->isActive()) return;
-  ReplayStep();
-  if (_player) ShowNextReplayLine();
-}
-
-void MainWindow::ShowNextReplayLine() {
-  if (!_player) return;
-  if (_player->AtEnd()) {
-    statusBar()->showMessage(tr("Replay: the journal is at its end; Next Step finishes it."));
-    return;
-  }
-  const zundrel::JournalCommand& next = _player->Next();
-  const QString line = tr("Next, line %1: %2").arg(next.line).arg(ToQt(next.text));
-  AppendJournalPane(QStringLiteral("\u25b6 ") + line);
-  statusBar()->showMessage(line);
-}
-
 void MainWindow::ShowHelp() {
   if (!_help) _help = new HelpWindow(this);
   _help->ShowGuide(_controller.Session().GetSettings().locale);
-}
-
-void MainWindow::AppendJournalPane(const QString& text) {
-  _journalPane->appendPlainText(text);
-}
-
-bool MainWindow::StartReplay(const QString& journal, int interval) {
-  if (IsReplaying() || !MayDiscardChanges()) return false;
-  auto player = std::make_unique<JournalPlayer>(_controller);
-  std::string error;
-  if (!player->Load(journal.toStdString(), error)) {
-    // A journal that cannot be read runs nothing, as with `zundrel replay`.
-    _lastReplayStatus = 2;
-    ReportError(tr("Cannot replay the journal"), ToQt(error));
-    return false;
-  }
-  _player = std::move(player);
-  // The journal's models are read, never written: the product replayed is a copy, and a save
-  // asks where it goes.
-  _controller.SetOpeningCopies(true);
-  _replayPresenter = std::make_unique<RecordingPresenter>();
-  _replayPresenter->SetListener([this](const RecordingPresenter::Shown& shown) {
-    AppendJournalPane(shown.warning ? tr("    warning: %1").arg(shown.text)
-                                    : tr("    message: %1: %2").arg(shown.title, shown.text));
-  });
-  _view->SetPresenter(_replayPresenter.get());
-  _journalPane->clear();
-  AppendJournalPane(tr("Replaying %1").arg(journal));
-  _journalDock->show();
-  if (interval == StepByStep) {
-    ShowNextReplayLine();
-  } else {
-    _replayTimer->start(interval);
-  }
-  UpdateActions();
-  return true;
-}
-
-void MainWindow::ReplayStep() {
-  if (!_player) return;
-  if (_player->AtEnd()) {
-    FinishReplay();
-    return;
-  }
-  JournalStep step = _player->Step();
-  AppendJournalPane(QStringLiteral("%1: %2").arg(step.lineNumber).arg(ToQt(step.line)));
-  for (const std::string& line : step.report)
-    AppendJournalPane(QStringLiteral("    ") + ToQt(line));
-}
-
-void MainWindow::FinishReplay() {
-  if (!_player) return;
-  _replayTimer->stop();
-  _lastReplayStatus = _player->ExitStatus();
-  QString summary;
-  if (_player->IsStopped()) {
-    summary = tr("Replay stopped: the journal cannot go on.");
-  } else if (!_player->AtEnd()) {
-    summary = tr("Replay interrupted.");
-  } else {
-    summary = tr("Replay done; failed expectations: %1.").arg(_player->FailedExpectations());
-  }
-  _player.reset();
-  _controller.SetOpeningCopies(false);
-  _view->SetPresenter(_presenter);
-  _replayPresenter.reset();
-  AppendJournalPane(summary);
-  statusBar()->showMessage(summary);
-  UpdateActions();
 }
 
 } // namespace studio

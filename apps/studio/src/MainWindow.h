@@ -1,9 +1,10 @@
 // Zundrel Studio's main window.
 // The product tree, the parameter table of the selected object, and the menus, tool bar and status
-// bar that drive the module's commands on the selection.
+// bar that drive the module's commands on the selection. Journals replayed and recorded, and the
+// work with repositories, have units of their own that make their actions (JournalReplay,
+// JournalRecording, RepositoryActions).
 #pragma once
 
-#include "JournalPlayer.h"
 #include "MessagePresenter.h"
 #include "MoveOffers.h"
 #include "StudioController.h"
@@ -15,10 +16,7 @@
 
 class QAction;
 class QActionGroup;
-class QDockWidget;
-class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QTableView;
 class QTimer;
 class QToolBar;
@@ -30,11 +28,12 @@ class ConflictRecovery;
 class FileWork;
 class FilterBar;
 class HelpWindow;
-class HistoryDock;
+class JournalRecording;
+class JournalReplay;
 class ParameterFilterModel;
 class ParameterTableActions;
 class ParameterTableModel;
-class RepositoryWatch;
+class RepositoryActions;
 class TableScope;
 class ProductTreeModel;
 class QtUiView;
@@ -65,10 +64,6 @@ public:
   /// Saves to the product's file (asking for one when it has none), off the window's thread like
   /// an open; a cancelled save leaves the file as it was.
   bool SaveFile();
-  /// Opens the product `URL#ROOT` of a repository, asking first about unsaved changes, off the
-  /// window's thread like a file; a refusal is reported with its reason (password masked).
-  bool OpenRepository(const QString& product);
-  HistoryDock& History() { return *_historyDock; }
   bool SaveFileAs(const QString& file);
   /// Shows the parameters of the object at `objectPath` and selects `parameterPaths` among them.
   void ShowSelection(const std::string& objectPath, const std::vector<std::string>& parameterPaths);
@@ -76,20 +71,12 @@ public:
   /// True while a file is read or written off the window's thread.
   bool IsBusy() const { return _busy; }
 
-  bool StartRecording(const QString& journal, RecordedChecks checks = RecordedChecks::None);
-  void StopRecording();
-  /// Runs a journal in the window, one line every `interval` milliseconds (0: as fast as events
-  /// allow; StepByStep: a line each time the user asks for the next, the line to come shown).
-  /// Its message boxes and warnings never wait; they go to the journal pane.
-  static constexpr int StepByStep = -1;
-  bool StartReplay(const QString& journal, int interval);
-  /// Runs the next line of a replay made step by step.
-  void ReplayNextStep();
+  JournalReplay& Replay() { return *_replay; }
+  JournalRecording& Recording() { return *_recording; }
+  /// Opening products of repositories, and their history.
+  RepositoryActions& Repository() { return *_repository; }
   /// Opens the guide, in the language of the session where it has one.
   void ShowHelp();
-  bool IsReplaying() const { return _player != nullptr; }
-  /// The exit status of the last replay, as `zundrel replay` gives it (-1 before any).
-  int LastReplayStatus() const { return _lastReplayStatus; }
 
   void SetLanguage(const std::string& locale);
   /// Tells the user that the module could not be loaded (the window then only shows products).
@@ -134,19 +121,7 @@ private:
   /// error under `failureTitle`) and answers false.
   bool RunFileWork(FileWork& work, const QString& label, const QString& cancelled, const QString& failureTitle);
   void ChooseAndOpen();
-  void ChooseAndOpenRepository();
-  /// Shows the history of the first selected parameter, when it or the revision changed.
-  void UpdateHistory();
-  void RevertRevision(qint64 revision);
   void ChooseAndSaveAs();
-  void ToggleRecording(bool on);
-  void ChooseAndRecordWithChecks();
-  void ChooseAndReplay(int interval);
-  /// Shows which line a replay made step by step runs next.
-  void ShowNextReplayLine();
-  void ReplayStep();
-  void FinishReplay();
-  void AppendJournalPane(const QString& text);
   void SortByTitle();
   /// Makes the row the user is on (the focused view's current row) the one the commands act on:
   /// selected, or first among the rows selected.
@@ -170,22 +145,13 @@ private:
   HelpWindow* _help = nullptr;
   QTreeView* _tree = nullptr;
   QTableView* _table = nullptr;
-  QDockWidget* _journalDock = nullptr;
-  HistoryDock* _historyDock = nullptr;
-  RepositoryWatch* _watch = nullptr;
-  std::string _historyShown;
-  QString _lastRepository;
-  QPlainTextEdit* _journalPane = nullptr;
-  QLabel* _recordingLabel = nullptr;
+  JournalReplay* _replay = nullptr;
+  JournalRecording* _recording = nullptr;
+  RepositoryActions* _repository = nullptr;
   QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;
   bool _busy = false;
   MoveOffers _moveOffers;
-
-  std::unique_ptr<JournalPlayer> _player;
-  std::unique_ptr<RecordingPresenter> _replayPresenter;
-  QTimer* _replayTimer = nullptr;
-  int _lastReplayStatus = -1;
 
   QMenu* _fileMenu = nullptr;
   QMenu* _editMenu = nullptr;
@@ -195,17 +161,10 @@ private:
   QMenu* _helpMenu = nullptr;
   QToolBar* _toolBar = nullptr;
   QAction* _openAction = nullptr;
-  QAction* _openRepositoryAction = nullptr;
   QAction* _saveAction = nullptr;
   QAction* _saveAsAction = nullptr;
-  QAction* _recordAction = nullptr;
-  QAction* _recordChecksAction = nullptr;
-  QAction* _replayAction = nullptr;
-  QAction* _replayStepsAction = nullptr;
-  QAction* _nextStepAction = nullptr;
   QAction* _findAction = nullptr;
   QAction* _helpAction = nullptr;
-  QAction* _stopReplayAction = nullptr;
   QAction* _quitAction = nullptr;
   QAction* _undoAction = nullptr;
   QAction* _redoAction = nullptr;

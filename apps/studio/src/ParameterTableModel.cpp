@@ -116,11 +116,6 @@ std::string ParameterTableModel::PathAt(int row) const {
   return node ? _product->PathOf(node) : std::string();
 }
 
-std::string ParameterTableModel::ClassAt(int row) const {
-  QORBaseUnknown* node = NodeAt(row);
-  return node ? std::string(node->GetImpl()->IsA()) : std::string();
-}
-
 int ParameterTableModel::RowOfNode(QORBaseUnknown* node, int hint) const {
   if (_productWide) return _groups.RowOfNode(node, hint);
   if (!node || !_owner || qor::tree::OwnerOf(node) != _owner) return -1;

@@ -73,8 +73,6 @@ public:
   /// The row of the parameter at `path`, or -1; `hint` is the row where the caller saw it last.
   int RowOf(const std::string& path, int hint = -1) const;
   int RowOfNode(QORBaseUnknown* node, int hint = -1) const;
-  /// The implementation class of the parameter of `row` ("" out of range).
-  std::string ClassAt(int row) const;
 
   /// The texts the filter looks in: id, title, role, description and the value as shown.
   std::vector<std::string> SearchTexts(int row) const;

@@ -478,7 +478,7 @@ void QtUiView::AlignFieldColumns(const std::vector<QGridLayout*>& grids) {
 ModelDialog* QtUiView::MakeDialog(QORVidFraWindow& frame) {
   auto* dialog = new ModelDialog(_dialogParent);
   dialog->setObjectName(QString::fromUtf8(frame.GetName()));
-  dialog->setModal(true);
+  dialog->setModal(!_journalDriven);
   auto* layout = new QVBoxLayout(dialog);
   if (KindOf(frame) == Kind::Dialog) {
     auto* buttons = new QDialogButtonBox(dialog);
@@ -693,6 +693,11 @@ void QtUiView::RefreshComboLines(QORVidWidget& widget) {
   SyncCombo(static_cast<QORVidCtlBaseCombo&>(widget), *combo);
 }
 
+void QtUiView::SetJournalDriven(bool driven) {
+  // Frames take it when they are made: a replay starts and ends with none open.
+  _journalDriven = driven;
+}
+
 void QtUiView::HoldFrames(MessagePresenter& presenter) {
   if (_holding) return;
   _holding = &presenter;
@@ -821,6 +826,13 @@ void QtUiView::ShowMessageBox(QORVidFraMessageBox& box) {
 
 bool QtUiView::Deliver(const UserEvent& event, const std::function<qor::UserEventResult()>& act, QORVidWidget* origin) {
   if (_delivering) return false;
+  if (_journalDriven) {
+    if (Binding* binding = Find(origin)) Sync(*origin, *binding);
+    if (_refusalListener)
+      _refusalListener(
+          tr("The journal being replayed answers this panel: Next Step runs its next line.").toStdString());
+    return false;
+  }
   // Only the OK of the Enter that ended an editing with a warning is refused, not a later one.
   if (event.kind != UserEventKind::Accept) _refuseEnterAnswer = false;
   _delivering = true;

@@ -48,7 +48,11 @@ public:
   /// Ends the hold. With `reveal`, the frames the model still shows appear now, as if shown
   /// just then; without it they stay off the screen until the model hides them.
   void ReleaseFrames(bool reveal);
-  bool IsHoldingFrames() const { return _holding != nullptr; }
+  /// While on, a journal replayed in the window answers the frames: they open without blocking
+  /// the window (its Next Step stays within reach), and what a person does in them is refused
+  /// (said through the refusal listener) and undone on the screen, so that closing a panel never
+  /// takes the journal's place.
+  void SetJournalDriven(bool driven);
   /// Told of each user event the model took, after it ran.
   void SetUserEventListener(std::function<void(const UserEvent&)> listener) { _eventListener = std::move(listener); }
   /// Told why the model refused a user event.
@@ -173,6 +177,7 @@ private:
   MessagePresenter* _heldPresenter = nullptr;
   std::vector<QORVidFraWindow*> _heldFrames;
   bool _attached = false;
+  bool _journalDriven = false;
 };
 
 } // namespace studio

@@ -1,8 +1,8 @@
 // The expectations a journal recorded with checks gets after a command that changed the product.
 #include "RecordedChecks.h"
 
-#include "JournalSyntax.h"
-#include "ParameterState.h"
+#include "Journal/JournalSyntax.h"
+#include "Journal/ParameterFields.h"
 
 #include <string_view>
 #include <utility>

@@ -9,7 +9,7 @@
 namespace studio {
 
 StudioCommandLine::StudioCommandLine() {
-  static_assert(std::size(kStudioOptions) == 4, "the accessors name the options by their place in the table");
+  static_assert(std::size(kStudioOptions) == 6, "the accessors name the options by their place in the table");
   _parser.setApplicationDescription(QString::fromUtf8(kStudioDescription));
   _parser.addHelpOption();
   _parser.addVersionOption();

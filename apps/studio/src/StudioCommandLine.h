@@ -15,6 +15,8 @@ public:
   const QCommandLineOption& ModulePath() const { return _options[1]; }
   const QCommandLineOption& Locale() const { return _options[2]; }
   const QCommandLineOption& Author() const { return _options[3]; }
+  const QCommandLineOption& Replay() const { return _options[4]; }
+  const QCommandLineOption& Step() const { return _options[5]; }
 
   /// True when the arguments ask for --help or --version (also -h, -?, --help-all, -v), which are
   /// answered without a display and so without the window's application.

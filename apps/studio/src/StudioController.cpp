@@ -5,8 +5,8 @@
 
 #include "Exchange/ParameterSummary.h"
 
-#include "JournalSyntax.h"
-#include "UserEvents.h"
+#include "Journal/JournalSyntax.h"
+#include "Journal/UserEvents.h"
 
 #include <QFileInfo>
 
@@ -158,11 +158,6 @@ bool StudioController::CommitChange(const qor::ProductChange& change, const std:
 void StudioController::Opened(const QString& file) {
   _history.Clear();
   _refusedEdit.reset();
-  if (_openingCopies) {
-    _session.DetachFromFile();
-    // A copy is in no file yet.
-    _history.ForgetSaved();
-  }
   RecordModel();
   emit productReplaced();
   emit stateChanged();
@@ -197,6 +192,48 @@ void StudioController::SavedAs(const QString& file) {
   _history.MarkSaved();
   emit stateChanged();
   Report(tr("Saved %1.").arg(QFileInfo(file).fileName()));
+}
+
+// ---- A journal replayed in the window ----
+
+void StudioController::ShowReplayed(zundrel::Session& session, const std::filesystem::path& copiedFrom) {
+  _session.Borrow(session, copiedFrom);
+  _history.Clear();
+  // A copy is in no file yet.
+  if (!_session.Repository()) _history.ForgetSaved();
+  _refusedEdit.reset();
+  emit productReplaced();
+  emit stateChanged();
+  const qor::RepositoryProduct* repository = _session.Repository();
+  Report(repository ? tr("Opened %1 at revision %2.").arg(ToQt(repository->Shown())).arg(repository->Revision())
+                    : tr("Opened %1.").arg(QFileInfo(ToQt(copiedFrom.string())).fileName()));
+}
+
+void StudioController::LetGoOfReplayed() {
+  _session.LetGo();
+  _history.Clear();
+  _refusedEdit.reset();
+  emit productReplaced();
+  emit stateChanged();
+}
+
+void StudioController::FollowReplayed(zundrel::SettledChange settled) {
+  emit modelChanged(settled.change);
+  if (settled.kind == zundrel::SettledChange::Kind::Made)
+    RecordStep(UndoStep{std::move(settled.command), std::move(settled.change), std::move(settled.selectionBefore),
+                        _session.GetSelection()});
+  emit stateChanged();
+}
+
+void StudioController::ReplayedStep() {
+  if (const zundrel::Session* open = _session.GetSession()) _session.SetSettings(open->Settings());
+  emit stateChanged();
+}
+
+void StudioController::KeepReplayed(std::unique_ptr<zundrel::Session> session) {
+  if (_session.IsCommandRunning()) _session.EndCommands();
+  _session.Keep(std::move(session));
+  emit stateChanged();
 }
 
 // ---- Selection and commands ----

@@ -9,6 +9,7 @@
 #include "UserEvent.h"
 
 #include "Exchange/ParameterSummary.h"
+#include "Journal/Executor.h"
 
 #include <QObject>
 #include <QString>
@@ -54,9 +55,6 @@ public:
   qor::CommitOutcome Revert(std::int64_t revision);
   /// Who the commits are by ("" for the user name).
   void SetAuthor(const QString& author) { _session.SetAuthor(author.toStdString()); }
-  /// While on, the models opened are copies: they keep no file, so that a save asks for one and
-  /// never writes over what they were read from (a journal replayed in the window).
-  void SetOpeningCopies(bool copies) { _openingCopies = copies; }
   /// Saves to the product's file, or to `file`.
   bool Save(QString& error);
   bool SaveAs(const QString& file, QString& error);
@@ -89,7 +87,6 @@ public:
   const std::string& GetLocale() const { return _session.GetSettings().locale; }
 
   bool StartRecording(const QString& journal, QString& error, RecordedChecks checks = RecordedChecks::None);
-  RecordedChecks GetRecordedChecks() const { return _checks; }
   void StopRecording();
   bool IsRecording() const { return _recorder.IsRecording(); }
 
@@ -119,12 +116,27 @@ public:
   /// OK. The entries are forgotten whatever the outcome.
   StartOutcome ApplyAgain();
 
+  // ---- A journal replayed in the window: the journal library's executor runs it (JournalPlayer) ----
+
+  /// Shows `session`, which the replay opened and keeps, as a copy of `copiedFrom` (none for a
+  /// product of a repository): a save asks for a file and never writes over what it was read from.
+  void ShowReplayed(zundrel::Session& session, const std::filesystem::path& copiedFrom);
+  /// The replay closes the session shown next: no product is shown.
+  void LetGoOfReplayed();
+  /// What the replay's commands changed, or a reload brought in: shown, and an undo step when the
+  /// journal made it.
+  void FollowReplayed(zundrel::SettledChange settled);
+  /// A replayed line has run: the settings it chose are the session's.
+  void ReplayedStep();
+  /// The replay has ended and gives its session away: the window keeps showing its product. A
+  /// command the journal left running ends (nothing would follow it).
+  void KeepReplayed(std::unique_ptr<zundrel::Session> session);
+
   /// What runs from now until EndStep (a paste, an import: several edit commands) is one undo
   /// step named `label`; each command still runs, and is recorded in a journal, on its own.
   void BeginStep(const QString& label);
   /// Ends the step begun; true when it changed the model (it is then on the undo history).
   bool EndStep();
-  bool IsInStep() const { return _step.has_value(); }
   /// What runs from now until EndTrial is tried and then taken back: not recorded in a journal,
   /// not on the undo history (an import's preview asks the module what it would refuse).
   void BeginTrial();
@@ -182,7 +194,6 @@ private:
   QString _runningLabel;
   zundrel::ParameterSummary _subjectBefore;
   QString _status;
-  bool _openingCopies = false;
   RecordedChecks _checks = RecordedChecks::None;
   bool _lastChangedModel = false;
   struct Step {

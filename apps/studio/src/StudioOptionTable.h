@@ -21,6 +21,11 @@ inline constexpr StudioOptionText kStudioOptions[] = {
     {"locale", "NAME",
      "Language of the window and the panels: en or fr (default: from LC_ALL, LC_MESSAGES or LANG, else en)."},
     {"author", "NAME", "Author of the revisions committed to a repository (default: the user name)."},
+    {"replay", "JOURNAL",
+     "Replays the journal in the window, writes its transcript as `zundrel replay` does and exits with its status; "
+     "warnings and message boxes are recorded and closed, so that nothing waits for a person. Given again, the "
+     "journals are replayed in turn and the worst status is the program's."},
+    {"step", "", "With --replay: shows the line to come and runs it on Next Step (F10)."},
 };
 
 inline constexpr StudioOptionText kStudioArgument = {

@@ -40,7 +40,8 @@ StudioSession::StudioSession() = default;
 
 StudioSession::~StudioSession() {
   EndCommands();
-  _session.reset();
+  _session = nullptr;
+  _owned.reset();
 }
 
 void StudioSession::EndCommands() {
@@ -52,9 +53,32 @@ void StudioSession::EndCommands() {
 void StudioSession::ReplaceSession(std::unique_ptr<zundrel::Session> next) {
   // The commands of the open session end while its product is still the current one.
   EndCommands();
-  _session = std::move(next);
+  _owned = std::move(next);
+  _session = _owned.get();
   // The window's view stays attached across sessions.
   _session->MakeCurrent(nullptr);
+}
+
+void StudioSession::Borrow(zundrel::Session& session, const std::filesystem::path& copiedFrom) {
+  EndCommands();
+  _owned.reset();
+  _session = &session;
+  _settings = session.Settings();
+  _file.clear();
+  _copiedFrom = copiedFrom;
+}
+
+void StudioSession::LetGo() {
+  _running.reset();
+  _session = nullptr;
+  _file.clear();
+  _copiedFrom.clear();
+}
+
+void StudioSession::Keep(std::unique_ptr<zundrel::Session> session) {
+  if (!session) return;
+  _owned = std::move(session);
+  _session = _owned.get();
 }
 
 bool StudioSession::Open(const std::filesystem::path& file, std::string& error) {

@@ -4,7 +4,7 @@
 // of Qt.
 #pragma once
 
-#include "Session.h"
+#include "Journal/Session.h"
 
 #include "Platform/DialogEngine.h"
 #include "Platform/Facts.h"
@@ -93,11 +93,22 @@ public:
   /// one), and GetCopiedFrom names the file it came from.
   void DetachFromFile();
 
+  /// Shows `session`, which a journal replayed in the window opened and keeps, in place of the open
+  /// product (closed now): a copy of `copiedFrom` (none for a product of a repository). Borrowed
+  /// until LetGo or Keep.
+  void Borrow(zundrel::Session& session, const std::filesystem::path& copiedFrom);
+  /// Lets go of the session borrowed, which closes next: no product is open.
+  void LetGo();
+  /// Keeps for good `session`, the one borrowed, which the replay gave away.
+  void Keep(std::unique_ptr<zundrel::Session> session);
+  /// Who the commits are by ("" for the user name).
+  const std::string& GetAuthor() const { return _author; }
+
   bool HasProduct() const { return _session != nullptr; }
   /// The open product (borrowed), or null.
   const qor::Product* GetProduct() const { return _session ? &_session->Product() : nullptr; }
   /// The session on the open product (borrowed), or null.
-  const zundrel::Session* GetSession() const { return _session.get(); }
+  const zundrel::Session* GetSession() const { return _session; }
   const std::filesystem::path& GetFile() const { return _file; }
   /// The file a product without a file of its own was copied from ("" when none).
   const std::filesystem::path& GetCopiedFrom() const { return _copiedFrom; }
@@ -165,8 +176,9 @@ private:
   template <class Work> ReorderResult RunReorder(Work work);
   ReorderPlaces AskReorderExtension(bool named) const;
 
-  /// Null until a model is open.
-  std::unique_ptr<zundrel::Session> _session;
+  /// Null until a model is open; the session of `_owned`, or one a replay lends.
+  zundrel::Session* _session = nullptr;
+  std::unique_ptr<zundrel::Session> _owned;
   std::string _author;
   std::filesystem::path _file;
   std::filesystem::path _copiedFrom;

@@ -1,8 +1,13 @@
 // Zundrel Studio: a person edits, publishes and reorders a product's parameters through the module.
+#include "CommandLineReplay.h"
+#include "JournalReplay.h"
 #include "MainWindow.h"
 #include "MessagePresenter.h"
+#include "RepositoryActions.h"
 #include "StudioCommandLine.h"
 #include "StudioController.h"
+
+#include "Journal/Executor.h"
 
 #include "StandardStreams.h"
 
@@ -35,6 +40,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption& modulePath = commandLine.ModulePath();
   const QCommandLineOption& locale = commandLine.Locale();
   const QCommandLineOption& author = commandLine.Author();
+  const QCommandLineOption& replay = commandLine.Replay();
+  const QCommandLineOption& step = commandLine.Step();
 
   qor::PlatformSettings& settings = qor::Settings();
   settings.resourceDir = parser.isSet(resources) ? std::filesystem::path(parser.value(resources).toStdString())
@@ -42,14 +49,24 @@ int main(int argc, char** argv) {
   settings.modulePath = parser.isSet(modulePath) ? std::filesystem::path(parser.value(modulePath).toStdString())
                                                  : qor::DefaultModulePath();
 
-  studio::DialogPresenter presenter;
+  // A replay from the command line shows nothing that waits: its messages are recorded.
+  const QStringList journals = parser.values(replay);
+  studio::DialogPresenter dialogs;
+  studio::RecordingPresenter records;
+  studio::MessagePresenter& presenter = journals.isEmpty() ? static_cast<studio::MessagePresenter&>(dialogs) : records;
   studio::StudioController controller;
   controller.SetAuthor(parser.value(author));
   studio::MainWindow window(controller, presenter);
   window.SetLanguage(qor::ResolveLocale(parser.value(locale).toStdString()));
   window.show();
 
-  qor::ModuleLoadResult module = qor::LoadEveryModule();
+  const qor::ModuleLoadResult& module = zundrel::LoadModulesOnce();
+  if (!journals.isEmpty()) {
+    // The replay says so at the journal's model line, as the runner does.
+    studio::CommandLineReplay replayed(window, journals, parser.isSet(step) ? studio::JournalReplay::StepByStep : 0);
+    replayed.Start();
+    return application.exec();
+  }
   if (!module.ok) window.ReportModuleLoadFailure(QString::fromStdString(module.message));
 
   QStringList files = parser.positionalArguments();
@@ -57,7 +74,7 @@ int main(int argc, char** argv) {
                      ? QString::fromStdString((settings.resourceDir / "samples" / "bracket.zmodel.json").string())
                      : files.front();
   if (qor::IsRepositoryUrl(file.toStdString())) {
-    window.OpenRepository(file);
+    window.Repository().Open(file);
   } else {
     window.OpenFile(file);
   }

@@ -3,8 +3,12 @@
 // test product, whose messages are recorded instead of shown.
 #pragma once
 
+#include "HistoryDock.h"
+#include "JournalRecording.h"
+#include "JournalReplay.h"
 #include "MainWindow.h"
 #include "MessagePresenter.h"
+#include "RepositoryActions.h"
 #include "StudioController.h"
 
 #include <QLineEdit>

@@ -156,9 +156,9 @@ void FirstHour::aReplayedJournalsModelIsACopyThatSaveDoesNotTouch() {
   out.write(
       "model bracket.zmodel.json\nselect Bracket/Width\nreorder order Width Length Angle Material Holes Painted\n");
   out.close();
-  QVERIFY(harness.Window().StartReplay(journal, 0));
-  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
-  QCOMPARE(harness.Window().LastReplayStatus(), 0);
+  QVERIFY(harness.Window().Replay().Start(journal, 0));
+  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().Replay().IsReplaying(), 20000);
+  QCOMPARE(harness.Window().Replay().LastStatus(), 0);
 
   QVERIFY2(harness.Window().windowTitle().startsWith("Copy of bracket.zmodel.json"),
            qPrintable(harness.Window().windowTitle()));

@@ -1,8 +1,8 @@
 // The journal lines the studio's recorder writes.
 // Selections only before the commands they serve, one `type` for successive typing, and texts
 // that the journal reader reads back as typed.
+#include "Journal/JournalSyntax.h"
 #include "JournalRecorder.h"
-#include "JournalSyntax.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -358,13 +358,13 @@ void ParameterTable::aCellEditRunsThroughTheModule() {
   StudioHarness harness("table.zmodel.json");
   harness.Window().Table().setColumnHidden(ParameterTableModel::DescriptionColumn, false);
   const QString journal = QDir(harness.Folder()).filePath("cell.zjl");
-  QVERIFY(harness.Window().StartRecording(journal));
+  QVERIFY(harness.Window().Recording().Start(journal));
   // While a refusal's box is up, the status bar already says what became of the edit.
   QString statusUnderTheBox;
   harness.Presenter().SetListener(
       [&](const RecordingPresenter::Shown&) { statusUnderTheBox = harness.Window().statusBar()->currentMessage(); });
   QVERIFY(EditCell(harness, path.toStdString(), column, typed));
-  harness.Window().StopRecording();
+  harness.Window().Recording().Stop();
   harness.Presenter().SetListener({});
   if (refused)
     QVERIFY2(statusUnderTheBox.contains("not changed") && !statusUnderTheBox.contains("cancel"),
@@ -601,10 +601,10 @@ void ParameterTable::aJournalWithChecksFailsWhenTheModuleBehavesOtherwise() {
   QVERIFY2(QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM), "the zundrel runner is not built");
   StudioHarness harness("table.zmodel.json");
   const QString journal = QDir(harness.Folder()).filePath("checked.zjl");
-  QVERIFY(harness.Window().StartRecording(journal, RecordedChecks::AfterEachChange));
+  QVERIFY(harness.Window().Recording().Start(journal, RecordedChecks::AfterEachChange));
   QVERIFY(EditCell(harness, "Bracket/Length", ParameterTableModel::ValueColumn, "150"));
   QVERIFY(EditCell(harness, "Bracket/Width", ParameterTableModel::TitleColumn, "Plate width"));
-  harness.Window().StopRecording();
+  harness.Window().Recording().Stop();
   const QString recorded = ReadFile(journal);
   // The fields that changed, and only those.
   QVERIFY2(recorded.contains("ok\nexpect param Bracket/Length value 0.15\n"), qPrintable(recorded));
@@ -626,20 +626,20 @@ void ParameterTable::aStepByStepReplayShowsTheLineToCome() {
   StudioHarness harness("table.zmodel.json");
   const QString journal = QDir(harness.Folder()).filePath("steps.zjl");
   WriteFile(journal, "model table.zmodel.json\nselect Bracket/Length\nexpect param Bracket/Length value 0.12\n");
-  QVERIFY(harness.Window().StartReplay(journal, MainWindow::StepByStep));
+  QVERIFY(harness.Window().Replay().Start(journal, JournalReplay::StepByStep));
   QCOMPARE(harness.Window().statusBar()->currentMessage(), QString("Next, line 1: model table.zmodel.json"));
   // Nothing runs on its own.
   QTest::qWait(50);
-  QVERIFY(harness.Window().IsReplaying());
+  QVERIFY(harness.Window().Replay().IsReplaying());
   QVERIFY(Action(harness, "actionNextStep")->isEnabled());
   Action(harness, "actionNextStep")->trigger();
   QCOMPARE(harness.Window().statusBar()->currentMessage(), QString("Next, line 2: select Bracket/Length"));
   auto* pane = harness.Window().findChild<QPlainTextEdit*>("JournalPane");
   QVERIFY(pane->toPlainText().contains("1: model table.zmodel.json"));
-  for (int step = 0; step < 3 && harness.Window().IsReplaying(); ++step)
-    harness.Window().ReplayNextStep();
-  QVERIFY(!harness.Window().IsReplaying());
-  QCOMPARE(harness.Window().LastReplayStatus(), 0);
+  for (int step = 0; step < 3 && harness.Window().Replay().IsReplaying(); ++step)
+    harness.Window().Replay().NextStep();
+  QVERIFY(!harness.Window().Replay().IsReplaying());
+  QCOMPARE(harness.Window().Replay().LastStatus(), 0);
 }
 
 // ---- The whole parameter ----

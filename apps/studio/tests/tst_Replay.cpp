@@ -4,13 +4,19 @@
 // runner does.
 #include "StudioTestSupport.h"
 
+#include "QtUiView.h"
+
 #include "Platform/ProductModel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 using namespace studio;
@@ -26,6 +32,7 @@ private slots:
   void playerChecksExpectations();
   void suiteJournalsHoldInTheWindow_data();
   void suiteJournalsHoldInTheWindow();
+  void stepByStepGoesThroughAPanel();
 
 private:
   static void Trigger(StudioHarness& harness, const char* action);
@@ -57,7 +64,7 @@ void Replay::TypeAndEnter(StudioHarness& harness, const std::string& editor, con
 
 // Edits (one refused first), a cancelled edit, a publication, moves, a save, a sort and an undo.
 void Replay::RecordASession(StudioHarness& harness, const QString& journal) {
-  QVERIFY(harness.Window().StartRecording(journal));
+  QVERIFY(harness.Window().Recording().Start(journal));
   harness.SelectParameter("Bracket/Length");
   Trigger(harness, "actionEdit");
   TypeAndEnter(harness, "PlmParamValueEditor", "400"); // refused: above the upper limit
@@ -84,15 +91,15 @@ void Replay::RecordASession(StudioHarness& harness, const QString& journal) {
   harness.SelectParameter("Bracket/Arm.1/Thickness");
   Trigger(harness, "actionEdit");
   TypeAndEnter(harness, "PlmParamValueEditor", "4");
-  harness.Window().StopRecording();
+  harness.Window().Recording().Stop();
   QVERIFY(harness.Controller().CanUndo());
 }
 
 void Replay::ReplayInWindow(const QString& journal, std::string& model, int& status) {
   StudioHarness harness;
-  QVERIFY(harness.Window().StartReplay(journal, 0));
-  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
-  status = harness.Window().LastReplayStatus();
+  QVERIFY(harness.Window().Replay().Start(journal, 0));
+  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().Replay().IsReplaying(), 20000);
+  status = harness.Window().Replay().LastStatus();
   model = harness.Controller().Session().ModelText();
 }
 
@@ -193,14 +200,14 @@ void Replay::playerChecksExpectations() {
   QVERIFY(out.open(QIODevice::WriteOnly));
   out.write(journal.toUtf8());
   out.close();
-  if (harness.Window().StartReplay(file, 0)) {
-    QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
+  if (harness.Window().Replay().Start(file, 0)) {
+    QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().Replay().IsReplaying(), 20000);
     // Warnings and message boxes never waited: the window's own presenter saw none of them.
     QVERIFY(harness.Presenter().GetShown().empty());
   } else {
     QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1)); // why it cannot run
   }
-  QCOMPARE(harness.Window().LastReplayStatus(), status);
+  QCOMPARE(harness.Window().Replay().LastStatus(), status);
 
   QVERIFY2(QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM), "the zundrel runner is not built");
   QProcess runner;
@@ -223,9 +230,53 @@ void Replay::suiteJournalsHoldInTheWindow_data() {
 void Replay::suiteJournalsHoldInTheWindow() {
   QFETCH(QString, journal);
   StudioHarness harness;
-  QVERIFY(harness.Window().StartReplay(journal, 0));
-  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().IsReplaying(), 20000);
-  QCOMPARE(harness.Window().LastReplayStatus(), 0);
+  QVERIFY(harness.Window().Replay().Start(journal, 0));
+  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().Replay().IsReplaying(), 20000);
+  QCOMPARE(harness.Window().Replay().LastStatus(), 0);
+}
+
+// The panel a journal opens is the journal's to answer: Next Step (F10) reaches the window from it,
+// and a person closing it neither ends the edit nor stops the replay.
+void Replay::stepByStepGoesThroughAPanel() {
+  StudioHarness harness;
+  const QString file = QDir(harness.Folder()).filePath("steps.zjl");
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write("model bracket.zmodel.json\nselect Bracket/Length\nedit\ntype PlmParamValueEditor \"150\"\nok\n"
+            "expect param Bracket/Length value 0.15\n");
+  out.close();
+  JournalReplay& replay = harness.Window().Replay();
+  QVERIFY(replay.Start(file, JournalReplay::StepByStep));
+  // F10 where a person has the keyboard: on the panel while one is open.
+  auto nextStep = [&harness] {
+    QWidget* panel = harness.Window().View().FrontDialog();
+    QWidget* active = panel ? panel : static_cast<QWidget*>(&harness.Window());
+    QTRY_COMPARE(QApplication::activeWindow(), active);
+    QTest::keyClick(active, Qt::Key_F10);
+  };
+  for (int line = 0; line < 3; ++line)
+    nextStep();
+  QDialog* panel = harness.Window().View().FrontDialog();
+  QVERIFY(panel && panel->isVisible());
+  QVERIFY(!panel->isModal());
+  // Escape, and the panel's Cancel.
+  QTest::keyClick(panel, Qt::Key_Escape);
+  auto* buttons = panel->findChild<QDialogButtonBox*>("FrameButtons");
+  QVERIFY(buttons && buttons->button(QDialogButtonBox::Cancel));
+  buttons->button(QDialogButtonBox::Cancel)->click();
+  QVERIFY(panel->isVisible());
+  QVERIFY(harness.Controller().Session().IsCommandRunning());
+  QVERIFY(replay.IsReplaying());
+  nextStep(); // type
+  nextStep(); // ok
+  QVERIFY(!harness.Controller().Session().IsCommandRunning());
+  nextStep(); // expect
+  nextStep(); // the end
+  QVERIFY(!replay.IsReplaying());
+  QCOMPARE(replay.LastStatus(), 0);
+  QCOMPARE(harness.Controller().Session().GetProduct()->ShowParameter("Bracket/Length").find("\"value\": 0.15") !=
+               std::string::npos,
+           true);
 }
 
 QTEST_MAIN(Replay)

@@ -137,7 +137,7 @@ void RepositoryProducts::anEditIsCommittedAndTheTitleFollowsTheRevision() {
   StudioHarness harness;
   const std::string url = NewRepository(harness);
   QVERIFY(!url.empty());
-  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
 
   // The title names the product's place with the password masked, never the model file.
   const QString shown = QString::fromStdString(qor::MaskPassword(url) + "#Bracket");
@@ -145,7 +145,7 @@ void RepositoryProducts::anEditIsCommittedAndTheTitleFollowsTheRevision() {
            qPrintable(harness.Window().windowTitle()));
   QVERIFY(!harness.Window().windowTitle().contains("password"));
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
-  QVERIFY(harness.Window().History().isVisible());
+  QVERIFY(harness.Window().Repository().History().isVisible());
 
   EditValue(harness, "Bracket/Length", "150");
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.15);
@@ -174,7 +174,7 @@ void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne(
   const std::string url = NewRepository(harness);
   QVERIFY(!url.empty());
   harness.Controller().SetAuthor("alice");
-  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
   QVERIFY2(harness.Window().windowTitle().contains(" at revision 1 (alice)"),
            qPrintable(harness.Window().windowTitle()));
   EditValue(harness, "Bracket/Length", "150");
@@ -182,7 +182,7 @@ void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne(
   EditValue(harness, "Bracket/Length", "180");
 
   harness.SelectParameter("Bracket/Length");
-  QTreeWidget& list = harness.Window().History().List();
+  QTreeWidget& list = harness.Window().Repository().History().List();
   // Newest first, and only the revisions that changed the parameter shown.
   QCOMPARE(list.topLevelItemCount(), 2);
   QCOMPARE(list.topLevelItem(0)->text(0), QString("4"));
@@ -202,7 +202,7 @@ void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne(
     QVERIFY2(line.contains(QStringLiteral(": ")) && line.contains(QStringLiteral(" \u2192 ")), qPrintable(line));
   QCOMPARE(list.topLevelItem(1)->toolTip(4), list.topLevelItem(1)->text(4));
 
-  QPushButton* revert = harness.Window().History().findChild<QPushButton*>("RevertRevision");
+  QPushButton* revert = harness.Window().Repository().History().findChild<QPushButton*>("RevertRevision");
   QVERIFY(revert);
   QVERIFY(!revert->isEnabled()); // nothing chosen yet
   // Revision 2 was changed again by 4: the revert is refused, says so, and writes nothing.
@@ -232,7 +232,7 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   StudioHarness harness;
   const std::string url = NewRepository(harness);
   QVERIFY(!url.empty());
-  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
   EditValue(harness, "Bracket/Length", "150");
   auto* watch = harness.Window().findChild<RepositoryWatch*>();
   QVERIFY(watch);
@@ -308,7 +308,7 @@ void RepositoryProducts::anUndoNeverTakesBackAColleaguesLaterChange() {
   const std::string url = NewRepository(harness);
   QVERIFY(!url.empty());
   harness.Controller().SetAuthor("bob");
-  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
   EditValue(harness, "Bracket/Length", "135");
   QCOMPARE(Head(url), 2);
   CommitElsewhere(harness, url, "alice", "Bracket/Length", "150");
@@ -343,7 +343,7 @@ void RepositoryProducts::aCommandThatChangesNothingCommitsNothing() {
   const std::string url = NewRepository(harness);
   QVERIFY(!url.empty());
   harness.Controller().SetAuthor("bob");
-  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
   EditValue(harness, "Bracket/Length", "120");
   QCOMPARE(Head(url), 1);
   EditValue(harness, "Bracket/Length", "135");
@@ -385,7 +385,7 @@ void RepositoryProducts::aCellEditAndAnImportAreEachOneRevision() {
   StudioHarness harness;
   const std::string url = NewRepository(harness);
   QVERIFY(!url.empty());
-  QVERIFY(harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
 
   // A value typed in its cell runs the module's edit: one revision.
   harness.SelectParameter("Bracket/Length");
@@ -439,11 +439,11 @@ void RepositoryProducts::aProductThatIsNotThereIsReportedAndTheOpenOneStays() {
   StudioHarness harness;
   const std::string url = "sqlite:" + (harness.Folder() + "/missing.db").toStdString();
   harness.Presenter().Clear();
-  QVERIFY(!harness.Window().OpenRepository(QString::fromStdString(url + "#Bracket")));
+  QVERIFY(!harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
   QVERIFY(harness.IsOpen());
   QCOMPARE(harness.Controller().Session().Repository(), nullptr);
   QVERIFY(harness.Window().windowTitle().startsWith("bracket.zmodel.json"));
-  QVERIFY(!harness.Window().History().isVisible());
+  QVERIFY(!harness.Window().Repository().History().isVisible());
   QCOMPARE(harness.Presenter().GetShown().size(), std::size_t(1));
   QVERIFY2(harness.Presenter().GetShown().front().text.contains("missing.db"),
            qPrintable(harness.Presenter().GetShown().front().text));

@@ -395,13 +395,13 @@ void Spreadsheet::listsAndBooleansAreSetFromACellAndAPaste() {
   StudioHarness harness(kModel);
   const std::string before = harness.ParameterField(path.toStdString(), "value");
   const QString journal = QDir(harness.Folder()).filePath("recorded.zjl");
-  QVERIFY(harness.Window().StartRecording(journal));
+  QVERIFY(harness.Window().Recording().Start(journal));
   if (QString(QTest::currentDataTag()).startsWith("cell")) {
     QVERIFY(EditCell(harness, path.toStdString(), ParameterTableModel::ValueColumn, typed));
   } else {
     Paste(harness, typed, {path.toStdString()});
   }
-  harness.Window().StopRecording();
+  harness.Window().Recording().Stop();
   QVERIFY(!harness.Controller().Session().IsCommandRunning());
   QVERIFY2(!harness.FrontDialog(), "the panel never shows");
   const QString value = QString::fromStdString(harness.ParameterField(path.toStdString(), "value"));

@@ -213,16 +213,8 @@
 <context>
     <name>studio::MainWindow</name>
     <message>
-        <source>Open from &amp;Repository...</source>
-        <translation>Ouvrir depuis le &amp;dépôt...</translation>
-    </message>
-    <message>
         <source>Zundrel models (*.zmodel.json);;All files (*)</source>
         <translation>Modèles Zundrel (*.zmodel.json);;Tous les fichiers (*)</translation>
-    </message>
-    <message>
-        <source>Zundrel journals (*.zjl);;All files (*)</source>
-        <translation>Journaux Zundrel (*.zjl);;Tous les fichiers (*)</translation>
     </message>
     <message>
         <source>About Zundrel Studio</source>
@@ -269,18 +261,6 @@
         <translation>Enregistrer &amp;sous...</translation>
     </message>
     <message>
-        <source>&amp;Record Journal...</source>
-        <translation>&amp;Journaliser la session...</translation>
-    </message>
-    <message>
-        <source>Re&amp;play Journal...</source>
-        <translation>Re&amp;jouer un journal...</translation>
-    </message>
-    <message>
-        <source>S&amp;top Replay</source>
-        <translation>&amp;Arrêter la relecture</translation>
-    </message>
-    <message>
         <source>&amp;Quit</source>
         <translation>&amp;Quitter</translation>
     </message>
@@ -309,10 +289,6 @@
         <translation>À &amp;propos de Zundrel Studio</translation>
     </message>
     <message>
-        <source>Journal</source>
-        <translation>Journal</translation>
-    </message>
-    <message>
         <source>Untitled</source>
         <translation>Sans titre</translation>
     </message>
@@ -335,10 +311,6 @@
     <message>
         <source>&amp;Redo</source>
         <translation>&amp;Rétablir</translation>
-    </message>
-    <message>
-        <source>Recording %1</source>
-        <translation>Journalisation : %1</translation>
     </message>
     <message>
         <source>Cannot load the module</source>
@@ -375,46 +347,6 @@
     <message>
         <source>No translation for %1.</source>
         <translation>Pas de traduction pour %1.</translation>
-    </message>
-    <message>
-        <source>Cannot record the journal</source>
-        <translation>Impossible d&apos;enregistrer le journal</translation>
-    </message>
-    <message>
-        <source>Record Journal</source>
-        <translation>Journaliser la session</translation>
-    </message>
-    <message>
-        <source>Replay Journal</source>
-        <translation>Rejouer un journal</translation>
-    </message>
-    <message>
-        <source>Cannot replay the journal</source>
-        <translation>Impossible de rejouer le journal</translation>
-    </message>
-    <message>
-        <source>    warning: %1</source>
-        <translation>    avertissement : %1</translation>
-    </message>
-    <message>
-        <source>    message: %1: %2</source>
-        <translation>    message : %1 : %2</translation>
-    </message>
-    <message>
-        <source>Replaying %1</source>
-        <translation>Relecture de %1</translation>
-    </message>
-    <message>
-        <source>Replay stopped: the journal cannot go on.</source>
-        <translation>Relecture arrêtée : le journal ne peut pas continuer.</translation>
-    </message>
-    <message>
-        <source>Replay interrupted.</source>
-        <translation>Relecture interrompue.</translation>
-    </message>
-    <message>
-        <source>Replay done; failed expectations: %1.</source>
-        <translation>Relecture terminée ; attentes non satisfaites : %1.</translation>
     </message>
     <message>
         <source>Copy of %1</source>
@@ -457,12 +389,27 @@
         <translation>&amp;Affichage</translation>
     </message>
     <message>
-        <source>Record Journal with &amp;Checks...</source>
-        <translation>Journaliser avec &amp;contrôles...</translation>
+        <source>&amp;Find Parameters...</source>
+        <translation>&amp;Chercher des paramètres...</translation>
     </message>
     <message>
-        <source>Records the session as a journal that also checks, after each change, what every changed field holds: replayed, it fails when the module behaves otherwise.</source>
-        <translation>Journalise la session en vérifiant aussi, après chaque modification, ce que contient chaque champ modifié : rejoué, le journal échoue si le module se comporte autrement.</translation>
+        <source>Zundrel &amp;Help</source>
+        <translation>&amp;Aide de Zundrel</translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation>Produit</translation>
+    </message>
+    <message>
+        <source>%1 at revision %2 (%3)</source>
+        <translation>%1 à la révision %2 (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>studio::JournalReplay</name>
+    <message>
+        <source>Re&amp;play Journal...</source>
+        <translation>Re&amp;jouer un journal...</translation>
     </message>
     <message>
         <source>Replay Journal Step by St&amp;ep...</source>
@@ -473,16 +420,32 @@
         <translation>Pas &amp;suivant</translation>
     </message>
     <message>
-        <source>&amp;Find Parameters...</source>
-        <translation>&amp;Chercher des paramètres...</translation>
+        <source>S&amp;top Replay</source>
+        <translation>&amp;Arrêter la relecture</translation>
     </message>
     <message>
-        <source>Zundrel &amp;Help</source>
-        <translation>&amp;Aide de Zundrel</translation>
+        <source>Journal</source>
+        <translation>Journal</translation>
     </message>
     <message>
-        <source>Record Journal with Checks</source>
-        <translation>Journaliser avec contrôles</translation>
+        <source>Replay Journal</source>
+        <translation>Rejouer un journal</translation>
+    </message>
+    <message>
+        <source>Cannot replay the journal</source>
+        <translation>Impossible de rejouer le journal</translation>
+    </message>
+    <message>
+        <source>    warning: %1</source>
+        <translation>    avertissement : %1</translation>
+    </message>
+    <message>
+        <source>    message: %1: %2</source>
+        <translation>    message : %1 : %2</translation>
+    </message>
+    <message>
+        <source>Replaying %1</source>
+        <translation>Relecture de %1</translation>
     </message>
     <message>
         <source>Replay: the journal is at its end; Next Step finishes it.</source>
@@ -493,12 +456,70 @@
         <translation>Ensuite, ligne %1 : %2</translation>
     </message>
     <message>
-        <source>Product</source>
-        <translation>Produit</translation>
+        <source>Replay stopped: the journal cannot go on.</source>
+        <translation>Relecture arrêtée : le journal ne peut pas continuer.</translation>
     </message>
     <message>
-        <source>%1 at revision %2 (%3)</source>
-        <translation>%1 à la révision %2 (%3)</translation>
+        <source>Replay interrupted.</source>
+        <translation>Relecture interrompue.</translation>
+    </message>
+    <message>
+        <source>Replay done; failed expectations: %1.</source>
+        <translation>Relecture terminée ; attentes non satisfaites : %1.</translation>
+    </message>
+</context>
+<context>
+    <name>studio::JournalRecording</name>
+    <message>
+        <source>Zundrel journals (*.zjl);;All files (*)</source>
+        <translation>Journaux Zundrel (*.zjl);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Cannot record the journal</source>
+        <translation>Impossible d&apos;enregistrer le journal</translation>
+    </message>
+    <message>
+        <source>Record Journal</source>
+        <translation>Journaliser la session</translation>
+    </message>
+    <message>
+        <source>Record Journal with Checks</source>
+        <translation>Journaliser avec contrôles</translation>
+    </message>
+    <message>
+        <source>&amp;Record Journal...</source>
+        <translation>&amp;Journaliser la session...</translation>
+    </message>
+    <message>
+        <source>Record Journal with &amp;Checks...</source>
+        <translation>Journaliser avec &amp;contrôles...</translation>
+    </message>
+    <message>
+        <source>Records the session as a journal that also checks, after each change, what every changed field holds: replayed, it fails when the module behaves otherwise.</source>
+        <translation>Journalise la session en vérifiant aussi, après chaque modification, ce que contient chaque champ modifié : rejoué, le journal échoue si le module se comporte autrement.</translation>
+    </message>
+    <message>
+        <source>Recording %1</source>
+        <translation>Journalisation : %1</translation>
+    </message>
+</context>
+<context>
+    <name>studio::RepositoryActions</name>
+    <message>
+        <source>Open from &amp;Repository...</source>
+        <translation>Ouvrir depuis le &amp;dépôt...</translation>
+    </message>
+    <message>
+        <source>Opening %1...</source>
+        <translation>Ouverture de %1...</translation>
+    </message>
+    <message>
+        <source>Opening %1 cancelled; the product shown is unchanged.</source>
+        <translation>Ouverture de %1 annulée ; le produit affiché reste le même.</translation>
+    </message>
+    <message>
+        <source>Cannot open the product</source>
+        <translation>Impossible d&apos;ouvrir le produit</translation>
     </message>
 </context>
 <context>
@@ -829,6 +850,10 @@
     <message>
         <source>Multiple and authorized values</source>
         <translation>Valeurs multiples et autorisées</translation>
+    </message>
+    <message>
+        <source>The journal being replayed answers this panel: Next Step runs its next line.</source>
+        <translation>Le journal rejoué répond à ce panneau : Pas suivant exécute sa ligne suivante.</translation>
     </message>
 </context>
 <context>

@@ -8,7 +8,7 @@
 
 #include "Exchange/ParameterGroups.h"
 #include "Exchange/ParameterSummary.h"
-#include "Session.h"
+#include "Journal/Session.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,6 +5,7 @@
 #include "MonkeyGenerator.h"
 #include "MonkeyPlayer.h"
 
+#include "Platform/JournalWords.h"
 #include "Platform/Settings.h"
 #include "Platform/UiModel.h"
 
@@ -155,7 +156,7 @@ void PrintJournal(const MonkeyOptions& options, const std::filesystem::path& mod
   for (std::size_t at = what.find('\n'); at != std::string::npos; at = what.find('\n', at))
     what.replace(at, 1, "\n#   ");
   out << "# fails the check '" << run.failure->check << "': " << what << "\n";
-  out << "model " << QuoteWord(model.string()) << "\n";
+  out << "model " << qor::QuoteWord(model.string()) << "\n";
   for (const JournalCommand& step : run.steps)
     out << step.text << "\n";
 }

@@ -3,6 +3,7 @@
 #include "MonkeyChecks.h"
 
 #include "Platform/ClassDictionary.h"
+#include "Platform/JournalWords.h"
 #include "Platform/UiModel.h"
 
 #include <algorithm>

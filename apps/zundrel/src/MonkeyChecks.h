@@ -4,7 +4,7 @@
 // was.
 #pragma once
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include "Platform/Facts.h"
 #include "Platform/ProductModel.h"

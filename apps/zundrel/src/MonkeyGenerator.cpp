@@ -1,7 +1,7 @@
 // Draws the monkey's steps from what the open panel shows.
 #include "MonkeyGenerator.h"
 
-#include "FrontControls.h"
+#include "Journal/FrontControls.h"
 #include "MonkeyPlayer.h"
 
 #include "Platform/UiModel.h"

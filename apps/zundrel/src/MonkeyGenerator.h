@@ -2,7 +2,7 @@
 // on an enabled, visible control of the open panel, OK or Cancel.
 #pragma once
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 #include "MonkeyTexts.h"
 
 #include "Platform/ProductModel.h"

@@ -1,11 +1,7 @@
-// Plays monkey steps through the same user events as journals, in a session of the runner.
+// Plays monkey steps through the journal library's executor, as a journal's commands.
 #include "MonkeyPlayer.h"
 
-#include "JournalRunner.h"
-#include "UserEvents.h"
-
-#include "CommandFramework.h"
-#include "Platform/DialogEngine.h"
+#include "Platform/JournalWords.h"
 #include "Platform/UiModel.h"
 
 namespace zundrel {
@@ -13,6 +9,8 @@ namespace {
 
 const char* VerbWord(Verb verb) {
   switch (verb) {
+  case Verb::Model:
+    return "model";
   case Verb::Select:
     return "select";
   case Verb::Edit:
@@ -46,72 +44,45 @@ JournalCommand MakeCommand(Verb verb, std::vector<std::string> arguments) {
   command.text = VerbWord(verb);
   for (const std::string& word : arguments) {
     command.text += ' ';
-    command.text += QuoteWord(word);
+    command.text += qor::QuoteWord(word);
   }
   command.arguments = std::move(arguments);
   return command;
 }
 
+MonkeyPlayer::MonkeyPlayer(const qor::SessionSettings& settings)
+    : _executor(std::filesystem::path(), *this, settings, WritePolicy::Anywhere) {}
+
 std::unique_ptr<MonkeyPlayer> MonkeyPlayer::Open(const std::filesystem::path& model,
                                                  const qor::SessionSettings& settings, std::string& error) {
-  if (const std::string& failure = LoadModuleOnce(); !failure.empty()) {
-    error = failure;
-    return nullptr;
-  }
-  std::unique_ptr<MonkeyPlayer> player(new MonkeyPlayer());
-  // Taken before anything of the session exists, so that the account covers the product too.
-  player->_account.emplace();
-  player->_session = Session::Load(model, settings, error);
-  if (!player->_session) return nullptr;
-  player->_session->MakeCurrent(&player->_view);
-  player->_checks.emplace(player->_session->Product());
+  std::unique_ptr<MonkeyPlayer> player(new MonkeyPlayer(settings));
+  const JournalCommand open = MakeCommand(Verb::Model, {model.string()});
+  error = player->_executor.Execute(open).error;
+  if (!error.empty()) return nullptr;
   return player;
 }
 
 StepOutcome MonkeyPlayer::Play(const JournalCommand& command) {
-  const std::size_t factsBefore = qor::FactCount();
-  StepOutcome outcome;
-  if (command.verb == Verb::Select) {
-    outcome.refused = Select(command.arguments);
-  } else if (command.verb == Verb::Edit) {
-    outcome.refused = Edit();
-  } else {
-    outcome.refused = MakeUserEvent(command);
+  if (command.verb == Verb::Edit) {
+    // The panel open is modal: a person reaches no other.
+    if (qor::FrontDialog()) return StepOutcome{"a panel is open already", std::nullopt};
+    const std::vector<std::string>& selected = _executor.OpenSession()->SelectedPaths();
+    if (!selected.empty()) _checks->BeforeEdit(selected.front());
   }
-  if (outcome.refused.empty()) outcome.failure = _checks->AfterEvent(command.verb, qor::FactsSince(factsBefore));
+  const StepReport report = _executor.Execute(command);
+  StepOutcome outcome{report.error, std::nullopt};
+  if (outcome.refused.empty()) outcome.failure = _checks->AfterEvent(command.verb, report.facts);
   return outcome;
 }
 
 std::optional<MonkeyFailure> MonkeyPlayer::Close() {
-  _session->Close();
-  const std::vector<std::string> left = _account->Left();
+  const std::vector<std::string> left = _executor.CloseSession().left;
   if (left.empty()) return std::nullopt;
   std::string classes;
   for (const std::string& name : left)
     classes += (classes.empty() ? "" : ", ") + name;
   return MonkeyFailure{"objects left",
                        "the session left " + std::to_string(left.size()) + " platform objects alive: " + classes};
-}
-
-std::string MonkeyPlayer::Select(const std::vector<std::string>& paths) {
-  return _session->Select(paths);
-}
-
-std::string MonkeyPlayer::Edit() {
-  if (qor::FrontDialog()) return "a panel is open already";
-  QORPathElement* path = QORSysDynamicCast<QORPathElement>(QORPathElement::MetaObject(),
-                                                           _session->Selection().GetElement(1), "QORPathElement");
-  if (!path) return "nothing is selected to edit";
-  path->InitToLeafElement();
-  QORBaseUnknown* leaf = path->NextFatherElement();
-  _checks->BeforeEdit(_session->Product().PathOf(leaf));
-  QORCommand* command = nullptr;
-  qor::RunEvent([&] {
-    QORIEdit_var edit(leaf);
-    if (edit) command = edit->Activate(path);
-  });
-  if (command) QORDialogEngine::Start(command, _session->Father());
-  return "";
 }
 
 } // namespace zundrel

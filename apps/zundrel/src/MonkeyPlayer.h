@@ -1,10 +1,12 @@
-// Plays the monkey's steps, journal commands, in one session, and checks after each.
+// Plays the monkey's steps, journal commands, in one session of the journal library's executor,
+// and checks after each.
 #pragma once
 
 #include "HeadlessView.h"
-#include "JournalSyntax.h"
 #include "MonkeyChecks.h"
-#include "Session.h"
+
+#include "Journal/Executor.h"
+#include "Journal/JournalSyntax.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,7 +21,7 @@ struct StepOutcome {
   std::optional<MonkeyFailure> failure;
 };
 
-class MonkeyPlayer {
+class MonkeyPlayer final : private JournalFront {
 public:
   /// A fresh session on `model` with `settings`; null with `error` set when it cannot be opened.
   static std::unique_ptr<MonkeyPlayer> Open(const std::filesystem::path& model, const qor::SessionSettings& settings,
@@ -30,16 +32,15 @@ public:
   /// Ends the session; a failure when it left platform objects alive.
   std::optional<MonkeyFailure> Close();
 
-  qor::Product& Product() const { return _session->Product(); }
+  qor::Product& Product() const { return _executor.OpenSession()->Product(); }
 
 private:
-  MonkeyPlayer() = default;
-  std::string Select(const std::vector<std::string>& paths);
-  std::string Edit();
+  explicit MonkeyPlayer(const qor::SessionSettings& settings);
+  qor::UiView* View() override { return &_view; }
+  void Opened(Session& session) override { _checks.emplace(session.Product()); }
 
   HeadlessView _view;
-  std::optional<ObjectAccount> _account;
-  std::unique_ptr<Session> _session;
+  JournalExecutor _executor;
   std::optional<MonkeyChecks> _checks;
 };
 

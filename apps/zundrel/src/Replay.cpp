@@ -3,7 +3,7 @@
 
 #include "JunitReport.h"
 #include "StandardInput.h"
-#include "Transcript.h"
+#include "Journal/Transcript.h"
 
 #include "Platform/AtomicSave.h"
 

@@ -2,7 +2,7 @@
 // for people (the transcript, the journals that failed, the summary) and for CI (JUnit XML).
 #pragma once
 
-#include "JournalChecks.h"
+#include "Journal/JournalChecks.h"
 #include "JournalRunner.h"
 
 #include "Platform/Settings.h"

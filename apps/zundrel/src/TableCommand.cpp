@@ -2,14 +2,14 @@
 #include "TableCommand.h"
 
 #include "HeadlessView.h"
-#include "JournalRunner.h"
 #include "StandardInput.h"
 
 #include "Exchange/ParameterExchange.h"
 #include "Exchange/ParameterGroups.h"
 #include "Exchange/SessionPanelHost.h"
 
-#include "Session.h"
+#include "Journal/Executor.h"
+#include "Journal/Session.h"
 
 #include "Platform/AtomicSave.h"
 #include "Platform/Facts.h"
@@ -74,8 +74,8 @@ std::optional<std::string> ReadCsv(const std::string& file, std::uint64_t maxByt
 /// A session on the product `model` names: a model file, `URL#ROOT` (relative SQLite paths from
 /// the working folder), or standard input for '-'.
 std::unique_ptr<Session> OpenSession(const TableRequest& request, std::string& error) {
-  if (const std::string& failure = LoadModuleOnce(); !failure.empty()) {
-    error = failure;
+  if (const qor::ModuleLoadResult& modules = LoadModulesOnce(); !modules.ok) {
+    error = "cannot load the modules: " + modules.message;
     return nullptr;
   }
   if (IsStandardInput(request.model)) {

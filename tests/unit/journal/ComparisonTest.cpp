@@ -1,5 +1,5 @@
 // Tests of how expectations compare: number tolerance, texts, Booleans, none and lists.
-#include "Comparison.h"
+#include "Journal/Comparison.h"
 
 #include <gtest/gtest.h>
 

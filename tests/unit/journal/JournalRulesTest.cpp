@@ -1,10 +1,10 @@
 // The rules a journal follows in every front end: controls are looked up in the front-most frame
 // that is not a message box and are shown and usable only when every widget they lie in is; user
 // events refuse what a person could not do; fact expectations count what journal.md counts.
-#include "Expectations.h"
-#include "JournalSyntax.h"
-#include "Session.h"
-#include "UserEvents.h"
+#include "Journal/Expectations.h"
+#include "Journal/JournalSyntax.h"
+#include "Journal/Session.h"
+#include "Journal/UserEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // Tests of the journal syntax: words, quoting, command shapes and whole-journal checks.
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
+
+#include "Platform/JournalWords.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ struct SplitCase {
 class SplitWordsTest : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitWordsTest, GivesTheWords) {
-  const SplitLine split = SplitWords(GetParam().line);
+  const qor::SplitLine split = qor::SplitWords(GetParam().line);
   ASSERT_TRUE(split.Ok()) << split.error;
   EXPECT_EQ(split.words, GetParam().words);
 }
@@ -50,7 +52,7 @@ struct BadSplitCase {
 class BadQuotingTest : public testing::TestWithParam<BadSplitCase> {};
 
 TEST_P(BadQuotingTest, IsRefusedWithTheReason) {
-  const SplitLine split = SplitWords(GetParam().line);
+  const qor::SplitLine split = qor::SplitWords(GetParam().line);
   EXPECT_FALSE(split.Ok());
   EXPECT_TRUE(split.words.empty());
   EXPECT_NE(split.error.find("bad quoting"), std::string::npos) << split.error;
@@ -66,15 +68,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadQuotingTest,
                                          BadSplitCase{"BackslashAtTheEnd", R"(type Ed "a\)", "backslash at the end"}),
                          [](const testing::TestParamInfo<BadSplitCase>& info) { return std::string(info.param.name); });
 
+// Facts, recorded journals and transcripts write words by the one rule that journals are split by.
 TEST(QuoteWordTest, ReadsBackAsTheSameWord) {
-  for (const std::string word :
-       {"plain", "", "two words", R"(say "hi")", R"(back\slash)", R"(\ and ")", "two\nlines"}) {
-    const SplitLine split = SplitWords(QuoteWord(word));
-    ASSERT_TRUE(split.Ok()) << QuoteWord(word) << ": " << split.error;
-    ASSERT_EQ(split.words.size(), 1u) << QuoteWord(word);
+  for (const std::string word : {"plain", "", "two words", R"(say "hi")", R"(back\slash)", R"(\ and ")", "two\nlines",
+                                 "tab\there", "bell\x07", "delete\x7f", "carriage\rreturn"}) {
+    const qor::SplitLine split = qor::SplitWords(qor::QuoteWord(word));
+    ASSERT_TRUE(split.Ok()) << qor::QuoteWord(word) << ": " << split.error;
+    ASSERT_EQ(split.words.size(), 1u) << qor::QuoteWord(word);
     EXPECT_EQ(split.words[0], word);
   }
-  EXPECT_EQ(QuoteWord("Bracket/Length"), "Bracket/Length");
+  EXPECT_EQ(qor::QuoteWord("Bracket/Length"), "Bracket/Length");
 }
 
 TEST(ParseJournalTest, ReadsEveryKindOfCommand) {

@@ -1,6 +1,6 @@
 // Sessions take the platform over with their own settings and give back only what is still theirs,
 // as the studio does when a model replaces the open one.
-#include "Session.h"
+#include "Journal/Session.h"
 
 #include "Framework/QORVid.h"
 #include "ParameterModel.h"

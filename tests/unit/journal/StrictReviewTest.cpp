@@ -1,5 +1,5 @@
 // The strict rules: which facts a command caused must be named by an expectation after it.
-#include "StrictReview.h"
+#include "Journal/StrictReview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // Reads journals: splits lines into words and checks each command's words before anything runs.
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
+
+#include "Platform/JournalWords.h"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +12,6 @@
 
 namespace zundrel {
 namespace {
-
-// Escapes of quoted words: a quote and a backslash, and the control characters that catalog
-// texts may hold, written as the platform writes them in facts.
-constexpr char kEscapes[] = "\"\\nrt";
-constexpr char kEscaped[] = "\"\\\n\r\t";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -251,71 +248,6 @@ std::string ParseCommand(const std::vector<std::string>& words, JournalCommand& 
 
 } // namespace
 
-SplitLine SplitWords(std::string_view line) {
-  SplitLine result;
-  auto fail = [&result](std::string why) {
-    result.words.clear();
-    result.error = "bad quoting: " + std::move(why);
-    return result;
-  };
-  std::size_t i = 0;
-  while (i < line.size()) {
-    if (IsBlank(line[i])) {
-      ++i;
-      continue;
-    }
-    std::string word;
-    if (line[i] != '"') {
-      while (i < line.size() && !IsBlank(line[i])) {
-        if (line[i] == '"') return fail("a quote inside a word (write the whole word in quotes, with \\\")");
-        word += line[i++];
-      }
-      result.words.push_back(std::move(word));
-      continue;
-    }
-    ++i; // the opening quote
-    bool closed = false;
-    while (i < line.size()) {
-      const char c = line[i++];
-      if (c == '"') {
-        closed = true;
-        break;
-      }
-      if (c != '\\') {
-        word += c;
-        continue;
-      }
-      if (i == line.size()) return fail("a backslash at the end of the line");
-      const char escaped = line[i++];
-      const std::size_t known = std::string_view(kEscapes).find(escaped);
-      if (known == std::string_view::npos)
-        return fail(std::string("unknown escape \\") + escaped + " (known: \\\" \\\\ \\n \\r \\t)");
-      word += kEscaped[known];
-    }
-    if (!closed) return fail("a quoted word is not closed");
-    if (i < line.size() && !IsBlank(line[i])) return fail("a closing quote must be followed by a space");
-    result.words.push_back(std::move(word));
-  }
-  return result;
-}
-
-std::string QuoteWord(std::string_view word) {
-  const bool plain = !word.empty() && word.find_first_of(" \t\"\n\r") == std::string_view::npos;
-  if (plain) return std::string(word);
-  std::string quoted = "\"";
-  for (char c : word) {
-    const std::size_t escaped = std::string_view(kEscaped).find(c);
-    if (escaped == std::string_view::npos) {
-      quoted += c;
-      continue;
-    }
-    quoted += '\\';
-    quoted += kEscapes[escaped];
-  }
-  quoted += '"';
-  return quoted;
-}
-
 bool IsParamField(std::string_view field) {
   return std::find(kParamFields.begin(), kParamFields.end(), field) != kParamFields.end();
 }
@@ -363,7 +295,7 @@ ParsedJournal ParseJournal(std::string_view text, const std::string& origin) {
       journal.error = origin + ":" + std::to_string(lineNumber) + ": " + why;
       return journal;
     };
-    SplitLine split = SplitWords(line);
+    qor::SplitLine split = qor::SplitWords(line);
     if (!split.Ok()) return fail(split.error);
 
     JournalCommand command;

@@ -2,7 +2,7 @@
 // failed expectations there too, and errors that stop a journal on standard error.
 #pragma once
 
-#include "Comparison.h"
+#include "Journal/Comparison.h"
 
 #include "Platform/Facts.h"
 

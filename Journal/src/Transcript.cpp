@@ -1,5 +1,5 @@
 // Writes transcripts, failures and errors.
-#include "Transcript.h"
+#include "Journal/Transcript.h"
 
 #include "Platform/Repository.h"
 

@@ -2,9 +2,9 @@
 // for every front end that replays journals.
 #pragma once
 
-#include "Comparison.h"
-#include "JournalSyntax.h"
-#include "Session.h"
+#include "Journal/Comparison.h"
+#include "Journal/JournalSyntax.h"
+#include "Journal/Session.h"
 
 #include "Platform/Facts.h"
 #include "Platform/Reorder.h"

@@ -1,7 +1,9 @@
 // Compares the words of expectations with the values a session holds.
-#include "Comparison.h"
+#include "Journal/Comparison.h"
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
+
+#include "Platform/JournalWords.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +27,7 @@ bool ItemMatches(const FoundValue::Item& item, const std::string& word) {
 std::string DescribeItem(const FoundValue::Item& item) {
   if (const double* number = std::get_if<double>(&item)) return FormatNumber(*number);
   if (const bool* truth = std::get_if<bool>(&item)) return *truth ? "true" : "false";
-  return QuoteWord(std::get<std::string>(item));
+  return qor::QuoteWord(std::get<std::string>(item));
 }
 
 bool IsNone(const std::vector<std::string>& words) {
@@ -62,7 +64,7 @@ std::string JoinWords(const std::vector<std::string>& words) {
   std::string joined;
   for (const std::string& word : words) {
     if (!joined.empty()) joined += ' ';
-    joined += QuoteWord(word);
+    joined += qor::QuoteWord(word);
   }
   return joined;
 }

@@ -1,7 +1,7 @@
 // Makes journal user events through the platform's user-event functions.
-#include "UserEvents.h"
+#include "Journal/UserEvents.h"
 
-#include "FrontControls.h"
+#include "Journal/FrontControls.h"
 
 #include "Platform/UiModel.h"
 

@@ -1,5 +1,5 @@
 // The strict rules, one per kind of fact that a journal must name.
-#include "StrictReview.h"
+#include "Journal/StrictReview.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
-// The journal's syntax: how a line splits into words, and the commands of a whole journal, read and
-// checked before any of them runs.
+// The journal's syntax: the commands of a whole journal, read and checked before any of them runs
+// (how a line splits into words is the platform's: Platform/JournalWords.h).
 #pragma once
 
 #include <filesystem>
@@ -8,23 +8,6 @@
 #include <vector>
 
 namespace zundrel {
-
-/// The words of one line, or why it cannot be split (then `words` is empty).
-struct SplitLine {
-  std::vector<std::string> words;
-  std::string error;
-  bool Ok() const { return error.empty(); }
-};
-
-/// Splits `line` at runs of spaces and tabs. A word that starts with a double quote runs to the
-/// next unescaped double quote and may hold spaces; inside it `\"` stands for a quote and `\\` for a
-/// backslash, and `\n`, `\r`, `\t` for those control characters (as facts write them); any other
-/// backslash is an error. A quote inside an unquoted word, a closing quote
-/// followed by something other than a space, and a quote left open are errors.
-SplitLine SplitWords(std::string_view line);
-
-/// Writes `word` so that SplitWords reads it back: as it is when it needs no quotes, else quoted.
-std::string QuoteWord(std::string_view word);
 
 enum class Verb {
   Model,

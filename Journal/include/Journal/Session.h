@@ -3,7 +3,7 @@
 // account that tells what a session left alive.
 #pragma once
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include "Platform/DialogEngine.h"
 #include "Platform/Facts.h"

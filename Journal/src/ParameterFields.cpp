@@ -1,5 +1,5 @@
 // Reads a parameter's stored state through its interface, as `expect param` compares it.
-#include "ParameterState.h"
+#include "Journal/ParameterFields.h"
 
 #include "CommandFramework.h"
 

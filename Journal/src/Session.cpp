@@ -1,5 +1,5 @@
 // Sets sessions up on a model and hands the platform over to them; accounts for what they leave.
-#include "Session.h"
+#include "Journal/Session.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,11 +1,12 @@
 // The expectations of journals: controls, facts, commands, reorders, publications and parameters.
-#include "Expectations.h"
+#include "Journal/Expectations.h"
 
-#include "FrontControls.h"
-#include "ParameterState.h"
+#include "Journal/FrontControls.h"
+#include "Journal/ParameterFields.h"
 
 #include "ParameterModel.h"
 #include "Platform/DialogEngine.h"
+#include "Platform/JournalWords.h"
 
 #include <algorithm>
 #include <functional>
@@ -133,7 +134,7 @@ Verdict ReorderableExpectation(const Expectation& expectation, const std::option
   const std::string expected = expectation.subject.empty() ? "none" : expectation.subject + " " + expectation.values[0];
   if (!answer) return Verdict{false, expected, "no 'reorder validate' ran in this session"};
   const std::string found =
-      answer->path.empty() ? "none" : QuoteWord(answer->path) + " " + std::to_string(answer->type);
+      answer->path.empty() ? "none" : qor::QuoteWord(answer->path) + " " + std::to_string(answer->type);
   const bool holds = expectation.subject.empty()
                          ? answer->path.empty()
                          : answer->path == expectation.subject && std::to_string(answer->type) == expectation.values[0];
@@ -170,7 +171,7 @@ Verdict PublishedExpectation(const Expectation& expectation, const qor::Product&
   const std::string& expected = expectation.values[0];
   const bool holds =
       expected == "none" ? names.empty() : std::find(names.begin(), names.end(), expected) != names.end();
-  return Verdict{holds, QuoteWord(expected), names.empty() ? "none" : JoinWords(names)};
+  return Verdict{holds, qor::QuoteWord(expected), names.empty() ? "none" : JoinWords(names)};
 }
 
 Verdict ParamExpectation(const Expectation& expectation, const qor::Product& product) {

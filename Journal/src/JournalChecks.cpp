@@ -1,5 +1,5 @@
 // The checks a journal passes before any of its commands runs.
-#include "JournalChecks.h"
+#include "Journal/JournalChecks.h"
 
 #include "Platform/Repository.h"
 #include "Platform/SaveTarget.h"

@@ -3,7 +3,7 @@
 // style not applied, a command replaced by another module's) cannot pass its journal unseen.
 #pragma once
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include "Platform/Facts.h"
 

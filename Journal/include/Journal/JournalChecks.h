@@ -2,7 +2,7 @@
 // write. Journals travel as bug reports, so replaying one must not write outside its own folder.
 #pragma once
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include "Platform/ConfinedFolder.h"
 

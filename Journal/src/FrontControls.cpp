@@ -1,5 +1,5 @@
 // Finds the controls of the front-most frame and tells how a person sees them.
-#include "FrontControls.h"
+#include "Journal/FrontControls.h"
 
 #include "Platform/UiModel.h"
 

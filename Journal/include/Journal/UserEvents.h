@@ -1,7 +1,7 @@
 // The user events of a journal, made on the controls of the front-most frame as a person would.
 #pragma once
 
-#include "JournalSyntax.h"
+#include "Journal/JournalSyntax.h"
 
 #include <string>
 

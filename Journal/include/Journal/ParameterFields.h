@@ -1,7 +1,7 @@
 // Reads what a parameter stores, field by field, as `expect param` compares it.
 #pragma once
 
-#include "Comparison.h"
+#include "Journal/Comparison.h"
 
 #include "ParameterModel.h"
 
