@@ -91,7 +91,6 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
   CreateViews();
   CreateActions();
   CreateMenus();
-  ShowModuleCommands();
 
   connect(&_controller, &StudioController::productReplaced, this, &MainWindow::OnProductReplaced);
   connect(&_controller, &StudioController::modelChanged, this, &MainWindow::OnModelChanged);
@@ -100,6 +99,8 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
           [this](const QString& status) { statusBar()->showMessage(status); });
 
   Retranslate();
+  // After the window's own texts, which a command's keys taken already are named by.
+  ShowModuleCommands();
   OnProductReplaced();
   resize(1100, 640);
 }

@@ -9,6 +9,7 @@
 #include "ProductTreeModel.h"
 #include "StudioTestSupport.h"
 
+#include "Framework/QORUserCommands.h"
 #include "Platform/ModuleLoader.h"
 #include "Platform/Settings.h"
 
@@ -68,6 +69,7 @@ private slots:
   void initTestCase();
   void theExamplesCommandStartsFromTheParameterMenu();
   void itsLabelFollowsTheLanguage();
+  void keysTheWindowUsesAreLeftOffAndAClassNoOneRegistersIsLeftOut();
 };
 
 void ModuleCommandsTest::initTestCase() {
@@ -139,6 +141,28 @@ void ModuleCommandsTest::itsLabelFollowsTheLanguage() {
   QCOMPARE(greet->text(), QStringLiteral("&Saluer..."));
   harness.Window().SetLanguage("en");
   QCOMPARE(greet->text(), QStringLiteral("&Greet..."));
+}
+
+void ModuleCommandsTest::keysTheWindowUsesAreLeftOffAndAClassNoOneRegistersIsLeftOut() {
+  // Offered by the program itself: a command on Edit Parameter's keys, and one of no class.
+  QORUserCommands::Register(QORUserCommandHeader{"QORPLMParmPublishSynchroCmd", "HelloGreetCmd", "Title", nullptr,
+                                                 "Ctrl+E", nullptr, nullptr});
+  QORUserCommands::Register(
+      QORUserCommandHeader{"NoSuchCommandCmd", "HelloGreetCmd", "Title", nullptr, nullptr, nullptr, nullptr});
+  StudioHarness harness;
+  const std::vector<QAction*>& actions = harness.Window().ModuleActions().Actions();
+  QAction* taken = nullptr;
+  for (QAction* action : actions) {
+    QVERIFY(action->objectName() != QLatin1String("actionModule_NoSuchCommandCmd"));
+    if (action->objectName() == QLatin1String("actionModule_QORPLMParmPublishSynchroCmd")) taken = action;
+  }
+  QVERIFY2(taken, "a command on keys the window uses is still offered");
+  QVERIFY(taken->shortcut().isEmpty());
+  QCOMPARE(harness.Window().findChild<QAction*>(QStringLiteral("actionEdit"))->shortcut(),
+           QKeySequence(QStringLiteral("Ctrl+E")));
+  // Without a target, any selection suits it.
+  ClickTreeNode(harness, "Bracket/Length");
+  QVERIFY(taken->isEnabled());
 }
 
 QTEST_MAIN(ModuleCommandsTest)
