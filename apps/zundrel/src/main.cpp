@@ -7,6 +7,7 @@
 #include "ServeCommand.h"
 #include "StandardInput.h"
 #include "StandardStreams.h"
+#include "TableCommand.h"
 
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
@@ -62,8 +63,7 @@ int Replay(const Options& options) {
   zundrel::ReplayRequest request;
   request.journals = options.journals;
   request.settings = StartSettings(options);
-  request.writes =
-      options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
+  request.writes = options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
   request.strictness = options.strict ? zundrel::Strictness::Strict : zundrel::Strictness::Lenient;
   request.author = options.author;
   request.junit = options.junit;
@@ -251,6 +251,19 @@ int Check(const Options& options) {
   return status;
 }
 
+zundrel::TableRequest TableRequestOf(const Options& options) {
+  zundrel::TableRequest request;
+  request.model = options.model;
+  request.file = options.file;
+  request.columns = options.columns;
+  request.dryRun = options.dryRun;
+  request.quiet = options.quiet;
+  request.settings = StartSettings(options);
+  request.author = options.author;
+  request.maxInputBytes = options.maxModelSize;
+  return request;
+}
+
 /// Runs the chosen command; memory running out anywhere ends it with a message, never an abort.
 int RunCommand(const Options& options, zundrel::Command command) {
   try {
@@ -273,6 +286,10 @@ int RunCommand(const Options& options, zundrel::Command command) {
       return zundrel::RunDiff(options.model, options.otherModel, options.path, options.json, LoadModel);
     case zundrel::Command::Serve:
       return zundrel::web::RunServe(options.serve, Author(options), options.locale);
+    case zundrel::Command::TableExport:
+      return zundrel::RunTableExport(TableRequestOf(options), std::cout, std::cerr);
+    case zundrel::Command::TableImport:
+      return zundrel::RunTableImport(TableRequestOf(options), std::cout, std::cerr);
     case zundrel::Command::Check:
       break;
     }
