@@ -30,6 +30,7 @@ class FilterBar;
 class HelpWindow;
 class JournalRecording;
 class JournalReplay;
+class ModuleCommands;
 class ParameterFilterModel;
 class ParameterTableActions;
 class ParameterTableModel;
@@ -83,6 +84,10 @@ public:
   void SetLanguage(const std::string& locale);
   /// Tells the user that the module could not be loaded (the window then only shows products).
   void ReportModuleLoadFailure(const QString& message);
+  /// Shows the commands the modules loaded since the last call offer, at the end of the Parameter
+  /// menu and of the toolbar (the window calls it once made; call it again once modules load).
+  void ShowModuleCommands();
+  ModuleCommands& ModuleActions() { return *_moduleCommands; }
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -114,6 +119,7 @@ private:
   void SelectTreeNode(const std::string& path);
   /// Brings the table's `row` into view without scrolling across.
   void ScrollTableToRow(int row);
+  /// A parameter (or a node that stands for one) is selected, not an object.
   bool HasSelectedParameter() const;
   /// Asks whether to save unsaved changes; false when the user cancels (or the save fails).
   bool MayDiscardChanges();
@@ -151,6 +157,7 @@ private:
   JournalRecording* _recording = nullptr;
   RepositoryActions* _repository = nullptr;
   LineActions* _lines = nullptr;
+  ModuleCommands* _moduleCommands = nullptr;
   QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;
   bool _busy = false;

@@ -1,8 +1,9 @@
 // What the studio's window asks for, in one place.
 #include "StudioController.h"
 
-#include "ParameterSummary.h"
 #include "RecordedChecks.h"
+
+#include "Exchange/ParameterSummary.h"
 
 #include "Journal/JournalSyntax.h"
 #include "Journal/UserEvents.h"
@@ -13,6 +14,12 @@
 #include <optional>
 
 namespace studio {
+
+using zundrel::ListPublications;
+using zundrel::ObjectDisplayName;
+using zundrel::ParameterSummary;
+using zundrel::PublicationSummary;
+using zundrel::SummarizeNode;
 
 namespace {
 

@@ -2,29 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
-    <name>InPlaceEditor</name>
-    <message>
-        <source>No product is open.</source>
-        <translation>Aucun produit n’est ouvert.</translation>
-    </message>
-    <message>
-        <source>A command is already running.</source>
-        <translation>Une commande est déjà en cours.</translation>
-    </message>
-    <message>
-        <source>this field is edited in the panel</source>
-        <translation>ce champ se modifie dans le panneau</translation>
-    </message>
-    <message>
-        <source>the panel did not take it</source>
-        <translation>le panneau ne l’a pas accepté</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is not one of: %2</source>
-        <translation>« %1 » n’est pas l’une des valeurs : %2</translation>
-    </message>
-</context>
-<context>
     <name>UnitNames</name>
     <message>
         <source>millimetre</source>
@@ -1206,7 +1183,27 @@
     </message>
 </context>
 <context>
-    <name>studio::ExchangeText</name>
+    <name>zundrel::ExchangeText</name>
+    <message>
+        <source>No product is open.</source>
+        <translation>Aucun produit n’est ouvert.</translation>
+    </message>
+    <message>
+        <source>A command is already running.</source>
+        <translation>Une commande est déjà en cours.</translation>
+    </message>
+    <message>
+        <source>this field is edited in the panel</source>
+        <translation>ce champ se modifie dans le panneau</translation>
+    </message>
+    <message>
+        <source>the panel did not take it</source>
+        <translation>le panneau ne l’a pas accepté</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not one of: %2</source>
+        <translation>« %1 » n’est pas l’une des valeurs : %2</translation>
+    </message>
     <message>
         <source>line %1, column %2: byte %3 is not UTF-8 text (save the file as UTF-8)</source>
         <translation>ligne %1, colonne %2 : l’octet %3 n’est pas du texte UTF-8 (enregistrez le fichier en UTF-8)</translation>

@@ -10,6 +10,7 @@
 #include "ServeCommand.h"
 #include "StandardInput.h"
 #include "StandardStreams.h"
+#include "TableCommand.h"
 
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
@@ -79,8 +80,7 @@ int Replay(const Options& options) {
   zundrel::ReplayRequest request;
   request.journals = options.journals;
   request.settings = StartSettings(options);
-  request.writes =
-      options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
+  request.writes = options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
   request.strictness = options.strict ? zundrel::Strictness::Strict : zundrel::Strictness::Lenient;
   request.author = options.author;
   request.junit = options.junit;
@@ -288,6 +288,19 @@ int Check(const Options& options) {
   return status;
 }
 
+zundrel::TableRequest TableRequestOf(const Options& options) {
+  zundrel::TableRequest request;
+  request.model = options.model;
+  request.file = options.file;
+  request.columns = options.columns;
+  request.dryRun = options.dryRun;
+  request.quiet = options.quiet;
+  request.settings = StartSettings(options);
+  request.author = options.author;
+  request.maxInputBytes = options.maxModelSize;
+  return request;
+}
+
 /// Runs the chosen command; memory running out anywhere ends it with a message, never an abort.
 int RunCommand(const Options& options, zundrel::Command command) {
   try {
@@ -324,6 +337,10 @@ int RunCommand(const Options& options, zundrel::Command command) {
       return zundrel::RunMoveVersion(options, qor::VersionState::Obsolete, std::cout, std::cerr);
     case zundrel::Command::Merge:
       return zundrel::RunMerge(options, std::cout, std::cerr);
+    case zundrel::Command::TableExport:
+      return zundrel::RunTableExport(TableRequestOf(options), std::cout, std::cerr);
+    case zundrel::Command::TableImport:
+      return zundrel::RunTableImport(TableRequestOf(options), std::cout, std::cerr);
     case zundrel::Command::Check:
       break;
     }
