@@ -14,6 +14,7 @@
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
+#include "LineActions.h"
 #include "RepositoryActions.h"
 #include "TableScope.h"
 #include "ThemeIcon.h"
@@ -213,6 +214,7 @@ void MainWindow::CreateViews() {
           }},
       this);
   _conflicts = new ConflictRecovery(_controller, *_presenter, this, this);
+  _lines = new LineActions(LineActions::Parts{_controller, *this, *_presenter}, this);
 }
 
 void MainWindow::CreateActions() {
@@ -327,6 +329,8 @@ void MainWindow::CreateMenus() {
   _fileMenu = menuBar()->addMenu(QString());
   _fileMenu->addActions({_openAction, _repository->OpenAction(), _saveAction, _saveAsAction});
   _fileMenu->addSeparator();
+  _fileMenu->addActions({_lines->CompareAction(), _lines->MergeAction()});
+  _fileMenu->addSeparator();
   _fileMenu->addActions({_tableActions->ExportAction(), _tableActions->ImportAction()});
   _fileMenu->addSeparator();
   _fileMenu->addActions(_recording->Actions());
@@ -410,6 +414,7 @@ void MainWindow::Retranslate() {
   _recording->Retranslate();
   _replay->Retranslate();
   _repository->Retranslate();
+  _lines->Retranslate();
   _treeModel->Retranslate();
   _tableModel->Retranslate();
   UpdateActions();
@@ -431,9 +436,11 @@ void MainWindow::UpdateTitle() {
   if (const qor::RepositoryProduct* repository = session.Repository()) {
     // Where the product lives, which revision the window shows and who commits from it (two
     // windows of one product tell themselves apart); never a password.
-    const zundrel::Session* open = session.GetSession();
-    const std::string author = open && !open->Author().empty() ? open->Author() : qor::DefaultAuthor();
-    name = tr("%1 at revision %2 (%3)").arg(ToQt(repository->Shown())).arg(repository->Revision()).arg(ToQt(author));
+    const QString author = ToQt(session.CommitsAs());
+    if (repository->ReadOnly())
+      name = tr("%1, %2, read-only (%3)").arg(ToQt(repository->Shown()), ToQt(qor::DescribePoint(repository->Point())), author);
+    else
+      name = tr("%1 at revision %2 (%3)").arg(ToQt(repository->Shown())).arg(repository->Revision()).arg(author);
   }
   setWindowTitle(tr("%1[*] - Zundrel Studio").arg(name));
   setWindowModified(_controller.IsModified());
@@ -478,6 +485,7 @@ void MainWindow::UpdateActions() {
   _redoAction->setText(canRedo ? tr("&Redo %1").arg(ToQt(_controller.History().RedoLabel())) : tr("&Redo"));
   UpdateTitle();
   _repository->Update(free);
+  _lines->Update(free);
 }
 
 void MainWindow::OnProductReplaced() {

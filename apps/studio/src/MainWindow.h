@@ -1,8 +1,8 @@
 // Zundrel Studio's main window.
 // The product tree, the parameter table of the selected object, and the menus, tool bar and status
 // bar that drive the module's commands on the selection. Journals replayed and recorded, and the
-// work with repositories, have units of their own that make their actions (JournalReplay,
-// JournalRecording, RepositoryActions).
+// work with repositories and with other states of the product, have units of their own that make
+// their actions (JournalReplay, JournalRecording, RepositoryActions, LineActions).
 #pragma once
 
 #include "MessagePresenter.h"
@@ -34,6 +34,7 @@ class ModuleCommands;
 class ParameterFilterModel;
 class ParameterTableActions;
 class ParameterTableModel;
+class LineActions;
 class RepositoryActions;
 class TableScope;
 class ProductTreeModel;
@@ -76,6 +77,7 @@ public:
   JournalRecording& Recording() { return *_recording; }
   /// Opening products of repositories, and their history.
   RepositoryActions& Repository() { return *_repository; }
+  LineActions& Lines() { return *_lines; }
   /// Opens the guide, in the language of the session where it has one.
   void ShowHelp();
 
@@ -154,6 +156,7 @@ private:
   JournalReplay* _replay = nullptr;
   JournalRecording* _recording = nullptr;
   RepositoryActions* _repository = nullptr;
+  LineActions* _lines = nullptr;
   ModuleCommands* _moduleCommands = nullptr;
   QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;

@@ -119,7 +119,14 @@ std::string AcceptableAuthor(const std::string& author) {
   return qor::AuthorProblem(author);
 }
 
-const char* const kModelHelp = "Model file (.zmodel.json), '-' for standard input, or URL#ROOT of a repository";
+const char* const kModelHelp =
+    "Model file (.zmodel.json), '-' for standard input, or URL#ROOT of a repository (URL#ROOT@NAME a branch or a "
+    "version, URL#ROOT@N revision N)";
+
+/// CLI check of the name of a new branch or version.
+std::string AcceptableName(const std::string& name) {
+  return qor::PointNameProblem(name);
+}
 
 /// The column names of an exported file, for --columns.
 std::string ColumnNames() {
@@ -150,14 +157,15 @@ const ManualTexts& CommandLine::Manual() {
       "MODEL is read, URL#ROOT of a product in a repository may stand instead, and '-' reads it from "
       "standard input.",
       "0 when every expectation held, 1 when one did not (monkey: a check failed; revert: what the revision "
-      "changed has changed again since; diff: the products differ; table import: the module refused a change), 2 when "
-      "a journal, a model or a repository cannot be used, when the "
-      "command line is wrong, or when the output cannot be written.",
+      "changed has changed again since; diff: the products differ; merge: conflicts are left; table import: the "
+      "module refused a change), 2 when a journal, a model or a repository cannot be used, when the command line "
+      "is wrong, when the repository refuses what was asked (a version changed, a right missing), or when the "
+      "output cannot be written.",
       {"LC_ALL, LC_MESSAGES, LANG: the language of the module's texts, when --locale is not given: the first "
        "of them that is set decides; fr_FR.UTF-8 and any other French locale give French, every other "
        "locale English.",
-       "USER: the author of the revisions committed to a repository, when neither --author nor the system's "
-       "user database names one.",
+       "USER: the author of the revisions committed to an SQLite repository, when neither --author nor the "
+       "system's user database names one.",
        "ZUNDREL_LOCK_TIMEOUT: seconds a repository waits for a lock another session holds before the "
        "statement gives up, on SQLite and PostgreSQL alike (default 60).",
        "PGPASSWORD, PGPASSFILE: the password of a PostgreSQL repository, or the file that holds it (default "
@@ -201,8 +209,10 @@ CommandLine::CommandLine(Options& options)
       ->transform(CLI::Validator(SizeInRange, ""))
       ->type_name("SIZE");
   app.add_option("--author", options.author,
-                 "Author of the revisions committed to a repository (default: the user's login name); a name "
-                 "that holds a control character (a line break, a tab, an escape) is refused")
+                 "Author of the revisions committed to an SQLite repository, a label no one checks (default: the "
+                 "user's login name, which is recorded beside it); a name that holds a control character (a line "
+                 "break, a tab, an escape) is refused. Refused on PostgreSQL, where the author is the login that "
+                 "connects")
       ->check(CLI::Validator(AcceptableAuthor, ""))
       ->type_name("NAME");
   app.footer("Exit status: " + Manual().exitStatus);
@@ -298,9 +308,12 @@ CommandLine::CommandLine(Options& options)
 
   CLI::App* history = command("history", "List the revisions that changed a parameter, field by field",
                               "Each revision with its time, author and command, and each field it changed from "
-                              "old to new.",
+                              "old to new; a merge names the revision of the branch its change came from. Along "
+                              "a branch it reaches back through the revision the branch starts from.",
                               Command::History);
-  history->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required()->type_name("URL");
+  history->add_option("url", options.url, "Repository URL, or URL#ROOT (URL#ROOT@BRANCH a branch's history)")
+      ->required()
+      ->type_name("URL");
   history->add_option("path", options.path, "Path of the parameter, such as Bracket/Length")
       ->required()
       ->type_name("PATH");
@@ -309,7 +322,9 @@ CommandLine::CommandLine(Options& options)
                              "Status 1 when what the revision changed has changed again since (the message names "
                              "it, who and when).",
                              Command::Revert);
-  revert->add_option("url", options.url, "Repository URL (or URL#ROOT)")->required()->type_name("URL");
+  revert->add_option("url", options.url, "Repository URL, or URL#ROOT (URL#ROOT@BRANCH reverts on a branch)")
+      ->required()
+      ->type_name("URL");
   revert->add_option("revision", options.revision, "Number of the revision")
       ->required()
       ->check(CLI::Validator(RevisionInRange, ""))
@@ -328,6 +343,7 @@ CommandLine::CommandLine(Options& options)
   diff->add_flag("--json", options.json, "Print the difference as JSON, for tools");
 
   web::AddServeOptions(*command("serve", web::kServeDescription, web::kServeFooter, Command::Serve), options.serve);
+  AddLineCommands(options, command);
 
   CLI::App* table = commandOf(
       app, "table", "Export a product's parameters to a CSV file, or import their changes from one",
@@ -381,6 +397,87 @@ CommandLine::CommandLine(Options& options)
 }
 
 CommandLine::~CommandLine() = default;
+
+void CommandLine::AddLineCommands(Options& options, const CommandMaker& command) {
+  CLI::App* init = command(
+      "init", "Make an empty repository; on PostgreSQL with the roles and rights the server keeps",
+      "An SQLite file is made, or must hold nothing. On PostgreSQL run it as the database's owner: it makes the "
+      "roles zundrel_reader, zundrel_editor and zundrel_releaser where the cluster lacks them, grants each its "
+      "rights and makes history append-only (GRANT zundrel_editor TO a login then lets that person edit). A "
+      "database that holds anything is refused and left unchanged.",
+      Command::Init);
+  init->add_option("url", options.url, "Repository: sqlite:PATH (made when missing) or postgresql://...")
+      ->required()
+      ->type_name("URL");
+
+  CLI::App* version = command(
+      "version", "Name the head of a product as a version, which never changes",
+      "URL#ROOT names the main line's head, URL#ROOT@BRANCH a branch's, URL#ROOT@N revision N. The version is in "
+      "work until zundrel release or zundrel obsolete moves it; URL#ROOT@NAME opens it read-only everywhere.",
+      Command::Version);
+  version->add_option("url", options.url, "URL#ROOT, URL#ROOT@BRANCH or URL#ROOT@N")
+      ->required()
+      ->type_name("URL#ROOT");
+  version->add_option("name", options.name, "Name of the version: something besides digits, no '@'")
+      ->required()
+      ->check(CLI::Validator(AcceptableName, ""))
+      ->type_name("NAME");
+  version->add_option("--message", options.message, "What the version is for")->type_name("TEXT");
+
+  CLI::App* branch = command(
+      "branch", "Start a branch from a head, a version or a revision",
+      "The branch starts with the state that URL#ROOT[@FROM] names (the main line's head without @FROM) and is "
+      "edited as the main line is: URL#ROOT@NEW in journals, the studio and every command, with its own revisions, "
+      "conflicts, history and reverts.",
+      Command::Branch);
+  branch->add_option("url", options.url, "URL#ROOT, or URL#ROOT@FROM: a branch, a version or a revision N")
+      ->required()
+      ->type_name("URL#ROOT");
+  branch->add_option("name", options.name, "Name of the new branch: something besides digits, no '@'")
+      ->required()
+      ->check(CLI::Validator(AcceptableName, ""))
+      ->type_name("NEW");
+
+  CLI::App* branches = command("branches", "List a product's branches and versions",
+                               "Each with who made it and when, where a branch starts, and each version's revision "
+                               "and state with who moved it and when.",
+                               Command::Branches);
+  branches->add_option("url", options.url, "URL#ROOT of the product")->required()->type_name("URL#ROOT");
+
+  CLI::App* release = command("release", "Release a version: from then on it can never be changed or deleted",
+                              "The change of state is recorded with who and when. On PostgreSQL only a member of "
+                              "zundrel_releaser may; the server refuses anyone else.",
+                              Command::Release);
+  release->add_option("url", options.url, "URL#ROOT@NAME of the version")->required()->type_name("URL#ROOT");
+
+  CLI::App* obsolete = command("obsolete", "Mark a version obsolete, in work or released",
+                               "The change of state is recorded with who and when; an obsolete version still opens "
+                               "read-only. On PostgreSQL only a member of zundrel_releaser may.",
+                               Command::Obsolete);
+  obsolete->add_option("url", options.url, "URL#ROOT@NAME of the version")->required()->type_name("URL#ROOT");
+
+  CLI::App* merge = command(
+      "merge", "Merge a branch into the main line or another branch, field by field",
+      "Three-way against the newest revision both come from: a field changed on one side is taken, changed on "
+      "both to the same value is no conflict, changed differently is a conflict, listed with the ancestor's, our "
+      "and their values and who changed each side when. An order or a publication list is one field. With a "
+      "conflict left nothing is written (status 1); --take decides them. A merge is one revision of the target "
+      "with both parents.",
+      Command::Merge);
+  merge->add_option("url", options.url, "URL#ROOT@SOURCE: the branch (or version, or revision) merged")
+      ->required()
+      ->type_name("URL#ROOT");
+  merge->add_option("--into", options.into, "The branch merged into (default: the main line)")
+      ->check(CLI::Validator(AcceptableName, ""))
+      ->type_name("TARGET");
+  merge->add_option("--take", options.takes,
+                    "Decide conflicts for SIDE, ours (the target's) or theirs (the source's): every conflict, "
+                    "those at or under PATH, or one field PATH:FIELD (:FIELD for the settings); the narrowest "
+                    "that fits decides. Repeatable")
+      ->expected(1, 2)
+      ->type_name("SIDE [PATH[:FIELD]]");
+  merge->add_flag("--json", options.json, "Print the outcome as JSON, for tools");
+}
 
 const CLI::App* CommandLine::CommandNamed(const std::vector<std::string>& words) const {
   const CLI::App* command = _app.get();

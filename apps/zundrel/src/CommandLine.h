@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -34,6 +35,13 @@ enum class Command {
   Revert,
   Diff,
   Serve,
+  Init,
+  Version,
+  Branch,
+  Branches,
+  Release,
+  Obsolete,
+  Merge,
   TableExport,
   TableImport
 };
@@ -67,6 +75,13 @@ struct Options {
   /// table import: the preview printed, nothing written.
   bool dryRun = false;
   std::int64_t revision = 0;
+  /// version, branch: the name of the new version or branch; version: its message.
+  std::string name;
+  std::string message;
+  /// merge: the line merged into ("" for the main line), and each --take as given (a side, then
+  /// optionally PATH[:FIELD]).
+  std::string into;
+  std::vector<std::vector<std::string>> takes;
   MonkeyOptions monkey;
   web::ServeOptions serve;
 };
@@ -89,6 +104,9 @@ public:
   static const ManualTexts& Manual();
 
 private:
+  using CommandMaker = std::function<CLI::App*(const char*, const char*, const std::string&, Command)>;
+  /// The commands of branches, versions and merges.
+  void AddLineCommands(Options& options, const CommandMaker& command);
   /// The command that `words` name ("table", "export"), among the program's; null when none does.
   const CLI::App* CommandNamed(const std::vector<std::string>& words) const;
   /// Writes the help of the command `words` name (all of the program's when none); false when no

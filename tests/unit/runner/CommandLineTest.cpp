@@ -231,7 +231,8 @@ TEST(ManualPage, ListsWhatTheHelpOfEachCommandListsInTheSameWords) {
   const std::string manual = ManualText();
   const std::vector<std::vector<std::string>> commands{
       {"replay"},  {"show"},   {"check"}, {"monkey"},          {"import"},          {"export"},
-      {"history"}, {"revert"}, {"diff"},  {"table", "export"}, {"table", "import"}, {"help"}};
+      {"history"}, {"revert"}, {"diff"},  {"init"},            {"version"},         {"branch"},
+      {"branches"}, {"release"}, {"obsolete"}, {"merge"}, {"table", "export"}, {"table", "import"}, {"help"}};
   std::vector<std::string> helps{Zundrel({"--help"}).out, Zundrel({"help", "table"}).out};
   for (const std::vector<std::string>& command : commands) {
     std::string name;
@@ -273,7 +274,7 @@ std::string BashCompletes(const std::string& line) {
 }
 
 TEST(Completion, BashCompletesCommandsOptionValuesAndFilesOfTheirKind) {
-  EXPECT_EQ(BashCompletes("zundrel re"), "replay revert\n");
+  EXPECT_EQ(BashCompletes("zundrel re"), "replay revert release\n");
   EXPECT_EQ(BashCompletes("zundrel --locale \"\""), "en fr keys\n");
   EXPECT_EQ(BashCompletes("zundrel --locale fr replay --st"), "--strict\n");
   EXPECT_EQ(BashCompletes("zundrel replay --strict fail"), "failing-expectation.zjl\n");
