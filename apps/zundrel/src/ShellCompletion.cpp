@@ -41,7 +41,11 @@ std::vector<std::string> CommandNames(const ProgramView& program) {
 
 /// The files a value of kind FILE.csv names: "*.csv"; "" for any other kind.
 std::string FileEnding(const std::string& value) {
-  return value.rfind("FILE.", 0) == 0 ? "*" + value.substr(4) : std::string();
+  if (value.rfind("FILE.", 0) != 0) return std::string();
+  // Appended rather than added: GCC's -O3 -Wrestrict misreads `"*" + value.substr(4)`.
+  std::string ending = "*";
+  ending.append(value, 4);
+  return ending;
 }
 
 /// The bash words that complete a value of kind `value`, with `choices` when it has them.
