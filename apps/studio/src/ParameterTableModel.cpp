@@ -12,6 +12,11 @@
 
 namespace studio {
 
+using zundrel::ParameterGroups;
+using zundrel::ParameterSummary;
+using zundrel::SearchFieldsOf;
+using zundrel::SummarizeNode;
+
 namespace {
 
 QString ToQt(const std::string& text) {
@@ -30,7 +35,7 @@ QString JoinedPaths(const std::vector<std::string>& paths) {
 
 } // namespace
 
-QString ParameterTableModel::FormulaTip(const ParameterSummary& summary) {
+QString ParameterTableModel::FormulaTip(const zundrel::ParameterSummary& summary) {
   if (summary.formulaState == "ok") return tr("Computed by its formula: %1").arg(ToQt(summary.formula));
   if (summary.formulaState == "stale")
     return tr("Stale: %1 is stored, the formula %2 gives %3; Parameter > Recompute All brings it up to date")
