@@ -148,6 +148,7 @@ struct Causes {
       return;
     parameters[count++] = cause;
   }
+  bool operator==(const Causes&) const = default;
 };
 
 formula::ParameterKey KeyOfParameter(const ModelParameter* parameter) {
@@ -165,13 +166,16 @@ std::size_t FormulaCommands::Recompute(std::span<ModelParameter* const> order,
       changedIndex.Insert(KeyOfParameter(parameter), 0);
   }
   // What each recomputed formula comes from: the parameters the command changed that it reads,
-  // directly or through other formulas recomputed before it.
+  // directly or through other formulas recomputed before it. Formulas down a chain share one set:
+  // each set is kept once, and its text made once for the formulas of one object.
   std::vector<Causes> causes;
   formula::KeyIndex causesIndex;
-  if (changed) {
-    causes.reserve(order.size());
-    causesIndex.Reserve(order.size());
-  }
+  if (changed) causesIndex.Reserve(order.size());
+  struct {
+    std::uint32_t set = formula::KeyIndex::kNone;
+    const ProductNode* owner = nullptr;
+    std::string text;
+  } lastCause;
   std::size_t written = 0;
   for (ModelParameter* parameter : order) {
     StoredValue value;
@@ -189,8 +193,8 @@ std::size_t FormulaCommands::Recompute(std::span<ModelParameter* const> order,
         }
       }
       if (from.count > 0) {
-        causesIndex.Insert(KeyOfParameter(parameter), static_cast<std::uint32_t>(causes.size()));
-        causes.push_back(from);
+        if (causes.empty() || !(causes.back() == from)) causes.push_back(from);
+        causesIndex.Insert(KeyOfParameter(parameter), static_cast<std::uint32_t>(causes.size() - 1));
       }
     }
     if (!computed) {
@@ -202,9 +206,18 @@ std::size_t FormulaCommands::Recompute(std::span<ModelParameter* const> order,
     // Recompute All brings stale values up to date: a value its formula gives but for the last
     // bits of rounding stays, rather than a revision of noise.
     if (!changed && stored && SameAsComputed(*stored, value)) continue;
-    std::vector<std::string> arguments{ValueText(*parameter, value)};
-    if (from.count > 0)
-      arguments.push_back(CauseText(*parameter, std::span<ModelParameter* const>(from.parameters.data(), from.count)));
+    std::vector<std::string> arguments;
+    arguments.reserve(2);
+    arguments.push_back(ValueText(*parameter, value));
+    if (from.count > 0) {
+      const auto set = static_cast<std::uint32_t>(causes.size() - 1);
+      if (lastCause.set != set || lastCause.owner != parameter->Owner()) {
+        lastCause.set = set;
+        lastCause.owner = parameter->Owner();
+        lastCause.text = CauseText(*parameter, std::span<ModelParameter* const>(from.parameters.data(), from.count));
+      }
+      arguments.push_back(lastCause.text);
+    }
     parameter->StoreRecomputed(std::move(value), std::move(arguments));
     ++written;
   }
