@@ -62,6 +62,7 @@ private slots:
   void staleAndMarkedRowsAreToldApart();
   void recomputeAllIsOneUndoStep();
   void csvCarriesFormulasBothWays();
+  void theFormulasTextsReadInFrench();
 };
 
 void Formulas::aFormulaTypedInItsCellComputesAndIsOneUndoStep() {
@@ -265,6 +266,18 @@ void Formulas::csvCarriesFormulasBothWays() {
   QVERIFY(!controller.CanUndo());
   QCOMPARE(Formula(harness, "Bracket/Mass").formula, std::string("Density * Volume"));
   QCOMPARE(Formula(harness, "Bracket/Area").state, std::string("none"));
+}
+
+void Formulas::theFormulasTextsReadInFrench() {
+  StudioHarness harness(kModel);
+  harness.Window().findChild<QAction*>("actionFrench")->trigger();
+  ParameterFilterModel& rows = harness.Window().TableRows();
+  QCOMPARE(rows.headerData(ParameterTableModel::FormulaColumn, Qt::Horizontal).toString(), QString("Formule"));
+  QCOMPARE(Action(harness, "actionRecomputeAll")->text(), QString("Tout re&calculer"));
+  const QString tip = Cell(harness, "Bracket/Mass", ParameterTableModel::IdColumn).data(Qt::ToolTipRole).toString();
+  QVERIFY2(tip.contains(QString::fromUtf8("Périmé : 0.2 kg est enregistré")), qPrintable(tip));
+  Action(harness, "actionRecomputeAll")->trigger();
+  QCOMPARE(harness.Window().statusBar()->currentMessage(), QString::fromUtf8("Tout recalculer : 1 valeur mise à jour."));
 }
 
 QTEST_MAIN(Formulas)
