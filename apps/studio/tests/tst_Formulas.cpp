@@ -9,12 +9,15 @@
 #include "StudioTestSupport.h"
 
 #include "Platform/Formulas.h"
+#include "Platform/ProductModel.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -63,6 +66,7 @@ private slots:
   void recomputeAllIsOneUndoStep();
   void csvCarriesFormulasBothWays();
   void theFormulasTextsReadInFrench();
+  void aRecordedJournalReplaysTheFormulasInTheRunner();
 };
 
 void Formulas::aFormulaTypedInItsCellComputesAndIsOneUndoStep() {
@@ -278,6 +282,38 @@ void Formulas::theFormulasTextsReadInFrench() {
   QVERIFY2(tip.contains(QString::fromUtf8("Périmé : 0.2 kg est enregistré")), qPrintable(tip));
   Action(harness, "actionRecomputeAll")->trigger();
   QCOMPARE(harness.Window().statusBar()->currentMessage(), QString::fromUtf8("Tout recalculer : 1 valeur mise à jour."));
+}
+
+void Formulas::aRecordedJournalReplaysTheFormulasInTheRunner() {
+  StudioHarness harness(kModel);
+  const QString journal = QDir(harness.Folder()).filePath("session.zjl");
+  QVERIFY(harness.Window().Recording().Start(journal));
+  QVERIFY(EditCell(harness, "Bracket/Area", ParameterTableModel::FormulaColumn, "Length * Width"));
+  QVERIFY(EditCell(harness, "Bracket/Mass", ParameterTableModel::FormulaColumn, "Density * Length"));
+  QTest::keyClick(harness.Window().Table().findChild<FormulaEditor*>("InPlaceEditor"), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Action(harness, "actionRecomputeAll")->trigger();
+  QVERIFY(EditCell(harness, "Bracket/Volume", ParameterTableModel::FormulaColumn, ""));
+  harness.Window().Recording().Stop();
+  const QString text = ReadFile(journal);
+  for (const char* line : {"\nformula Bracket/Area \"Length * Width\"\n",
+                           "\nformula Bracket/Mass \"Density * Length\"\nexpect errors Formula/Dimension\n",
+                           "\nrecompute\n", "\nformula Bracket/Volume none\n"})
+    QVERIFY2(text.contains(line), qPrintable(text));
+
+  // The runner, strict, replays it to the product the window holds.
+  QFile file(journal);
+  QVERIFY(file.open(QIODevice::Append));
+  file.write("save replayed.zmodel.json\n");
+  file.close();
+  QProcess runner;
+  runner.start(ZUNDREL_RUNNER_PROGRAM, {"replay", "--strict", journal});
+  QVERIFY(runner.waitForFinished(30000));
+  QVERIFY2(runner.exitCode() == 0, runner.readAllStandardOutput().constData());
+  std::string error;
+  const auto replayed = qor::Product::Load(QDir(harness.Folder()).filePath("replayed.zmodel.json").toStdString(), error);
+  QVERIFY2(replayed, error.c_str());
+  QCOMPARE(replayed->ToText(), harness.Controller().Session().GetProduct()->ToText());
 }
 
 QTEST_MAIN(Formulas)
