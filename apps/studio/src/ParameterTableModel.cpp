@@ -205,7 +205,8 @@ const ParameterTableModel::Row& ParameterTableModel::RowAt(int row) const {
                     : summary.formulaState == "stale" ? Row::Formula::Stale
                                                       : Row::Formula::Marked;
   }
-  if (summary.isParameter) {
+  // A product without formulas (most of them) has no "Uses" to look up for each row.
+  if (summary.isParameter && qor::HasFormulas(*_product)) {
     const std::string& path = summary.reference.empty() ? summary.path : summary.reference;
     const std::vector<std::string> uses = qor::FormulaInputs(*_product, path);
     const std::vector<std::string> usedBy = qor::FormulaReaders(*_product, path);
