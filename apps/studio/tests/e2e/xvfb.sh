@@ -10,8 +10,10 @@ xvfb_try_start() {
   local folder=$1 display=
   : >"$folder/display"
   exec 3>"$folder/display"
-  # Not the lock's descriptor: the server would hold the lock for as long as it runs.
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$folder/xvfb.log" 2>&1 9>&- &
+  # Not the lock's descriptor: the server would hold the lock for as long as it runs. No reset:
+  # once the probe below, its last client, leaves, a server would start over and close the studio
+  # connecting meanwhile.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$folder/xvfb.log" 2>&1 9>&- &
   xvfb_pid=$!
   exec 3>&-
   # Up to a minute: a loaded machine may take that long to start a server.
