@@ -7,16 +7,26 @@
 
 namespace qor {
 
-void CompactText::Assign(std::string_view text) {
-  if (text.empty()) {
-    _block.reset();
-    return;
+void CompactText::Release() noexcept {
+  if (!_block) return;
+  Header* header = HeaderOf();
+  if (header->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    header->~Header();
+    delete[] _block;
   }
-  const std::size_t size = text.size();
-  auto block = std::make_unique_for_overwrite<char[]>(sizeof size + size);
-  std::memcpy(block.get(), &size, sizeof size);
-  std::memcpy(block.get() + sizeof size, text.data(), size);
-  _block = std::move(block);
+  _block = nullptr;
+}
+
+void CompactText::Assign(std::string_view text) {
+  char* block = nullptr;
+  if (!text.empty()) {
+    // operator new[] gives memory aligned for any object, the header among them.
+    block = new char[sizeof(Header) + text.size()];
+    new (block) Header{{1}, text.size()};
+    std::memcpy(block + sizeof(Header), text.data(), text.size());
+  }
+  Release();
+  _block = block;
 }
 
 namespace {
