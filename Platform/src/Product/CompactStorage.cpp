@@ -2,7 +2,9 @@
 #include "Product/CompactStorage.h"
 
 #include <array>
+#include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace qor {
@@ -20,9 +22,11 @@ void CompactText::Release() noexcept {
 void CompactText::Assign(std::string_view text) {
   char* block = nullptr;
   if (!text.empty()) {
+    // No parameter's text comes near 4 GiB; one that would is refused rather than cut short.
+    if (text.size() > UINT32_MAX) throw std::length_error("a text of more than 4 GiB");
     // operator new[] gives memory aligned for any object, the header among them.
     block = new char[sizeof(Header) + text.size()];
-    new (block) Header{{1}, text.size()};
+    new (block) Header{{1}, static_cast<std::uint32_t>(text.size())};
     std::memcpy(block + sizeof(Header), text.data(), text.size());
   }
   Release();

@@ -65,9 +65,10 @@ public:
   friend bool operator==(const CompactText& a, std::string_view b) { return a.View() == b; }
 
 private:
+  /// As small as the size alone was: a product keeps a million of them.
   struct Header {
     std::atomic<std::uint32_t> holders;
-    std::size_t size;
+    std::uint32_t size;
   };
   Header* HeaderOf() const { return std::launder(reinterpret_cast<Header*>(_block)); }
   void Hold() const {
