@@ -299,7 +299,7 @@ std::string JournalExecutor::Settle(const JournalCommand& command, StepReport& r
     KeepStepFacts();
     return "";
   }
-  SettledChange settled{SettledChange::Kind::Made, _recording->Finish(), {}, std::move(_selectionBefore)};
+  SettledChange settled{SettledChange::Kind::Made, _recording->Finish(), {}, std::move(_selectionBefore), 0, {}};
   if (settled.change.IsEmpty()) {
     StartRecording();
     return "";
@@ -313,13 +313,16 @@ std::string JournalExecutor::Settle(const JournalCommand& command, StepReport& r
   switch (outcome.result) {
   case qor::CommitOutcome::Result::Committed:
     if (outcome.revision != 0) report.details.push_back("committed: revision " + std::to_string(outcome.revision));
+    settled.revision = outcome.revision;
     break;
   case qor::CommitOutcome::Result::Refused:
     settled.kind = SettledChange::Kind::Refused;
+    settled.refusal = outcome.message;
     report.details.push_back("commit refused: " + outcome.message);
     break;
   case qor::CommitOutcome::Result::Failed:
     settled.kind = SettledChange::Kind::Refused;
+    settled.refusal = outcome.message;
     error = outcome.message;
     break;
   }
@@ -331,7 +334,8 @@ std::string JournalExecutor::Reload(StepReport& report) {
   if (!_session->Repository()) return "reload needs a product of a repository (model URL#ROOT)";
   if (!QORDialogEngine::Running().empty()) return "cannot reload while a command runs";
   std::string error;
-  SettledChange brought{SettledChange::Kind::Brought, _session->Reload(error), "reload", _session->SelectedPaths()};
+  SettledChange brought{SettledChange::Kind::Brought, _session->Reload(error), "reload", _session->SelectedPaths(), 0,
+                        {}};
   if (!error.empty()) return error;
   // What the reload put in place is the repository's already: nothing of it is to commit.
   StartRecording();

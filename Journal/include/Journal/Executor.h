@@ -19,6 +19,7 @@
 #include "Platform/UiModel.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ struct SettledChange {
   std::string command;
   /// The selection when the stretch began.
   std::vector<std::string> selectionBefore;
+  /// Made: the revision committed (0 without a repository). Refused: why, in the repository's words.
+  std::int64_t revision = 0;
+  std::string refusal;
 };
 
 /// What closing a session caused and left.
