@@ -252,7 +252,7 @@ void RepositorySite::StartSession(const std::string& user, std::shared_ptr<qor::
     if (!repository) repository = qor::Repository::Open(_config.repository, qor::Repository::OpenMode::Existing, error);
     if (repository)
       _workspaces->Add(id, std::make_unique<Workspace>(std::move(repository), user, _config.settings,
-                                                       _config.workspaces));
+                                                       _config.workspaces, _workspaces->Copies()));
     boost::asio::post(_network, [this, id, error, done = std::move(done)] {
       if (!error.empty()) {
         _sessions.End(id);

@@ -9,8 +9,9 @@
 namespace zundrel::web {
 
 Workspace::Workspace(std::shared_ptr<qor::Repository> repository, std::string author, qor::SessionSettings settings,
-                     WorkspaceLimits limits)
-    : _repository(std::move(repository)), _author(std::move(author)), _settings(std::move(settings)), _limits(limits) {}
+                     WorkspaceLimits limits, ProductCopies& copies)
+    : _repository(std::move(repository)), _author(std::move(author)), _settings(std::move(settings)), _limits(limits),
+      _copies(copies) {}
 
 Workspace::~Workspace() {
   // The views end before the connection they read from; the descriptor is a copy of libpq's.
@@ -53,9 +54,17 @@ ProductView* Workspace::View(const std::string& root, std::string& error, ViewRe
     }
     budget -= held;
   }
-  std::unique_ptr<ProductView> view = ProductView::Open(_repository, root, _author, _settings, budget, error, refusal);
-  if (!view) return nullptr;
-  _views.push_front(std::move(view));
+  // Asked through the session's own connection: a copy is shared only at a revision this user
+  // can read (a product that is not there, or not this user's to read, is refused by the load).
+  const std::int64_t head = _repository->Head(root, error);
+  if (!error.empty()) {
+    refusal = ViewRefusal::Unavailable;
+    return nullptr;
+  }
+  std::shared_ptr<ProductCopy> copy =
+      _copies.Share(_author, root, head, _repository, _settings, budget, error, refusal);
+  if (!copy) return nullptr;
+  _views.push_front(std::make_unique<ProductView>(std::move(copy), _repository));
   return _views.front().get();
 }
 
@@ -88,7 +97,9 @@ void Workspace::TakeNotifications() {
 }
 
 Workspaces::Workspaces(boost::asio::io_context& context, Publish publish)
-    : _context(context), _publish(std::move(publish)), _timer(context) {}
+    : _context(context), _publish(std::move(publish)),
+      _copies([this](const ProductCopy& copy, const nlohmann::json& changed) { Brought(copy, changed); }),
+      _timer(context) {}
 
 Workspaces::~Workspaces() {
   Clear();
@@ -118,36 +129,28 @@ void Workspaces::Clear() {
   _workspaces.clear();
 }
 
-void Workspaces::Refresh(const std::string& session, ProductView& view) {
-  std::string error;
-  std::optional<nlohmann::json> changed = view.Refresh(error);
-  if (!error.empty()) {
-    // The page says so; the next round tries again.
-    _publish(session, view.Root(), nlohmann::json{{"root", view.Root()}, {"error", error}});
-    return;
-  }
-  if (changed) _publish(session, view.Root(), std::move(*changed));
+void Workspaces::Brought(const ProductCopy& copy, const nlohmann::json& changed) {
+  for (const auto& [session, workspace] : _workspaces)
+    if (const ProductView* view = workspace->OpenView(copy.Root()); view && &view->Copy() == &copy)
+      _publish(session, copy.Root(), changed);
 }
 
 void Workspaces::RefreshRoot(const std::string& root) {
-  for (const auto& [session, workspace] : _workspaces)
-    if (ProductView* view = workspace->OpenView(root)) Refresh(session, *view);
+  _copies.Refresh(root, false);
 }
 
 void Workspaces::Poll() {
   // Sessions that hear notifications are told (a notification that came in with the answer to a
-  // query left no data on the socket to wake for: it is taken here); the others ask each head.
+  // query left no data on the socket to wake for: it is taken here); for the others, the head of
+  // each product held is asked, once for all the sessions that read it.
+  bool asking = false;
   for (const auto& [session, workspace] : _workspaces) {
-    if (workspace->IsListening()) {
+    if (workspace->IsListening())
       workspace->TakeNotifications();
-      continue;
-    }
-    for (ProductView* view : workspace->Views()) {
-      std::string error;
-      const std::int64_t head = workspace->Repository().Head(view->Root(), error);
-      if (error.empty() && head > view->Revision()) Refresh(session, *view);
-    }
+    else
+      asking = true;
   }
+  if (asking) _copies.Refresh("", true);
   _timer.expires_after(kPollInterval);
   _timer.async_wait([this](boost::system::error_code error) {
     if (!error) Poll();

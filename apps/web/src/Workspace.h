@@ -3,6 +3,7 @@
 // commits into them. Platform thread only.
 #pragma once
 
+#include "ProductCopies.h"
 #include "ProductView.h"
 
 #include "Platform/Settings.h"
@@ -37,8 +38,9 @@ struct WorkspaceLimits {
 /// One browser session's platform side.
 class Workspace {
 public:
+  /// The session's views read the copies of `copies` (borrowed; it outlives the workspace).
   Workspace(std::shared_ptr<qor::Repository> repository, std::string author, qor::SessionSettings settings,
-            WorkspaceLimits limits);
+            WorkspaceLimits limits, ProductCopies& copies);
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
@@ -67,6 +69,7 @@ private:
   std::string _author;
   qor::SessionSettings _settings;
   WorkspaceLimits _limits;
+  ProductCopies& _copies;
   /// Most recently used first.
   std::list<std::unique_ptr<ProductView>> _views;
   std::unique_ptr<boost::asio::posix::stream_descriptor> _notifications;
@@ -81,6 +84,8 @@ public:
   Workspaces(boost::asio::io_context& context, Publish publish);
   ~Workspaces();
 
+  /// What the sessions' views read (for the workspaces made for Add).
+  ProductCopies& Copies() { return _copies; }
   void Add(const std::string& session, std::unique_ptr<Workspace> workspace);
   Workspace* Find(const std::string& session) const;
   void Remove(const std::string& session);
@@ -92,10 +97,13 @@ public:
 
 private:
   void Poll();
-  void Refresh(const std::string& session, ProductView& view);
+  /// Hands what `copy` brought in to the sessions whose view reads it.
+  void Brought(const ProductCopy& copy, const nlohmann::json& changed);
 
   boost::asio::io_context& _context;
   Publish _publish;
+  /// Before the workspaces, whose views read its copies.
+  ProductCopies _copies;
   std::map<std::string, std::unique_ptr<Workspace>> _workspaces;
   boost::asio::steady_timer _timer;
   bool _polling = false;
