@@ -1,10 +1,12 @@
 // Model files at product scale, N = 10,000 to 1,000,000 parameters: loading against nlohmann-json's
 // DOM parse of the same file (time and peak memory), what a loaded session holds per parameter,
 // a navigation chain and publications against as many plain parameters, saving against the
-// library's own serialisation plus one fsync, lookups by path, and sorting an owner's children by
-// title through the platform's reorder command and the module's extension.
+// library's own serialisation plus one fsync and against writing the saved bytes with one fsync
+// (time, and the heap a save takes beyond the session's), lookups by path, and sorting an owner's
+// children by title through the platform's reorder command and the module's extension.
 #include "AllocationCounter.h"
 #include "BenchSession.h"
+#include "BenchStatistics.h"
 #include "ModelTexts.h"
 
 #include "Platform/Facts.h"
@@ -102,17 +104,13 @@ std::string ReadWhole(const std::filesystem::path& file) {
   return text;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using bench::Median;
 
 /// Times two ways of doing a work in turns, once each per iteration, and reports the median time of
 /// each (in ms, as "<name>_ms") and the median of their ratios ("ratio", the first over the
-/// second): a machine slowed by other work slows both alike. The time shown is the first's. Each
-/// way answers its time in seconds, or a negative number with `failure` set.
+/// second), with their spread over rounds ("ratio_low", "ratio_high"; bench::RoundSpread): a
+/// machine slowed by other work slows both alike. The time shown is the first's. Each way answers its time in
+/// seconds, or a negative number with `failure` set.
 template <class First, class Second>
 void Paired(benchmark::State& state, const char* firstName, First first, const char* secondName, Second second) {
   std::vector<double> firstTimes;
@@ -131,6 +129,9 @@ void Paired(benchmark::State& state, const char* firstName, First first, const c
   state.counters[std::string(firstName) + "_ms"] = Median(firstTimes) * 1e3;
   state.counters[std::string(secondName) + "_ms"] = Median(secondTimes) * 1e3;
   state.counters["ratio"] = Median(ratios);
+  const auto [low, high] = bench::RoundSpread(ratios);
+  state.counters["ratio_low"] = low;
+  state.counters["ratio_high"] = high;
 }
 
 /// Loads the file as the platform does; its time alone (releasing the product is not timed).
@@ -323,6 +324,75 @@ BENCHMARK(BM_SaveAgainstSerialise)
     ->Repetitions(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+/// The sizes of the save goals.
+void SaveSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int size : {100'000, 1'000'000})
+    benchmark->Arg(size);
+}
+
+/// A save as the platform makes it against writing the very bytes it wrote into a new file with
+/// one fsync, the least any save of that file does. One pair a repetition: bench/report's rounds.
+void BM_SaveAgainstWrite(benchmark::State& state) {
+  if (!Files().Ok()) return state.SkipWithError("no temporary folder");
+  const int count = static_cast<int>(state.range(0));
+  std::unique_ptr<qor::Product> product = LoadFlat(state, count);
+  if (!product) return;
+  const std::filesystem::path saved = Files().Scratch("saved.zmodel.json");
+  const std::filesystem::path written = Files().Scratch("written.zmodel.json");
+  std::string error;
+  if (!product->Save(saved, error)) return state.SkipWithError(error.c_str());
+  const std::string bytes = ReadWhole(saved);
+  // Each way writes a new file while the one of the run before is still there and puts it in that
+  // one's place: what the system does with the pages of the file dropped weighs the same on both.
+  Paired(
+      state, "save",
+      [&](std::string& failure) {
+        const Clock::time_point start = Clock::now();
+        const bool done = product->Save(saved, failure);
+        return done ? SecondsSince(start) : -1.0;
+      },
+      "write",
+      [&](std::string& failure) {
+        const std::filesystem::path next = Files().Scratch("written-next.zmodel.json");
+        const Clock::time_point start = Clock::now();
+        const bool synced = WriteAndSync(next, bytes);
+        std::error_code renamed;
+        if (synced) std::filesystem::rename(next, written, renamed);
+        const double seconds = SecondsSince(start);
+        if (!synced || renamed) failure = "cannot write the saved bytes";
+        return synced && !renamed ? seconds : -1.0;
+      });
+  std::filesystem::remove(saved);
+  std::filesystem::remove(written);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SaveAgainstWrite)->Apply(SaveSizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// What a save takes on the heap beyond what the session holds: the most held at any moment of the
+/// save, against what loading left held. Counted once, apart from the timed runs.
+void BM_SaveMemory(benchmark::State& state) {
+  if (!Files().Ok()) return state.SkipWithError("no temporary folder");
+  const int count = static_cast<int>(state.range(0));
+  const std::filesystem::path saved = Files().Scratch("saved.zmodel.json");
+  for (auto _ : state) {
+    std::string error;
+    std::unique_ptr<qor::Product> product;
+    long long sessionBytes = 0;
+    {
+      bench::HeapCount heap;
+      product = qor::Product::Load(Files().Of(Shape::Flat, count).path, error);
+      sessionBytes = heap.HeldBytes();
+    }
+    if (!product) return state.SkipWithError(error.c_str());
+    bench::HeapCount heap;
+    if (!product->Save(saved, error)) return state.SkipWithError(error.c_str());
+    state.counters["session_bytes"] = static_cast<double>(sessionBytes);
+    state.counters["save_peak_bytes"] = static_cast<double>(heap.PeakBytes());
+  }
+  std::filesystem::remove(saved);
+}
+BENCHMARK(BM_SaveMemory)->Apply(SaveSizes)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 /// 10,000 lookups by path of parameters spread over the product; the time per lookup.
 void BM_FindByPath(benchmark::State& state) {

@@ -1,8 +1,11 @@
 // Products in an SQLite repository: committing an edit's OK against one plain SQLite transaction
 // that writes the same rows, and opening a product of 100,000 parameters from the repository
 // against loading the same model file. Each pair is timed in turns, so that a machine slowed by
-// other work slows both alike.
+// other work slows both alike. The same commit and opening on PostgreSQL when
+// ZUNDREL_BENCH_POSTGRESQL names an empty database (bench/report starts a cluster of its own for
+// them); their peers, pgbench and psql, are run by bench/report as whole processes.
 #include "BenchSession.h"
+#include "BenchStatistics.h"
 #include "ModelTexts.h"
 
 #include "Platform/Facts.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,12 +37,7 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using bench::Median;
 
 /// A folder of the process's own, removed at its end.
 class Scratch {
@@ -70,17 +69,39 @@ void UseSessionSettings() {
   qor::SetCurrentSessionSettings(&settings);
 }
 
+/// The repository of `url` holding the product of `text` as revision 1.
+std::shared_ptr<qor::Repository> ImportInto(const std::string& url, const std::string& text, std::string& error) {
+  std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(text, "bench.zmodel.json", error);
+  if (!product) return nullptr;
+  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
+  std::shared_ptr<qor::Repository> repository =
+      address ? qor::Repository::Open(*address, qor::Repository::OpenMode::Create, error) : nullptr;
+  // The repository's own author: the user name on SQLite, the login on PostgreSQL (which refuses
+  // any other name).
+  if (!repository || !repository->Import(*product, "", error)) return nullptr;
+  return repository;
+}
+
 /// A repository at `file` (made anew) holding the product of `text` as revision 1.
 std::shared_ptr<qor::Repository> ImportInto(const std::filesystem::path& file, const std::string& text,
                                             std::string& error) {
   std::filesystem::remove(file);
-  std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(text, "bench.zmodel.json", error);
-  if (!product) return nullptr;
-  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl("sqlite:" + file.string(), ".", error);
-  std::shared_ptr<qor::Repository> repository =
-      address ? qor::Repository::Open(*address, qor::Repository::OpenMode::Create, error) : nullptr;
-  if (!repository || !repository->Import(*product, "bench", error)) return nullptr;
-  return repository;
+  return ImportInto("sqlite:" + file.string(), text, error);
+}
+
+/// The empty database the PostgreSQL benchmarks import into, "" when none is given.
+std::string PostgresqlUrl() {
+  const char* url = std::getenv("ZUNDREL_BENCH_POSTGRESQL");
+  return url ? url : "";
+}
+
+/// The flat product of `count` parameters under the root `root`: each PostgreSQL benchmark imports
+/// a product of its own into the one database.
+std::string FlatProductNamed(int count, const std::string& root) {
+  std::string text = bench::FlatProduct(count).text;
+  const std::string named = R"("root":{"id":"Bracket")";
+  text.replace(text.find(named), named.size(), R"("root":{"id":")" + root + '"');
+  return text;
 }
 
 /// A connection of its own to an SQLite file, set up as the repository sets up its own (WAL,
@@ -91,18 +112,19 @@ public:
     if (sqlite3_open_v2(file.c_str(), &_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
         !Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL") ||
         !Execute("PRAGMA foreign_keys=ON") ||
-        !Prepare(_revision, "INSERT INTO revisions (root, revision, author, committed_at, command) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5)") ||
-        !Prepare(_node, "UPDATE nodes SET entry = ?3, version = ?4 WHERE root = ?1 AND path = ?2") ||
+        !Prepare(_revision, "INSERT INTO revisions (root, revision, line, parent, author, login, committed_at, "
+                            "command) VALUES (?1, ?2, '', ?2 - 1, ?3, ?3, ?4, ?5)") ||
+        !Prepare(_node, "UPDATE nodes SET entry = ?3, version = ?4 WHERE root = ?1 AND line = '' AND path = ?2") ||
         !Prepare(_change, "INSERT INTO changes (root, revision, seq, kind, path, old_state, new_state) "
                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)") ||
         !Prepare(_write, "INSERT INTO writes (root, revision, seq, path, operation, arguments, result) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)") ||
-        !Prepare(_head, "UPDATE products SET head = ?2 WHERE root = ?1"))
+        !Prepare(_head, "UPDATE lines SET head = ?2 WHERE root = ?1 AND name = ''") ||
+        !Prepare(_last, "UPDATE products SET last_revision = ?2 WHERE root = ?1"))
       error = _database ? sqlite3_errmsg(_database) : "cannot open the plain database";
   }
   ~PlainTransaction() {
-    for (sqlite3_stmt* statement : {_revision, _node, _change, _write, _head})
+    for (sqlite3_stmt* statement : {_revision, _node, _change, _write, _head, _last})
       sqlite3_finalize(statement);
     sqlite3_close_v2(_database);
   }
@@ -110,7 +132,8 @@ public:
   PlainTransaction& operator=(const PlainTransaction&) = delete;
 
   /// The rows a revision that changes one parameter writes: the revision, the parameter's row, its
-  /// change row, its write records and the product's head; in one transaction.
+  /// change row, its write records, the line's head and the product's last revision; in one
+  /// transaction.
   struct Rows {
     std::string root;
     std::string path;
@@ -157,10 +180,11 @@ public:
                sqlite3_bind_int64(statement, 7, 0);
              });
     }
-    done = done && Step(_head, [&](sqlite3_stmt* statement) {
-             Bind(statement, 1, rows.root);
-             sqlite3_bind_int64(statement, 2, revision);
-           });
+    for (sqlite3_stmt* head : {_head, _last})
+      done = done && Step(head, [&](sqlite3_stmt* statement) {
+               Bind(statement, 1, rows.root);
+               sqlite3_bind_int64(statement, 2, revision);
+             });
     done = done && Execute("COMMIT");
     const double seconds = SecondsSince(start);
     if (!done) {
@@ -199,6 +223,7 @@ private:
   sqlite3_stmt* _change = nullptr;
   sqlite3_stmt* _write = nullptr;
   sqlite3_stmt* _head = nullptr;
+  sqlite3_stmt* _last = nullptr;
 };
 
 /// The last revision's rows as the repository wrote them, read back from its file, so that the
@@ -238,12 +263,46 @@ bool ReadRows(const std::filesystem::path& file, std::int64_t revision, PlainTra
 
 /// The product of 10,000 parameters that the edits are made in.
 constexpr int kEditedProductSize = 10'000;
-constexpr const char* kEditedPath = "Bracket/P0";
+constexpr const char* kEditedParameter = "P0";
 
-/// The commit of an edit's OK, as a session makes it once the edit command has ended: a new value
-/// typed in the module's panel of a length and OK pressed (untimed), then what that changed, with
-/// its write records, committed as one revision; against the plain transaction of the rows that
-/// revision wrote, on a second repository file of the same product.
+/// One edit's OK (a new value typed in the module's panel of the length at `path`, OK pressed;
+/// untimed), then what that changed, with its write records, committed as one revision: the
+/// commit's time in seconds, or a negative number with `error` set.
+double CommitOneEdit(bench::BenchProduct& edited, qor::RepositoryProduct& hold, const std::string& path, int edit,
+                     std::int64_t& revision, std::string& error) {
+  qor::Product& product = edited.Product();
+  const std::size_t firstFact = qor::FactCount();
+  qor::ChangeRecording recording(product);
+  QORVidCtl* panel = edited.OpenPanel(path);
+  QORVidCtlLineEditor* value = panel ? bench::FindEditor(*panel, "PlmParamValueEditor") : nullptr;
+  if (!value) {
+    error = "the panel did not open";
+    return -1.0;
+  }
+  qor::UserType(*value, edit % 2 ? "2" : "3");
+  const qor::UserEventResult accepted = qor::UserAccept(*qor::FrontDialog());
+  if (!accepted.done || !QORDialogEngine::Running().empty()) {
+    error = "OK did not end the edit";
+    return -1.0;
+  }
+  const qor::ProductChange change = recording.Finish();
+  const qor::CommitInfo info{"", "QORPLMParmEditCmd", qor::FactsSince(firstFact), {}};
+  const Clock::time_point start = Clock::now();
+  const qor::CommitOutcome outcome = hold.Commit(product, change, info);
+  const double seconds = SecondsSince(start);
+  edited.EndCommands();
+  qor::ClearFacts();
+  if (!outcome.Committed()) {
+    error = outcome.message;
+    return -1.0;
+  }
+  revision = outcome.revision;
+  return seconds;
+}
+
+/// The commit of an edit's OK, as a session makes it once the edit command has ended, against the
+/// plain transaction of the rows that revision wrote, on a second repository file of the same
+/// product.
 void BM_CommitEditAgainstTransaction(benchmark::State& state) {
   if (!Folder().Ok()) return state.SkipWithError("no temporary folder");
   if (const std::string& failure = bench::PreparePlatform(); !failure.empty())
@@ -258,7 +317,6 @@ void BM_CommitEditAgainstTransaction(benchmark::State& state) {
   std::unique_ptr<qor::RepositoryProduct> hold;
   bench::BenchProduct edited(repository->Load("Bracket", hold, error));
   if (!edited.Ok()) return state.SkipWithError(error.c_str());
-  qor::Product& product = edited.Product();
   PlainTransaction transaction(plain, error);
   if (!error.empty()) return state.SkipWithError(error.c_str());
 
@@ -269,24 +327,11 @@ void BM_CommitEditAgainstTransaction(benchmark::State& state) {
   std::int64_t plainRevision = 1;
   int edit = 0;
   for (auto _ : state) {
-    const std::size_t firstFact = qor::FactCount();
-    qor::ChangeRecording recording(product);
-    QORVidCtl* panel = edited.OpenPanel(kEditedPath);
-    QORVidCtlLineEditor* value = panel ? bench::FindEditor(*panel, "PlmParamValueEditor") : nullptr;
-    if (!value) return state.SkipWithError("the panel did not open");
-    qor::UserType(*value, edit++ % 2 ? "2" : "3");
-    const qor::UserEventResult accepted = qor::UserAccept(*qor::FrontDialog());
-    if (!accepted.done || !QORDialogEngine::Running().empty()) return state.SkipWithError("OK did not end the edit");
-    const qor::ProductChange change = recording.Finish();
-    const qor::CommitInfo info{"bench", "QORPLMParmEditCmd", qor::FactsSince(firstFact), {}};
-    const Clock::time_point start = Clock::now();
-    const qor::CommitOutcome outcome = hold->Commit(product, change, info);
-    const double commitSeconds = SecondsSince(start);
-    if (!outcome.Committed()) return state.SkipWithError(outcome.message.c_str());
-    edited.EndCommands();
-    qor::ClearFacts();
-    if (rows.path.empty() && !ReadRows(committed, outcome.revision, rows, error))
-      return state.SkipWithError(error.c_str());
+    std::int64_t revision = 0;
+    const double commitSeconds =
+        CommitOneEdit(edited, *hold, std::string("Bracket/") + kEditedParameter, edit++, revision, error);
+    if (commitSeconds < 0) return state.SkipWithError(error.c_str());
+    if (rows.path.empty() && !ReadRows(committed, revision, rows, error)) return state.SkipWithError(error.c_str());
     const double plainSeconds = transaction.Commit(rows, ++plainRevision, error);
     if (plainSeconds < 0) return state.SkipWithError(error.c_str());
     state.SetIterationTime(commitSeconds);
@@ -297,6 +342,9 @@ void BM_CommitEditAgainstTransaction(benchmark::State& state) {
   state.counters["commit_us"] = Median(commitTimes) * 1e6;
   state.counters["transaction_us"] = Median(plainTimes) * 1e6;
   state.counters["ratio"] = Median(ratios);
+  const auto [low, high] = bench::RoundSpread(ratios);
+  state.counters["ratio_low"] = low;
+  state.counters["ratio_high"] = high;
   state.counters["write_records"] = static_cast<double>(rows.writes.size());
 }
 BENCHMARK(BM_CommitEditAgainstTransaction)
@@ -305,22 +353,49 @@ BENCHMARK(BM_CommitEditAgainstTransaction)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-/// Opening a product of 100,000 parameters from a repository (connecting, then reading it with the
-/// versions a session keeps) against loading the same model file.
-void BM_OpenFromRepositoryAgainstFile(benchmark::State& state) {
+/// The same commit on PostgreSQL, one session on the server bench/report started.
+void BM_CommitEditOnPostgresql(benchmark::State& state) {
+  const std::string url = PostgresqlUrl();
+  if (url.empty()) return state.SkipWithError("ZUNDREL_BENCH_POSTGRESQL names no database (bench/report sets it)");
+  if (const std::string& failure = bench::PreparePlatform(); !failure.empty())
+    return state.SkipWithError(failure.c_str());
+  UseSessionSettings();
+  std::string error;
+  const std::string root = "Committed";
+  std::shared_ptr<qor::Repository> repository = ImportInto(url, FlatProductNamed(kEditedProductSize, root), error);
+  if (!repository) return state.SkipWithError(error.c_str());
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  bench::BenchProduct edited(repository->Load(root, hold, error));
+  if (!edited.Ok()) return state.SkipWithError(error.c_str());
+  std::vector<double> commitTimes;
+  int edit = 0;
+  for (auto _ : state) {
+    std::int64_t revision = 0;
+    const double seconds = CommitOneEdit(edited, *hold, root + "/" + kEditedParameter, edit++, revision, error);
+    if (seconds < 0) return state.SkipWithError(error.c_str());
+    state.SetIterationTime(seconds);
+    commitTimes.push_back(seconds);
+  }
+  state.counters["commit_us"] = Median(commitTimes) * 1e6;
+}
+BENCHMARK(BM_CommitEditOnPostgresql)->Iterations(1'000)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+/// Opening the product `root` of `text` from the repository of `url` (connecting, then reading it
+/// with the versions a session keeps), which `import` puts it in, against loading its model file.
+template <class Import>
+void MeasureOpening(benchmark::State& state, const std::string& url, const std::string& root, const std::string& text,
+                    Import import) {
   if (!Folder().Ok()) return state.SkipWithError("no temporary folder");
   UseSessionSettings();
   const int count = static_cast<int>(state.range(0));
   std::string error;
-  const std::string text = bench::FlatProduct(count).text;
   const std::filesystem::path file = Folder() / "open.zmodel.json";
-  const std::filesystem::path database = Folder() / "open.db";
   {
     std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(text, "bench.zmodel.json", error);
     if (!product || !product->Save(file, error)) return state.SkipWithError(error.c_str());
   }
-  if (!ImportInto(database, text, error)) return state.SkipWithError(error.c_str());
-  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl("sqlite:" + database.string(), ".", error);
+  if (!import(error)) return state.SkipWithError(error.c_str());
+  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
   if (!address) return state.SkipWithError(error.c_str());
 
   std::vector<double> openTimes;
@@ -333,7 +408,7 @@ void BM_OpenFromRepositoryAgainstFile(benchmark::State& state) {
     {
       std::shared_ptr<qor::Repository> repository =
           qor::Repository::Open(*address, qor::Repository::OpenMode::Existing, error);
-      opened = repository ? repository->Load("Bracket", hold, error) : nullptr;
+      opened = repository ? repository->Load(root, hold, error) : nullptr;
     }
     const double openSeconds = SecondsSince(start);
     if (!opened) return state.SkipWithError(error.c_str());
@@ -352,9 +427,35 @@ void BM_OpenFromRepositoryAgainstFile(benchmark::State& state) {
   state.counters["open_ms"] = Median(openTimes) * 1e3;
   state.counters["load_ms"] = Median(loadTimes) * 1e3;
   state.counters["ratio"] = Median(ratios);
+  const auto [low, high] = bench::RoundSpread(ratios);
+  state.counters["ratio_low"] = low;
+  state.counters["ratio_high"] = high;
   state.SetItemsProcessed(state.iterations() * count);
 }
+
+/// A product of 100,000 parameters in an SQLite file.
+void BM_OpenFromRepositoryAgainstFile(benchmark::State& state) {
+  const std::string text = bench::FlatProduct(static_cast<int>(state.range(0))).text;
+  const std::filesystem::path database = Folder() / "open.db";
+  MeasureOpening(state, "sqlite:" + database.string(), "Bracket", text,
+                 [&](std::string& error) { return ImportInto(database, text, error) != nullptr; });
+}
 BENCHMARK(BM_OpenFromRepositoryAgainstFile)
+    ->Arg(100'000)
+    ->Iterations(9)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// The same product on the PostgreSQL server bench/report started.
+void BM_OpenFromPostgresqlAgainstFile(benchmark::State& state) {
+  const std::string url = PostgresqlUrl();
+  if (url.empty()) return state.SkipWithError("ZUNDREL_BENCH_POSTGRESQL names no database (bench/report sets it)");
+  const std::string root = "Opened";
+  const std::string text = FlatProductNamed(static_cast<int>(state.range(0)), root);
+  MeasureOpening(state, url, root, text, [&](std::string& error) { return ImportInto(url, text, error) != nullptr; });
+}
+BENCHMARK(BM_OpenFromPostgresqlAgainstFile)
     ->Arg(100'000)
     ->Iterations(9)
     ->Repetitions(1)

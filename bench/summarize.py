@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Reads the benchmarks' JSON results, prints each measure and each goal with its ratio, and
-plots time against N. Exit status 1 when a goal does not hold."""
+"""Reads the benchmarks' JSON results and the rounds of the whole-process measures, prints each
+measure and each goal with its figure, its limit, whether it holds and its spread over the rounds,
+and plots time against N. Exit status 1 when a goal does not hold."""
 
 import argparse
 import json
@@ -11,6 +12,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "studio"))
 import goals as studio_goals  # noqa: E402  (beside this script, in studio/)
 import formula_goals  # noqa: E402  (beside this script)
+import process_goals  # noqa: E402  (beside this script)
+import revision_goals  # noqa: E402  (beside this script)
 
 SIZES = (1_000, 10_000, 100_000)
 LARGEST = SIZES[-1]
@@ -28,10 +31,12 @@ TO_MILLISECONDS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
 class Results:
-    """The median of each benchmark (or its only run when it was not repeated), by run name."""
+    """The median of each benchmark (or its only run when it was not repeated), by run name, and
+    each of its repetitions (the rounds of a goal)."""
 
     def __init__(self, files):
         self.runs = {}
+        self.repetitions = {}
         medians = {}
         for file in files:
             with open(file, encoding="utf-8") as stream:
@@ -42,15 +47,50 @@ class Results:
                             medians[name] = run
                     else:
                         self.runs.setdefault(name, run)
+                        self.repetitions.setdefault(name, []).append(run)
         self.runs.update(medians)
 
-    def find(self, family, size=None):
-        """The run of `family` (at `size`), whatever suffix the timing added to its name."""
+    def name(self, family, size=None):
+        """The run name of `family` (at `size`), whatever suffix the timing added to it."""
         wanted = family if size is None else f"{family}/{size}"
-        for name, run in self.runs.items():
+        for name in self.runs:
             if name == wanted or name.startswith(wanted + "/"):
-                return run
+                return name
         return None
+
+    def find(self, family, size=None):
+        name = self.name(family, size)
+        return None if name is None else self.runs[name]
+
+    def rounds(self, family, size, value):
+        """`value(run)` of each repetition of the benchmark; none when it ran once."""
+        name = self.name(family, size)
+        runs = [] if name is None else self.repetitions.get(name, [])
+        values = [value(run) for run in runs]
+        return values if len(values) > 1 and None not in values else None
+
+    def counter_spread(self, family, size, counter):
+        """The lowest and highest of a counter over the repetitions, or the spread the benchmark
+        measured itself over the rounds of one run (counter_low, counter_high)."""
+        values = self.rounds(family, size, lambda run: run.get(counter))
+        if values:
+            return min(values), max(values)
+        run = self.find(family, size)
+        if run is not None and f"{counter}_low" in run:
+            return run[f"{counter}_low"], run[f"{counter}_high"]
+        return None
+
+    def time_rounds(self, family, size):
+        return self.rounds(family, size, lambda run: run["real_time"] * TO_MILLISECONDS[run["time_unit"]])
+
+    def time_ratio_spread(self, numerator, denominator, size, denominator_size=None):
+        """The lowest and highest ratio of the two benchmarks' times, repetition by repetition."""
+        tops = self.time_rounds(numerator, size)
+        bottoms = self.time_rounds(denominator, size if denominator_size is None else denominator_size)
+        if not tops or not bottoms:
+            return None
+        ratios = [top / bottom for top, bottom in zip(tops, bottoms)]
+        return min(ratios), max(ratios)
 
     def milliseconds(self, family, size=None):
         run = self.find(family, size)
@@ -96,7 +136,8 @@ def print_measures(results):
     rows.append(("plain QComboBox showing 100,000 lines", results.milliseconds("BM_PlainComboShow", LARGEST), "ms", None))
     rows.append(("studio opening the panel of 100,000 values", results.milliseconds("BM_StudioOpenPanel", LARGEST),
                  "ms", None))
-    for label, value, unit in studio_goals.measures(results) + formula_goals.measures(results):
+    for label, value, unit in (studio_goals.measures(results) + formula_goals.measures(results) +
+                               revision_goals.measures(results)):
         rows.append((label, value, unit, None))
     for label, value, unit, bytes_per_entry in rows:
         shown = "not measured" if value is None else f"{value:10.3f} {unit}"
@@ -170,9 +211,11 @@ def repository_goals(results):
     """The goals of products kept in an SQLite repository."""
     return [
         ("committing an edit's OK / one plain SQLite transaction of the same rows",
-         results.counter("BM_CommitEditAgainstTransaction", None, "ratio"), 2.0, "x"),
+         results.counter("BM_CommitEditAgainstTransaction", None, "ratio"), 2.0, "x",
+         results.counter_spread("BM_CommitEditAgainstTransaction", None, "ratio")),
         (f"opening {REPOSITORY_OPEN_SIZE:,} parameters from SQLite / loading the same model file",
-         results.counter("BM_OpenFromRepositoryAgainstFile", REPOSITORY_OPEN_SIZE, "ratio"), 1.5, "x"),
+         results.counter("BM_OpenFromRepositoryAgainstFile", REPOSITORY_OPEN_SIZE, "ratio"), 1.5, "x",
+         results.counter_spread("BM_OpenFromRepositoryAgainstFile", REPOSITORY_OPEN_SIZE, "ratio")),
     ]
 
 
@@ -184,12 +227,14 @@ def goals(results):
     per_add_small = None if add_small is None else add_small / SMALLEST
     return [
         ("opening the panel of 100,000 authorized values / the floor for 100,000",
-         ratio(results.milliseconds("BM_OpenPanelAuthorizedValues", LARGEST), floor), 2.0, "x"),
+         ratio(results.milliseconds("BM_OpenPanelAuthorizedValues", LARGEST), floor), 1.0, "x",
+         results.time_ratio_spread("BM_OpenPanelAuthorizedValues", "BM_Floor", LARGEST)),
         ("time per add at N = 100,000 / at N = 1,000", ratio(per_add_large, per_add_small), 2.0, "x"),
         ("OK with 100,000 authorized values / the floor for 100,000",
-         ratio(results.milliseconds("BM_OkAuthorizedValues", LARGEST), floor), 4.0, "x"),
+         ratio(results.milliseconds("BM_OkAuthorizedValues", LARGEST), floor), 4.0, "x",
+         results.time_ratio_spread("BM_OkAuthorizedValues", "BM_Floor", LARGEST)),
         ("bytes an open panel holds per authorized value (N = 100,000)",
-         results.counter("BM_OpenPanelAuthorizedValues", LARGEST, "bytes_per_entry"), 160.0, " bytes"),
+         results.counter("BM_OpenPanelAuthorizedValues", LARGEST, "bytes_per_entry"), 64.0, " bytes"),
         ("studio opening and showing the panel / a plain QComboBox showing the lines",
          ratio(results.milliseconds("BM_StudioOpenPanel", LARGEST), results.milliseconds("BM_PlainComboShow", LARGEST)),
          0.5, "x"),
@@ -205,7 +250,8 @@ def model_goals(results):
     rows = []
     for size in MODEL_SIZES:
         rows.append((f"loading {size:,} parameters / nlohmann-json's DOM parse of the file",
-                     results.counter("BM_LoadAgainstDomParse", size, "ratio"), 1.0, "x"))
+                     results.counter("BM_LoadAgainstDomParse", size, "ratio"), 1.0, "x",
+                     results.counter_spread("BM_LoadAgainstDomParse", size, "ratio")))
     for size in MODEL_SIZES:
         rows.append((f"peak memory loading {size:,} parameters / that of the DOM parse",
                      ratio(results.counter("BM_LoadModelMemory", size, "peak_bytes"),
@@ -214,12 +260,15 @@ def model_goals(results):
                  results.counter("BM_LoadModelMemory", MODEL_LARGEST, "bytes_per_parameter"), 400.0, " bytes"))
     largest_link = LINK_SIZES[-1]
     rows.append((f"a {largest_link:,}-entry navigation chain / as many plain parameters",
-                 results.counter("BM_LoadNavigationChain", largest_link, "ratio"), 2.0, "x"))
+                 results.counter("BM_LoadNavigationChain", largest_link, "ratio"), 2.0, "x",
+                 results.counter_spread("BM_LoadNavigationChain", largest_link, "ratio")))
     rows.append((f"{largest_link:,} parameters and their publications / the parameters alone",
-                 results.counter("BM_LoadPublications", largest_link, "ratio"), 2.0, "x"))
+                 results.counter("BM_LoadPublications", largest_link, "ratio"), 2.0, "x",
+                 results.counter_spread("BM_LoadPublications", largest_link, "ratio")))
     for size in MODEL_SIZES:
         rows.append((f"saving {size:,} parameters / nlohmann-json's dump plus one fsync",
-                     results.counter("BM_SaveAgainstSerialise", size, "ratio"), 1.5, "x"))
+                     results.counter("BM_SaveAgainstSerialise", size, "ratio"), 1.5, "x",
+                     results.counter_spread("BM_SaveAgainstSerialise", size, "ratio")))
     small, large = SORT_SIZES[-2], SORT_SIZES[-1]
     rows.append((f"sorting {large:,} children: time per n log n / that of {small:,}",
                  ratio(per_n_log_n(results.milliseconds("BM_SortChildrenByTitle", large), large),
@@ -227,23 +276,51 @@ def model_goals(results):
     return rows
 
 
-def print_goals(results):
-    print("Goals")
+def print_process_measures(rounds, results):
+    count = rounds.data.get("rounds", 0)
+    print(f"Whole processes (medians of {count} round{'' if count == 1 else 's'}), and the in-process figures beside them")
+    for label, value, unit in process_goals.measures(rounds, results):
+        shown = "not measured" if value is None else f"{value:12.3f} {unit}"
+        print(f"  {label:<64} {shown}")
+    print()
+
+
+def figure(value):
+    """A goal's number: whole numbers with thousands for counts and rates, else two decimals."""
+    if abs(value) >= 100:
+        return f"{value:,.0f}"
+    return f"{value:g}" if value == int(value) else f"{value:.2f}"
+
+
+def print_goal_lines(title, rows):
+    """Prints each goal: (label, measured, limit, unit[, spread[, at_least]]). True when all hold."""
+    print(title)
     all_hold = True
-    for label, measured, limit, unit in (goals(results) + model_goals(results) + repository_goals(results) +
-                                         formula_goals.goals(results)):
+    for label, measured, limit, unit, *rest in rows:
+        spread = rest[0] if rest else None
+        at_least = rest[1] if len(rest) > 1 else False
         if measured is None:
             verdict = "not measured"
             all_hold = False
             shown = "-"
         else:
-            holds = measured <= limit
+            holds = measured >= limit if at_least else measured <= limit
             all_hold = all_hold and holds
             verdict = "holds" if holds else "short"
-            shown = f"{measured:.2f}{unit}"
-        print(f"  {label:<78} {shown:>12}  (at most {limit:g}{unit})  {verdict}")
+            shown = f"{figure(measured)}{unit}"
+        bound = f"(at {'least' if at_least else 'most'} {figure(limit)}{unit})"
+        spread_shown = "" if spread is None else f"spread {figure(spread[0])}–{figure(spread[1])}{unit}"
+        print(f"  {label:<80} {shown:>12}  {bound:<20} {verdict:<5}  {spread_shown}")
     print()
     return all_hold
+
+
+def print_goals(results, rounds):
+    held = print_goal_lines("Goals", goals(results) + model_goals(results) + repository_goals(results) +
+                            formula_goals.goals(results) + revision_goals.goals(results))
+    against_peers = print_goal_lines("Goals against the fastest peers (whole processes unless said; medians of rounds)",
+                                     process_goals.goals(rounds, results))
+    return held and against_peers
 
 
 def plot(results, output):
@@ -332,10 +409,13 @@ def main():
     parser.add_argument("results", nargs="+", help="JSON files written with --benchmark_out")
     parser.add_argument("--plot", help="PNG file to write")
     parser.add_argument("--model-plot", help="PNG file to write the model file plot to")
+    parser.add_argument("--processes", help="JSON file of the whole-process rounds (bench/processes.py)")
     arguments = parser.parse_args()
     results = Results(arguments.results)
+    rounds = process_goals.Rounds(arguments.processes)
     print_measures(results)
-    all_hold = print_goals(results)
+    print_process_measures(rounds, results)
+    all_hold = print_goals(results, rounds)
     if arguments.plot:
         plot(results, arguments.plot)
     if arguments.model_plot:

@@ -71,22 +71,31 @@ def measures(results):
     return rows
 
 
+def _frame_spread(results, family):
+    """The lowest and highest of the rounds of `family` at FILTER_SIZE, in 60 Hz frames."""
+    times = results.time_rounds(family, FILTER_SIZE)
+    return None if not times else (min(times) / FRAME_MS, max(times) / FRAME_MS)
+
+
 def goals(results):
-    """(label, measured, limit, unit) rows, as summarize.py prints its goals."""
+    """(label, measured, limit, unit, spread) rows, as summarize.py prints its goals."""
     rows = []
     for size in SHOW_GOAL_SIZES:
         time, memory = _show_ratios(results, size)
-        rows.append((f"studio showing {size:,} parameters / the platform loading them", time, 2.0, "x"))
+        rows.append((f"studio showing {size:,} parameters / the platform loading them", time, 2.0, "x",
+                     results.time_ratio_spread("BM_StudioShowProduct", "BM_PlatformLoadProduct", size)))
         rows.append((f"memory the studio holds / the platform session's, {size:,} parameters", memory, 1.5, "x"))
     for label, family in COMMANDS:
         rows.append((f"studio {label} on 100 parameters, product of {LARGE_PRODUCT:,} / of {SMALL_PRODUCT:,}",
                      _ratio(results.milliseconds(family, LARGE_PRODUCT), results.milliseconds(family, SMALL_PRODUCT)),
-                     2.0, "x"))
+                     2.0, "x", results.time_ratio_spread(family, family, LARGE_PRODUCT, SMALL_PRODUCT)))
     keystroke = results.milliseconds("BM_StudioFilterKeystroke", FILTER_SIZE)
     rows.append((f"filter keystroke at {FILTER_SIZE:,} parameters / one 60 Hz frame ({FRAME_MS:.1f} ms)",
-                 _ratio(keystroke, FRAME_MS), 1.0, "x"))
+                 _ratio(keystroke, FRAME_MS), 1.0, "x", _frame_spread(results, "BM_StudioFilterKeystroke")))
     rows.append((f"a key press to the next row at {FILTER_SIZE:,} parameters / one 60 Hz frame",
-                 _ratio(results.milliseconds("BM_StudioRowMove", FILTER_SIZE), FRAME_MS), 1.0, "x"))
+                 _ratio(results.milliseconds("BM_StudioRowMove", FILTER_SIZE), FRAME_MS), 1.0, "x",
+                 _frame_spread(results, "BM_StudioRowMove")))
     rows.append((f"all parameters shown at {FILTER_SIZE:,} / one 60 Hz frame, as a filter keystroke",
-                 _ratio(results.milliseconds("BM_StudioShowAllParameters", FILTER_SIZE), FRAME_MS), 1.0, "x"))
+                 _ratio(results.milliseconds("BM_StudioShowAllParameters", FILTER_SIZE), FRAME_MS), 1.0, "x",
+                 _frame_spread(results, "BM_StudioShowAllParameters")))
     return rows

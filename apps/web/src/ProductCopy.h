@@ -8,8 +8,8 @@
 
 #include "TextSearch.h"
 
-#include "ParameterGroups.h"
-#include "ParameterSummary.h"
+#include "Exchange/ParameterGroups.h"
+#include "Exchange/ParameterSummary.h"
 #include "Journal/Session.h"
 
 #include <nlohmann/json.hpp>
@@ -114,8 +114,8 @@ private:
   std::uint64_t _memoryBudget = 0;
   std::uint64_t _memoryUse = 0;
   std::uint64_t _generation = 1;
-  studio::ParameterGroups _groups;
-  studio::PublicationIndex _publications;
+  ParameterGroups _groups;
+  PublicationIndex _publications;
   /// The aggregations of each object, in their order.
   std::unordered_map<const QORBaseUnknown*, std::vector<QORBaseUnknown*>> _aggregationsOf;
   TextSearchIndex _index;

@@ -1,8 +1,0 @@
-// The fields of a parameter that the table edits in their cells, and that pastes and imports set.
-#pragma once
-
-namespace studio {
-
-enum class InPlaceField { Value, Title, Description };
-
-} // namespace studio
