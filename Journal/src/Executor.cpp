@@ -253,9 +253,13 @@ std::unique_ptr<Session> JournalExecutor::TakeSession() {
   return std::move(_session);
 }
 
-void JournalExecutor::Adopt(std::unique_ptr<Session> session) {
+std::string JournalExecutor::Adopt(std::unique_ptr<Session> session) {
   CloseSession();
-  if (!session) return;
+  if (!session) return "";
+  // The module's commands are what the lines run: a session opened elsewhere may be the process's
+  // first.
+  if (const qor::ModuleLoadResult& modules = LoadModulesOnce(); !modules.ok)
+    return "cannot load the modules: " + modules.message;
   _session = std::move(session);
   if (!_author.empty()) _session->SetAuthor(_author);
   _session->MakeCurrent(_front.View());
@@ -263,6 +267,7 @@ void JournalExecutor::Adopt(std::unique_ptr<Session> session) {
   _reorder.reset();
   StartRecording();
   _front.Opened(*_session);
+  return "";
 }
 
 std::string JournalExecutor::Save(const std::string& file) {

@@ -134,8 +134,9 @@ public:
   /// Runs the commands that follow on `session`, opened elsewhere (a server's product of a
   /// repository), as if a `model` line had opened it: the open session closes first, `session` is
   /// made current with the front end's view and the front end is told (Opened). What it leaves
-  /// alive is not accounted for, as for TakeSession.
-  void Adopt(std::unique_ptr<Session> session);
+  /// alive is not accounted for, as for TakeSession. "" when the lines may run, else why not (the
+  /// modules cannot be loaded).
+  std::string Adopt(std::unique_ptr<Session> session);
   /// The open session (borrowed), or null.
   Session* OpenSession() const { return _session.get(); }
 

@@ -8,13 +8,21 @@
 
 namespace zundrel::web {
 
+namespace {
+
+constexpr std::size_t kMaxEditors = 4;
+
+} // namespace
+
 Workspace::Workspace(std::shared_ptr<qor::Repository> repository, std::string author, qor::SessionSettings settings,
                      WorkspaceLimits limits, ProductCopies& copies)
     : _repository(std::move(repository)), _author(std::move(author)), _settings(std::move(settings)), _limits(limits),
       _copies(copies) {}
 
 Workspace::~Workspace() {
-  // The views end before the connection they read from; the descriptor is a copy of libpq's.
+  // The editors and views end before the connection they read from; the descriptor is a copy of
+  // libpq's.
+  _editors.clear();
   _views.clear();
   _notifications.reset();
 }
@@ -66,6 +74,26 @@ ProductView* Workspace::View(const std::string& root, std::string& error, ViewRe
   if (!copy) return nullptr;
   _views.push_front(std::make_unique<ProductView>(std::move(copy), _repository));
   return _views.front().get();
+}
+
+PageEditor* Workspace::Editor(std::uint64_t page, const std::string& root, const std::string& journalUrl,
+                              std::string& error, ViewRefusal& refusal) {
+  refusal = ViewRefusal::None;
+  if (const auto found = _editors.find(page); found != _editors.end()) {
+    if (found->second->Root() == root) return found->second.get();
+    _editors.erase(found);
+  }
+  // Each editor holds a copy of its product of its own: a session edits in a few pages at once.
+  if (_editors.size() >= kMaxEditors) {
+    refusal = ViewRefusal::TooLarge;
+    error = "this session edits in " + std::to_string(kMaxEditors) +
+            " pages already: close one of them to edit here";
+    return nullptr;
+  }
+  std::unique_ptr<PageEditor> editor = PageEditor::Open(_repository, root, _author, _settings,
+                                                        _limits.memoryPerSession, journalUrl, error, refusal);
+  if (!editor) return nullptr;
+  return (_editors[page] = std::move(editor)).get();
 }
 
 bool Workspace::Listen(boost::asio::io_context& context, std::function<void(const std::string&)> heard) {

@@ -3,6 +3,7 @@
 // commits into them. Platform thread only.
 #pragma once
 
+#include "PageEditor.h"
 #include "ProductCopies.h"
 #include "ProductView.h"
 
@@ -54,6 +55,14 @@ public:
   ProductView* OpenView(const std::string& root) const;
   std::vector<ProductView*> Views() const;
 
+  /// The editor of the session's page `page` (one of its live channels) on `root`, opened on
+  /// first use with a copy of the product of its own; null with `error` and `refusal`. Its journal
+  /// names the repository `journalUrl`.
+  PageEditor* Editor(std::uint64_t page, const std::string& root, const std::string& journalUrl, std::string& error,
+                     ViewRefusal& refusal);
+  /// Ends the editor of `page` (the page closed): its command ends and its copy goes.
+  void CloseEditor(std::uint64_t page) { _editors.erase(page); }
+
   /// Listens for the repository's notifications (PostgreSQL) on `context`: `heard` is called with
   /// each root committed to elsewhere. False where the store cannot tell (SQLite): the views are
   /// then asked for their head on a timer.
@@ -72,6 +81,7 @@ private:
   ProductCopies& _copies;
   /// Most recently used first.
   std::list<std::unique_ptr<ProductView>> _views;
+  std::map<std::uint64_t, std::unique_ptr<PageEditor>> _editors;
   std::unique_ptr<boost::asio::posix::stream_descriptor> _notifications;
   std::function<void(const std::string&)> _heard;
 };
