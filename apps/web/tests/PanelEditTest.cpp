@@ -16,9 +16,10 @@ namespace {
 
 using nlohmann::json;
 
-/// Plate with a length of at most 100 mm.
+/// Plate with a length of at most 100 mm, whose parameters may be reordered.
 const std::string kLimitedPlate = R"({
   "format": "zundrel-model", "version": 1,
+  "settings": {"parameterReorder": true},
   "root": {
     "id": "Plate", "title": "Plate",
     "parameters": [
@@ -268,6 +269,25 @@ TEST_F(PanelEdit, RunsOnlyTheUsersCommandsAndEvents) {
   EXPECT_TRUE(answer["steps"][2].contains("refused"));
   EXPECT_TRUE(answer["running"]);
   EXPECT_DOUBLE_EQ(StoredLength("Plate/Length"), 0.0125);
+}
+
+TEST_F(PanelEdit, MovesAndSortsAsTheStudioDoesAndSaysWhyNot) {
+  LivePage page(*_server);
+  ASSERT_TRUE(page.Open());
+  json answer = page.Ask(json{{"type", "move"}, {"path", "Plate/Width"}, {"up", true}});
+  ASSERT_TRUE(answer.contains("settled")) << answer.dump();
+  EXPECT_EQ(answer["settled"]["result"], "committed");
+  EXPECT_EQ(answer["settled"]["revision"], 2);
+  answer = page.Ask(json{{"type", "move"}, {"path", "Plate/Width"}, {"up", true}});
+  EXPECT_NE(answer["steps"].back().value("refused", "").find("already first"), std::string::npos) << answer.dump();
+  EXPECT_FALSE(answer.contains("settled"));
+  answer = page.Run({{"select", "Plate/Length"}, {"reorder", "auto", "Title"}});
+  ASSERT_TRUE(answer.contains("settled")) << answer.dump();
+  EXPECT_EQ(answer["settled"]["result"], "committed");
+  EXPECT_EQ(answer["settled"]["revision"], 3);
+  std::string error;
+  const auto repository = OpenRepository(_url, qor::Repository::OpenMode::Existing);
+  EXPECT_EQ(repository->Head("Plate", error), 3) << error;
 }
 
 } // namespace
