@@ -5,8 +5,12 @@
 // committed whole or refused with the conflict's message; at the end the product must equal the
 // accepted revisions applied in order (no revision lost, none made twice). Prints the latency of an
 // edit (panel opened to OK answered), p50 and p99, and exits 1 when anything did not hold.
+// With --viewers N, N sessions instead read the product's first rows, and the heap they hold is
+// compared with one session's: they share one copy of it, so it must stay under twice as much.
 //
 //   zundrel_web_load [--clients 50] [--edits 1000] [--parameters 100]
+//   zundrel_web_load --viewers 100 --parameters 100000
+#include "HeapUse.h"
 #include "WebServer.h"
 
 #include "Platform/ProductModel.h"
@@ -47,6 +51,7 @@ struct Options {
   int clients = 50;
   int edits = 1000;
   int parameters = 100;
+  int viewers = 0;
 };
 
 std::string ModelOf(int parameters) {
@@ -115,7 +120,6 @@ public:
     return json{{"error", error.message()}};
   }
 
-private:
   static http::response<http::string_body> Get(unsigned short port, const std::string& target,
                                                const std::string& cookie, beast::error_code& error) {
     boost::asio::io_context io;
@@ -140,6 +144,8 @@ private:
     const auto response = Get(port, "/api/session", cookie, error);
     return json::parse(response.body(), nullptr, false).value("csrf", "");
   }
+
+private:
 
   boost::asio::io_context _io;
   std::unique_ptr<websocket::stream<beast::tcp_stream>> _socket;
@@ -185,6 +191,30 @@ double Percentile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());
   const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
   return values[at];
+}
+
+/// The heap held by `viewers` sessions reading the first rows of the product, against one's.
+int MeasureViewers(zundrel::web::WebServer& server, const std::string& startTarget, const Options& options) {
+  std::vector<std::string> cookies;
+  std::uint64_t before = zundrel::web::HeapInUse();
+  std::uint64_t one = 0;
+  for (int viewer = 0; viewer < options.viewers; ++viewer) {
+    beast::error_code error;
+    const std::string cookie = Page::SignIn(server.Port(), startTarget, error);
+    const auto rows = Page::Get(server.Port(), "/api/rows?root=Load&from=0&count=200", cookie, error);
+    if (error || rows.result() != http::status::ok) {
+      std::cout << "  not held: viewer " << viewer << " could not read the rows: " << rows.body() << "\n";
+      return 1;
+    }
+    cookies.push_back(cookie);
+    if (viewer == 0) one = zundrel::web::HeapInUse() - before;
+  }
+  const std::uint64_t all = zundrel::web::HeapInUse() - before;
+  const double ratio = one ? static_cast<double>(all) / static_cast<double>(one) : 0;
+  std::cout << "web viewers: " << options.viewers << " sessions on one product of " << options.parameters
+            << " parameters hold " << all / (1u << 20) << " MiB, one holds " << one / (1u << 20) << " MiB: " << ratio
+            << " times as much (goal: at most 2)\n";
+  return ratio <= 2.0 ? 0 : 1;
 }
 
 /// The product as the accepted edits, applied in the order of their revisions, leave it.
@@ -235,6 +265,7 @@ int main(int argc, char** argv) {
     if (name == "--clients") options.clients = value;
     else if (name == "--edits") options.edits = value;
     else if (name == "--parameters") options.parameters = value;
+    else if (name == "--viewers") options.viewers = value;
     else {
       std::cerr << "zundrel_web_load: no option " << name << "\n";
       return 2;
@@ -267,7 +298,7 @@ int main(int argc, char** argv) {
     settings.listen = tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
     settings.site = platform.resourceDir / "web";
     settings.author = "load";
-    settings.sessions.sessions = static_cast<std::size_t>(options.clients) + 1;
+    settings.sessions.sessions = static_cast<std::size_t>(std::max(options.clients, options.viewers)) + 1;
     zundrel::web::WebServer server;
     std::string error;
     if (!server.Start(settings, error)) {
@@ -277,6 +308,13 @@ int main(int argc, char** argv) {
     }
     std::thread serving([&server] { server.Run(false); });
     const std::string startTarget = server.StartAddress().substr(server.Origin().size());
+    if (options.viewers > 0) {
+      status = MeasureViewers(server, startTarget, options);
+      server.Stop();
+      serving.join();
+      std::filesystem::remove_all(folder);
+      return status;
+    }
 
     Tally tally;
     const auto start = std::chrono::steady_clock::now();
