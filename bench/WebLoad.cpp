@@ -1,7 +1,8 @@
 // Many pages editing one product through the module's panel at once, over loopback: a zundrel serve
 // in this process on an SQLite repository of its own, and clients that each sign in as a browser
 // session, open the live channel and make edits as a page does (the panel opened and typed into in
-// one message, OK in the next, so that other sessions' commits fall in between). Every OK must be
+// one message, OK in the next, so that other sessions' commits fall in between), each at most 20 a
+// second as the server's limit on a page's messages allows. Every OK must be
 // committed whole or refused with the conflict's message; at the end the product must equal the
 // accepted revisions applied in order (no revision lost, none made twice). Prints the latency of an
 // edit (panel opened to OK answered), p50 and p99, and exits 1 when anything did not hold.
@@ -156,7 +157,11 @@ private:
 void Edit(Page& page, int client, const Options& options, Tally& tally) {
   std::mt19937 random(static_cast<unsigned>(client) + 1);
   std::uniform_int_distribution<int> which(0, options.parameters - 1);
+  // A page is held to 50 messages a second; an edit is two of them, so each page starts one at most
+  // every 50 ms, and the edits of all the pages together are what the server answers as fast as it can.
+  const auto paced = std::chrono::steady_clock::now();
   for (int at = 0; at < options.edits; ++at) {
+    std::this_thread::sleep_until(paced + at * std::chrono::milliseconds(50));
     const int parameter = which(random);
     // Unique to this edit, so that the final product tells which edit it holds.
     const int millimetres = 2 + client * options.edits + at;
