@@ -4,7 +4,8 @@ python3-selenium and chromium-driver) on a zundrel serve this test starts on a r
 
 Signs in with the start-up address, filters, reads a parameter's history and reverts it while a
 second browser session sees the change come in live; edits through the module's panel (a refused
-value, then a good one, seen live by another session) and has a conflicting edit refused; shows
+value, then a good one, seen live by another session), has a conflicting edit refused and replays
+the page's saved journal on a copy of the repository; shows
 markup as text; scrolls a long list by the keyboard. Takes the pictures of docs/web.md (docs/web-*.png through --screenshots).
 
 Chromium and ChromeDriver are found on PATH, or named by ZUNDREL_CHROMIUM and
@@ -116,6 +117,9 @@ class Served:
 def browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = ARGS.chromium
+    # What a page saves (its journal) goes to the profile's folder, without asking.
+    options.add_experimental_option('prefs', {'download.default_directory': os.path.join(profile, 'downloads'),
+                                              'download.prompt_for_download': False})
     flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
              '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile, '--window-size=1400,860',
              '--lang=en-US']
@@ -142,7 +146,9 @@ class BrowserTest(unittest.TestCase):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def open_browser(self):
-        made = browser(tempfile.mkdtemp(dir=self.folder, prefix='profile-'))
+        profile = tempfile.mkdtemp(dir=self.folder, prefix='profile-')
+        made = browser(profile)
+        made.downloads = os.path.join(profile, 'downloads')
         self.browsers.append(made)
         return made
 
@@ -284,6 +290,25 @@ class BrowserTest(unittest.TestCase):
         history = self.served.run(['history', self.served.url, 'Plate/Width'])
         self.assertIn('value: 0.02 \u2192 0.032', history)
         self.assertNotIn('0.031', history)
+
+        # The page's journal, saved, replays on a copy of the repository as it was when it began.
+        alice.find_element(By.ID, 'journal').click()
+        saved = os.path.join(alice.downloads, 'Plate.zjl')
+        self.wait(alice, lambda d: os.path.exists(saved), 'the journal saved')
+        with open(saved, encoding='utf-8') as journal:
+            text = journal.read()
+        self.assertIn('type PlmParamValueEditor 150\nfinish PlmParamValueEditor\nok\n'
+                      'type PlmParamValueEditor 20\nfinish PlmParamValueEditor\nok\n', text)
+        replay = os.path.join(self.folder, 'replay')
+        os.makedirs(replay)
+        with open(os.path.join(replay, 'plate.zmodel.json'), 'w', encoding='utf-8') as model:
+            model.write(panel_model())
+        self.served.run(['import', os.path.join(replay, 'plate.zmodel.json'), 'sqlite:' + os.path.join(replay, 'copy.db')])
+        with open(os.path.join(replay, 'page.zjl'), 'w', encoding='utf-8') as journal:
+            journal.write(text.replace(f'model {self.served.url}#Plate', 'model sqlite:copy.db#Plate'))
+        self.served.run(['replay', os.path.join(replay, 'page.zjl')])
+        copied = self.served.run(['history', 'sqlite:' + os.path.join(replay, 'copy.db'), 'Plate/Length'])
+        self.assertIn('value: 0.0125 \u2192 0.02', copied)
 
     def test_markup_in_a_title_shows_as_text(self):
         page = self.signed_in_browser()
