@@ -5,8 +5,8 @@ python3-selenium and chromium-driver) on a zundrel serve this test starts on a r
 Signs in with the start-up address, filters, reads a parameter's history and reverts it while a
 second browser session sees the change come in live; edits through the module's panel (a refused
 value, then a good one, seen live by another session), has a conflicting edit refused and replays
-the page's saved journal on a copy of the repository; shows
-markup as text; scrolls a long list by the keyboard. Takes the pictures of docs/web.md (docs/web-*.png through --screenshots).
+the page's saved journal on a copy of the repository; shows markup as text; scrolls a long list by
+the keyboard. Takes the pictures of docs/web.md (docs/web-*.png through --screenshots).
 
 Chromium and ChromeDriver are found on PATH, or named by ZUNDREL_CHROMIUM and
 ZUNDREL_CHROMEDRIVER; without them the test fails (it is never skipped).
