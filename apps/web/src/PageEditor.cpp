@@ -1,6 +1,8 @@
 // A page's commands on a copy of its own of the product, run as journal lines through the executor.
 #include "PageEditor.h"
 
+#include "HeapUse.h"
+
 #include "Exchange/ParameterSummary.h"
 #include "StudioSession.h"
 
@@ -88,6 +90,7 @@ std::unique_ptr<PageEditor> PageEditor::Open(const std::shared_ptr<qor::Reposito
                                              const qor::SessionSettings& settings, std::uint64_t budget,
                                              const std::string& journalUrl, std::string& error,
                                              ViewRefusal& refusal) {
+  const std::uint64_t before = HeapInUse();
   std::unique_ptr<qor::RepositoryProduct> hold;
   std::unique_ptr<qor::Product> product = LoadWithin(repository, root, budget, hold, error, refusal);
   if (!product) return nullptr;
@@ -95,11 +98,20 @@ std::unique_ptr<PageEditor> PageEditor::Open(const std::shared_ptr<qor::Reposito
   editor->_startRevision = hold->Revision();
   editor->_journalUrl = journalUrl;
   std::unique_ptr<Session> session = Session::Take(std::move(product), settings, std::move(hold));
+  // Measured before the executor loads the modules, which are the process's, not the page's.
+  const std::uint64_t loaded = HeapInUse();
+  editor->_memoryUse = loaded > before ? loaded - before : 0;
   session->SetAuthor(author);
   editor->_executor.SetAuthor(author);
   error = editor->_executor.Adopt(std::move(session));
   if (!error.empty()) {
     refusal = ViewRefusal::Unavailable;
+    return nullptr;
+  }
+  // A load quicker than the guard's look still counts.
+  if (budget != 0 && editor->_memoryUse > budget) {
+    refusal = ViewRefusal::TooLarge;
+    error = ProductCopy::TooLargeMessage(root, budget);
     return nullptr;
   }
   editor->_lines.push_back("locale " + qor::QuoteWord(settings.locale.empty() ? "en" : settings.locale));

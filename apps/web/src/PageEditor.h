@@ -40,6 +40,8 @@ public:
   PageEditor& operator=(const PageEditor&) = delete;
 
   const std::string& Root() const { return _root; }
+  /// What the page's copy of the product held on the heap when it was loaded.
+  std::uint64_t MemoryUse() const { return _memoryUse; }
 
   /// Runs `commands`, each the words of a journal line (`["select", "Plate/Length"]`, `["edit"]`,
   /// `["type", "PlmParamValueEditor", "125"]`...), in order, up to the first that is refused.
@@ -78,6 +80,7 @@ private:
   JournalExecutor _executor;
   std::vector<std::string> _lines;
   std::int64_t _startRevision = 0;
+  std::uint64_t _memoryUse = 0;
   /// What the last settled stretch did, for the answer; and the subject's row before it began.
   std::optional<nlohmann::json> _settled;
   nlohmann::json _subjectBefore;

@@ -49,18 +49,25 @@ ProductView* Workspace::View(const std::string& root, std::string& error, ViewRe
   }
   while (!_views.empty() && _views.size() >= _limits.productsPerSession)
     _views.pop_back();
-  // What the session's other products hold is not the new one's to use.
+  // What the session's other products hold is not the new one's to use; nor what its pages'
+  // editors hold, which stay while their pages are open.
   std::uint64_t budget = _limits.memoryPerSession;
   if (budget != 0) {
     std::uint64_t held = 0;
     for (const std::unique_ptr<ProductView>& view : _views)
       held += view->MemoryUse();
-    // Too little left: the others are closed first, the new one has the whole budget.
-    if (held >= budget / 2) {
+    const std::uint64_t editing = EditorsMemory();
+    // Too little left: the others are closed first, the new one has what the editors leave.
+    if (editing + held >= budget / 2) {
       _views.clear();
       held = 0;
     }
-    budget -= held;
+    if (editing >= budget) {
+      refusal = ViewRefusal::TooLarge;
+      error = ProductCopy::TooLargeMessage(root, budget) + "; the pages that edit hold the rest";
+      return nullptr;
+    }
+    budget -= editing + held;
   }
   // Asked through the session's own connection: a copy is shared only at a revision this user
   // can read (a product that is not there, or not this user's to read, is refused by the load).
@@ -90,10 +97,29 @@ PageEditor* Workspace::Editor(std::uint64_t page, const std::string& root, const
             " pages already: close one of them to edit here";
     return nullptr;
   }
-  std::unique_ptr<PageEditor> editor = PageEditor::Open(_repository, root, _author, _settings,
-                                                        _limits.memoryPerSession, journalUrl, error, refusal);
+  // The session's budget, less what its other editors hold (its views give way: they are read
+  // again when needed).
+  std::uint64_t budget = _limits.memoryPerSession;
+  if (budget != 0) {
+    const std::uint64_t editing = EditorsMemory();
+    if (editing >= budget) {
+      refusal = ViewRefusal::TooLarge;
+      error = ProductCopy::TooLargeMessage(root, budget) + "; the session's other pages that edit hold it all";
+      return nullptr;
+    }
+    budget -= editing;
+  }
+  std::unique_ptr<PageEditor> editor =
+      PageEditor::Open(_repository, root, _author, _settings, budget, journalUrl, error, refusal);
   if (!editor) return nullptr;
   return (_editors[page] = std::move(editor)).get();
+}
+
+std::uint64_t Workspace::EditorsMemory() const {
+  std::uint64_t held = 0;
+  for (const auto& [page, editor] : _editors)
+    held += editor->MemoryUse();
+  return held;
 }
 
 bool Workspace::Listen(boost::asio::io_context& context, std::function<void(const std::string&)> heard) {

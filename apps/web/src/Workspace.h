@@ -62,6 +62,8 @@ public:
                      ViewRefusal& refusal);
   /// Ends the editor of `page` (the page closed): its command ends and its copy goes.
   void CloseEditor(std::uint64_t page) { _editors.erase(page); }
+  /// What the editors' copies hold, out of the session's memory.
+  std::uint64_t EditorsMemory() const;
 
   /// Listens for the repository's notifications (PostgreSQL) on `context`: `heard` is called with
   /// each root committed to elsewhere. False where the store cannot tell (SQLite): the views are

@@ -5,6 +5,8 @@
 // the page ran replays with `zundrel replay`.
 #include "WebTestSupport.h"
 
+#include "HeapUse.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -209,6 +211,55 @@ TEST_F(PanelEdit, MovesAndSortsAsTheStudioDoesAndSaysWhyNot) {
   std::string error;
   const auto repository = OpenRepository(_url, qor::Repository::OpenMode::Existing);
   EXPECT_EQ(repository->Head("Plate", error), 3) << error;
+}
+
+TEST(PanelEditMemory, PagesThatEditShareTheSessionsMemoryAndTheRefusalSaysSo) {
+  Scratch folder;
+  const std::string url = "sqlite:" + (folder.Path() / "team.db").string();
+  Import(url, LargeModel(4000));
+  ServeSettings settings;
+  settings.url = url;
+  {
+    // What the process loads once for its first panel is not a page's.
+    ServedRepository warming(settings);
+    LivePage page(warming, "Large");
+    ASSERT_TRUE(page.Open());
+    ASSERT_TRUE(page.Run({{"select", "Large/P1"}, {"edit"}, {"cancel"}}).contains("steps"));
+  }
+  // What one copy of the product holds in this build (a sanitizer's allocator holds more).
+  std::uint64_t copy = 0;
+  {
+    std::shared_ptr<qor::Repository> repository = OpenRepository(url, qor::Repository::OpenMode::Existing);
+    std::unique_ptr<qor::RepositoryProduct> hold;
+    std::string error;
+    const std::uint64_t before = HeapInUse();
+    std::unique_ptr<qor::Product> product = repository->Load("Large", hold, error);
+    ASSERT_NE(product, nullptr) << error;
+    copy = HeapInUse() - before;
+  }
+  // Room for two copies of the product and a half, what a page holds beside its copy counted.
+  settings.workspaces.memoryPerSession = copy * 5 / 2;
+  ServedRepository server(settings);
+  ASSERT_TRUE(server.Started()) << server.Error();
+  const std::string cookie = server.SignIn();
+  std::vector<std::unique_ptr<LivePage>> pages;
+  std::string refusal;
+  for (int opened = 0; opened < 4 && refusal.empty(); ++opened) {
+    pages.push_back(std::make_unique<LivePage>(server, cookie, "Large"));
+    ASSERT_TRUE(pages.back()->Open());
+    const json answer = pages.back()->Run({{"select", "Large/P1"}, {"edit"}});
+    if (opened == 0) {
+      ASSERT_FALSE(answer.contains("error")) << answer.dump();
+      EXPECT_TRUE(answer["running"]);
+    }
+    refusal = answer.value("error", "");
+  }
+  EXPECT_NE(refusal.find("--session-memory"), std::string::npos) << refusal;
+  // Another session has a budget of its own.
+  LivePage other(server, "Large");
+  ASSERT_TRUE(other.Open());
+  const json answer = other.Run({{"select", "Large/P2"}});
+  EXPECT_FALSE(answer.contains("error")) << answer.dump();
 }
 
 } // namespace
