@@ -320,6 +320,11 @@
   document.getElementById('move-down').addEventListener('click', () => onCurrent('down'));
   document.getElementById('sort').addEventListener('click', () => onCurrent('sort'));
   document.getElementById('journal').addEventListener('click', saveJournal);
+  // The module's panels speak the language chosen from the next one on, from the same catalogs.
+  const language = document.getElementById('language');
+  language.addEventListener('change', () => {
+    panels.run([['locale', language.value]]).catch((error) => tell([error.message]));
+  });
   document.getElementById('rows').addEventListener('dblclick', () => onCurrent('edit'));
   grid.addEventListener('keydown', (event) => {
     const key = event.key.toLowerCase();
@@ -365,6 +370,7 @@
 
   try {
     session = await Zundrel.showSession();
+    if (session.locale === 'fr') language.value = 'fr';
     if (!root) throw new Error('No product named: open one from the list of products.');
     const product = await Zundrel.read('/api/product', {root});
     document.title = `${product.name} · Zundrel`;

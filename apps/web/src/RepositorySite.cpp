@@ -328,6 +328,7 @@ void RepositorySite::Api(Call& call) {
                                        {"store", IsSqlite() ? "sqlite" : "postgresql"},
                                        {"repository", qor::MaskPassword(_config.repository.url)},
                                        {"csrf", session->csrf},
+                                       {"locale", _config.settings.locale.empty() ? "en" : _config.settings.locale},
                                        {"signOut", !IsSqlite()}},
                                   call.version));
   const std::string root = call.Query("root");

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace zundrel::web::testing {
 namespace {
@@ -211,6 +212,26 @@ TEST_F(PanelEdit, MovesAndSortsAsTheStudioDoesAndSaysWhyNot) {
   std::string error;
   const auto repository = OpenRepository(_url, qor::Repository::OpenMode::Existing);
   EXPECT_EQ(repository->Head("Plate", error), 3) << error;
+}
+
+TEST_F(PanelEdit, DrawsThePanelInTheLanguageChosen) {
+  LivePage page(*_server);
+  ASSERT_TRUE(page.Open());
+  std::map<std::string, json> frames;
+  for (const std::string locale : {"en", "fr"}) {
+    const json answer = page.Run({{"locale", locale}, {"select", "Plate/Length"}, {"edit"}});
+    ASSERT_EQ(answer["panel"]["frames"].size(), 1u) << answer.dump();
+    frames[locale] = answer["panel"]["frames"][0];
+    EXPECT_FALSE(page.Run({{"cancel"}})["running"]);
+  }
+  // The same controls, by the same names, with the catalogs' texts of each language.
+  EXPECT_NE(frames["en"]["title"], frames["fr"]["title"]);
+  const json* en = FindControl(frames["en"], "MaximalValueChkBox");
+  const json* fr = FindControl(frames["fr"], "MaximalValueChkBox");
+  ASSERT_TRUE(en && fr);
+  EXPECT_EQ((*en)["label"], "Upper limit");
+  EXPECT_NE((*fr)["label"], (*en)["label"]);
+  EXPECT_FALSE((*fr)["label"].get<std::string>().empty());
 }
 
 TEST(PanelEditMemory, PagesThatEditShareTheSessionsMemoryAndTheRefusalSaysSo) {

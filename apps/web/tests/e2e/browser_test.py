@@ -25,7 +25,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ARGS = None
 # How long a page may take to show what a test waits for (a sanitized or busy machine is slow).
@@ -239,6 +239,14 @@ class BrowserTest(unittest.TestCase):
         field.send_keys(Keys.CONTROL, 'a')
         field.send_keys(text)
 
+    def panel_title_of(self, page):
+        """Opens the current row's panel, reads its title, and leaves it with Escape."""
+        page.find_element(By.ID, 'grid').send_keys(Keys.CONTROL, 'e')
+        title = self.panel(page).find_element(By.TAG_NAME, 'h2').text
+        page.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.wait(page, lambda d: not d.find_elements(By.CSS_SELECTOR, 'dialog.panel'), 'the panel cancelled')
+        return title
+
     def test_edit_through_the_panel_seen_live_and_a_conflict_refused(self):
         alice = self.signed_in_browser()
         bob = self.signed_in_browser()
@@ -290,6 +298,13 @@ class BrowserTest(unittest.TestCase):
         history = self.served.run(['history', self.served.url, 'Plate/Width'])
         self.assertIn('value: 0.02 \u2192 0.032', history)
         self.assertNotIn('0.031', history)
+
+        # The panels in French, from the same catalogs; Escape cancels, as in the studio.
+        english = self.panel_title_of(alice)
+        Select(alice.find_element(By.ID, 'language')).select_by_value('fr')
+        french = self.panel_title_of(alice)
+        self.assertTrue(french)
+        self.assertNotEqual(french, english)
 
         # The page's journal, saved, replays on a copy of the repository as it was when it began.
         alice.find_element(By.ID, 'journal').click()
