@@ -173,13 +173,27 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 std::string FormatShortest(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  if (value == 0.0) return "0";
+  return FormatShortest(value, {});
+}
+
+std::string FormatShortest(double value, std::string_view suffix) {
+  std::string_view number;
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (error != std::errc()) return "nan";
-  return std::string(buffer, end);
+  if (std::isnan(value)) {
+    number = "nan";
+  } else if (std::isinf(value)) {
+    number = value > 0 ? "inf" : "-inf";
+  } else if (value == 0.0) {
+    number = "0";
+  } else {
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    number = error != std::errc() ? std::string_view("nan") : std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+  }
+  std::string text;
+  text.reserve(number.size() + suffix.size());
+  text += number;
+  text += suffix;
+  return text;
 }
 
 bool EndsWithUnitSymbol(std::string_view text) {
