@@ -181,9 +181,11 @@ std::size_t FormulaCommands::Recompute(std::span<ModelParameter* const> order,
   std::size_t written = 0;
   for (std::size_t place = 0; place < order.size(); ++place) {
     ModelParameter* parameter = order[place];
-    // A long recompute finds each formula's entry in a table far larger than the cache, one miss
-    // each: those of the formulas a few places ahead are fetched meanwhile.
+    // A long recompute finds each formula's entry in a table far larger than the cache, and its
+    // steps in blocks of their own, a miss each: those of the formulas a few places ahead are
+    // fetched meanwhile, the steps once the entry's place has come in.
     if (place + kAhead < order.size()) _formulas.Prefetch(*order[place + kAhead]);
+    if (place + kAhead / 2 < order.size()) _formulas.PrefetchFormula(*order[place + kAhead / 2]);
     StoredValue value;
     formula::FormulaError error;
     std::span<const formula::Reference> references;

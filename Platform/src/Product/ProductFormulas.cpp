@@ -400,6 +400,10 @@ std::uint32_t ProductFormulas::NoteOf(const ModelParameter& parameter) const {
   return entry && entry->noteRound == _noteRound ? entry->note : formula::KeyIndex::kNone;
 }
 
+void ProductFormulas::PrefetchFormula(const ModelParameter& parameter) const {
+  if (const Entry* entry = Find(parameter); entry && entry->compiled) entry->compiled->Prefetch();
+}
+
 FormulaStanding ProductFormulas::Standing(const ModelParameter& parameter) const {
   FormulaStanding standing;
   if (!HasFormula(parameter)) return standing;

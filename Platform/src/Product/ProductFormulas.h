@@ -82,6 +82,8 @@ public:
   /// Starts bringing in what Evaluate reads first for the parameter: a recompute, which knows its
   /// order, asks for the formulas a few places ahead.
   void Prefetch(const ModelParameter& parameter) const;
+  /// Then, once its entry's place is at hand (a few formulas later), what its formula reads.
+  void PrefetchFormula(const ModelParameter& parameter) const;
 
   /// A recompute's notes, one number a formula (what it came from), kept in the formulas' own
   /// entries for the one recompute: a table of its own, as large as the recompute, would cost it a
