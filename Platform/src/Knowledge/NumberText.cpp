@@ -172,23 +172,28 @@ std::string FormatFixed(double value, int decimals) {
   return std::string(text);
 }
 
+namespace {
+
+/// The shortest text of `value`, in `buffer` when it is not one of the fixed words.
+std::string_view ShortestText(double value, char (&buffer)[64]) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (value == 0.0) return "0";
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (error != std::errc()) return "nan";
+  return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+} // namespace
+
 std::string FormatShortest(double value) {
-  return FormatShortest(value, {});
+  char buffer[64];
+  return std::string(ShortestText(value, buffer));
 }
 
 std::string FormatShortest(double value, std::string_view suffix) {
-  std::string_view number;
   char buffer[64];
-  if (std::isnan(value)) {
-    number = "nan";
-  } else if (std::isinf(value)) {
-    number = value > 0 ? "inf" : "-inf";
-  } else if (value == 0.0) {
-    number = "0";
-  } else {
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    number = error != std::errc() ? std::string_view("nan") : std::string_view(buffer, static_cast<std::size_t>(end - buffer));
-  }
+  const std::string_view number = ShortestText(value, buffer);
   std::string text;
   text.reserve(number.size() + suffix.size());
   text += number;
