@@ -35,6 +35,10 @@ void JsonTextWriter::End() {
     _out.append(kIndent * _open.size(), ' ');
   }
   _out += closed.array ? ']' : '}';
+  if (_drain && _out.size() >= kPieceBytes) {
+    if (!_drain(_out)) throw DrainStopped{};
+    _out.clear();
+  }
 }
 
 void JsonTextWriter::NextMember() {

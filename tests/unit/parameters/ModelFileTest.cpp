@@ -676,6 +676,43 @@ TEST_F(AtomicSave, ASaveThatFailsMidwayLeavesTheOldFileWhole) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"bracket.zmodel.json"}) << "the temporary file is removed";
 }
 
+/// A large product is written to the file a piece at a time: the file is the text byte for byte,
+/// and a write refused after the first pieces still leaves the old file whole.
+TEST_F(AtomicSave, ALargeProductIsSavedInPiecesWholeOrNotAtAll) {
+  std::string entries;
+  for (int i = 0; i < 4000; ++i) {
+    entries += (i ? ", " : "") + std::string(R"({"id": "P)") + std::to_string(i) +
+               R"(", "type": "LengthParameter", "title": ")" + std::string(1000, 'a' + i % 26) + R"(", "value": 0.)" +
+               std::to_string(i) + "}";
+  }
+  std::string error;
+  const std::unique_ptr<Product> large = Product::LoadFromText(ModelWith(entries), "large.zmodel.json", error);
+  ASSERT_TRUE(large) << error;
+  const std::string text = large->ToText();
+  ASSERT_GT(text.size(), std::size_t{3} << 20);
+  ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "large.zmodel.json";
+  ASSERT_TRUE(large->Save(file, error)) << error;
+  EXPECT_EQ(ReadFile(file), text);
+
+  const std::string old = ModelWith(R"({"id": "Length", "type": "LengthParameter", "value": 0.1})");
+  std::ofstream(file, std::ios::trunc) << old;
+  // A file may grow to two pieces and a half: the third piece is refused.
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 5 << 19;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool savedOk = large->Save(file, error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(savedOk);
+  EXPECT_EQ(error.rfind(file.string() + ": cannot save (writing: ", 0), 0u) << error;
+  EXPECT_EQ(ReadFile(file), old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"large.zmodel.json"}) << "the temporary file is removed";
+}
+
 TEST_F(AtomicSave, ASaveIntoAMissingFolderIsReportedAndWritesNothing) {
   ScratchFolder folder;
   std::filesystem::path file = folder.Path() / "missing" / "bracket.zmodel.json";
