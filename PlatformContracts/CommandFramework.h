@@ -1,6 +1,6 @@
 // What the module may use of the platform's application framework: the object model, the dialog
-// engine, the UI toolkit with introspection, message catalogs, selection and the edit and reorder
-// interfaces.
+// engine, the UI toolkit with introspection, message catalogs, selection, the edit and reorder
+// interfaces, and the commands a module offers in a front end's menus.
 #pragma once
 
 #include "Framework/QORBaseUnknown.h"
@@ -14,4 +14,5 @@
 #include "Framework/QORSelection.h"
 #include "Framework/QORStrings.h"
 #include "Framework/QORTypes.h"
+#include "Framework/QORUserCommands.h"
 #include "Framework/QORVid.h"

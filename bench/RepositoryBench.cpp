@@ -76,7 +76,9 @@ std::shared_ptr<qor::Repository> ImportInto(const std::string& url, const std::s
   std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
   std::shared_ptr<qor::Repository> repository =
       address ? qor::Repository::Open(*address, qor::Repository::OpenMode::Create, error) : nullptr;
-  if (!repository || !repository->Import(*product, "bench", error)) return nullptr;
+  // The repository's own author: the user name on SQLite, the login on PostgreSQL (which refuses
+  // any other name).
+  if (!repository || !repository->Import(*product, "", error)) return nullptr;
   return repository;
 }
 
@@ -110,18 +112,19 @@ public:
     if (sqlite3_open_v2(file.c_str(), &_database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
         !Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL") ||
         !Execute("PRAGMA foreign_keys=ON") ||
-        !Prepare(_revision, "INSERT INTO revisions (root, revision, author, committed_at, command) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5)") ||
-        !Prepare(_node, "UPDATE nodes SET entry = ?3, version = ?4 WHERE root = ?1 AND path = ?2") ||
+        !Prepare(_revision, "INSERT INTO revisions (root, revision, line, parent, author, login, committed_at, "
+                            "command) VALUES (?1, ?2, '', ?2 - 1, ?3, ?3, ?4, ?5)") ||
+        !Prepare(_node, "UPDATE nodes SET entry = ?3, version = ?4 WHERE root = ?1 AND line = '' AND path = ?2") ||
         !Prepare(_change, "INSERT INTO changes (root, revision, seq, kind, path, old_state, new_state) "
                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)") ||
         !Prepare(_write, "INSERT INTO writes (root, revision, seq, path, operation, arguments, result) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)") ||
-        !Prepare(_head, "UPDATE products SET head = ?2 WHERE root = ?1"))
+        !Prepare(_head, "UPDATE lines SET head = ?2 WHERE root = ?1 AND name = ''") ||
+        !Prepare(_last, "UPDATE products SET last_revision = ?2 WHERE root = ?1"))
       error = _database ? sqlite3_errmsg(_database) : "cannot open the plain database";
   }
   ~PlainTransaction() {
-    for (sqlite3_stmt* statement : {_revision, _node, _change, _write, _head})
+    for (sqlite3_stmt* statement : {_revision, _node, _change, _write, _head, _last})
       sqlite3_finalize(statement);
     sqlite3_close_v2(_database);
   }
@@ -129,7 +132,8 @@ public:
   PlainTransaction& operator=(const PlainTransaction&) = delete;
 
   /// The rows a revision that changes one parameter writes: the revision, the parameter's row, its
-  /// change row, its write records and the product's head; in one transaction.
+  /// change row, its write records, the line's head and the product's last revision; in one
+  /// transaction.
   struct Rows {
     std::string root;
     std::string path;
@@ -176,10 +180,11 @@ public:
                sqlite3_bind_int64(statement, 7, 0);
              });
     }
-    done = done && Step(_head, [&](sqlite3_stmt* statement) {
-             Bind(statement, 1, rows.root);
-             sqlite3_bind_int64(statement, 2, revision);
-           });
+    for (sqlite3_stmt* head : {_head, _last})
+      done = done && Step(head, [&](sqlite3_stmt* statement) {
+               Bind(statement, 1, rows.root);
+               sqlite3_bind_int64(statement, 2, revision);
+             });
     done = done && Execute("COMMIT");
     const double seconds = SecondsSince(start);
     if (!done) {
@@ -218,6 +223,7 @@ private:
   sqlite3_stmt* _change = nullptr;
   sqlite3_stmt* _write = nullptr;
   sqlite3_stmt* _head = nullptr;
+  sqlite3_stmt* _last = nullptr;
 };
 
 /// The last revision's rows as the repository wrote them, read back from its file, so that the
@@ -280,7 +286,7 @@ double CommitOneEdit(bench::BenchProduct& edited, qor::RepositoryProduct& hold, 
     return -1.0;
   }
   const qor::ProductChange change = recording.Finish();
-  const qor::CommitInfo info{"bench", "QORPLMParmEditCmd", qor::FactsSince(firstFact), {}};
+  const qor::CommitInfo info{"", "QORPLMParmEditCmd", qor::FactsSince(firstFact), {}};
   const Clock::time_point start = Clock::now();
   const qor::CommitOutcome outcome = hold.Commit(product, change, info);
   const double seconds = SecondsSince(start);

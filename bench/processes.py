@@ -240,7 +240,8 @@ def journal(machine, name, model, path, edits):
 
 
 def replay(machine, journal_file):
-    return machine.zundrel("--quiet", "--author", "bench", "replay", "--write-anywhere", journal_file)
+    # No --author: on PostgreSQL the author is the login, and a name given is refused.
+    return machine.zundrel("--quiet", "replay", "--write-anywhere", journal_file)
 
 
 def commits_per_second(machine, edits, commands, baselines):

@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "stu
 import goals as studio_goals  # noqa: E402  (beside this script, in studio/)
 import formula_goals  # noqa: E402  (beside this script)
 import process_goals  # noqa: E402  (beside this script)
+import revision_goals  # noqa: E402  (beside this script)
 
 SIZES = (1_000, 10_000, 100_000)
 LARGEST = SIZES[-1]
@@ -135,7 +136,8 @@ def print_measures(results):
     rows.append(("plain QComboBox showing 100,000 lines", results.milliseconds("BM_PlainComboShow", LARGEST), "ms", None))
     rows.append(("studio opening the panel of 100,000 values", results.milliseconds("BM_StudioOpenPanel", LARGEST),
                  "ms", None))
-    for label, value, unit in studio_goals.measures(results) + formula_goals.measures(results):
+    for label, value, unit in (studio_goals.measures(results) + formula_goals.measures(results) +
+                               revision_goals.measures(results)):
         rows.append((label, value, unit, None))
     for label, value, unit, bytes_per_entry in rows:
         shown = "not measured" if value is None else f"{value:10.3f} {unit}"
@@ -315,7 +317,7 @@ def print_goal_lines(title, rows):
 
 def print_goals(results, rounds):
     held = print_goal_lines("Goals", goals(results) + model_goals(results) + repository_goals(results) +
-                            formula_goals.goals(results))
+                            formula_goals.goals(results) + revision_goals.goals(results))
     against_peers = print_goal_lines("Goals against the fastest peers (whole processes unless said; medians of rounds)",
                                      process_goals.goals(rounds, results))
     return held and against_peers

@@ -2,9 +2,12 @@
 # the installed SDK alone (the CMake package, then the pkg-config file), installs it under a prefix
 # of its own given relative to the working folder, and replays the example's journal strictly with
 # the installed zundrel loading that module (through the package's Zundrel::zundrel too, and with a
-# JUnit report), so that anything a module developer needs but the SDK lacks fails here.
+# JUnit report), then starts the module's menu command from the studio's Parameter menu (the
+# studio's Qt Test, offscreen, on the installed module), so that anything a module developer needs
+# but the SDK lacks fails here.
 # Inputs: BUILD_DIR, PREFIX, GENERATOR, CXX_COMPILER, PKG_CONFIG (empty: the pkg-config build is
-# left out) and PKG_CONFIG_DIR, the pkg-config folder relative to the prefix.
+# left out), PKG_CONFIG_DIR, the pkg-config folder relative to the prefix, and STUDIO_TEST, the
+# studio's test of the modules' menu commands (empty: no studio in this build).
 function(run step)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
@@ -35,7 +38,7 @@ run("install the example under a relative prefix" ${CMAKE_COMMAND} -E chdir ${PR
     hello-cmake --prefix hello-stage)
 set(staged ${PREFIX}/hello-stage/lib/zundrel/modules)
 foreach(file libHello.so catalogs/en/HelloGreetCmd.zcat catalogs/fr/HelloGreetCmd.zcat
-             styles/HelloGreetingCtl.QORSYPStyle.zstyle)
+             styles/HelloGreetingCtl.QORSYPStyle.zstyle icons/HelloGreet.svg)
   if(NOT EXISTS ${staged}/${file})
     message(FATAL_ERROR "the example's installation lacks ${staged}/${file}")
   endif()
@@ -49,6 +52,13 @@ run("replay the example's journal from its installation" ${zundrel} --quiet --mo
 file(READ ${report} junit)
 if(NOT junit MATCHES "<testsuite name=\"zundrel replay\" tests=\"1\" failures=\"0\" errors=\"0\"")
   message(FATAL_ERROR "the JUnit report of the example's journal is not one passed test case:\n${junit}")
+endif()
+
+# The module's Greet, used by a person: in the studio's Parameter menu and toolbar with its label,
+# keys and icon from the installation, started from the menu, its journal replayed.
+if(STUDIO_TEST)
+  run("start the example's command from the studio's menu" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+      ZUNDREL_HELLO_MODULE_DIR=${staged} ${STUDIO_TEST})
 endif()
 
 if(NOT PKG_CONFIG)
@@ -65,7 +75,7 @@ separate_arguments(flags UNIX_COMMAND "${flags}")
 file(GLOB sources ${example}/src/*.cpp)
 set(modules ${PREFIX}/hello-pkg-config)
 file(MAKE_DIRECTORY ${modules})
-file(COPY ${example}/resources/catalogs ${example}/resources/styles DESTINATION ${modules})
+file(COPY ${example}/resources/catalogs ${example}/resources/styles ${example}/resources/icons DESTINATION ${modules})
 run("build the example with pkg-config" ${CXX_COMPILER} -std=c++20 -fPIC -shared -fvisibility=hidden
     -fvisibility-inlines-hidden ${sources} ${flags} -o ${modules}/libHello.so)
 run("replay the example's journal (pkg-config build)" ${zundrel} --quiet --module-path ${modules}

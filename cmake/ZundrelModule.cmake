@@ -14,14 +14,14 @@
 # linked with -z nostart-stop-gc, which keeps the table when the module is linked with
 # --gc-sections.
 #
-# RESOURCES names a folder holding catalogs/<locale>/<Catalog>.zcat and styles/<Style>.zstyle:
-# they are copied beside the library, where the platform looks for a loaded module's catalogs and
-# styles. OUTPUT_DIRECTORY is where the library and its resources go (default: modules/ in the
+# RESOURCES names a folder holding catalogs/<locale>/<Catalog>.zcat and styles/<Style>.zstyle, and
+# the icons of the commands the module offers in menus (icons/*.svg, icons/*.png): they are copied
+# beside the library, where the platform looks for a loaded module's catalogs, styles and icons. OUTPUT_DIRECTORY is where the library and its resources go (default: modules/ in the
 # current binary folder): the folder to hand to `zundrel --module-path`.
 #
 #   zundrel_install_module(<name> [DESTINATION <folder>] [COMPONENT <component>])
 #
-# Installs lib<name>.so and the catalogs and styles of its RESOURCES beside it, into DESTINATION,
+# Installs lib<name>.so and the catalogs, styles and icons of its RESOURCES beside it, into DESTINATION,
 # relative to the installation prefix unless absolute (default: Zundrel_INSTALL_MODULEDIR,
 # lib/zundrel/modules). Under the platform's own prefix the module loads with the platform's own;
 # under any other, its folder is the one to give to `zundrel --module-path`.
@@ -55,12 +55,14 @@ function(zundrel_add_module name)
   get_filename_component(resources ${module_RESOURCES} ABSOLUTE)
   set_target_properties(${name} PROPERTIES ZUNDREL_MODULE_RESOURCES ${resources})
   file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${resources}/catalogs/*.zcat ${resources}/styles/*.zstyle)
+  # The icons of the commands it offers in a front end's menus: not resources enough on their own.
+  file(GLOB_RECURSE icon_files CONFIGURE_DEPENDS ${resources}/icons/*.svg ${resources}/icons/*.png)
   if(NOT resource_files)
     message(FATAL_ERROR "zundrel_add_module(${name}): ${resources} holds no catalogs/<locale>/*.zcat "
                         "and no styles/*.zstyle")
   endif()
   set(copies)
-  foreach(file IN LISTS resource_files)
+  foreach(file IN LISTS resource_files icon_files)
     file(RELATIVE_PATH relative ${resources} ${file})
     add_custom_command(OUTPUT ${output}/${relative} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${output}/${relative}
                        DEPENDS ${file} COMMENT "Copying ${relative} beside lib${name}.so" VERBATIM)
@@ -93,6 +95,6 @@ function(zundrel_install_module name)
   get_target_property(resources ${name} ZUNDREL_MODULE_RESOURCES)
   if(resources)
     install(DIRECTORY ${resources}/ DESTINATION ${destination} ${component} FILES_MATCHING PATTERN "*.zcat"
-            PATTERN "*.zstyle")
+            PATTERN "*.zstyle" PATTERN "icons/*.svg" PATTERN "icons/*.png")
   endif()
 endfunction()

@@ -251,6 +251,9 @@ std::string JournalExecutor::Save(const std::string& file) {
   // Judged again: what the links lead to may have changed since the journal was checked; and the
   // save itself resolves its path beneath the folder, so that no change after this leads it out.
   if (std::string refusal = JudgeSave(_file, file, _writes, _folder.get()); !refusal.empty()) return refusal;
+  // A version or a revision is only read: nothing of it is written, neither to it nor from it.
+  if (_session->Repository() && _session->Repository()->ReadOnly())
+    return "cannot save: " + _session->Repository()->ReadOnlyReason();
   std::string error;
   qor::SaveOptions options;
   options.beneath = _folder.get();
@@ -286,6 +289,7 @@ std::string JournalExecutor::Settle(const JournalCommand& command, StepReport& r
     report.details.push_back("commit refused: " + outcome.message);
     break;
   case qor::CommitOutcome::Result::Failed:
+  case qor::CommitOutcome::Result::ReadOnly:
     settled.kind = SettledChange::Kind::Refused;
     error = outcome.message;
     break;

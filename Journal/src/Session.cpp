@@ -46,7 +46,7 @@ std::unique_ptr<Session> Session::Open(const std::string& model, const std::file
       qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error, beneath);
   if (!repository) return nullptr;
   std::unique_ptr<qor::RepositoryProduct> hold;
-  std::unique_ptr<qor::Product> product = repository->Load(address->root, hold, error);
+  std::unique_ptr<qor::Product> product = repository->Load(*address, hold, error);
   if (!product) return nullptr;
   return Take(std::move(product), settings, std::move(hold));
 }
@@ -54,7 +54,8 @@ std::unique_ptr<Session> Session::Open(const std::string& model, const std::file
 qor::CommitOutcome Session::Commit(const qor::ProductChange& change, const std::string& command,
                                    const std::vector<qor::Fact>& facts, PutBack putBack, const std::string& action) {
   if (!_hold || change.IsEmpty()) return qor::CommitOutcome{qor::CommitOutcome::Result::Committed, 0, {}};
-  qor::CommitInfo info{_author.empty() ? qor::DefaultAuthor() : _author, command, {}, action};
+  // An empty author is the repository's default: the user name on SQLite, the login on PostgreSQL.
+  qor::CommitInfo info{_author, command, {}, action};
   for (const qor::Fact& fact : facts)
     if (fact.kind == qor::FactKind::Write) info.writes.push_back(fact);
   qor::CommitOutcome outcome = _hold->Commit(*_product, change, info);

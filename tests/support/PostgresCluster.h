@@ -49,6 +49,24 @@ public:
   std::string Url(const std::string& database) const {
     return "postgresql:///" + database + "?host=" + _folder.string() + "&user=" + kSuperuser;
   }
+  /// Makes `name` (letters, digits and '_') a login of the cluster the first time: a superuser, so
+  /// that a test signs revisions as that person without granting rights one by one (the rights of
+  /// the roles have their own test). False when psql failed.
+  bool EnsureLogin(const std::string& name) {
+    for (const std::string& made : _logins)
+      if (made == name) return true;
+    const std::string sql = "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + name +
+                            "') THEN CREATE ROLE \"" + name + "\" SUPERUSER LOGIN; END IF; END $$";
+    if (Psql("postgres", sql) != 0) return false;
+    _logins.push_back(name);
+    return true;
+  }
+  /// `url` (one of NewDatabase's) as the login `name`.
+  static std::string AsLogin(std::string url, const std::string& name) {
+    const std::size_t user = url.find(std::string("user=") + kSuperuser);
+    if (user != std::string::npos) url.replace(user, 5 + std::string(kSuperuser).size(), "user=" + name);
+    return url;
+  }
   /// Runs one SQL text with psql on `database`, as a test's outside hand (a table dropped under a
   /// session). Answers psql's exit status.
   int Psql(const std::string& database, const std::string& sql) const {
@@ -169,6 +187,7 @@ private:
   std::string _error;
   bool _running = false;
   int _databases = 0;
+  std::vector<std::string> _logins;
 };
 
 } // namespace zundrel::testing

@@ -39,6 +39,17 @@ struct MergeResolution {
 QOR_PLATFORM_API std::optional<MergeResolution> ParseResolution(std::string_view side, std::string_view target,
                                                                 std::string& error);
 
+/// Who last changed a conflict's field on one side since the ancestor, and when: the revision of
+/// that side's newest change of it, as a repository's history has it.
+struct MergeChangeBy {
+  std::int64_t revision = 0;
+  std::string author;
+  /// UTC, ISO 8601 with milliseconds.
+  std::string time;
+
+  friend bool operator==(const MergeChangeBy&, const MergeChangeBy&) = default;
+};
+
 /// A field both sides changed differently, or a node that one side removed and the other changed.
 struct MergeConflict {
   /// The node's path; "" for a field of the settings.
@@ -59,6 +70,9 @@ struct MergeConflict {
   std::string reason;
   /// The side a resolution took, when one did.
   std::optional<MergeSide> taken;
+  /// Who changed it on each side and when, for states read from a repository (none otherwise).
+  std::optional<MergeChangeBy> oursBy;
+  std::optional<MergeChangeBy> theirsBy;
 };
 
 struct MergeOutcome {
@@ -83,11 +97,13 @@ QOR_PLATFORM_API MergeOutcome MergeStates(const ProductState& ancestor, const Pr
                                           const std::vector<MergeResolution>& resolutions = {});
 
 /// The conflicts for people: per conflict a line naming the path and field, then the ancestor's,
-/// our and their values ("  ancestor: 120 mm", "  ours: 125 mm", "  theirs: 130 mm").
+/// our and their values ("  ancestor: 120 mm", "  ours: 125 mm", "  theirs: 130 mm"), each side
+/// with who changed it and when where that is known ("(bob at 2026-12-25T10:31:02.125Z, revision 7)").
 QOR_PLATFORM_API std::string ConflictsText(const std::vector<MergeConflict>& conflicts);
 
 /// The outcome for tools: `clean`, `conflicts` and `resolved` (each with `path`, `field`,
-/// `ancestor`, `ours`, `theirs` as JSON, null where absent, the shown texts, `reason`, `taken`).
+/// `ancestor`, `ours`, `theirs` as JSON, null where absent, the shown texts, `reason`, `taken`,
+/// `oursBy` and `theirsBy`: `revision`, `author` and `time`, or null).
 QOR_PLATFORM_API std::string MergeJson(const MergeOutcome& outcome);
 
 } // namespace qor

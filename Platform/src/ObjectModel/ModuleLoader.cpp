@@ -91,22 +91,31 @@ std::string RunEntry(QORRegistrationFunction entry) {
 }
 
 thread_local std::string registeringModule;
+thread_local std::filesystem::path registeringFolder;
 
-/// Names `module` as the one registering for the scope's life.
+/// Names `module`, whose library lies in `folder`, as the one registering for the scope's life.
 class RegisteringScope {
 public:
-  explicit RegisteringScope(const std::string& module) : _previous(std::exchange(registeringModule, module)) {}
-  ~RegisteringScope() { registeringModule = std::move(_previous); }
+  RegisteringScope(const std::string& module, const std::filesystem::path& folder)
+      : _previous(std::exchange(registeringModule, module)), _previousFolder(std::exchange(registeringFolder, folder)) {
+  }
+  ~RegisteringScope() {
+    registeringModule = std::move(_previous);
+    registeringFolder = std::move(_previousFolder);
+  }
   RegisteringScope(const RegisteringScope&) = delete;
   RegisteringScope& operator=(const RegisteringScope&) = delete;
 
 private:
   std::string _previous;
+  std::filesystem::path _previousFolder;
 };
 
-qor::ModuleLoadResult WalkTable(const std::string& name, const QOROMModule& module) {
+std::filesystem::path FolderOf(const std::string& path);
+
+qor::ModuleLoadResult WalkTable(const std::string& name, const std::string& path, const QOROMModule& module) {
   const QOROMModuleInfo& info = module.GetInfo();
-  const RegisteringScope registering(name);
+  const RegisteringScope registering(name, FolderOf(path));
   qor::ModuleLoadResult result;
   std::ostringstream failures;
   int position = 0;
@@ -233,7 +242,7 @@ ModuleLoadResult LoadModuleFile(const std::string& name, const std::string& path
   if (!HasTable(loaded.module->GetInfo())) return Failure("module " + name + ": its registration table has no bounds");
   // Marked first: whatever the entries do, none of them is called a second time.
   loaded.registered = true;
-  return WalkTable(name, *loaded.module);
+  return WalkTable(name, path, *loaded.module);
 }
 
 ModuleLoadResult LoadEveryModule() {
@@ -271,6 +280,10 @@ namespace qor::objectmodel {
 
 const std::string& RegisteringModule() {
   return registeringModule;
+}
+
+const std::filesystem::path& RegisteringModuleFolder() {
+  return registeringFolder;
 }
 
 void ForgetRegisteredModules() {

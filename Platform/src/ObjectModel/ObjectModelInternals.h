@@ -6,6 +6,7 @@
 #include "Framework/QORDictionary.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -62,8 +63,11 @@ public:
   static void SetObjectBeingExtended(QORBaseUnknown* object);
   static QORBaseUnknown* ObjectBeingExtended();
 
-  /// The dictionary's answer for an interface the object does not implement itself.
-  static HRESULT QueryExtension(QORBaseUnknown& object, const QORIID& iid, void** out);
+  /// The dictionary's answer for an interface the object does not implement itself; with
+  /// `onlyExtension`, only that extension's answer (another module may offer the same interface on
+  /// the same type through an extension of its own).
+  static HRESULT QueryExtension(QORBaseUnknown& object, const QORIID& iid, void** out,
+                                const QORMetaClass* onlyExtension = nullptr);
 };
 
 namespace qor::objectmodel {
@@ -99,5 +103,7 @@ void ForgetRegisteredModules();
 /// The module whose registration table is being walked on this thread (its file's name), empty
 /// outside a walk: what the class dictionary names as a registration's owner.
 const std::string& RegisteringModule();
+/// The folder of the library of that module (its resources lie there), empty outside a walk.
+const std::filesystem::path& RegisteringModuleFolder();
 
 } // namespace qor::objectmodel

@@ -150,7 +150,9 @@ void QORFillDictionary::Register(const char* className, QORClassFactory factory)
   // The later registration wins, as it always did; a module that takes another's name over
   // changes what every journal and menu creating that name gets, so it is said.
   if (replaced) {
-    const auto who = [](const std::string& owner) { return owner.empty() ? std::string("the program") : "module " + owner; };
+    const auto who = [](const std::string& owner) {
+      return owner.empty() ? std::string("the program") : "module " + owner;
+    };
     const std::string message = who(module) + " replaces the class \"" + className + "\" that " + who(*replaced) +
                                 " registered under the same name";
     CheckFailure__(message.c_str(), "QORFillDictionary", __LINE__);
@@ -224,8 +226,10 @@ void QORObjectModelInternals::DestroySingleUseExtension(QORBaseUnknown* extensio
   if (object) object->Release();
 }
 
-HRESULT QORObjectModelInternals::QueryExtension(QORBaseUnknown& object, const QORIID& iid, void** out) {
+HRESULT QORObjectModelInternals::QueryExtension(QORBaseUnknown& object, const QORIID& iid, void** out,
+                                                const QORMetaClass* onlyExtension) {
   for (const ExtensionRegistration& provider : Providers(qor::objectmodel::ImplementationTypes(object), iid)) {
+    if (onlyExtension && provider.extensionMeta != onlyExtension) continue;
     if (QORBaseUnknown* cached = CachedExtension(object, provider.extensionMeta)) {
       if ((*out = InterfaceOf(cached, iid))) return S_OK;
       continue;

@@ -32,6 +32,8 @@ constexpr const char* kChannel = "zundrel_revisions";
 
 /// The state of PostgreSQL's error that means a wait for another session's lock ran out.
 constexpr std::string_view kLockNotAvailable = "55P03";
+/// The state of a refusal of rights: a grant missing, a row-level security policy, history's trigger.
+constexpr std::string_view kInsufficientPrivilege = "42501";
 
 /// libpq's message without its final new line.
 std::string MessageOf(PGconn* connection) {
@@ -75,7 +77,8 @@ public:
     if (!Execute(
             "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') AND c.relname IN "
-            "('repository', 'products', 'revisions', 'nodes', 'publications', 'changes', 'writes')",
+            "('repository', 'products', 'lines', 'revisions', 'nodes', 'publications', 'changes', 'writes', "
+            "'versions', 'version_states')",
             {}, [&](const SqlRow& row) { (row.Text(0) == "repository" ? repository : others) = true; }, error))
       return Contents::Foreign;
     if (!repository) return others ? Contents::Foreign : Contents::Nothing;
@@ -96,6 +99,12 @@ public:
   }
 
 protected:
+  bool ExecuteScript(std::string_view script, std::string& error) override {
+    const std::string text(script);
+    Result result(PQexec(_connection.get(), text.c_str()));
+    return Succeeded(result.get(), error);
+  }
+
   bool Execute(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
                std::string& error) override {
     std::vector<std::string> texts;
@@ -119,19 +128,7 @@ protected:
     const std::string text(sql);
     Result result(PQexecParams(_connection.get(), text.c_str(), static_cast<int>(pointers.size()), nullptr,
                                pointers.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-      const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-      if (state && state == kLockNotAvailable) {
-        error = LockWaitMessage();
-        return false;
-      }
-      const char* why = result ? PQresultErrorMessage(result.get()) : nullptr;
-      error = why && *why ? std::string(why) : MessageOf(_connection.get());
-      while (!error.empty() && error.back() == '\n')
-        error.pop_back();
-      return false;
-    }
+    if (!Succeeded(result.get(), error)) return false;
     if (!row) return true;
     const int rows = PQntuples(result.get());
     for (int at = 0; at < rows; ++at)
@@ -140,6 +137,24 @@ protected:
   }
 
 private:
+  /// True when `result` is a success; else `error` is the server's message, which names the
+  /// SQLSTATE of a refusal of rights (a row-level policy, a missing grant, history's trigger).
+  bool Succeeded(PGresult* result, std::string& error) {
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return true;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && state == kLockNotAvailable) {
+      error = LockWaitMessage();
+      return false;
+    }
+    const char* why = result ? PQresultErrorMessage(result) : nullptr;
+    error = why && *why ? std::string(why) : MessageOf(_connection.get());
+    while (!error.empty() && error.back() == '\n')
+      error.pop_back();
+    if (state && std::string_view(state) == kInsufficientPrivilege) error += " (SQLSTATE 42501)";
+    return false;
+  }
+
   Connection _connection;
 };
 

@@ -36,6 +36,18 @@ std::shared_ptr<Repository> Repository::Open(const RepositoryAddress& address, O
   return std::shared_ptr<Repository>(new Repository(address, std::move(store)));
 }
 
+bool Repository::Initialize(const RepositoryAddress& address, std::string& error) {
+  std::string why;
+  std::unique_ptr<Store> store = address.kind == StoreKind::Sqlite
+                                     ? OpenSqliteStore(address, OpenMode::Create, nullptr, why)
+                                     : OpenPostgresStore(address, why);
+  if (!store || !InitializeRepository(*store, why)) {
+    error = "cannot make a repository in " + MaskPassword(address.url) + ": " + why;
+    return false;
+  }
+  return true;
+}
+
 void Repository::SetStatementHook(std::function<void(int step)> hook) {
   _store->SetHook(std::move(hook));
 }

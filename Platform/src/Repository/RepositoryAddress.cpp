@@ -2,6 +2,7 @@
 #include "Platform/Repository.h"
 
 #include "Platform/ShownText.h"
+#include "Repository/PointAddress.h"
 #include "Repository/UrlMask.h"
 
 #include <pwd.h>
@@ -66,11 +67,16 @@ std::optional<ProductAddress> ParseProductUrl(const std::string& text, const std
   }
   std::optional<RepositoryAddress> repository = ParseRepositoryUrl(text.substr(0, hash), base, error);
   if (!repository) return std::nullopt;
-  return ProductAddress{*repository, text.substr(hash + 1)};
+  ProductAddress address{*repository, {}, {}, 0};
+  if (!ReadPoint(std::string_view(text).substr(hash + 1), address, error)) {
+    error = MaskPassword(text) + ": " + error;
+    return std::nullopt;
+  }
+  return address;
 }
 
 std::string ShownAddress(const ProductAddress& address) {
-  return MaskPassword(address.repository.url) + "#" + address.root;
+  return MaskPassword(address.repository.url) + "#" + address.root + PointSuffix(address);
 }
 
 std::string DefaultAuthor() {

@@ -6,7 +6,9 @@
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Product/ProductData.h"
+#include "Repository/PointAddress.h"
 #include "Repository/Rows.h"
+#include "Repository/Signatures.h"
 
 namespace qor {
 
@@ -19,6 +21,12 @@ RepositoryProduct::~RepositoryProduct() = default;
 
 std::string RepositoryProduct::Shown() const {
   return ShownAddress(_address);
+}
+
+std::string RepositoryProduct::ReadOnlyReason() const {
+  if (!_point.ReadOnly()) return "";
+  return Shown() + " is " + DescribePoint(_point) + ", which never changes; to edit it, branch it: zundrel branch " +
+         Shown() + " NEW";
 }
 
 namespace {
@@ -71,11 +79,13 @@ struct ReadVersions {
 
 /// The conflict rule: what the commit writes must be as the session read it. Empty when it is;
 /// reads the stored states that the writes replace on the way.
-std::string FindConflict(Transaction& transaction, const std::string& root, CommitWrites& writes,
-                         const ReadVersions& read, std::int64_t storedPublications) {
+std::string FindConflict(Transaction& transaction, const LineKey& key, CommitWrites& writes, const ReadVersions& read,
+                         std::int64_t storedPublications) {
+  const std::string& root = key.root;
   for (ParameterWrite& write : writes.parameters) {
     std::int64_t version = -1;
-    transaction.Run("SELECT entry, version FROM nodes WHERE root = $1 AND path = $2", {root, write.path},
+    transaction.Run("SELECT entry, version FROM nodes WHERE root = $1 AND line = $2 AND path = $3",
+                    {root, key.line, write.path},
                     [&](const SqlRow& row) {
                       write.old = row.Text(0);
                       version = row.Integer(1);
@@ -92,12 +102,12 @@ std::string FindConflict(Transaction& transaction, const std::string& root, Comm
   for (OrderWrite& write : writes.orders) {
     if (!transaction.Ok()) return {};
     std::int64_t version = -1;
-    transaction.Run("SELECT order_version FROM nodes WHERE root = $1 AND path = $2", {root, write.owner},
-                    [&](const SqlRow& row) { version = row.Integer(0); });
+    transaction.Run("SELECT order_version FROM nodes WHERE root = $1 AND line = $2 AND path = $3",
+                    {root, key.line, write.owner}, [&](const SqlRow& row) { version = row.Integer(0); });
     auto known = read.orders.find(write.owner);
     if (known == read.orders.end() || known->second != version)
       return "the order of " + write.owner + "'s parameters was changed by " + WhoAndWhen(transaction, root, version);
-    write.old = StoredOrder(transaction, root, write.owner);
+    write.old = StoredOrder(transaction, key, write.owner);
   }
   if (writes.publications && storedPublications != read.publications)
     return "the publications of " + root + " were changed by " + WhoAndWhen(transaction, root, storedPublications);
@@ -106,23 +116,23 @@ std::string FindConflict(Transaction& transaction, const std::string& root, Comm
 
 /// Writes the revision: its row, the new entries, orders and publications with a change row each,
 /// and the write facts of its command.
-void WriteRevision(Transaction& transaction, const std::string& root, std::int64_t revision, const CommitWrites& writes,
-                   const Product& product, const CommitInfo& info) {
-  InsertRevision(transaction, root, revision, info.author, info.command);
+void WriteRevision(Transaction& transaction, const LineKey& key, std::int64_t revision, const CommitWrites& writes,
+                   const Product& product, const RevisionRow& row, const CommitInfo& info) {
+  const std::string& root = key.root;
+  InsertRevision(transaction, key, revision, row);
   ChangeRows changes(transaction, root, revision);
   for (const ParameterWrite& write : writes.parameters) {
-    transaction.Run("UPDATE nodes SET entry = $3, version = $4 WHERE root = $1 AND path = $2",
-                    {root, write.path, write.entry, revision});
+    WriteEntry(transaction, key, write.path, write.entry, revision);
     changes.Add(kParameterChange, write.path, write.old, write.entry);
   }
   for (const OrderWrite& write : writes.orders) {
-    WriteOrder(transaction, root, write.owner, write.ids, revision);
+    WriteOrder(transaction, key, write.owner, write.ids, revision);
     changes.Add(kOrderChange, write.owner, IdsText(write.old), IdsText(write.ids));
   }
   if (writes.publications) {
-    const std::string before = CurrentPublications(transaction, root);
+    const std::string before = CurrentPublications(transaction, key);
     const std::string after = PublicationsText(*product.Data().root);
-    WritePublications(transaction, root, json::parse(after), revision);
+    WritePublications(transaction, key, json::parse(after), revision);
     changes.Add(kPublicationsChange, root, before, after);
   }
   std::int64_t writeSeq = 0;
@@ -138,10 +148,10 @@ void WriteRevision(Transaction& transaction, const std::string& root, std::int64
 /// True when what a commit would write is what the repository holds already: each parameter's
 /// entry, each owner's order and the publications. Writes that leave their part as stored are
 /// dropped, so that a revision holds only what it changes.
-bool LeavesAsStored(Transaction& transaction, const Product& product, const std::string& root, CommitWrites& writes) {
+bool LeavesAsStored(Transaction& transaction, const Product& product, const LineKey& key, CommitWrites& writes) {
   std::erase_if(writes.parameters, [](const ParameterWrite& write) { return write.entry == write.old; });
   std::erase_if(writes.orders, [](const OrderWrite& write) { return write.ids == write.old; });
-  if (writes.publications && CurrentPublications(transaction, root) == PublicationsText(*product.Data().root))
+  if (writes.publications && CurrentPublications(transaction, key) == PublicationsText(*product.Data().root))
     writes.publications = false;
   return writes.parameters.empty() && writes.orders.empty() && !writes.publications;
 }
@@ -184,32 +194,38 @@ std::string RepositoryProduct::DescribeDrift(const Product& product, const Produ
 
 CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductChange& change, const CommitInfo& info) {
   if (change.IsEmpty()) return Outcome(CommitOutcome::Result::Committed, {});
-  const std::string& root = _address.root;
+  const LineKey key{_address.root, _point.line};
   const std::string prefix =
       "cannot commit " + (info.action.empty() ? info.command : info.action) + " to " + Shown() + ": ";
+  if (_point.ReadOnly())
+    return Outcome(CommitOutcome::Result::ReadOnly,
+                   "cannot commit " + (info.action.empty() ? info.command : info.action) + ": " + ReadOnlyReason());
   CommitWrites writes = WritesOf(product, change);
 
   Repository::Store& store = *_repository->_store;
-  std::string why = AuthorProblem(info.author);
-  if (why.empty()) store.PrepareWrites(why);
+  std::string why;
+  const std::optional<Signature> signature = SignatureFor(store, info.author, why);
+  if (signature) store.PrepareWrites(why);
   if (!why.empty()) return Outcome(CommitOutcome::Result::Failed, prefix + why);
   Transaction transaction(store);
   transaction.BeginWrite();
-  std::int64_t storedPublications = 0;
-  const std::int64_t revision = NextRevision(transaction, root, &storedPublications);
-  const std::string conflict = FindConflict(
-      transaction, root, writes, {_parameterVersions, _orderVersions, _publicationsVersion}, storedPublications);
+  LineHead head;
+  const std::int64_t revision = NextRevision(transaction, key, &head);
+  const std::string conflict = FindConflict(transaction, key, writes,
+                                            {_parameterVersions, _orderVersions, _publicationsVersion},
+                                            head.publicationsVersion);
   if (!conflict.empty() && transaction.Ok()) {
     return Outcome(CommitOutcome::Result::Refused,
                    prefix + conflict + " since this session read it; reload the product and try again");
   }
-  if (transaction.Ok() && LeavesAsStored(transaction, product, root, writes)) {
+  if (transaction.Ok() && LeavesAsStored(transaction, product, key, writes)) {
     // Nothing differs from what the repository holds (an undo of what another session had made
     // so already, a value typed again): no revision.
     return Outcome(CommitOutcome::Result::Committed, {});
   }
-  WriteRevision(transaction, root, revision, writes, product, info);
-  FinishRevision(transaction, root, revision);
+  WriteRevision(transaction, key, revision, writes, product,
+                RevisionRow{signature->author, signature->login, info.command, head.head, 0, {}}, info);
+  FinishRevision(transaction, key, revision);
   if (!transaction.Commit()) return Outcome(CommitOutcome::Result::Failed, prefix + transaction.Error());
 
   for (const ParameterWrite& write : writes.parameters)
@@ -217,8 +233,8 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
   for (const OrderWrite& write : writes.orders)
     _orderVersions[write.owner] = revision;
   if (writes.publications) _publicationsVersion = revision;
-  // Revisions that others committed in between are still to be read (Refresh).
-  if (revision == _revision + 1) _revision = revision;
+  // Revisions that others committed to the line in between are still to be read (Refresh).
+  if (head.head == _revision) _revision = revision;
   return Outcome(CommitOutcome::Result::Committed, {}, revision);
 }
 

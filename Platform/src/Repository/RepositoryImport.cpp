@@ -5,6 +5,7 @@
 #include "Platform/ShownText.h"
 #include "Product/ProductData.h"
 #include "Repository/Rows.h"
+#include "Repository/Signatures.h"
 
 namespace qor {
 
@@ -12,7 +13,7 @@ using namespace repository;
 
 namespace {
 
-struct NodeRow {
+struct ImportRow {
   std::string path;
   std::string owner;
   const char* kind;
@@ -20,7 +21,7 @@ struct NodeRow {
   std::string entry;
 };
 
-void CollectParameterRows(const ProductNode& owner, std::vector<NodeRow>& rows) {
+void CollectParameterRows(const ProductNode& owner, std::vector<ImportRow>& rows) {
   std::int64_t place = 0;
   for (const ProductNode_var& child : owner.ChildParameters()) {
     rows.push_back(
@@ -30,7 +31,7 @@ void CollectParameterRows(const ProductNode& owner, std::vector<NodeRow>& rows) 
 }
 
 void CollectObjectRows(const ModelObject& object, const std::string& owner, std::int64_t place,
-                       std::vector<NodeRow>& rows) {
+                       std::vector<ImportRow>& rows) {
   rows.push_back({object.Path(), owner, kObject, place, StoredEntry(object)});
   CollectParameterRows(object, rows);
   std::int64_t childPlace = 0;
@@ -45,14 +46,11 @@ void CollectObjectRows(const ModelObject& object, const std::string& owner, std:
 bool Repository::Import(const Product& product, const std::string& author, std::string& error) {
   const ProductData& data = product.Data();
   const std::string root = data.root->Id();
-  std::vector<NodeRow> rows;
+  std::vector<ImportRow> rows;
   CollectObjectRows(*data.root, "", 0, rows);
-  if (std::string problem = AuthorProblem(author); !problem.empty()) {
-    error = "cannot import " + EscapeControls(root) + " into " + Shown() + ": " + problem;
-    return false;
-  }
   std::string why;
-  if (!_store->PrepareWrites(why)) {
+  const std::optional<Signature> signature = SignatureFor(*_store, author, why);
+  if (!signature || !_store->PrepareWrites(why)) {
     error = "cannot import " + EscapeControls(root) + " into " + Shown() + ": " + why;
     return false;
   }
@@ -60,20 +58,24 @@ bool Repository::Import(const Product& product, const std::string& author, std::
   transaction.BeginWrite();
   // Two imports of one root at once: the second waits for the first and then finds its row.
   bool inserted = false;
-  transaction.Run("INSERT INTO products (root, settings, head, publications_version) VALUES ($1, $2, 1, 1) "
+  transaction.Run("INSERT INTO products (root, settings, last_revision) VALUES ($1, $2, 1) "
                   "ON CONFLICT (root) DO NOTHING RETURNING root",
                   {root, StoredSettings(data.settings)}, [&](const SqlRow&) { inserted = true; });
   if (transaction.Ok() && !inserted) transaction.Fail("it already holds a product " + EscapeControls(root));
-  InsertRevision(transaction, root, 1, author, "import");
-  for (const NodeRow& row : rows) {
-    transaction.Run("INSERT INTO nodes (root, path, owner, kind, place, entry, version, order_version) "
-                    "VALUES ($1, $2, $3, $4, $5, $6, 1, 1)",
+  const LineKey main{root, ""};
+  transaction.Run("INSERT INTO lines (root, name, head, publications_version, from_revision, created_by, created_at) "
+                  "VALUES ($1, '', 1, 1, NULL, $2, $3)",
+                  {root, signature->author, NowText()});
+  InsertRevision(transaction, main, 1, RevisionRow{signature->author, signature->login, "import", 0, 0, {}});
+  for (const ImportRow& row : rows) {
+    transaction.Run("INSERT INTO nodes (root, line, path, owner, kind, place, entry, version, order_version) "
+                    "VALUES ($1, '', $2, $3, $4, $5, $6, 1, 1)",
                     {root, row.path, row.owner.empty() ? SqlValue(nullptr) : SqlValue(row.owner), std::string(row.kind),
                      row.place, row.entry});
   }
   std::int64_t place = 0;
   for (const QORHandle<ParameterPort>& port : data.root->Ports()) {
-    transaction.Run("INSERT INTO publications (root, place, name, target) VALUES ($1, $2, $3, $4)",
+    transaction.Run("INSERT INTO publications (root, line, place, name, target) VALUES ($1, '', $2, $3, $4)",
                     {root, place++, port->Id(), port->Target() ? port->Target()->Path() : std::string()});
   }
   if (!transaction.Commit()) {

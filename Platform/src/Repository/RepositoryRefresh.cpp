@@ -43,40 +43,43 @@ struct News {
 
 /// Reads, in the open transaction, the rows changed since revision `since` that are newer than
 /// the versions the session holds.
-News ReadNews(Transaction& transaction, const std::string& root, std::int64_t since, const Versions& parameters,
+News ReadNews(Transaction& transaction, const LineKey& key, std::int64_t since, const Versions& parameters,
               const Versions& orders, std::int64_t publicationsVersion) {
   News news;
-  transaction.Run("SELECT head, publications_version FROM products WHERE root = $1", {root}, [&](const SqlRow& row) {
-    news.head = row.Integer(0);
-    news.publicationsVersion = row.Integer(1);
-  });
-  transaction.Run("SELECT path, entry, version FROM nodes WHERE root = $1 AND kind = $2 AND version > $3",
-                  {root, std::string(kParameter), since}, [&](const SqlRow& row) {
+  transaction.Run("SELECT head, publications_version FROM lines WHERE root = $1 AND name = $2", {key.root, key.line},
+                  [&](const SqlRow& row) {
+                    news.head = row.Integer(0);
+                    news.publicationsVersion = row.Integer(1);
+                  });
+  transaction.Run("SELECT path, entry, version FROM nodes WHERE root = $1 AND line = $2 AND kind = $3 AND version > $4",
+                  {key.root, key.line, std::string(kParameter), since}, [&](const SqlRow& row) {
                     NewerEntry newer{std::string(row.Text(0)), std::string(row.Text(1)), row.Integer(2)};
                     auto known = parameters.find(newer.path);
                     if (known == parameters.end() || known->second < newer.version)
                       news.parameters.push_back(std::move(newer));
                   });
-  transaction.Run("SELECT path, order_version FROM nodes WHERE root = $1 AND order_version > $2", {root, since},
-                  [&](const SqlRow& row) {
+  transaction.Run("SELECT path, order_version FROM nodes WHERE root = $1 AND line = $2 AND order_version > $3",
+                  {key.root, key.line, since}, [&](const SqlRow& row) {
                     std::string path(row.Text(0));
                     auto known = orders.find(path);
                     if (known == orders.end() || known->second < row.Integer(1))
                       news.orders.push_back({std::move(path), row.Integer(1), {}});
                   });
   for (NewerOrder& order : news.orders)
-    order.ids = StoredOrder(transaction, root, order.owner);
-  if (news.publicationsVersion > publicationsVersion) news.publications = CurrentPublications(transaction, root);
+    order.ids = StoredOrder(transaction, key, order.owner);
+  if (news.publicationsVersion > publicationsVersion) news.publications = CurrentPublications(transaction, key);
   return news;
 }
 
 } // namespace
 
 ProductChange RepositoryProduct::Refresh(Product& product, std::string& error) {
+  // A version or a revision never changes.
+  if (_point.ReadOnly()) return {};
   Transaction transaction(*_repository->_store);
   transaction.BeginRead();
-  const News news =
-      ReadNews(transaction, _address.root, _revision, _parameterVersions, _orderVersions, _publicationsVersion);
+  const News news = ReadNews(transaction, {_address.root, _point.line}, _revision, _parameterVersions, _orderVersions,
+                             _publicationsVersion);
   if (!transaction.Commit()) {
     error = "cannot refresh " + Shown() + ": " + transaction.Error();
     return {};

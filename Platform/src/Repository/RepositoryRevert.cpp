@@ -2,7 +2,11 @@
 #include "Platform/Repository.h"
 
 #include "Platform/ShownText.h"
+#include "Repository/Points.h"
+#include "Repository/PointAddress.h"
+#include "Repository/RevisionGraph.h"
 #include "Repository/Rows.h"
+#include "Repository/Signatures.h"
 
 namespace qor {
 
@@ -41,28 +45,29 @@ std::vector<RevertedChange> ChangesOf(Transaction& transaction, const std::strin
 
 /// What the revision made must still be there: a later change is never silently undone. Empty
 /// when nothing changed since; reads what each change's place holds now on the way.
-std::string FindLaterChange(Transaction& transaction, const std::string& root, std::vector<RevertedChange>& changes,
+std::string FindLaterChange(Transaction& transaction, const LineKey& key, std::vector<RevertedChange>& changes,
                             std::int64_t storedPublications) {
+  const std::string& root = key.root;
   for (RevertedChange& change : changes) {
     if (!transaction.Ok()) return {};
     std::int64_t version = 0;
     if (change.kind == kParameterChange) {
-      transaction.Run("SELECT entry, version FROM nodes WHERE root = $1 AND path = $2", {root, change.path},
-                      [&](const SqlRow& row) {
+      transaction.Run("SELECT entry, version FROM nodes WHERE root = $1 AND line = $2 AND path = $3",
+                      {root, key.line, change.path}, [&](const SqlRow& row) {
                         change.current = row.Text(0);
                         version = row.Integer(1);
                       });
       if (change.current != change.now)
         return change.path + " was changed again by " + WhoAndWhen(transaction, root, version);
     } else if (change.kind == kOrderChange) {
-      transaction.Run("SELECT order_version FROM nodes WHERE root = $1 AND path = $2", {root, change.path},
-                      [&](const SqlRow& row) { version = row.Integer(0); });
-      change.current = IdsText(StoredOrder(transaction, root, change.path));
+      transaction.Run("SELECT order_version FROM nodes WHERE root = $1 AND line = $2 AND path = $3",
+                      {root, key.line, change.path}, [&](const SqlRow& row) { version = row.Integer(0); });
+      change.current = IdsText(StoredOrder(transaction, key, change.path));
       if (change.current != change.now)
         return "the order of " + change.path + "'s parameters was changed again by " +
                WhoAndWhen(transaction, root, version);
     } else {
-      change.current = CurrentPublications(transaction, root);
+      change.current = CurrentPublications(transaction, key);
       if (change.current != change.now)
         return "the publications of " + root + " were changed again by " +
                WhoAndWhen(transaction, root, storedPublications);
@@ -72,20 +77,19 @@ std::string FindLaterChange(Transaction& transaction, const std::string& root, s
 }
 
 /// Writes the revision that puts back what each change replaced, with its change rows.
-void WriteReverting(Transaction& transaction, const std::string& root, std::int64_t revision,
-                    const std::vector<RevertedChange>& changes, const std::string& author, const std::string& command) {
-  InsertRevision(transaction, root, revision, author, command);
-  ChangeRows rows(transaction, root, revision);
+void WriteReverting(Transaction& transaction, const LineKey& key, std::int64_t revision,
+                    const std::vector<RevertedChange>& changes, const RevisionRow& row) {
+  InsertRevision(transaction, key, revision, row);
+  ChangeRows rows(transaction, key.root, revision);
   for (const RevertedChange& change : changes) {
     if (change.kind == kParameterChange) {
-      transaction.Run("UPDATE nodes SET entry = $3, version = $4 WHERE root = $1 AND path = $2",
-                      {root, change.path, change.old, revision});
+      WriteEntry(transaction, key, change.path, change.old, revision);
     } else if (change.kind == kOrderChange) {
       const json ids = json::parse(change.old, nullptr, false);
-      WriteOrder(transaction, root, change.path,
+      WriteOrder(transaction, key, change.path,
                  ids.is_array() ? ids.get<std::vector<std::string>>() : std::vector<std::string>{}, revision);
     } else {
-      WritePublications(transaction, root, json::parse(change.old, nullptr, false), revision);
+      WritePublications(transaction, key, json::parse(change.old, nullptr, false), revision);
     }
     rows.Add(change.kind, change.path, change.current, change.old);
   }
@@ -94,29 +98,48 @@ void WriteReverting(Transaction& transaction, const std::string& root, std::int6
 } // namespace
 
 CommitOutcome Repository::Revert(const std::string& root, std::int64_t number, const std::string& author) {
+  return Revert(ProductAddress{_address, root, "", 0}, number, author);
+}
+
+CommitOutcome Repository::Revert(const ProductAddress& address, std::int64_t number, const std::string& author) {
+  const ProductAddress here{_address, address.root, address.name, address.revision};
+  const std::string& root = here.root;
   CommitOutcome outcome;
   const std::string command = "revert " + std::to_string(number);
   const std::string prefix =
-      "cannot revert revision " + std::to_string(number) + " of " + Shown() + "#" + EscapeControls(root) + ": ";
-  std::string why = AuthorProblem(author);
-  if (why.empty()) _store->PrepareWrites(why);
+      "cannot revert revision " + std::to_string(number) + " of " + EscapeControls(ShownAddress(here)) + ": ";
+  std::string why;
+  const std::optional<Signature> signature = SignatureFor(*_store, author, why);
+  if (signature) _store->PrepareWrites(why);
   if (!why.empty()) {
     outcome.message = prefix + why;
     return outcome;
   }
   Transaction transaction(*_store);
   transaction.BeginWrite();
-  std::int64_t storedPublications = 0;
-  const std::int64_t revision = NextRevision(transaction, root, &storedPublications);
+  const std::optional<ProductPoint> point = ResolvePoint(transaction, here);
+  if (point && point->ReadOnly()) {
+    outcome.result = CommitOutcome::Result::ReadOnly;
+    outcome.message = prefix + ShownAddress(here) + " is " + DescribePoint(*point) +
+                      ", which never changes; revert on a branch of it (zundrel branch " + ShownAddress(here) +
+                      " NEW)";
+    return outcome;
+  }
+  const LineKey key{root, point ? point->line : std::string()};
+  LineHead head;
+  const std::int64_t revision = NextRevision(transaction, key, &head);
   std::vector<RevertedChange> changes = ChangesOf(transaction, root, number);
-  const std::string conflict = FindLaterChange(transaction, root, changes, storedPublications);
+  if (transaction.Ok() && !RevisionGraph::Read(transaction, root).Reach(head.head)[number])
+    transaction.Fail("it is not in the history of " + DescribePoint(*point) + " (it is another branch's)");
+  const std::string conflict = FindLaterChange(transaction, key, changes, head.publicationsVersion);
   if (!conflict.empty() && transaction.Ok()) {
     outcome.result = CommitOutcome::Result::Refused;
     outcome.message = prefix + conflict + "; revert that revision first";
     return outcome;
   }
-  WriteReverting(transaction, root, revision, changes, author, command);
-  FinishRevision(transaction, root, revision);
+  WriteReverting(transaction, key, revision, changes,
+                 RevisionRow{signature->author, signature->login, command, head.head, 0, {}});
+  FinishRevision(transaction, key, revision);
   if (!transaction.Commit()) {
     outcome.result = CommitOutcome::Result::Failed;
     outcome.message = prefix + transaction.Error();

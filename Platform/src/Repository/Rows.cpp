@@ -57,63 +57,74 @@ std::string LeafOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-/// The ids of an owner's child parameters as the store has them, in order.
-std::vector<std::string> StoredOrder(Transaction& transaction, const std::string& root, const std::string& owner) {
+std::vector<std::string> StoredOrder(Transaction& transaction, const LineKey& key, const std::string& owner) {
   std::vector<std::string> ids;
-  transaction.Run("SELECT path FROM nodes WHERE root = $1 AND owner = $2 AND kind <> $3 ORDER BY place",
-                  {root, owner, std::string(kObject)},
+  transaction.Run("SELECT path FROM nodes WHERE root = $1 AND line = $2 AND owner = $3 AND kind <> $4 ORDER BY place",
+                  {key.root, key.line, owner, std::string(kObject)},
                   [&](const SqlRow& row) { ids.push_back(LeafOf(std::string(row.Text(0)))); });
   return ids;
 }
 
-/// Writes an owner's new order, child by child.
-void WriteOrder(Transaction& transaction, const std::string& root, const std::string& owner,
+void WriteOrder(Transaction& transaction, const LineKey& key, const std::string& owner,
                 const std::vector<std::string>& ids, std::int64_t revision) {
   std::int64_t place = 0;
   for (const std::string& id : ids)
-    transaction.Run("UPDATE nodes SET place = $3 WHERE root = $1 AND path = $2", {root, owner + "/" + id, place++});
-  transaction.Run("UPDATE nodes SET order_version = $3 WHERE root = $1 AND path = $2", {root, owner, revision});
+    transaction.Run("UPDATE nodes SET place = $4 WHERE root = $1 AND line = $2 AND path = $3",
+                    {key.root, key.line, owner + "/" + id, place++});
+  transaction.Run("UPDATE nodes SET order_version = $4 WHERE root = $1 AND line = $2 AND path = $3",
+                  {key.root, key.line, owner, revision});
 }
 
-void WritePublications(Transaction& transaction, const std::string& root, const json& list, std::int64_t revision) {
-  transaction.Run("DELETE FROM publications WHERE root = $1", {root});
+void WritePublications(Transaction& transaction, const LineKey& key, const json& list, std::int64_t revision) {
+  transaction.Run("DELETE FROM publications WHERE root = $1 AND line = $2", {key.root, key.line});
   std::int64_t place = 0;
   for (const json& publication : list) {
-    transaction.Run(
-        "INSERT INTO publications (root, place, name, target) VALUES ($1, $2, $3, $4)",
-        {root, place++, publication.value("name", std::string()), publication.value("target", std::string())});
+    transaction.Run("INSERT INTO publications (root, line, place, name, target) VALUES ($1, $2, $3, $4, $5)",
+                    {key.root, key.line, place++, publication.value("name", std::string()),
+                     publication.value("target", std::string())});
   }
-  transaction.Run("UPDATE products SET publications_version = $2 WHERE root = $1", {root, revision});
+  transaction.Run("UPDATE lines SET publications_version = $3 WHERE root = $1 AND name = $2",
+                  {key.root, key.line, revision});
 }
 
-std::string CurrentPublications(Transaction& transaction, const std::string& root) {
+std::string CurrentPublications(Transaction& transaction, const LineKey& key) {
   json list = json::array();
-  transaction.Run("SELECT name, target FROM publications WHERE root = $1 ORDER BY place", {root},
-                  [&](const SqlRow& row) {
+  transaction.Run("SELECT name, target FROM publications WHERE root = $1 AND line = $2 ORDER BY place",
+                  {key.root, key.line}, [&](const SqlRow& row) {
                     list.push_back({{"name", std::string(row.Text(0))}, {"target", std::string(row.Text(1))}});
                   });
   return Dump(list);
 }
 
-std::int64_t NextRevision(Transaction& transaction, const std::string& root, std::int64_t* publicationsVersion) {
-  std::int64_t head = 0;
-  std::int64_t publications = 0;
-  const char* sql = transaction.Store().Kind() == StoreKind::Postgresql
-                        ? "SELECT head, publications_version FROM products WHERE root = $1 FOR UPDATE"
-                        : "SELECT head, publications_version FROM products WHERE root = $1";
-  transaction.Run(sql, {root}, [&](const SqlRow& row) {
-    head = row.Integer(0);
-    publications = row.Integer(1);
-  });
-  if (publicationsVersion) *publicationsVersion = publications;
-  if (transaction.Ok() && head == 0) transaction.Fail("the product " + root + " is not there any more");
-  return head == 0 ? 0 : head + 1;
+void WriteEntry(Transaction& transaction, const LineKey& key, const std::string& path, const std::string& entry,
+                std::int64_t revision) {
+  transaction.Run("UPDATE nodes SET entry = $4, version = $5 WHERE root = $1 AND line = $2 AND path = $3",
+                  {key.root, key.line, path, entry, revision});
 }
 
-void InsertRevision(Transaction& transaction, const std::string& root, std::int64_t revision, const std::string& author,
-                    const std::string& command) {
-  transaction.Run("INSERT INTO revisions (root, revision, author, committed_at, command) VALUES ($1, $2, $3, $4, $5)",
-                  {root, revision, author, NowText(), command});
+std::int64_t NextRevision(Transaction& transaction, const LineKey& key, LineHead* head) {
+  std::int64_t last = 0;
+  // Revision numbers are the product's, across its lines: its row is the one commits take turns on.
+  const char* sql = transaction.Store().Kind() == StoreKind::Postgresql
+                        ? "SELECT last_revision FROM products WHERE root = $1 FOR UPDATE"
+                        : "SELECT last_revision FROM products WHERE root = $1";
+  transaction.Run(sql, {key.root}, [&](const SqlRow& row) { last = row.Integer(0); });
+  if (transaction.Ok() && last == 0) transaction.Fail("the product " + key.root + " is not there any more");
+  LineHead found;
+  transaction.Run("SELECT head, publications_version FROM lines WHERE root = $1 AND name = $2", {key.root, key.line},
+                  [&](const SqlRow& row) { found = {row.Integer(0), row.Integer(1)}; });
+  if (transaction.Ok() && found.head == 0)
+    transaction.Fail("the product " + key.root + " has no branch " + EscapeControls(key.line) + " any more");
+  if (head) *head = found;
+  return transaction.Ok() ? last + 1 : 0;
+}
+
+void InsertRevision(Transaction& transaction, const LineKey& key, std::int64_t revision, const RevisionRow& row) {
+  auto optional = [](std::int64_t number) { return number > 0 ? SqlValue(number) : SqlValue(nullptr); };
+  transaction.Run("INSERT INTO revisions (root, revision, line, parent, merged, author, login, committed_at, command, "
+                  "message) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+                  {key.root, revision, key.line, optional(row.parent), optional(row.merged), row.author, row.login,
+                   NowText(), row.command, row.message});
 }
 
 void ChangeRows::Add(std::string_view kind, const std::string& path, const std::string& before,
@@ -123,13 +134,14 @@ void ChangeRows::Add(std::string_view kind, const std::string& path, const std::
                    {_root, _revision, _seq++, std::string(kind), path, before, after});
 }
 
-void FinishRevision(Transaction& transaction, const std::string& root, std::int64_t revision) {
-  transaction.Run("UPDATE products SET head = $2 WHERE root = $1", {root, revision});
+void FinishRevision(Transaction& transaction, const LineKey& key, std::int64_t revision) {
+  transaction.Run("UPDATE lines SET head = $3 WHERE root = $1 AND name = $2", {key.root, key.line, revision});
+  transaction.Run("UPDATE products SET last_revision = $2 WHERE root = $1", {key.root, revision});
   // "ROOT\nREVISION"; a root too long for a notification's payload (8000 bytes) goes by its hash.
   if (transaction.Store().Kind() == StoreKind::Postgresql)
     transaction.Run("SELECT pg_notify('zundrel_revisions', CASE WHEN octet_length($1::text) <= $3::integer "
                     "THEN $1::text ELSE $4::text || md5($1::text) END || E'\\n' || $2::text)",
-                    {root, std::to_string(revision), kLongestNotifiedRoot, std::string(kHashedRoot)});
+                    {key.root, std::to_string(revision), kLongestNotifiedRoot, std::string(kHashedRoot)});
 }
 
 /// Who made revision `number` and when ("bob at 2026-...").

@@ -63,30 +63,61 @@ std::string PublicationsText(const ProductRoot& root);
 /// The last id of a path.
 std::string LeafOf(const std::string& path);
 
+/// A line of a product: its root and the line's name ("" for the main line). Each line keeps its
+/// own rows of nodes and publications, keyed by both.
+struct LineKey {
+  std::string root;
+  std::string line;
+};
+
 // ---- Orders and publications
 
-/// The ids of an owner's child parameters as the store has them, in order.
-std::vector<std::string> StoredOrder(Transaction& transaction, const std::string& root, const std::string& owner);
+/// The ids of an owner's child parameters as the line has them, in order.
+std::vector<std::string> StoredOrder(Transaction& transaction, const LineKey& key, const std::string& owner);
 
 /// Writes an owner's new order, child by child.
-void WriteOrder(Transaction& transaction, const std::string& root, const std::string& owner,
+void WriteOrder(Transaction& transaction, const LineKey& key, const std::string& owner,
                 const std::vector<std::string>& ids, std::int64_t revision);
 
-/// Replaces the root's publications by `list` (as PublicationsText writes it).
-void WritePublications(Transaction& transaction, const std::string& root, const json& list, std::int64_t revision);
+/// Replaces the line's publications by `list` (as PublicationsText writes it).
+void WritePublications(Transaction& transaction, const LineKey& key, const json& list, std::int64_t revision);
 
-/// The publications as the store has them, as PublicationsText writes them.
-std::string CurrentPublications(Transaction& transaction, const std::string& root);
+/// The publications as the line has them, as PublicationsText writes them.
+std::string CurrentPublications(Transaction& transaction, const LineKey& key);
+
+/// Writes a parameter's or navigation instance's entry on the line, as changed by `revision`.
+void WriteEntry(Transaction& transaction, const LineKey& key, const std::string& path, const std::string& entry,
+                std::int64_t revision);
 
 // ---- Revisions and their changes
 
-/// Starts a revision: takes the product's row (and with it, on PostgreSQL, the right to commit to
-/// it) and gives the number the new revision gets, 0 when the product is not there.
-std::int64_t NextRevision(Transaction& transaction, const std::string& root, std::int64_t* publicationsVersion);
+/// What a line is before a revision is added to it.
+struct LineHead {
+  /// Its newest revision (the one its branch starts from, before its first).
+  std::int64_t head = 0;
+  /// The revision that last changed its publications.
+  std::int64_t publicationsVersion = 0;
+};
 
-/// The row of a new revision: who made it, now, with which command.
-void InsertRevision(Transaction& transaction, const std::string& root, std::int64_t revision, const std::string& author,
-                    const std::string& command);
+/// Starts a revision of a line: takes the product's row (and with it, on PostgreSQL, the right to
+/// number a revision of it) and gives the number the new revision gets, 0 (the transaction failed)
+/// when the product or the line is not there. `head`, when given, gets the line as it is.
+std::int64_t NextRevision(Transaction& transaction, const LineKey& key, LineHead* head = nullptr);
+
+/// Who signs a revision (Signatures.h) and what it is.
+struct RevisionRow {
+  std::string author;
+  std::string login;
+  std::string command;
+  /// The revision before it on its line; 0 for the import.
+  std::int64_t parent = 0;
+  /// The source revision a merge brought in; 0 for any other.
+  std::int64_t merged = 0;
+  std::string message;
+};
+
+/// The row of a new revision of a line: who made it, now, with which command, after which.
+void InsertRevision(Transaction& transaction, const LineKey& key, std::int64_t revision, const RevisionRow& row);
 
 /// The change rows of one revision, numbered in the order they are added.
 class ChangeRows {
@@ -103,8 +134,9 @@ private:
   std::int64_t _seq = 0;
 };
 
-/// Makes `revision` the product's head and, on PostgreSQL, tells the listening sessions.
-void FinishRevision(Transaction& transaction, const std::string& root, std::int64_t revision);
+/// Makes `revision` the line's head and the product's last and, on PostgreSQL, tells the listening
+/// sessions.
+void FinishRevision(Transaction& transaction, const LineKey& key, std::int64_t revision);
 
 /// Who made revision `number` and when ("bob at 2026-...").
 std::string WhoAndWhen(Transaction& transaction, const std::string& root, std::int64_t number);

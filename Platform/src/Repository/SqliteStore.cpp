@@ -168,7 +168,7 @@ public:
   /// Switches the file to its write-ahead log, once. SQLite answers "locked" at once, without
   /// its busy wait, while another connection holds the file as the switch needs it: tried again
   /// until the lock timeout is out.
-  bool PrepareWrites(std::string& error) override {
+  bool PrepareStore(std::string& error) override {
     if (_inWal) return true;
     if (_readOnly) {
       error = "the repository file or its folder is read-only here; it can be read, not changed";
@@ -203,6 +203,14 @@ public:
   }
 
 protected:
+  bool ExecuteScript(std::string_view script, std::string& error) override {
+    _busy = false;
+    const std::string text(script);
+    if (sqlite3_exec(_database.get(), text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    error = Reason();
+    return false;
+  }
+
   bool Execute(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
                std::string& error) override {
     _busy = false;

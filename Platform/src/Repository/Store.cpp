@@ -1,6 +1,8 @@
 // The statements common to both stores: transactions, and the hook that counts each statement.
 #include "Repository/Store.h"
 
+#include "Repository/Schema.h"
+
 #include "Platform/Settings.h"
 
 #include <cstdio>
@@ -24,6 +26,19 @@ bool Repository::Store::Run(std::string_view sql, std::initializer_list<SqlValue
                             std::string& error) {
   if (_hook) _hook(++_step);
   return Execute(sql, values, row, error);
+}
+
+bool Repository::Store::RunScript(std::string_view script, std::string& error) {
+  if (_hook) _hook(++_step);
+  return ExecuteScript(script, error);
+}
+
+bool Repository::Store::PrepareWrites(std::string& error) {
+  if (!PrepareStore(error)) return false;
+  if (_schemaVersion == 0 || _schemaVersion == kSchemaVersion) return true;
+  if (!UpgradeSchema(*this, error)) return false;
+  _schemaVersion = kSchemaVersion;
+  return true;
 }
 
 bool Repository::Store::BeginWrite(std::string& error) {

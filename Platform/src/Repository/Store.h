@@ -42,6 +42,8 @@ public:
   bool Run(std::string_view sql, std::initializer_list<SqlValue> values, std::string& error) {
     return Run(sql, values, nullptr, error);
   }
+  /// Runs a text of several statements that take no parameters (a schema, as one step of the hook).
+  bool RunScript(std::string_view script, std::string& error);
 
   /// A transaction that writes: SQLite takes the write lock at once (waiting for it); PostgreSQL
   /// starts one that a commit then serialises on the product's row.
@@ -52,12 +54,17 @@ public:
   /// Never fails from the caller's side: a connection that is gone has nothing to roll back.
   void Rollback();
 
-  /// Readies the store for a transaction that writes (SQLite: its write-ahead log, switched on the
-  /// first time). Opening to read writes nothing, so this comes before the first write.
-  virtual bool PrepareWrites(std::string& error) {
-    (void)error;
-    return true;
-  }
+  /// Readies the store for a transaction that writes: the store's own readying (SQLite: its
+  /// write-ahead log, switched on the first time), then, the first time, the upgrade of a
+  /// repository of an older schema (Schema.h). Opening to read writes nothing, so this comes before
+  /// the first write.
+  bool PrepareWrites(std::string& error);
+  /// The schema version of the repository as opened (0 until PrepareRepository has read it); an
+  /// older one is read through views until the first write upgrades it.
+  std::int64_t SchemaVersion() const { return _schemaVersion; }
+  void SetSchemaVersion(std::int64_t version) { _schemaVersion = version; }
+  /// The login of the connection once asked (Signatures.h), "" before.
+  std::string& KnownLogin() { return _login; }
   /// The store's answer to "what does this database hold", read without writing.
   enum class Contents { Nothing, Repository, Foreign };
   virtual Contents Identify(std::int64_t& version, std::string& error) = 0;
@@ -85,10 +92,18 @@ public:
 protected:
   virtual bool Execute(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
                        std::string& error) = 0;
+  virtual bool ExecuteScript(std::string_view script, std::string& error) = 0;
+  /// See PrepareWrites: what the store itself readies.
+  virtual bool PrepareStore(std::string& error) {
+    (void)error;
+    return true;
+  }
 
 private:
   std::function<void(int)> _hook;
   int _step = 0;
+  std::int64_t _schemaVersion = 0;
+  std::string _login;
 };
 
 /// What a statement that waited too long for another session's lock says, on either store.

@@ -1,6 +1,7 @@
 // The conflicts of a merge written for people and for tools.
 #include "Platform/ProductMerge.h"
 
+#include "Platform/ShownText.h"
 #include "Revisions/EntryJson.h"
 
 namespace qor {
@@ -18,6 +19,18 @@ EntryJson JsonOrNull(const std::optional<std::string>& text) {
   return value.is_discarded() ? EntryJson(*text) : value;
 }
 
+EntryJson ChangeByJson(const std::optional<MergeChangeBy>& by) {
+  if (!by) return nullptr;
+  return {{"revision", by->revision}, {"author", by->author}, {"time", by->time}};
+}
+
+/// " (bob at 2026-12-25T10:31:02.125Z, revision 7)", or nothing when it is not known.
+std::string ChangeByText(const std::optional<MergeChangeBy>& by) {
+  if (!by) return "";
+  // What a repository holds is shown with its control characters escaped.
+  return " (" + EscapeControls(by->author) + " at " + EscapeControls(by->time) + ", revision " + std::to_string(by->revision) + ")";
+}
+
 EntryJson ConflictsJson(const std::vector<MergeConflict>& conflicts) {
   EntryJson list = EntryJson::array();
   for (const MergeConflict& conflict : conflicts) {
@@ -30,7 +43,9 @@ EntryJson ConflictsJson(const std::vector<MergeConflict>& conflicts) {
                     {"oursShown", conflict.shownOurs},
                     {"theirsShown", conflict.shownTheirs},
                     {"reason", conflict.reason},
-                    {"taken", conflict.taken ? EntryJson(std::string(MergeSideName(*conflict.taken))) : nullptr}});
+                    {"taken", conflict.taken ? EntryJson(std::string(MergeSideName(*conflict.taken))) : nullptr},
+                    {"oursBy", ChangeByJson(conflict.oursBy)},
+                    {"theirsBy", ChangeByJson(conflict.theirsBy)}});
   }
   return list;
 }
@@ -43,8 +58,8 @@ std::string ConflictsText(const std::vector<MergeConflict>& conflicts) {
     out += Heading(conflict) + "\n";
     if (!conflict.reason.empty()) out += "  " + conflict.reason + "\n";
     out += "  ancestor: " + conflict.shownAncestor + "\n";
-    out += "  ours:     " + conflict.shownOurs + "\n";
-    out += "  theirs:   " + conflict.shownTheirs + "\n";
+    out += "  ours:     " + conflict.shownOurs + ChangeByText(conflict.oursBy) + "\n";
+    out += "  theirs:   " + conflict.shownTheirs + ChangeByText(conflict.theirsBy) + "\n";
     if (conflict.taken) out += "  taken:    " + std::string(MergeSideName(*conflict.taken)) + "\n";
   }
   return out;

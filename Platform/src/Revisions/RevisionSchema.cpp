@@ -164,8 +164,13 @@ BEGIN
   IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zundrel_releaser') THEN CREATE ROLE zundrel_releaser NOLOGIN; END IF;
 END
 $$;
-GRANT zundrel_reader TO zundrel_editor;
-GRANT zundrel_editor TO zundrel_releaser;
+DO $$
+BEGIN
+  -- Granted once per cluster: the owner of a second database may hold no admin option on the roles.
+  IF NOT pg_has_role('zundrel_editor', 'zundrel_reader', 'MEMBER') THEN GRANT zundrel_reader TO zundrel_editor; END IF;
+  IF NOT pg_has_role('zundrel_releaser', 'zundrel_editor', 'MEMBER') THEN GRANT zundrel_editor TO zundrel_releaser; END IF;
+END
+$$;
 )SQL";
 
 constexpr std::string_view kPostgresRights = R"SQL(
@@ -242,8 +247,10 @@ std::string PostgresHistoryGuards() {
   std::string guards;
   for (std::string_view table : kHistoryTables) {
     const std::string name(table);
+    // For each statement, not each row: row-level security hides rows from an UPDATE or DELETE
+    // that no policy lets it see, which would then change nothing and say nothing.
     guards += "CREATE TRIGGER " + name + "_append_only BEFORE UPDATE OR DELETE ON " + name +
-              " FOR EACH ROW EXECUTE FUNCTION zundrel_append_only();\n";
+              " FOR EACH STATEMENT EXECUTE FUNCTION zundrel_append_only();\n";
     guards += "CREATE TRIGGER " + name + "_never_truncated BEFORE TRUNCATE ON " + name +
               " FOR EACH STATEMENT EXECUTE FUNCTION zundrel_append_only();\n";
   }
@@ -252,20 +259,30 @@ std::string PostgresHistoryGuards() {
 
 } // namespace
 
-std::string_view RevisionSchemaSqlite() {
+const RevisionSchemaParts& RevisionSchemaSqliteParts() {
   // A trigger of SQLite declares nothing: the latest state is asked where it is needed.
-  static const std::string script =
-      Replaced(kTables, "NAME_RULE", SqliteNameRule()) +
+  static const RevisionSchemaParts parts{
+      "", Replaced(kTables, "NAME_RULE", SqliteNameRule()),
       Replaced(kSqliteGuards, "LATEST_STATE",
                "coalesce((SELECT state FROM version_states WHERE root = NEW.root AND name = NEW.name "
                "ORDER BY seq DESC LIMIT 1), '')") +
-      SqliteHistoryGuards();
+          SqliteHistoryGuards()};
+  return parts;
+}
+
+std::string_view RevisionSchemaSqlite() {
+  static const std::string script = RevisionSchemaSqliteParts().Whole();
   return script;
 }
 
+const RevisionSchemaParts& RevisionSchemaPostgresParts() {
+  static const RevisionSchemaParts parts{std::string(kPostgresRoles), Replaced(kTables, "NAME_RULE", kPostgresNameRule),
+                                         std::string(kPostgresRights) + PostgresHistoryGuards()};
+  return parts;
+}
+
 std::string_view RevisionSchemaPostgres() {
-  static const std::string script = std::string(kPostgresRoles) + Replaced(kTables, "NAME_RULE", kPostgresNameRule) +
-                                    std::string(kPostgresRights) + PostgresHistoryGuards();
+  static const std::string script = RevisionSchemaPostgresParts().Whole();
   return script;
 }
 

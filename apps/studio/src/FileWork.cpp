@@ -47,7 +47,7 @@ void FileWork::Run(const qor::Product* toSave) {
       std::optional<qor::ProductAddress> address = qor::ParseProductUrl(_file.string(), ".", _error);
       std::shared_ptr<qor::Repository> repository =
           address ? qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, _error) : nullptr;
-      if (repository) _product = repository->Load(address->root, _hold, _error, &_progress);
+      if (repository) _product = repository->Load(*address, _hold, _error, &_progress);
       _succeeded = _product != nullptr;
     } else if (_kind == Kind::Load) {
       _product = qor::Product::Load(_file, _error, &_progress);

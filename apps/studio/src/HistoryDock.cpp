@@ -75,7 +75,7 @@ void HistoryDock::ShowHistory(qor::RepositoryProduct* product, const std::string
     return;
   }
   std::string error;
-  const std::vector<qor::ParameterRevision> history = product->Store().History(product->Address().root, path, error);
+  const std::vector<qor::ParameterRevision> history = product->Store().History(product->Address(), path, error);
   if (!error.empty()) {
     _subject->setText(QString::fromStdString(error));
     UpdateRevert();
@@ -91,10 +91,17 @@ void HistoryDock::ShowHistory(qor::RepositoryProduct* product, const std::string
       fields << QStringLiteral("%1: %2 \u2192 %3")
                     .arg(QString::fromStdString(field.field), QString::fromStdString(field.before),
                          QString::fromStdString(field.after));
+    // A merge says where its change came from.
+    QString command = QString::fromStdString(entry->revision.command);
+    if (entry->from)
+      command = tr("%1 (from revision %2 of %3, %4)")
+                    .arg(command)
+                    .arg(entry->from->number)
+                    .arg(entry->from->line.empty() ? tr("the main line") : QString::fromStdString(entry->from->line),
+                         QString::fromStdString(entry->from->author));
     auto* item = new QTreeWidgetItem(
         _list, {QString::number(entry->revision.number), QString::fromStdString(entry->revision.time),
-                QString::fromStdString(entry->revision.author), QString::fromStdString(entry->revision.command),
-                fields.join(QStringLiteral("\n"))});
+                QString::fromStdString(entry->revision.author), command, fields.join(QStringLiteral("\n"))});
     item->setData(0, Qt::UserRole, static_cast<qlonglong>(entry->revision.number));
     // A change wider than the dock is read whole in its tip.
     for (int column = 0; column < _list->columnCount(); ++column)

@@ -1,17 +1,17 @@
-// Edits a parameter's value, title or description from the table, through the module: the edit
-// command runs on the parameter with its panel off the screen, the text is typed into the panel's
-// editor, its editing finished and OK pressed, exactly as a journal would, so that the module's
-// checks, warnings and writes stay the only road to the parameter.
+// Edits a parameter's value, title or description from the table, through the module: the panel
+// edit (zundrel::EditThroughPanel) runs on the studio's session with the panel held off the
+// screen, each event told to the controller as the view would tell it, so that a journal being
+// recorded gets it and the module's checks, warnings and writes stay the only road to the
+// parameter.
 #pragma once
 
-#include "InPlaceField.h"
 #include "MessagePresenter.h"
-#include "ParameterSummary.h"
 
-#include <QCoreApplication>
+#include "Exchange/InPlaceField.h"
+#include "Exchange/PanelEdit.h"
+
 #include <QString>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,63 +20,39 @@ namespace studio {
 class QtUiView;
 class StudioController;
 
-/// What to do when the panel's editor for the field is off or hidden (a list, a Boolean, no
-/// value, a port).
-enum class WhenNotInPlace {
-  /// The panel shows, with the command running: the user goes on there.
-  OpenPanel,
-  /// The command is cancelled and the edit refused (a paste, an import).
-  Refuse,
-};
+using zundrel::InPlaceField;
+using zundrel::WhenNotInPlace;
 
 struct InPlaceOutcome {
-  enum class Result {
-    Applied,   // the module took it; one undo step
-    Unchanged, // the module ended the command without a change
-    Refused,   // a warning or the panel refused it; the command was cancelled
-    InPanel,   // the panel shows instead (WhenNotInPlace::OpenPanel)
-    NotRun,    // no command could run (nothing open, a command running, no edit command)
-  };
+  using Result = zundrel::PanelOutcome::Result;
   Result result = Result::NotRun;
-  /// Why it was refused or not run, in the module's words where it said something.
+  /// Why it was refused or not run, in the user's language.
   QString why;
 };
 
 class InPlaceEditor {
-  Q_DECLARE_TR_FUNCTIONS(InPlaceEditor)
-
 public:
   /// Both borrowed; they outlive the editor.
   InPlaceEditor(StudioController& controller, QtUiView& view);
 
-  /// The name of the panel's editor for `field`.
-  static const char* ControlOf(InPlaceField field);
-
-  /// Edits the parameter at `path`: selects it, runs the edit command with its panel held off the
-  /// screen, types `text` into the field's editor, finishes it and presses OK, reporting each
-  /// event to the controller as the view would (so that a journal being recorded gets it). A
-  /// warning on finishing or on OK cancels the command; the warnings are in `why`, not shown.
+  /// Edits the parameter at `path` through the panel, the panel held off the screen (shown when it
+  /// stays open: WhenNotInPlace::OpenPanel); its warnings are in `why`, not shown.
   InPlaceOutcome Apply(const std::string& path, InPlaceField field, const QString& text, WhenNotInPlace policy);
 
-private:
-  /// The list of the running panel that sets a parameter's value (a Boolean's, the authorized
-  /// values'), with what the parameter holds; none when the value is not set by a list there.
-  struct ValueList {
-    ParameterSummary current;
-    std::string control;
-    /// The lines the list shows, and the one selected (-1 for none).
-    std::vector<std::string> lines;
-    int selected = -1;
-    std::vector<double> authorized;
-  };
-  std::optional<ValueList> ValueListOf(const std::string& path) const;
-  /// Makes a journal user event on the front-most frame and tells the controller; "" when made.
-  std::string Make(const std::string& verb, const std::vector<std::string>& arguments);
-  void CancelRunning();
+  /// Tries each edit not refused yet and takes every try back (not recorded in a journal): the
+  /// module's refusals are in the edits.
+  void Try(std::vector<zundrel::PlannedEdit>& edits);
+  /// Makes the edits not refused, as one undo step named `label`.
+  zundrel::AppliedEdits ApplyAsOneStep(const std::vector<zundrel::PlannedEdit>& edits, const QString& label);
 
+private:
+  class Host;
   StudioController& _controller;
   QtUiView& _view;
   RecordingPresenter _held;
 };
+
+/// What the exchange says, in the user's language.
+QString Translated(const zundrel::ExchangeText& text);
 
 } // namespace studio

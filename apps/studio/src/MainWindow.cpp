@@ -8,11 +8,13 @@
 #include "HelpWindow.h"
 #include "JournalRecording.h"
 #include "JournalReplay.h"
+#include "ModuleCommands.h"
 #include "ParameterFilterModel.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
+#include "LineActions.h"
 #include "RepositoryActions.h"
 #include "TableScope.h"
 #include "ThemeIcon.h"
@@ -75,11 +77,11 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
   _view->SetFrameTitleProvider([this](const QORVidFraWindow& frame, const QString&) {
     const StudioSession& session = _controller.Session();
     if (std::string(frame.GetName()) != "QORPLMParmEditCmdPanel" || !session.SelectedNode()) return QString();
-    const ParameterSummary subject = SummarizeNode(*session.GetProduct(), session.SelectedNode());
+    const zundrel::ParameterSummary subject = zundrel::SummarizeNode(*session.GetProduct(), session.SelectedNode());
     const std::string owner = OwnerPath(subject.path);
     return tr("Edit %1 \u2014 %2")
         .arg(ToQt(subject.title.empty() ? subject.id : subject.title),
-             ToQt(owner.empty() ? owner : ObjectDisplayName(*session.GetProduct(), owner)));
+             ToQt(owner.empty() ? owner : zundrel::ObjectDisplayName(*session.GetProduct(), owner)));
   });
   _view->SetFieldHintProvider([this](const std::string& field) {
     const StudioSession& session = _controller.Session();
@@ -98,6 +100,8 @@ MainWindow::MainWindow(StudioController& controller, MessagePresenter& presenter
           [this](const QString& status) { statusBar()->showMessage(status); });
 
   Retranslate();
+  // After the window's own texts, which a command's keys taken already are named by.
+  ShowModuleCommands();
   OnProductReplaced();
   resize(1100, 640);
 }
@@ -210,6 +214,7 @@ void MainWindow::CreateViews() {
           }},
       this);
   _conflicts = new ConflictRecovery(_controller, *_presenter, this, this);
+  _lines = new LineActions(LineActions::Parts{_controller, *this, *_presenter}, this);
 }
 
 void MainWindow::CreateActions() {
@@ -291,6 +296,9 @@ void MainWindow::CreateActions() {
     SelectWhereTheUserIs();
     _controller.Move(MoveDirection::Down);
   });
+  // The modules' own commands, once they are loaded (ShowModuleCommands).
+  _moduleCommands = new ModuleCommands(
+      _controller, *this, [this] { SelectWhereTheUserIs(); }, this);
   _sortAction = make("actionSortByTitle", "view-sort-ascending");
   _sortAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(_sortAction, &QAction::triggered, this, &MainWindow::SortByTitle);
@@ -320,6 +328,8 @@ void MainWindow::CreateActions() {
 void MainWindow::CreateMenus() {
   _fileMenu = menuBar()->addMenu(QString());
   _fileMenu->addActions({_openAction, _repository->OpenAction(), _saveAction, _saveAsAction});
+  _fileMenu->addSeparator();
+  _fileMenu->addActions({_lines->CompareAction(), _lines->MergeAction()});
   _fileMenu->addSeparator();
   _fileMenu->addActions({_tableActions->ExportAction(), _tableActions->ImportAction()});
   _fileMenu->addSeparator();
@@ -359,6 +369,21 @@ void MainWindow::CreateMenus() {
   _toolBar->addActions({_editAction, _publishAction, _moveUpAction, _moveDownAction, _sortAction});
 }
 
+void MainWindow::ShowModuleCommands() {
+  const bool first = _moduleCommands->Actions().empty();
+  const std::vector<QAction*> added = _moduleCommands->AddOffered();
+  if (added.empty()) return;
+  if (first) {
+    _parameterMenu->addSeparator();
+    _toolBar->addSeparator();
+  }
+  for (QAction* action : added) {
+    _parameterMenu->addAction(action);
+    _toolBar->addAction(action);
+  }
+  UpdateActions();
+}
+
 void MainWindow::Retranslate() {
   _fileMenu->setTitle(tr("&File"));
   _editMenu->setTitle(tr("&Edit"));
@@ -372,6 +397,7 @@ void MainWindow::Retranslate() {
   _conflicts->Retranslate();
   _scope->Retranslate();
   _tableActions->Retranslate();
+  _moduleCommands->Retranslate();
   _toolBar->setWindowTitle(tr("Commands"));
   _openAction->setText(tr("&Open..."));
   _saveAction->setText(tr("&Save"));
@@ -388,6 +414,7 @@ void MainWindow::Retranslate() {
   _recording->Retranslate();
   _replay->Retranslate();
   _repository->Retranslate();
+  _lines->Retranslate();
   _treeModel->Retranslate();
   _tableModel->Retranslate();
   UpdateActions();
@@ -409,9 +436,11 @@ void MainWindow::UpdateTitle() {
   if (const qor::RepositoryProduct* repository = session.Repository()) {
     // Where the product lives, which revision the window shows and who commits from it (two
     // windows of one product tell themselves apart); never a password.
-    const zundrel::Session* open = session.GetSession();
-    const std::string author = open && !open->Author().empty() ? open->Author() : qor::DefaultAuthor();
-    name = tr("%1 at revision %2 (%3)").arg(ToQt(repository->Shown())).arg(repository->Revision()).arg(ToQt(author));
+    const QString author = ToQt(session.CommitsAs());
+    if (repository->ReadOnly())
+      name = tr("%1, %2, read-only (%3)").arg(ToQt(repository->Shown()), ToQt(qor::DescribePoint(repository->Point())), author);
+    else
+      name = tr("%1 at revision %2 (%3)").arg(ToQt(repository->Shown())).arg(repository->Revision()).arg(author);
   }
   setWindowTitle(tr("%1[*] - Zundrel Studio").arg(name));
   setWindowModified(_controller.IsModified());
@@ -422,7 +451,9 @@ void MainWindow::ForgetMovePlaces() {
 }
 
 bool MainWindow::HasSelectedParameter() const {
-  return !_controller.Session().GetSelection().empty();
+  // The tree's objects are selected too, for the modules' commands that work on objects.
+  QORBaseUnknown* first = _controller.Session().SelectedNode(0);
+  return first && !qor::tree::IsObject(first);
 }
 
 void MainWindow::UpdateActions() {
@@ -437,6 +468,7 @@ void MainWindow::UpdateActions() {
   _replay->Update(free);
   _recording->Update(!replaying && !IsBusy());
   _tableActions->Update(idle);
+  _moduleCommands->Update(idle);
   _conflicts->Update(idle);
   _editAction->setEnabled(parameter);
   _publishAction->setEnabled(parameter);
@@ -453,6 +485,7 @@ void MainWindow::UpdateActions() {
   _redoAction->setText(canRedo ? tr("&Redo %1").arg(ToQt(_controller.History().RedoLabel())) : tr("&Redo"));
   UpdateTitle();
   _repository->Update(free);
+  _lines->Update(free);
 }
 
 void MainWindow::OnProductReplaced() {
@@ -493,8 +526,13 @@ void MainWindow::ShowSessionSelection() {
   // The session's selection holds its nodes: rows follow them without looking paths up.
   const StudioSession& session = _controller.Session();
   QORBaseUnknown* first = session.SelectedNode(0);
-  QORBaseUnknown* object = first ? qor::tree::OwnerOf(first) : _tableModel->GetObject();
   QScopedValueRollback<bool> following(_followingSelection, true);
+  if (first && qor::tree::IsObject(first)) {
+    // An object selected in the tree shows its parameters, none of them selected.
+    ShowSelection(session.GetProduct()->PathOf(first), {});
+    return;
+  }
+  QORBaseUnknown* object = first ? qor::tree::OwnerOf(first) : _tableModel->GetObject();
   if (!object || !_tableModel->ShowsRowsOf(object)) {
     ShowSelection(object ? session.GetProduct()->PathOf(object) : _scope->ObjectPath(), session.GetSelection());
     return;
@@ -641,7 +679,9 @@ void MainWindow::OnTreeSelection() {
     parameters.push_back(path);
     objectPath = OwnerPath(path);
   }
-  _controller.Select(parameters);
+  // An object is selected as the object it is, for the commands that work on objects (a module's);
+  // the table shows its parameters, none of them selected.
+  _controller.Select(kind == TreeNodeKind::Object ? std::vector<std::string>{path} : parameters);
   ShowTable(objectPath, parameters);
   UpdateActions();
 }
@@ -697,7 +737,7 @@ void MainWindow::SelectWhereTheUserIs() {
 void MainWindow::SortByTitle() {
   SelectWhereTheUserIs();
   // Sorting an object shown without a selected parameter sorts its parameters all the same.
-  if (_controller.Session().GetSelection().empty() && _tableModel->rowCount() > 0) {
+  if (!HasSelectedParameter() && _tableModel->rowCount() > 0) {
     _controller.Select({_tableModel->PathAt(0)});
   }
   _controller.SortByTitle();

@@ -1,8 +1,8 @@
 // Zundrel Studio's main window.
 // The product tree, the parameter table of the selected object, and the menus, tool bar and status
 // bar that drive the module's commands on the selection. Journals replayed and recorded, and the
-// work with repositories, have units of their own that make their actions (JournalReplay,
-// JournalRecording, RepositoryActions).
+// work with repositories and with other states of the product, have units of their own that make
+// their actions (JournalReplay, JournalRecording, RepositoryActions, LineActions).
 #pragma once
 
 #include "MessagePresenter.h"
@@ -30,9 +30,11 @@ class FilterBar;
 class HelpWindow;
 class JournalRecording;
 class JournalReplay;
+class ModuleCommands;
 class ParameterFilterModel;
 class ParameterTableActions;
 class ParameterTableModel;
+class LineActions;
 class RepositoryActions;
 class TableScope;
 class ProductTreeModel;
@@ -75,12 +77,17 @@ public:
   JournalRecording& Recording() { return *_recording; }
   /// Opening products of repositories, and their history.
   RepositoryActions& Repository() { return *_repository; }
+  LineActions& Lines() { return *_lines; }
   /// Opens the guide, in the language of the session where it has one.
   void ShowHelp();
 
   void SetLanguage(const std::string& locale);
   /// Tells the user that the module could not be loaded (the window then only shows products).
   void ReportModuleLoadFailure(const QString& message);
+  /// Shows the commands the modules loaded since the last call offer, at the end of the Parameter
+  /// menu and of the toolbar (the window calls it once made; call it again once modules load).
+  void ShowModuleCommands();
+  ModuleCommands& ModuleActions() { return *_moduleCommands; }
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -112,6 +119,7 @@ private:
   void SelectTreeNode(const std::string& path);
   /// Brings the table's `row` into view without scrolling across.
   void ScrollTableToRow(int row);
+  /// A parameter (or a node that stands for one) is selected, not an object.
   bool HasSelectedParameter() const;
   /// Asks whether to save unsaved changes; false when the user cancels (or the save fails).
   bool MayDiscardChanges();
@@ -148,6 +156,8 @@ private:
   JournalReplay* _replay = nullptr;
   JournalRecording* _recording = nullptr;
   RepositoryActions* _repository = nullptr;
+  LineActions* _lines = nullptr;
+  ModuleCommands* _moduleCommands = nullptr;
   QTimer* _fitColumnsTimer = nullptr;
   bool _followingSelection = false;
   bool _busy = false;

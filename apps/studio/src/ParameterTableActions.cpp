@@ -3,9 +3,10 @@
 
 #include "ParameterCellDelegate.h"
 #include "ParameterFilterModel.h"
-#include "ParameterGroups.h"
 #include "QtUiView.h"
 #include "StudioController.h"
+
+#include "Exchange/ParameterGroups.h"
 
 #include "Platform/AtomicSave.h"
 #include "Platform/ProductTree.h"
@@ -27,19 +28,25 @@ namespace studio {
 
 namespace {
 
+using zundrel::ClipboardHeader;
+using zundrel::ClipboardRow;
+using zundrel::ExchangeText;
+using zundrel::ImportTable;
+using zundrel::NumberNotation;
+using zundrel::ParameterGroups;
+using zundrel::ParameterSummary;
+using zundrel::PastedRow;
+using zundrel::PastedRows;
+using zundrel::PasteMatch;
+using zundrel::PlannedEdit;
+using zundrel::TextRow;
+
 QString ToQt(const std::string& text) {
   return QString::fromStdString(text);
 }
 
 QString CsvFilter() {
   return ParameterTableActions::tr("CSV files (*.csv);;All files (*)");
-}
-
-/// What the Qt-free readers say, in the user's language.
-QString Translated(const ExchangeText& text) {
-  if (text.IsEmpty()) return QString();
-  const QByteArray pattern = QCoreApplication::translate("studio::ExchangeText", text.pattern.c_str()).toUtf8();
-  return ToQt(FillPattern(pattern.toStdString(), text.values));
 }
 
 /// The studio's language writes numbers with a decimal comma (French).
@@ -164,7 +171,7 @@ void ParameterTableActions::CommitCell(int row, int column, const QString& text)
   QString typed = text;
   if (field == InPlaceField::Value && NotationOf(_parts.controller) == NumberNotation::DecimalComma) {
     const ParameterSummary summary = _parts.rows.Table().SummaryAt(_parts.rows.SourceRow(row));
-    if (summary.numeric) typed = ToQt(WithDecimalPoint(text.toStdString()));
+    if (summary.numeric) typed = ToQt(zundrel::WithDecimalPoint(text.toStdString()));
   }
   const InPlaceOutcome outcome = _editor.Apply(path, field, typed, WhenNotInPlace::OpenPanel);
   if (outcome.result == InPlaceOutcome::Result::InPanel) {
@@ -197,31 +204,20 @@ void ParameterTableActions::CopySelectedRows() {
   std::vector<TextRow> text{ClipboardHeader()};
   for (int row : rows)
     text.push_back(ClipboardRow(_parts.rows.Table().SummaryAt(row)));
-  QApplication::clipboard()->setText(ToQt(WriteDelimited(text, '\t')));
+  QApplication::clipboard()->setText(ToQt(zundrel::WriteDelimited(text, '\t')));
   _parts.controller.Report(tr("Rows copied: %1.").arg(rows.size()));
 }
 
 ParameterTableActions::Applied ParameterTableActions::ApplyEdits(const std::vector<PlannedEdit>& edits,
                                                                  const QString& label) {
-  Applied applied;
-  const std::vector<std::string> selection = _parts.controller.Session().GetSelection();
-  _parts.controller.BeginStep(label);
-  for (const PlannedEdit& edit : edits) {
-    const QString where = tr("Row %1, %2 %3").arg(edit.sourceRow).arg(ToQt(LeafId(edit.path)), FieldName(edit.field));
-    if (!edit.refused.IsEmpty()) {
-      applied.refused << tr("%1: %2").arg(where, Translated(edit.refused));
-      continue;
-    }
-    const InPlaceOutcome outcome = _editor.Apply(edit.path, edit.field, ToQt(edit.newText), WhenNotInPlace::Refuse);
-    if (outcome.result == InPlaceOutcome::Result::Applied) {
-      ++applied.changed;
-    } else if (outcome.result != InPlaceOutcome::Result::Unchanged) {
-      applied.refused << tr("%1: %2").arg(where, outcome.why);
-    }
-  }
-  _parts.controller.EndStep();
-  _parts.controller.Select(selection);
+  const zundrel::AppliedEdits made = _editor.ApplyAsOneStep(edits, label);
   emit selectionMoved();
+  Applied applied;
+  applied.changed = made.changed;
+  for (const PlannedEdit& edit : made.refused) {
+    const QString where = tr("Row %1, %2 %3").arg(edit.sourceRow).arg(ToQt(LeafId(edit.path)), FieldName(edit.field));
+    applied.refused << tr("%1: %2").arg(where, Translated(edit.refused));
+  }
   return applied;
 }
 
@@ -299,14 +295,11 @@ bool ParameterTableActions::ExportTo(const QString& file, bool wholeProduct, QSt
     for (int row = 0; row < _parts.rows.Table().rowCount(); ++row)
       parameters.push_back(_parts.rows.Table().NodeAt(row));
   }
-  std::vector<TextRow> rows{ExportHeader()};
-  rows.reserve(parameters.size() + 1);
-  for (QORBaseUnknown* node : parameters)
-    rows.push_back(ExportRow(SummarizeNode(*product, node)));
-  // The byte order mark tells spreadsheets that the file is UTF-8. Written as every file of the
-  // programs is, so that a link, a device or another user's file is never replaced by a new file.
+  // Written as every file of the programs is, so that a link, a device or another user's file is
+  // never replaced by a new file.
   std::string why;
-  if (!qor::SaveFileAtomically(file.toStdString(), "\xEF\xBB\xBF" + WriteDelimited(rows, ','), why)) {
+  if (!qor::SaveFileAtomically(file.toStdString(),
+                               zundrel::ExportFile(*product, parameters, zundrel::AllExportColumns()), why)) {
     error = ToQt(why);
     return false;
   }
@@ -325,7 +318,7 @@ bool ParameterTableActions::ImportFrom(const QString& file, QString& error) {
     error = tr("%1 cannot be read: %2").arg(file, in.errorString());
     return false;
   }
-  const ImportTable table = ReadImport(in.readAll().toStdString());
+  const ImportTable table = zundrel::ReadImport(in.readAll().toStdString());
   if (!table.error.IsEmpty()) {
     error = tr("%1: %2").arg(file, Translated(table.error));
     return false;
@@ -336,17 +329,7 @@ bool ParameterTableActions::ImportFrom(const QString& file, QString& error) {
     return false;
   }
   // The module says what it would refuse: each change is tried and taken back.
-  std::vector<QString> outcomes(edits.size());
-  _parts.controller.BeginTrial();
-  for (std::size_t index = 0; index < edits.size(); ++index) {
-    PlannedEdit& edit = edits[index];
-    if (!edit.refused.IsEmpty()) continue;
-    const InPlaceOutcome outcome = _editor.Apply(edit.path, edit.field, ToQt(edit.newText), WhenNotInPlace::Refuse);
-    // The module's words are in the user's language already.
-    if (outcome.result == InPlaceOutcome::Result::Refused || outcome.result == InPlaceOutcome::Result::NotRun)
-      edit.refused = ExchangeText{"%1", {outcome.why.toStdString()}};
-  }
-  _parts.controller.EndTrial();
+  _editor.Try(edits);
   emit selectionMoved();
 
   std::vector<QStringList> preview;

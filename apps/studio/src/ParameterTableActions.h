@@ -4,7 +4,8 @@
 #pragma once
 
 #include "InPlaceEditor.h"
-#include "ParameterExchange.h"
+
+#include "Exchange/ParameterExchange.h"
 
 #include <QObject>
 
@@ -84,7 +85,7 @@ private:
     QStringList refused;
   };
   /// Runs `edits` through the module as one undo step named `label`.
-  Applied ApplyEdits(const std::vector<PlannedEdit>& edits, const QString& label);
+  Applied ApplyEdits(const std::vector<zundrel::PlannedEdit>& edits, const QString& label);
   static QString FieldName(InPlaceField field);
   /// Says that a paste changed nothing and why (each reason a line).
   void RefusePaste(const QStringList& why);

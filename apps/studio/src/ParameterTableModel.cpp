@@ -9,6 +9,11 @@
 
 namespace studio {
 
+using zundrel::ParameterGroups;
+using zundrel::ParameterSummary;
+using zundrel::SearchFieldsOf;
+using zundrel::SummarizeNode;
+
 namespace {
 
 QString ToQt(const std::string& text) {

@@ -3,8 +3,8 @@
 // product: a row is read when the view asks for it.
 #pragma once
 
-#include "ParameterGroups.h"
-#include "ParameterSummary.h"
+#include "Exchange/ParameterGroups.h"
+#include "Exchange/ParameterSummary.h"
 
 #include "Platform/ProductChanges.h"
 
@@ -77,7 +77,7 @@ public:
   /// The texts the filter looks in: id, title, role, description and the value as shown.
   std::vector<std::string> SearchTexts(int row) const;
   /// The summary of the parameter of `row` (read afresh; an empty one out of range).
-  ParameterSummary SummaryAt(int row) const;
+  zundrel::ParameterSummary SummaryAt(int row) const;
   /// Whether a column is one of those edited in place (Value, Title, Description).
   static bool IsEditedInPlace(int column);
 
@@ -117,13 +117,13 @@ private:
   QORBaseUnknown* _owner = nullptr;
   bool _productWide = false;
   /// Every parameter of the product, whichever rows are shown.
-  ParameterGroups _groups;
+  zundrel::ParameterGroups _groups;
   bool _groupsRead = false;
   unsigned _generation = 0;
   /// Reads the product's groups once per product.
   void ReadGroups(const qor::Product* product);
   int _rowCount = 0;
-  mutable PublicationIndex _publications;
+  mutable zundrel::PublicationIndex _publications;
   mutable std::unordered_map<int, Row> _rows;
 };
 

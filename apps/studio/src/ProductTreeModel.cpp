@@ -12,6 +12,10 @@
 
 namespace studio {
 
+using zundrel::NodeDisplayName;
+using zundrel::ParameterSummary;
+using zundrel::SummarizeNode;
+
 namespace {
 
 QString ToQt(const std::string& text) {

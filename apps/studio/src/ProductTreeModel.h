@@ -3,7 +3,7 @@
 // of the root: a view over the open product that reads each row when the view asks for it.
 #pragma once
 
-#include "ParameterSummary.h"
+#include "Exchange/ParameterSummary.h"
 
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
@@ -108,7 +108,7 @@ private:
   QORBaseUnknown* _root = nullptr;
   /// The rows of the publications folder the views were told of.
   int _publicationRows = 0;
-  mutable PublicationIndex _publications;
+  mutable zundrel::PublicationIndex _publications;
   /// Rows of the nodes that hold rows (objects, aggregations): few, and asked for often.
   mutable std::unordered_map<const QORBaseUnknown*, int> _holderRows;
   mutable std::unordered_map<const QORBaseUnknown*, HolderInfo> _holders;

@@ -7,6 +7,7 @@
 #include "RepositoryWatch.h"
 #include "StudioController.h"
 
+#include "Platform/ProductTree.h"
 #include "Platform/Repository.h"
 
 #include <QAction>
@@ -52,7 +53,9 @@ void RepositoryActions::Update(bool free) {
   const StudioSession& session = _parts.controller.Session();
   qor::RepositoryProduct* repository = session.Repository();
   const std::vector<std::string>& selection = session.GetSelection();
-  const std::string subject = selection.empty() ? std::string() : selection.front();
+  // An object selected in the tree has no history of its own: its parameters have.
+  QORBaseUnknown* first = session.SelectedNode(0);
+  const std::string subject = !first || qor::tree::IsObject(first) ? std::string() : selection.front();
   // The dock asks the repository again only when the parameter or the revision shown changed.
   const std::string shown =
       repository ? repository->Shown() + "@" + std::to_string(repository->Revision()) + "/" + subject : subject;

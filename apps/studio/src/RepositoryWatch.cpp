@@ -50,7 +50,7 @@ void RepositoryWatch::Heard() {
 
 void RepositoryWatch::Poll() {
   std::string error;
-  if (_product && _product->Store().Head(_root, error) > _product->Revision()) emit committed();
+  if (_product && _product->StoredHead(error) > _product->Revision()) emit committed();
 }
 
 } // namespace studio

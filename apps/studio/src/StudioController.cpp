@@ -1,8 +1,9 @@
 // What the studio's window asks for, in one place.
 #include "StudioController.h"
 
-#include "ParameterSummary.h"
 #include "RecordedChecks.h"
+
+#include "Exchange/ParameterSummary.h"
 
 #include "Journal/JournalSyntax.h"
 #include "Journal/UserEvents.h"
@@ -13,6 +14,12 @@
 #include <optional>
 
 namespace studio {
+
+using zundrel::ListPublications;
+using zundrel::ObjectDisplayName;
+using zundrel::ParameterSummary;
+using zundrel::PublicationSummary;
+using zundrel::SummarizeNode;
 
 namespace {
 
@@ -77,7 +84,7 @@ bool StudioController::OpenRepository(const QString& product, QString& error) {
   std::shared_ptr<qor::Repository> repository =
       address ? qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, message) : nullptr;
   std::unique_ptr<qor::RepositoryProduct> hold;
-  std::unique_ptr<qor::Product> loaded = repository ? repository->Load(address->root, hold, message) : nullptr;
+  std::unique_ptr<qor::Product> loaded = repository ? repository->Load(*address, hold, message) : nullptr;
   if (!loaded) {
     error = ToQt(message);
     return false;
@@ -118,9 +125,8 @@ qor::CommitOutcome StudioController::Revert(std::int64_t revision) {
   qor::RepositoryProduct* repository = _session.Repository();
   if (!repository)
     return qor::CommitOutcome{qor::CommitOutcome::Result::Failed, 0, tr("No repository is open.").toStdString()};
-  const std::string author = _session.GetSession()->Author();
-  qor::CommitOutcome outcome =
-      repository->Store().Revert(repository->Address().root, revision, author.empty() ? qor::DefaultAuthor() : author);
+  // An empty author is the repository's default: the user name on SQLite, the login on PostgreSQL.
+  qor::CommitOutcome outcome = repository->Store().Revert(repository->Address(), revision, _session.GetSession()->Author());
   if (!outcome.Committed()) {
     Report(ToQt(outcome.message));
     emit commitRefused(ToQt(outcome.message));
@@ -240,6 +246,14 @@ std::string StudioController::Select(const std::vector<std::string>& paths) {
 
 StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>& start,
                                             const std::vector<std::string>& words, const QString& label) {
+  // A version or a revision never changes: no command starts on it, and the refusal says how to
+  // branch it.
+  if (const qor::RepositoryProduct* repository = _session.Repository(); repository && repository->ReadOnly()) {
+    const QString reason = tr("Cannot %1: %2").arg(label, ToQt(repository->ReadOnlyReason()));
+    Report(reason);
+    emit commitRefused(reason);
+    return StartOutcome{StartResult::ReadOnly, {}};
+  }
   bool runnable = _session.HasProduct() && !_session.IsCommandRunning();
   if (runnable) _recorder.RecordCommand(words);
   _runningLabel = label;
@@ -290,6 +304,8 @@ QString StudioController::DescribeStartFailure(const StartOutcome& outcome) cons
     return tr("%1: the module gave no command.").arg(_runningLabel);
   case StartResult::NotACommand:
     return tr("%1 is not a command.").arg(_runningLabel);
+  case StartResult::ReadOnly:
+    return tr("%1: the product shown is read-only.").arg(_runningLabel);
   }
   return QString();
 }

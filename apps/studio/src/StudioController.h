@@ -4,11 +4,11 @@
 #pragma once
 
 #include "JournalRecorder.h"
-#include "ParameterSummary.h"
 #include "StudioSession.h"
 #include "UndoHistory.h"
 #include "UserEvent.h"
 
+#include "Exchange/ParameterSummary.h"
 #include "Journal/Executor.h"
 
 #include <QObject>
@@ -167,10 +167,10 @@ private:
   QString DescribeStartFailure(const StartOutcome& outcome) const;
   QString DescribeEnded(const EndedCommand& ended) const;
   /// The summary of the first selected parameter, found through the selection (no path lookup).
-  ParameterSummary SummarizeSubject() const;
+  zundrel::ParameterSummary SummarizeSubject() const;
   /// What changed between two summaries of a parameter, in the user's terms
   /// ("Length: 120 mm -> 125 mm; limits [50 mm, 300 mm)").
-  QString DescribeChange(const ParameterSummary& before, const ParameterSummary& after) const;
+  QString DescribeChange(const zundrel::ParameterSummary& before, const zundrel::ParameterSummary& after) const;
   /// Records the step and reports `doneText` when the reorder changed the order.
   void FinishReorder(ReorderResult& result, const QString& label, const QString& doneText);
   /// Why a child of that class keeps its place, in words.
@@ -192,7 +192,7 @@ private:
   UndoHistory _history;
   JournalRecorder _recorder;
   QString _runningLabel;
-  ParameterSummary _subjectBefore;
+  zundrel::ParameterSummary _subjectBefore;
   QString _status;
   RecordedChecks _checks = RecordedChecks::None;
   bool _lastChangedModel = false;

@@ -20,7 +20,9 @@ inline constexpr StudioOptionText kStudioOptions[] = {
      "Folders of module libraries, separated by ':' (default: ../lib/zundrel/modules beside the program)."},
     {"locale", "NAME",
      "Language of the window and the panels: en or fr (default: from LC_ALL, LC_MESSAGES or LANG, else en)."},
-    {"author", "NAME", "Author of the revisions committed to a repository (default: the user name)."},
+    {"author", "NAME",
+     "Author of the revisions committed to an SQLite repository, a label no one checks (default: the user "
+     "name); on PostgreSQL the author is the login, and another name is refused."},
     {"replay", "JOURNAL",
      "Replays the journal in the window, writes its transcript as `zundrel replay` does and exits with its status; "
      "warnings and message boxes are recorded and closed, so that nothing waits for a person. Given again, the "

@@ -340,4 +340,11 @@ StudioSession::ReorderPlaces StudioSession::AskReorderExtension(bool named) cons
   return places;
 }
 
+std::string StudioSession::CommitsAs() const {
+  const qor::RepositoryProduct* repository = Repository();
+  if (repository && repository->Address().repository.kind == qor::StoreKind::Postgresql)
+    return repository->Store().Login();
+  return _author.empty() ? qor::DefaultAuthor() : _author;
+}
+
 } // namespace studio

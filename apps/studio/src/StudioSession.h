@@ -28,6 +28,7 @@ enum class StartResult {
   NoEditExtension, // the leaf offers no QORIEdit
   NoCommand,       // Activate, or the factory, gave no command
   NotACommand,     // the class created by name is no command
+  ReadOnly,        // the product is a version or a revision of a repository
 };
 
 struct StartOutcome {
@@ -103,6 +104,9 @@ public:
   void Keep(std::unique_ptr<zundrel::Session> session);
   /// Who the commits are by ("" for the user name).
   const std::string& GetAuthor() const { return _author; }
+  /// Who the repository's revisions of this window are by: the login on PostgreSQL (whatever was
+  /// given), on SQLite the author given or the user name.
+  std::string CommitsAs() const;
 
   bool HasProduct() const { return _session != nullptr; }
   /// The open product (borrowed), or null.

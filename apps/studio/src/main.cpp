@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   window.show();
 
   const qor::ModuleLoadResult& module = zundrel::LoadModulesOnce();
+  window.ShowModuleCommands();
   if (!journals.isEmpty()) {
     // The replay says so at the journal's model line, as the runner does.
     studio::CommandLineReplay replayed(window, journals, parser.isSet(step) ? studio::JournalReplay::StepByStep : 0);

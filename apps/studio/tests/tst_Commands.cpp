@@ -1,9 +1,10 @@
 // Publishing and reordering from the studio.
 // The module's publish command through its dialog, the platform's reorder command by hand and by
 // title, and the window following each change.
-#include "ParameterSummary.h"
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
+
+#include "Exchange/ParameterSummary.h"
 
 #include <QAction>
 #include <QDialog>
@@ -62,7 +63,8 @@ void Commands::publishUnderTheNameTyped() {
   QTest::keyClick(name, Qt::Key_Return);
 
   QVERIFY(!harness.Controller().Session().IsCommandRunning());
-  std::vector<PublicationSummary> publications = ListPublications(*harness.Controller().Session().GetProduct());
+  std::vector<zundrel::PublicationSummary> publications =
+      zundrel::ListPublications(*harness.Controller().Session().GetProduct());
   QCOMPARE(publications.size(), std::size_t(1));
   QCOMPARE(publications.front().name, std::string("PlateWidth"));
   QCOMPARE(publications.front().targetPath, std::string("Bracket/Width"));

@@ -1,16 +1,17 @@
 // The parameter table engineers expect: a filter as they type, values, titles and descriptions
 // edited in their cells through the module, copy and paste with a spreadsheet, CSV export and
 // import, journals recorded with checks, step-by-step replay, help, and the whole parameter shown.
-#include "DelimitedText.h"
 #include "FilterBar.h"
 #include "HelpWindow.h"
-#include "ParameterExchange.h"
 #include "ParameterFilterModel.h"
 #include "ParameterSearch.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "StudioTestSupport.h"
+
+#include "Exchange/DelimitedText.h"
+#include "Exchange/ParameterExchange.h"
 
 #include "Parameters/QORParameterServices.h"
 #include "Platform/UiModel.h"
@@ -42,6 +43,7 @@
 
 using namespace studio;
 using namespace studio::test;
+using namespace zundrel;
 
 namespace {
 

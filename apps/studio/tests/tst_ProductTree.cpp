@@ -209,7 +209,7 @@ void ProductTree::theTreeIsTheProductAfterEveryCommand() {
       break;
     case 6: {
       const int row = window.TableModel().RowOf(path);
-      const ParameterSummary summary = window.TableModel().SummaryAt(row);
+      const zundrel::ParameterSummary summary = window.TableModel().SummaryAt(row);
       if (!summary.numeric || summary.valueMode != 1 || summary.authorizedCount >= 0) break;
       window.TableActions().CommitCell(row, ParameterTableModel::ValueColumn, QString::number(step + 1));
       command = QStringLiteral("edit %1 to %2").arg(QString::fromStdString(path)).arg(step + 1);

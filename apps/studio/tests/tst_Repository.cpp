@@ -47,6 +47,19 @@ std::shared_ptr<qor::Repository> Connect(const std::string& url, qor::Repository
   return repository;
 }
 
+/// Where `login` works on `url`: on PostgreSQL the URL as that login, the author of what it commits;
+/// on SQLite the URL as it is.
+std::string As(const std::string& url, const std::string& login) {
+  if (!url.starts_with("postgresql:")) return url;
+  Cluster().EnsureLogin(login);
+  return zundrel::testing::PostgresCluster::AsLogin(url, login);
+}
+
+/// The author a session names for `login`: none on PostgreSQL, where the login is the author.
+std::string Label(const std::string& url, const std::string& login) {
+  return url.starts_with("postgresql:") ? std::string() : login;
+}
+
 } // namespace
 
 class RepositoryProducts : public QObject {
@@ -101,7 +114,7 @@ std::string RepositoryProducts::NewRepository(StudioHarness& harness) {
   if (url.empty()) return url;
   std::shared_ptr<qor::Repository> repository = Connect(url, qor::Repository::OpenMode::Create);
   std::string error;
-  if (!repository || !repository->Import(*harness.Controller().Session().GetProduct(), "importer", error)) {
+  if (!repository || !repository->Import(*harness.Controller().Session().GetProduct(), Label(url, "importer"), error)) {
     qWarning("%s", error.c_str());
     return "";
   }
@@ -173,8 +186,8 @@ void RepositoryProducts::theHistoryDockListsTheParametersRevisionsAndRevertsOne(
   StudioHarness harness;
   const std::string url = NewRepository(harness);
   QVERIFY(!url.empty());
-  harness.Controller().SetAuthor("alice");
-  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
+  harness.Controller().SetAuthor(QString::fromStdString(Label(url, "alice")));
+  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(As(url, "alice") + "#Bracket")));
   QVERIFY2(harness.Window().windowTitle().contains(" at revision 1 (alice)"),
            qPrintable(harness.Window().windowTitle()));
   EditValue(harness, "Bracket/Length", "150");
@@ -241,7 +254,7 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   watch->Watch(nullptr);
 
   // Another session (bob) takes the edit back behind the window.
-  const qor::CommitOutcome other = Connect(url, qor::Repository::OpenMode::Existing)->Revert("Bracket", 2, "bob");
+  const qor::CommitOutcome other = Connect(As(url, "bob"), qor::Repository::OpenMode::Existing)->Revert("Bracket", 2, Label(url, "bob"));
   QVERIFY2(other.Committed(), other.message.c_str());
 
   harness.Presenter().Clear();
@@ -267,7 +280,7 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   QVERIFY2(ShownValue(harness, "Bracket/Length").startsWith("120"), qPrintable(ShownValue(harness, "Bracket/Length")));
 
   // A commit made while the window watches comes in as well (PostgreSQL: through its announcement).
-  const qor::CommitOutcome again = Connect(url, qor::Repository::OpenMode::Existing)->Revert("Bracket", 3, "bob");
+  const qor::CommitOutcome again = Connect(As(url, "bob"), qor::Repository::OpenMode::Existing)->Revert("Bracket", 3, Label(url, "bob"));
   QVERIFY2(again.Committed(), again.message.c_str());
   QTRY_COMPARE_WITH_TIMEOUT(harness.ParameterValue("Bracket/Length"), 0.15, 5 * RepositoryWatch::kPollMilliseconds);
 
@@ -288,14 +301,16 @@ void RepositoryProducts::CommitElsewhere(StudioHarness& harness, const std::stri
   const QString journal = harness.Folder() + "/elsewhere.zjl";
   QFile out(journal);
   QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  out.write(QString::fromStdString("model \"" + url + "#Bracket\"\nselect " + path +
+  out.write(QString::fromStdString("model \"" + As(url, author) + "#Bracket\"\nselect " + path +
                                    "\nedit\ntype PlmParamValueEditor \"" + typed +
                                    "\"\nfinish PlmParamValueEditor\nok\nexpect command none\n")
                 .toUtf8());
   out.close();
   QProcess runner;
-  runner.start(ZUNDREL_RUNNER_PROGRAM,
-               {"--author", QString::fromStdString(author), "replay", "--write-anywhere", journal});
+  QStringList arguments{"replay", "--write-anywhere", journal};
+  if (const std::string label = Label(url, author); !label.empty())
+    arguments = QStringList{"--author", QString::fromStdString(label)} + arguments;
+  runner.start(ZUNDREL_RUNNER_PROGRAM, arguments);
   QVERIFY(runner.waitForFinished(30000));
   QVERIFY2(runner.exitCode() == 0, (runner.readAllStandardOutput() + runner.readAllStandardError()).constData());
 }
@@ -307,8 +322,8 @@ void RepositoryProducts::anUndoNeverTakesBackAColleaguesLaterChange() {
   StudioHarness harness;
   const std::string url = NewRepository(harness);
   QVERIFY(!url.empty());
-  harness.Controller().SetAuthor("bob");
-  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
+  harness.Controller().SetAuthor(QString::fromStdString(Label(url, "bob")));
+  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(As(url, "bob") + "#Bracket")));
   EditValue(harness, "Bracket/Length", "135");
   QCOMPARE(Head(url), 2);
   CommitElsewhere(harness, url, "alice", "Bracket/Length", "150");
@@ -342,8 +357,8 @@ void RepositoryProducts::aCommandThatChangesNothingCommitsNothing() {
   StudioHarness harness;
   const std::string url = NewRepository(harness);
   QVERIFY(!url.empty());
-  harness.Controller().SetAuthor("bob");
-  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket")));
+  harness.Controller().SetAuthor(QString::fromStdString(Label(url, "bob")));
+  QVERIFY(harness.Window().Repository().Open(QString::fromStdString(As(url, "bob") + "#Bracket")));
   EditValue(harness, "Bracket/Length", "120");
   QCOMPARE(Head(url), 1);
   EditValue(harness, "Bracket/Length", "135");

@@ -2,17 +2,19 @@
 // running anything and saves back unchanged, imports that say what is wrong with a file, pastes that
 // land on the rows they were copied from, lists and Booleans set like any value, a decimal comma in
 // French, and an export written as every file of the programs is.
-#include "DelimitedText.h"
 #include "MainWindow.h"
-#include "ParameterExchange.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
+
+#include "Exchange/DelimitedText.h"
+#include "Exchange/ParameterExchange.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -25,6 +27,7 @@
 
 using namespace studio;
 using namespace studio::test;
+using namespace zundrel;
 
 namespace {
 
@@ -115,6 +118,7 @@ private slots:
   void listsAndBooleansAreSetFromACellAndAPaste();
   void frenchReadsADecimalCommaWhereAPersonTypes();
   void anExportProposesANameAndFollowsTheSaveRules();
+  void theRunnerExportsTheFileTheStudioDoes();
 };
 
 void Spreadsheet::initTestCase() {
@@ -475,6 +479,23 @@ void Spreadsheet::anExportProposesANameAndFollowsTheSaveRules() {
   QCOMPARE(::link(target.toLocal8Bit().constData(), linked.toLocal8Bit().constData()), 0);
   QVERIFY(!harness.Window().TableActions().ExportTo(target, false, error));
   QVERIFY2(error.contains("link"), qPrintable(error));
+}
+
+void Spreadsheet::theRunnerExportsTheFileTheStudioDoes() {
+  // Both programs write the file through one exchange: byte for byte the same, for a script to
+  // read as a person's export.
+  QVERIFY2(QFileInfo::exists(ZUNDREL_RUNNER_PROGRAM), "the zundrel runner is not built");
+  StudioHarness harness(kModel);
+  const QString file = QDir(harness.Folder()).filePath("studio.csv");
+  QString error;
+  QVERIFY2(harness.Window().TableActions().ExportTo(file, true, error), qPrintable(error));
+  QProcess runner;
+  runner.start(ZUNDREL_RUNNER_PROGRAM, {"table", "export", harness.ModelFile(), "-"});
+  QVERIFY(runner.waitForFinished(60000));
+  QCOMPARE(runner.exitCode(), 0);
+  QFile studio(file);
+  QVERIFY(studio.open(QIODevice::ReadOnly));
+  QCOMPARE(runner.readAllStandardOutput(), studio.readAll());
 }
 
 QTEST_MAIN(Spreadsheet)

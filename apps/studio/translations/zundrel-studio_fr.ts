@@ -2,29 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
-    <name>InPlaceEditor</name>
-    <message>
-        <source>No product is open.</source>
-        <translation>Aucun produit n’est ouvert.</translation>
-    </message>
-    <message>
-        <source>A command is already running.</source>
-        <translation>Une commande est déjà en cours.</translation>
-    </message>
-    <message>
-        <source>this field is edited in the panel</source>
-        <translation>ce champ se modifie dans le panneau</translation>
-    </message>
-    <message>
-        <source>the panel did not take it</source>
-        <translation>le panneau ne l’a pas accepté</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is not one of: %2</source>
-        <translation>« %1 » n’est pas l’une des valeurs : %2</translation>
-    </message>
-</context>
-<context>
     <name>UnitNames</name>
     <message>
         <source>millimetre</source>
@@ -235,6 +212,10 @@
 </context>
 <context>
     <name>studio::MainWindow</name>
+    <message>
+        <source>%1, %2, read-only (%3)</source>
+        <translation>%1, %2, en lecture seule (%3)</translation>
+    </message>
     <message>
         <source>Zundrel models (*.zmodel.json);;All files (*)</source>
         <translation>Modèles Zundrel (*.zmodel.json);;Tous les fichiers (*)</translation>
@@ -715,6 +696,14 @@
 <context>
     <name>studio::HistoryDock</name>
     <message>
+        <source>%1 (from revision %2 of %3, %4)</source>
+        <translation>%1 (de la révision %2 de %3, %4)</translation>
+    </message>
+    <message>
+        <source>the main line</source>
+        <translation>la ligne principale</translation>
+    </message>
+    <message>
         <source>History</source>
         <translation>Historique</translation>
     </message>
@@ -881,6 +870,14 @@
 </context>
 <context>
     <name>studio::StudioController</name>
+    <message>
+        <source>Cannot %1: %2</source>
+        <translation>Impossible de faire %1 : %2</translation>
+    </message>
+    <message>
+        <source>%1: the product shown is read-only.</source>
+        <translation>%1 : le produit affiché est en lecture seule.</translation>
+    </message>
     <message>
         <source>Opened %1 at revision %2.</source>
         <translation>%1 ouvert à la révision %2.</translation>
@@ -1186,7 +1183,27 @@
     </message>
 </context>
 <context>
-    <name>studio::ExchangeText</name>
+    <name>zundrel::ExchangeText</name>
+    <message>
+        <source>No product is open.</source>
+        <translation>Aucun produit n’est ouvert.</translation>
+    </message>
+    <message>
+        <source>A command is already running.</source>
+        <translation>Une commande est déjà en cours.</translation>
+    </message>
+    <message>
+        <source>this field is edited in the panel</source>
+        <translation>ce champ se modifie dans le panneau</translation>
+    </message>
+    <message>
+        <source>the panel did not take it</source>
+        <translation>le panneau ne l’a pas accepté</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not one of: %2</source>
+        <translation>« %1 » n’est pas l’une des valeurs : %2</translation>
+    </message>
     <message>
         <source>line %1, column %2: byte %3 is not UTF-8 text (save the file as UTF-8)</source>
         <translation>ligne %1, colonne %2 : l’octet %3 n’est pas du texte UTF-8 (enregistrez le fichier en UTF-8)</translation>
@@ -1284,6 +1301,155 @@
     <message>
         <source>What you typed in %1 is kept: Edit &gt; Apply Again opens the panel with it once the product shows what the repository holds.</source>
         <translation>Ce que vous avez tapé dans %1 est gardé : Édition &gt; Appliquer à nouveau ouvre le panneau avec, une fois que le produit montre ce que contient le dépôt.</translation>
+    </message>
+</context>
+<context>
+    <name>studio::LineActions</name>
+    <message>
+        <source>Co&amp;mpare With...</source>
+        <translation>Co&amp;mparer avec...</translation>
+    </message>
+    <message>
+        <source>Shows the product beside a model file, or a head, a branch, a version or a revision of a repository, the fields that differ marked</source>
+        <translation>Affiche le produit à côté d’un fichier modèle, ou d’une tête, d’une branche, d’une version ou d’une révision d’un dépôt, les champs qui diffèrent marqués</translation>
+    </message>
+    <message>
+        <source>Mer&amp;ge...</source>
+        <translation>Fusi&amp;onner...</translation>
+    </message>
+    <message>
+        <source>Merges a branch or a version of the product into the line shown, field by field</source>
+        <translation>Fusionne une branche ou une version du produit dans la ligne affichée, champ par champ</translation>
+    </message>
+    <message>
+        <source>Compare With</source>
+        <translation>Comparer avec</translation>
+    </message>
+    <message>
+        <source>A model file, or URL#ROOT, URL#ROOT@NAME or URL#ROOT@N:</source>
+        <translation>Un fichier modèle, ou URL#RACINE, URL#RACINE@NOM ou URL#RACINE@N :</translation>
+    </message>
+    <message>
+        <source>Cannot compare</source>
+        <translation>Comparaison impossible</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Fusionner</translation>
+    </message>
+    <message>
+        <source>The branch or version merged into the line shown:</source>
+        <translation>La branche ou la version fusionnée dans la ligne affichée :</translation>
+    </message>
+    <message>
+        <source>Nothing to merge: the line has every change of %1.</source>
+        <translation>Rien à fusionner : la ligne a déjà toutes les modifications de %1.</translation>
+    </message>
+    <message>
+        <source>Merged %1 as revision %2.</source>
+        <translation>%1 fusionné en révision %2.</translation>
+    </message>
+    <message>
+        <source>Not merged</source>
+        <translation>Non fusionné</translation>
+    </message>
+</context>
+<context>
+    <name>studio::CompareModel</name>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
+    <message>
+        <source>settings</source>
+        <translation>réglages</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Chemin</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Champ</translation>
+    </message>
+</context>
+<context>
+    <name>studio::CompareDialog</name>
+    <message numerus="yes">
+        <source>%n field(s) differ, marked.</source>
+        <translation>
+            <numerusform>%n champ diffère, marqué.</numerusform>
+            <numerusform>%n champs diffèrent, marqués.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Compare %1 with %2</source>
+        <translation>Comparer %1 avec %2</translation>
+    </message>
+    <message>
+        <source>The two are the same.</source>
+        <translation>Les deux sont identiques.</translation>
+    </message>
+    <message>
+        <source>&amp;Differences only</source>
+        <translation>&amp;Différences seulement</translation>
+    </message>
+</context>
+<context>
+    <name>studio::MergeDialog</name>
+    <message>
+        <source>%1
+%2 at %3, revision %4</source>
+        <translation>%1
+%2 le %3, révision %4</translation>
+    </message>
+    <message>
+        <source>Merge %1 into %2</source>
+        <translation>Fusionner %1 dans %2</translation>
+    </message>
+    <message>
+        <source>Both sides changed these fields since they parted. Choose for each the side to take: ours is %1, theirs %2. Nothing is written until every one is chosen.</source>
+        <translation>Les deux côtés ont modifié ces champs depuis qu’ils se sont séparés. Choisissez pour chacun le côté à garder : le nôtre est %1, le leur %2. Rien n’est écrit avant que chacun soit choisi.</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Chemin</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>Champ</translation>
+    </message>
+    <message>
+        <source>Ancestor</source>
+        <translation>Ancêtre</translation>
+    </message>
+    <message>
+        <source>Ours</source>
+        <translation>Le nôtre</translation>
+    </message>
+    <message>
+        <source>Theirs</source>
+        <translation>Le leur</translation>
+    </message>
+    <message>
+        <source>Take</source>
+        <translation>Garder</translation>
+    </message>
+    <message>
+        <source>settings</source>
+        <translation>réglages</translation>
+    </message>
+    <message>
+        <source>the whole node</source>
+        <translation>le nœud entier</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Choisir...</translation>
+    </message>
+    <message>
+        <source>&amp;Merge</source>
+        <translation>&amp;Fusionner</translation>
     </message>
 </context>
 </TS>

@@ -117,7 +117,7 @@ void ProductView::MakeCurrent() {
 void ProductView::ReadHolders() {
   _groups.Build(_session->Product().GetRoot());
   _aggregationsOf.clear();
-  for (const studio::ParameterGroups::Group& group : _groups.Groups()) {
+  for (const zundrel::ParameterGroups::Group& group : _groups.Groups()) {
     if (qor::tree::IsObject(group.holder)) continue;
     // An aggregation shows under the object that holds it, however deep it is nested.
     QORBaseUnknown* owner = qor::tree::OwnerOf(group.holder);
@@ -129,13 +129,13 @@ void ProductView::ReadHolders() {
 
 json ProductView::NodeOf(QORBaseUnknown* holder) {
   const qor::Product& product = _session->Product();
-  const studio::ParameterGroups::Group* group = _groups.GroupOf(holder);
+  const zundrel::ParameterGroups::Group* group = _groups.GroupOf(holder);
   const bool object = qor::tree::IsObject(holder);
   const auto aggregations = _aggregationsOf.find(holder);
   const bool hasChildren = (object && qor::tree::CountChildObjects(holder) > 0) ||
                            (aggregations != _aggregationsOf.end() && !aggregations->second.empty());
   return json{{"path", product.PathOf(holder)},
-              {"name", object ? studio::NodeDisplayName(holder) : qor::tree::IdOf(holder)},
+              {"name", object ? zundrel::NodeDisplayName(holder) : qor::tree::IdOf(holder)},
               {"kind", KindOf(holder)},
               {"parameters", group ? group->count : 0},
               {"children", hasChildren}};
@@ -145,7 +145,7 @@ json ProductView::Summary() {
   MakeCurrent();
   const qor::Product& product = _session->Product();
   return json{{"root", _root},
-              {"name", studio::NodeDisplayName(product.GetRoot())},
+              {"name", zundrel::NodeDisplayName(product.GetRoot())},
               {"revision", Revision()},
               {"rows", _groups.RowCount()},
               {"repository", _repository->Shown()},
@@ -172,7 +172,7 @@ std::optional<json> ProductView::TreeChildren(const std::string& path, std::stri
 json ProductView::RowOf(int row) {
   const qor::Product& product = _session->Product();
   QORBaseUnknown* node = _groups.NodeAt(row);
-  const studio::ParameterSummary summary = studio::SummarizeNode(product, node);
+  const zundrel::ParameterSummary summary = zundrel::SummarizeNode(product, node);
   QORBaseUnknown* published = summary.referenceNode ? summary.referenceNode : node;
   return json{{"row", row},
               {"path", summary.path},
@@ -193,7 +193,7 @@ bool ProductView::EnsureIndex(std::string& error) {
   if (_index.IsBuilt()) return true;
   const std::uint64_t before = HeapInUse();
   const qor::Product& product = _session->Product();
-  _index.Build(_groups.RowCount(), [&](int row) { return studio::SearchFieldsOf(product, _groups.NodeAt(row)); });
+  _index.Build(_groups.RowCount(), [&](int row) { return zundrel::SearchFieldsOf(product, _groups.NodeAt(row)); });
   const std::uint64_t grown = Grown(before);
   if (_memoryBudget != 0 && _memoryUse + grown > _memoryBudget) {
     _index.Clear();
@@ -227,7 +227,7 @@ std::optional<json> ProductView::Rows(const std::string& scope, const std::strin
       error = "no object or aggregation at '" + scope + "' in " + _root;
       return std::nullopt;
     }
-    const studio::ParameterGroups::Group* group = _groups.GroupOf(holder);
+    const zundrel::ParameterGroups::Group* group = _groups.GroupOf(holder);
     first = group ? group->first : 0;
     total = group ? group->count : 0;
   }
@@ -242,7 +242,7 @@ std::optional<json> ProductView::Rows(const std::string& scope, const std::strin
 std::optional<json> ProductView::History(const std::string& path, std::string& error) {
   MakeCurrent();
   const qor::Product& product = _session->Product();
-  const studio::ParameterSummary summary = studio::SummarizeNode(product, product.Find(path));
+  const zundrel::ParameterSummary summary = zundrel::SummarizeNode(product, product.Find(path));
   if (!summary.isParameter) {
     error = "no parameter at '" + path + "' in " + _root;
     return std::nullopt;
@@ -287,7 +287,7 @@ std::optional<json> ProductView::Refresh(std::string& error) {
   } else if (_index.IsBuilt()) {
     for (QORBaseUnknown* parameter : change.ChangedParameters()) {
       const int row = _groups.RowOfNode(parameter);
-      if (row >= 0 && !_index.Update(row, studio::SearchFieldsOf(product, parameter))) {
+      if (row >= 0 && !_index.Update(row, zundrel::SearchFieldsOf(product, parameter))) {
         _index.Clear();
         break;
       }

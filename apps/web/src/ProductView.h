@@ -6,8 +6,8 @@
 
 #include "TextSearch.h"
 
-#include "ParameterGroups.h"
-#include "ParameterSummary.h"
+#include "Exchange/ParameterGroups.h"
+#include "Exchange/ParameterSummary.h"
 #include "Journal/Session.h"
 
 #include <nlohmann/json.hpp>
@@ -86,8 +86,8 @@ private:
   std::string _root;
   std::uint64_t _memoryBudget = 0;
   std::uint64_t _memoryUse = 0;
-  studio::ParameterGroups _groups;
-  studio::PublicationIndex _publications;
+  zundrel::ParameterGroups _groups;
+  zundrel::PublicationIndex _publications;
   /// The aggregations of each object, in their order.
   std::unordered_map<const QORBaseUnknown*, std::vector<QORBaseUnknown*>> _aggregationsOf;
   TextSearchIndex _index;

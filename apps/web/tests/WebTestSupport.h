@@ -98,7 +98,8 @@ inline void Import(const std::string& url, const std::string& model) {
   ASSERT_NE(product, nullptr) << error;
   std::shared_ptr<qor::Repository> repository = OpenRepository(url, qor::Repository::OpenMode::Create);
   ASSERT_NE(repository, nullptr);
-  ASSERT_TRUE(repository->Import(*product, "importer", error)) << error;
+  // On PostgreSQL the author is the login; a name is sent only to SQLite.
+  ASSERT_TRUE(repository->Import(*product, url.starts_with("postgresql:") ? "" : "importer", error)) << error;
 }
 
 /// Edits the parameter `path` of the product in `folder`/team.db to `typed` through the edit panel,

@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -23,7 +24,27 @@ namespace zundrel {
 /// Status of a program that cannot do what it was asked (a usage error, a file that cannot be read).
 constexpr int kCannotRun = 2;
 
-enum class Command { Replay, Show, Check, Monkey, Import, Export, History, Revert, Diff, Serve };
+enum class Command {
+  Replay,
+  Show,
+  Check,
+  Monkey,
+  Import,
+  Export,
+  History,
+  Revert,
+  Diff,
+  Serve,
+  Init,
+  Version,
+  Branch,
+  Branches,
+  Release,
+  Obsolete,
+  Merge,
+  TableExport,
+  TableImport
+};
 
 /// What the command line chose; parsing fills it.
 struct Options {
@@ -49,7 +70,18 @@ struct Options {
   std::string author;
   std::string url;
   std::string file;
+  /// table export: the columns written, in their order; empty for all.
+  std::vector<std::string> columns;
+  /// table import: the preview printed, nothing written.
+  bool dryRun = false;
   std::int64_t revision = 0;
+  /// version, branch: the name of the new version or branch; version: its message.
+  std::string name;
+  std::string message;
+  /// merge: the line merged into ("" for the main line), and each --take as given (a side, then
+  /// optionally PATH[:FIELD]).
+  std::string into;
+  std::vector<std::vector<std::string>> takes;
   MonkeyOptions monkey;
   web::ServeOptions serve;
 };
@@ -66,21 +98,27 @@ public:
   /// Parses the program's arguments into the options. Answers the command to run; or, when the
   /// command line answered by itself (--help, --version, `help`, a usage error, all printed on
   /// `out` or `errors`), nothing, with `status` the program's status.
-  std::optional<Command> Parse(int argc, const char* const* argv, std::ostream& out, std::ostream& errors,
-                               int& status);
+  std::optional<Command> Parse(int argc, const char* const* argv, std::ostream& out, std::ostream& errors, int& status);
 
   const CLI::App& App() const { return *_app; }
   static const ManualTexts& Manual();
 
 private:
-  /// Writes the help of the command `name` (all of the program's when empty); false when no
+  using CommandMaker = std::function<CLI::App*(const char*, const char*, const std::string&, Command)>;
+  /// The commands of branches, versions and merges.
+  void AddLineCommands(Options& options, const CommandMaker& command);
+  /// The command that `words` name ("table", "export"), among the program's; null when none does.
+  const CLI::App* CommandNamed(const std::vector<std::string>& words) const;
+  /// Writes the help of the command `words` name (all of the program's when none); false when no
   /// command has that name.
-  bool WriteHelp(const std::string& name, std::ostream& out) const;
+  bool WriteHelp(const std::vector<std::string>& words, std::ostream& out) const;
 
   std::unique_ptr<CLI::App> _app;
   std::vector<std::pair<CLI::App*, Command>> _commands;
+  /// The commands that hold commands of their own (table).
+  std::vector<CLI::App*> _groups;
   CLI::App* _help = nullptr;
-  std::string _helpTopic;
+  std::vector<std::string> _helpTopic;
 };
 
 } // namespace zundrel

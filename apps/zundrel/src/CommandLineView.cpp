@@ -43,21 +43,46 @@ void AddOptions(const CLI::App& app, bool withHelp, std::vector<OptionView>& opt
   }
 }
 
-} // namespace
-
-ProgramView ViewOf(const CLI::App& app) {
-  ProgramView program;
-  program.name = app.get_name();
-  program.description = app.get_description();
-  AddOptions(app, true, program.options, program.positionals);
+std::vector<CommandView> CommandsOf(const CLI::App& app) {
+  std::vector<CommandView> commands;
   for (const CLI::App* sub : app.get_subcommands({})) {
     CommandView command;
     command.name = sub->get_name();
     command.description = sub->get_description();
     command.footer = sub->get_footer();
     AddOptions(*sub, false, command.options, command.positionals);
-    program.commands.push_back(std::move(command));
+    command.commands = CommandsOf(*sub);
+    commands.push_back(std::move(command));
   }
+  return commands;
+}
+
+void AddRunnable(const std::vector<CommandView>& commands, const std::string& prefix,
+                 std::vector<NamedCommand>& runnable) {
+  for (const CommandView& command : commands) {
+    const std::string name = prefix.empty() ? command.name : prefix + " " + command.name;
+    if (command.commands.empty()) {
+      runnable.push_back(NamedCommand{name, &command});
+      continue;
+    }
+    AddRunnable(command.commands, name, runnable);
+  }
+}
+
+} // namespace
+
+std::vector<NamedCommand> RunnableCommands(const std::vector<CommandView>& commands) {
+  std::vector<NamedCommand> runnable;
+  AddRunnable(commands, "", runnable);
+  return runnable;
+}
+
+ProgramView ViewOf(const CLI::App& app) {
+  ProgramView program;
+  program.name = app.get_name();
+  program.description = app.get_description();
+  AddOptions(app, true, program.options, program.positionals);
+  program.commands = CommandsOf(app);
   return program;
 }
 

@@ -34,7 +34,18 @@ struct CommandView {
   std::string footer;
   std::vector<OptionView> options;
   std::vector<OptionView> positionals;
+  /// The commands it holds, for a command that is a group of them (zundrel table export).
+  std::vector<CommandView> commands;
 };
+
+/// A command as it is written after the program's name ("table export"), for those that list
+/// every command one after the other.
+struct NamedCommand {
+  std::string name;
+  const CommandView* command = nullptr;
+};
+/// Every command that runs, each group's commands in its place instead of the group.
+std::vector<NamedCommand> RunnableCommands(const std::vector<CommandView>& commands);
 
 struct ProgramView {
   std::string name;

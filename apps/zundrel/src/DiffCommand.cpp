@@ -1,8 +1,7 @@
-// The diff command: both products loaded, their states compared, the difference printed.
+// The diff command: the states of both products read, compared, and the difference printed.
 #include "DiffCommand.h"
 
 #include "Platform/ProductCompare.h"
-#include "Platform/ProductState.h"
 #include "Platform/Repository.h"
 
 #include <iostream>
@@ -19,17 +18,17 @@ constexpr int kCannotCompare = 2;
 } // namespace
 
 int RunDiff(const std::string& before, const std::string& after, const std::string& path, bool json,
-            const ProductLoader& load) {
+            const StateLoader& read) {
   try {
     std::string error;
-    std::unique_ptr<qor::Product> first = load(before, error);
-    std::unique_ptr<qor::Product> second = first ? load(after, error) : nullptr;
+    std::optional<qor::ProductState> first = read(before, error);
+    std::optional<qor::ProductState> second = first ? read(after, error) : std::nullopt;
     if (!second) {
       std::cerr << error << '\n';
       return kCannotCompare;
     }
-    const qor::ProductState old = qor::StateOf(*first);
-    const qor::ProductState now = qor::StateOf(*second);
+    const qor::ProductState& old = *first;
+    const qor::ProductState& now = *second;
     if (!path.empty() && !old.Find(path) && !now.Find(path)) {
       std::cerr << "zundrel diff: nothing at '" << path << "' in " << qor::MaskPassword(before) << " or "
                 << qor::MaskPassword(after) << '\n';

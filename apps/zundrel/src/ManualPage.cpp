@@ -44,10 +44,11 @@ std::string Synopsis(const ProgramView& program) {
       out << " " << PositionalUsage(positional);
     out << "\n";
   }
-  for (std::size_t i = 0; i < program.commands.size(); ++i) {
-    const CommandView& command = program.commands[i];
+  const std::vector<NamedCommand> commands = RunnableCommands(program.commands);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const CommandView& command = *commands[i].command;
     if (i > 0) out << ".br\n";
-    out << ".B " << RoffText(program.name + " " + command.name) << "\n[\\fIoptions\\fR]";
+    out << ".B " << RoffText(program.name + " " + commands[i].name) << "\n[\\fIoptions\\fR]";
     for (const OptionView& positional : command.positionals)
       out << " " << PositionalUsage(positional);
     out << "\n";
@@ -55,18 +56,25 @@ std::string Synopsis(const ProgramView& program) {
   return out.str();
 }
 
-std::string Commands(const ProgramView& program) {
-  std::ostringstream out;
-  for (const CommandView& command : program.commands) {
-    out << ".TP\n.B " << RoffText(command.name) << "\n" << RoffText(command.description) << ".";
-    if (!command.footer.empty()) out << "\n" << RoffText(command.footer);
-    out << "\n";
-    if (command.positionals.empty() && command.options.empty()) continue;
+/// A command under the name it is written with (`name`), and then each command it holds.
+void WriteCommand(std::ostringstream& out, const std::string& name, const CommandView& command) {
+  out << ".TP\n.B " << RoffText(name) << "\n" << RoffText(command.description) << ".";
+  if (!command.footer.empty()) out << "\n" << RoffText(command.footer);
+  out << "\n";
+  if (!command.positionals.empty() || !command.options.empty()) {
     out << ".RS\n";
     WritePositionals(out, command.positionals);
     WriteOptions(out, command.options);
     out << ".RE\n";
   }
+  for (const CommandView& held : command.commands)
+    WriteCommand(out, name + " " + held.name, held);
+}
+
+std::string Commands(const ProgramView& program) {
+  std::ostringstream out;
+  for (const CommandView& command : program.commands)
+    WriteCommand(out, command.name, command);
   return out.str();
 }
 

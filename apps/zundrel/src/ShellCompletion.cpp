@@ -28,11 +28,24 @@ std::string Joined(const std::vector<std::string>& words) {
   return joined;
 }
 
-std::vector<std::string> CommandNames(const ProgramView& program) {
+std::vector<std::string> CommandNames(const std::vector<CommandView>& commands) {
   std::vector<std::string> names;
-  for (const CommandView& command : program.commands)
+  for (const CommandView& command : commands)
     names.push_back(command.name);
   return names;
+}
+
+std::vector<std::string> CommandNames(const ProgramView& program) {
+  return CommandNames(program.commands);
+}
+
+/// The files a value of kind FILE.csv names: "*.csv"; "" for any other kind.
+std::string FileEnding(const std::string& value) {
+  if (value.rfind("FILE.", 0) != 0) return std::string();
+  // Appended rather than added: GCC's -O3 -Wrestrict misreads `"*" + value.substr(4)`.
+  std::string ending = "*";
+  ending.append(value, 4);
+  return ending;
 }
 
 /// The bash words that complete a value of kind `value`, with `choices` when it has them.
@@ -43,6 +56,7 @@ std::string BashValueWords(const OptionView& option, const ProgramView& program)
   if (value == "JOURNAL") return "_zundrel_files '*.zjl'";
   if (value == "MODEL") return "_zundrel_files '*.zmodel.json'";
   if (value == "FILE") return "_zundrel_files '*'";
+  if (!FileEnding(value).empty()) return "_zundrel_files " + SingleQuoted(FileEnding(value));
   if (value == "COMMAND") return "_zundrel_words " + SingleQuoted(Joined(CommandNames(program)));
   return "";
 }
@@ -90,6 +104,7 @@ std::string ZshAction(const OptionView& option, const ProgramView& program) {
   if (value == "JOURNAL") return "_files -g \"*.zjl\"";
   if (value == "MODEL") return "_files -g \"*.zmodel.json\"";
   if (value == "FILE") return "_files";
+  if (!FileEnding(value).empty()) return "_files -g \"" + FileEnding(value) + "\"";
   if (value == "COMMAND") return ZshChoices(CommandNames(program));
   return " ";
 }
@@ -161,7 +176,8 @@ std::string BashCompletion(const ProgramView& program) {
       << "  local i word count=0\n"
       << "  for ((i = start + 1; i < COMP_CWORD; i++)); do\n"
       << "    word=${COMP_WORDS[i]}\n"
-      << "    if [[ \"|$1|\" == *\"|$word|\"* ]]; then ((i++)); elif [[ $word != -* || $word == - ]]; then ((count++)); fi\n"
+      << "    if [[ \"|$1|\" == *\"|$word|\"* ]]; then ((i++)); elif [[ $word != -* || $word == - ]]; then "
+         "((count++)); fi\n"
       << "  done\n"
       << "  echo $count\n"
       << "}\n\n"
@@ -199,35 +215,65 @@ std::string BashCompletion(const ProgramView& program) {
       << "    '')\n"
       << "      if [[ $cur == -* ]]; then _zundrel_words " << SingleQuoted(Joined(OptionNames(program.options)))
       << "; else _zundrel_words " << SingleQuoted(Joined(CommandNames(program))) << "; fi ;;\n";
-  for (const CommandView& command : program.commands) {
-    out << "    " << command.name << ")\n";
+  const std::vector<std::string> global = OptionNames(program.options);
+  // What completes a word of `command`, whose own name is the word at $start.
+  auto body = [&](const CommandView& command, const std::string& indent) {
     if (!command.options.empty()) {
-      out << "      case $prev in\n";
-      arms(command.options, "        ");
-      out << "      esac\n";
+      out << indent << "case $prev in\n";
+      arms(command.options, (indent + "  ").c_str());
+      out << indent << "esac\n";
     }
     std::vector<std::string> options = OptionNames(command.options);
-    const std::vector<std::string> global = OptionNames(program.options);
     options.insert(options.end(), global.begin(), global.end());
-    out << "      if [[ $cur == -* ]]; then _zundrel_words " << SingleQuoted(Joined(options)) << "; return; fi\n";
-    if (!command.positionals.empty()) {
-      std::string valued;
-      for (const std::vector<OptionView>* options : {&command.options, &program.options})
-        for (const OptionView& option : *options)
-          for (const std::string& name : option.names)
-            if (!option.value.empty()) valued += (valued.empty() ? "" : "|") + name;
-      out << "      case $(_zundrel_position " << SingleQuoted(valued) << ") in\n";
-      for (std::size_t position = 0; position < command.positionals.size(); ++position) {
-        const OptionView& positional = command.positionals[position];
-        const std::string words = BashValueWords(positional, program);
-        // An argument that takes every word left takes those after it too.
-        const std::string pattern = positional.repeated ? "*" : std::to_string(position);
-        out << "        " << pattern << ") " << (words.empty() ? ":" : words) << " ;;\n";
-        if (positional.repeated) break;
-      }
-      out << "      esac\n";
+    out << indent << "if [[ $cur == -* ]]; then _zundrel_words " << SingleQuoted(Joined(options)) << "; return; fi\n";
+    if (command.positionals.empty()) return;
+    std::string valuedHere;
+    for (const std::vector<OptionView>* options : {&command.options, &program.options})
+      for (const OptionView& option : *options)
+        for (const std::string& name : option.names)
+          if (!option.value.empty()) valuedHere += (valuedHere.empty() ? "" : "|") + name;
+    out << indent << "case $(_zundrel_position " << SingleQuoted(valuedHere) << ") in\n";
+    for (std::size_t position = 0; position < command.positionals.size(); ++position) {
+      const OptionView& positional = command.positionals[position];
+      const std::string words = BashValueWords(positional, program);
+      // An argument that takes every word left takes those after it too.
+      const std::string pattern = positional.repeated ? "*" : std::to_string(position);
+      out << indent << "  " << pattern << ") " << (words.empty() ? ":" : words) << " ;;\n";
+      if (positional.repeated) break;
     }
-    out << "      ;;\n";
+    out << indent << "esac\n";
+  };
+  for (const CommandView& command : program.commands) {
+    out << "    " << command.name << ")\n";
+    if (command.commands.empty()) {
+      body(command, "      ");
+      out << "      ;;\n";
+      continue;
+    }
+    // A group of commands: its command is its first word that is no option nor an option's value,
+    // and that command's arguments count from there.
+    out << "      command=\n"
+        << "      for ((i = start + 1; i < COMP_CWORD; i++)); do\n"
+        << "        word=${COMP_WORDS[i]}\n"
+        << "        case $word in\n";
+    if (!valued.empty()) out << "          " << valued << ") ((i++)) ;;\n";
+    out << "          -*) ;;\n"
+        << "          *) command=$word; start=$i; break ;;\n"
+        << "        esac\n"
+        << "      done\n"
+        << "      case $command in\n"
+        << "        '')\n";
+    std::vector<std::string> options = OptionNames(command.options);
+    options.insert(options.end(), global.begin(), global.end());
+    out << "          if [[ $cur == -* ]]; then _zundrel_words " << SingleQuoted(Joined(options))
+        << "; else _zundrel_words " << SingleQuoted(Joined(CommandNames(command.commands))) << "; fi ;;\n";
+    for (const CommandView& held : command.commands) {
+      out << "        " << held.name << ")\n";
+      body(held, "          ");
+      out << "          ;;\n";
+    }
+    out << "      esac\n"
+        << "      ;;\n";
   }
   out << "  esac\n"
       << "}\n"
@@ -260,11 +306,38 @@ std::string ZshCompletion(const ProgramView& program) {
       << "    curcontext=${curcontext%:*:*}:" << program.name << "-$line[1]:\n"
       << "    case $line[1] in\n";
   for (const CommandView& command : program.commands) {
-    out << "    " << command.name << ")\n"
-        << "      _arguments \\\n";
-    ZshOptionSpecs(out, command.options, program);
-    ZshPositionalSpecs(out, command.positionals, program);
-    out << "        && return\n"
+    out << "    " << command.name << ")\n";
+    if (command.commands.empty()) {
+      out << "      _arguments \\\n";
+      ZshOptionSpecs(out, command.options, program);
+      ZshPositionalSpecs(out, command.positionals, program);
+      out << "        && return\n"
+          << "      ;;\n";
+      continue;
+    }
+    // A group of commands: its command first, then that command's arguments, as for the program's.
+    out << "      if (( CURRENT == 2 )); then\n"
+        << "        local -a held\n"
+        << "        held=(\n";
+    for (const CommandView& held : command.commands)
+      out << "          " << SingleQuoted(held.name + ":" + held.description) << "\n";
+    out << "        )\n"
+        << "        _describe -t commands " << SingleQuoted(program.name + " " + command.name + " command") << " held\n"
+        << "        return\n"
+        << "      fi\n"
+        << "      shift words\n"
+        << "      (( CURRENT-- ))\n"
+        << "      curcontext=${curcontext%:*:*}:" << program.name << "-" << command.name << "-$words[1]:\n"
+        << "      case $words[1] in\n";
+    for (const CommandView& held : command.commands) {
+      out << "      " << held.name << ")\n"
+          << "        _arguments \\\n";
+      ZshOptionSpecs(out, held.options, program);
+      ZshPositionalSpecs(out, held.positionals, program);
+      out << "          && return\n"
+          << "        ;;\n";
+    }
+    out << "      esac\n"
         << "      ;;\n";
   }
   out << "    esac\n"

@@ -2,11 +2,15 @@
 #include "CommandLine.h"
 #include "DiffCommand.h"
 #include "JournalRunner.h"
+#include "LineCommands.h"
+#include "MergeCommand.h"
 #include "Monkey.h"
 #include "Replay.h"
+#include "RepositoryAccess.h"
 #include "ServeCommand.h"
 #include "StandardInput.h"
 #include "StandardStreams.h"
+#include "TableCommand.h"
 
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
@@ -51,6 +55,20 @@ void WarnOfPasswords(const std::vector<std::string>& arguments) {
   }
 }
 
+/// Why --author is refused for these arguments ("" when it is not): on PostgreSQL the server records
+/// the login as the author, and a name given would claim otherwise. A journal's own repository is
+/// judged by the repository itself, which refuses every name but the login.
+std::string AuthorRefusal(const std::string& author, const std::vector<std::string>& arguments) {
+  if (author.empty()) return "";
+  for (const std::string& argument : arguments) {
+    if (!argument.starts_with("postgresql:") && !argument.starts_with("postgres:")) continue;
+    return "zundrel: --author " + qor::EscapeControls(author) +
+           " is refused: on PostgreSQL the author is the login that connects, never a name sent (connect as that "
+           "login instead, postgresql://NAME@HOST/DATABASE)";
+  }
+  return "";
+}
+
 /// What each journal's sessions start from: the command line's locale, no switch overridden.
 qor::SessionSettings StartSettings(const Options& options) {
   qor::SessionSettings settings;
@@ -62,8 +80,7 @@ int Replay(const Options& options) {
   zundrel::ReplayRequest request;
   request.journals = options.journals;
   request.settings = StartSettings(options);
-  request.writes =
-      options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
+  request.writes = options.writeAnywhere ? zundrel::WritePolicy::Anywhere : zundrel::WritePolicy::InsideJournalFolder;
   request.strictness = options.strict ? zundrel::Strictness::Strict : zundrel::Strictness::Lenient;
   request.author = options.author;
   request.junit = options.junit;
@@ -72,12 +89,12 @@ int Replay(const Options& options) {
   return zundrel::ReplayJournals(request, std::cout, std::cerr);
 }
 
-std::string Author(const Options& options) {
+/// The author a server signs its SQLite sessions' revisions with (on PostgreSQL each browser's
+/// login is the author).
+std::string ServeAuthor(const Options& options) {
   return options.author.empty() ? qor::DefaultAuthor() : options.author;
 }
 
-/// A model file, or a product of a repository when `model` is `URL#ROOT` (relative SQLite paths
-/// from the working folder).
 /// A model file, or the model on standard input for '-' (within the size allowed for files).
 std::unique_ptr<qor::Product> LoadModelFile(const std::string& file, std::string& error) {
   if (!zundrel::IsStandardInput(file)) return qor::Product::Load(file, error);
@@ -85,37 +102,37 @@ std::unique_ptr<qor::Product> LoadModelFile(const std::string& file, std::string
   return text ? qor::Product::LoadFromText(*text, zundrel::kStandardInputName, error) : nullptr;
 }
 
+/// A model file, or a product of a repository when `model` is `URL#ROOT[@NAME|@N]` (relative
+/// SQLite paths from the working folder).
 std::unique_ptr<qor::Product> LoadModel(const std::string& model, std::string& error) {
   if (!qor::IsRepositoryUrl(model)) return LoadModelFile(model, error);
-  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(model, ".", error);
-  if (!address) return nullptr;
-  std::shared_ptr<qor::Repository> repository =
-      qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error);
-  if (!repository) return nullptr;
+  std::optional<zundrel::OpenedProduct> opened =
+      zundrel::OpenProductAddress(model, qor::Repository::OpenMode::Existing, error);
+  if (!opened) return nullptr;
   std::unique_ptr<qor::RepositoryProduct> hold;
-  return repository->Load(address->root, hold, error);
+  return opened->repository->Load(opened->address, hold, error);
 }
 
-/// The repository of `url` (URL, or URL#ROOT whose root goes to `root`).
-std::shared_ptr<qor::Repository> OpenRepository(const std::string& url, qor::Repository::OpenMode mode,
-                                                std::string* root, std::string& error) {
-  if (url.find('#') == std::string::npos) {
-    std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
-    return address ? qor::Repository::Open(*address, mode, error) : nullptr;
+/// The state of a model file, or of what `URL#ROOT[@NAME|@N]` names, read from the repository's
+/// rows without loading a product.
+std::optional<qor::ProductState> LoadState(const std::string& model, std::string& error) {
+  if (!qor::IsRepositoryUrl(model)) {
+    std::unique_ptr<qor::Product> product = LoadModelFile(model, error);
+    return product ? std::optional<qor::ProductState>(qor::StateOf(*product)) : std::nullopt;
   }
-  // Read as a product's address is, so that a '#' is judged where it stands.
-  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(url, ".", error);
-  if (!address) return nullptr;
-  if (root) *root = address->root;
-  return qor::Repository::Open(address->repository, mode, error);
+  std::optional<zundrel::OpenedProduct> opened =
+      zundrel::OpenProductAddress(model, qor::Repository::OpenMode::Existing, error);
+  return opened ? opened->repository->ReadState(opened->address, error) : std::nullopt;
 }
+
+using zundrel::OpenRepository;
 
 int Import(const Options& options) {
   std::string error;
   std::unique_ptr<qor::Product> product = LoadModelFile(options.file, error);
   std::shared_ptr<qor::Repository> repository =
       product ? OpenRepository(options.url, qor::Repository::OpenMode::Create, nullptr, error) : nullptr;
-  if (!repository || !repository->Import(*product, Author(options), error)) {
+  if (!repository || !repository->Import(*product, options.author, error)) {
     std::cerr << error << '\n';
     return kCannotRun;
   }
@@ -126,12 +143,11 @@ int Import(const Options& options) {
 
 int Export(const Options& options) {
   std::string error;
-  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(options.url, ".", error);
   // Held open while the file is written: a save never replaces the repository it reads from.
-  std::shared_ptr<qor::Repository> repository =
-      address ? qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error) : nullptr;
+  std::optional<zundrel::OpenedProduct> opened =
+      zundrel::OpenProductAddress(options.url, qor::Repository::OpenMode::Existing, error);
   std::unique_ptr<qor::RepositoryProduct> hold;
-  std::unique_ptr<qor::Product> product = repository ? repository->Load(address->root, hold, error) : nullptr;
+  std::unique_ptr<qor::Product> product = opened ? opened->repository->Load(opened->address, hold, error) : nullptr;
   if (product && zundrel::IsStandardInput(options.file)) {
     std::cout << product->ToText();
     return 0;
@@ -160,15 +176,34 @@ std::string ChooseRoot(qor::Repository& repository, const std::string& named, co
   return "";
 }
 
+/// The product a command names, `URL#ROOT[@NAME]` or a repository's only product, as an address.
+std::optional<qor::ProductAddress> ChosenProduct(qor::Repository& repository,
+                                                 const std::optional<qor::ProductAddress>& named,
+                                                 const std::string& fallback, std::string& error) {
+  if (named) return named;
+  qor::ProductAddress address{repository.Address(), ChooseRoot(repository, "", fallback, error), "", 0};
+  return address.root.empty() ? std::nullopt : std::optional<qor::ProductAddress>(address);
+}
+
+/// "  from branch trial: revision 9, bob at ..." for a change that a merge brought in.
+std::string MergedFrom(const qor::ParameterRevision& entry) {
+  using qor::EscapeControls;
+  if (!entry.from) return "";
+  return "  from " + (entry.from->line.empty() ? std::string("the main line") : "branch " + EscapeControls(entry.from->line)) +
+         ": revision " + std::to_string(entry.from->number) + ", " + EscapeControls(entry.from->author) + " at " +
+         EscapeControls(entry.from->time);
+}
+
 int History(const Options& options) {
   std::string error;
-  std::string named;
+  std::optional<qor::ProductAddress> named;
   std::shared_ptr<qor::Repository> repository =
       OpenRepository(options.url, qor::Repository::OpenMode::Existing, &named, error);
-  const std::string root =
-      repository ? ChooseRoot(*repository, named, options.path.substr(0, options.path.find('/')), error) : "";
+  const std::optional<qor::ProductAddress> product =
+      repository ? ChosenProduct(*repository, named, options.path.substr(0, options.path.find('/')), error)
+                 : std::nullopt;
   std::vector<qor::ParameterRevision> history;
-  if (!root.empty()) history = repository->History(root, options.path, error);
+  if (product) history = repository->History(*product, options.path, error);
   if (!error.empty()) {
     std::cerr << error << '\n';
     return kCannotRun;
@@ -179,7 +214,8 @@ int History(const Options& options) {
   if (history.empty()) std::cout << EscapeControls(options.path) << ": no revision changed it since the import\n";
   for (const qor::ParameterRevision& entry : history) {
     std::cout << "revision " << entry.revision.number << "  " << EscapeControls(entry.revision.time) << "  "
-              << EscapeControls(entry.revision.author) << "  " << EscapeControls(entry.revision.command) << '\n';
+              << EscapeControls(entry.revision.author) << "  " << EscapeControls(entry.revision.command)
+              << MergedFrom(entry) << '\n';
     for (const qor::FieldChange& field : entry.fields)
       std::cout << "  " << EscapeControls(field.field) << ": " << EscapeControls(field.before) << " \u2192 "
                 << EscapeControls(field.after) << '\n';
@@ -189,20 +225,21 @@ int History(const Options& options) {
 
 int Revert(const Options& options) {
   std::string error;
-  std::string named;
+  std::optional<qor::ProductAddress> named;
   std::shared_ptr<qor::Repository> repository =
       OpenRepository(options.url, qor::Repository::OpenMode::Existing, &named, error);
-  const std::string root = repository ? ChooseRoot(*repository, named, "", error) : "";
-  if (root.empty()) {
+  const std::optional<qor::ProductAddress> product =
+      repository ? ChosenProduct(*repository, named, "", error) : std::nullopt;
+  if (!product) {
     std::cerr << error << '\n';
     return kCannotRun;
   }
-  const qor::CommitOutcome outcome = repository->Revert(root, options.revision, Author(options));
+  const qor::CommitOutcome outcome = repository->Revert(*product, options.revision, options.author);
   if (!outcome.Committed()) {
     std::cerr << outcome.message << '\n';
-    return outcome.result == qor::CommitOutcome::Result::Refused ? 1 : kCannotRun;
+    return zundrel::StatusOf(outcome);
   }
-  std::cout << repository->Shown() << "#" << qor::EscapeControls(root) << ": revision " << options.revision
+  std::cout << qor::EscapeControls(qor::ShownAddress(*product)) << ": revision " << options.revision
             << " reverted as revision " << outcome.revision << '\n';
   return 0;
 }
@@ -251,6 +288,19 @@ int Check(const Options& options) {
   return status;
 }
 
+zundrel::TableRequest TableRequestOf(const Options& options) {
+  zundrel::TableRequest request;
+  request.model = options.model;
+  request.file = options.file;
+  request.columns = options.columns;
+  request.dryRun = options.dryRun;
+  request.quiet = options.quiet;
+  request.settings = StartSettings(options);
+  request.author = options.author;
+  request.maxInputBytes = options.maxModelSize;
+  return request;
+}
+
 /// Runs the chosen command; memory running out anywhere ends it with a message, never an abort.
 int RunCommand(const Options& options, zundrel::Command command) {
   try {
@@ -270,9 +320,27 @@ int RunCommand(const Options& options, zundrel::Command command) {
     case zundrel::Command::Revert:
       return Revert(options);
     case zundrel::Command::Diff:
-      return zundrel::RunDiff(options.model, options.otherModel, options.path, options.json, LoadModel);
+      return zundrel::RunDiff(options.model, options.otherModel, options.path, options.json, LoadState);
     case zundrel::Command::Serve:
-      return zundrel::web::RunServe(options.serve, Author(options), options.locale);
+      return zundrel::web::RunServe(options.serve, ServeAuthor(options), options.locale);
+    case zundrel::Command::Init:
+      return zundrel::RunInit(options, std::cout, std::cerr);
+    case zundrel::Command::Version:
+      return zundrel::RunVersion(options, std::cout, std::cerr);
+    case zundrel::Command::Branch:
+      return zundrel::RunBranch(options, std::cout, std::cerr);
+    case zundrel::Command::Branches:
+      return zundrel::RunBranches(options, std::cout, std::cerr);
+    case zundrel::Command::Release:
+      return zundrel::RunMoveVersion(options, qor::VersionState::Released, std::cout, std::cerr);
+    case zundrel::Command::Obsolete:
+      return zundrel::RunMoveVersion(options, qor::VersionState::Obsolete, std::cout, std::cerr);
+    case zundrel::Command::Merge:
+      return zundrel::RunMerge(options, std::cout, std::cerr);
+    case zundrel::Command::TableExport:
+      return zundrel::RunTableExport(TableRequestOf(options), std::cout, std::cerr);
+    case zundrel::Command::TableImport:
+      return zundrel::RunTableImport(TableRequestOf(options), std::cout, std::cerr);
     case zundrel::Command::Check:
       break;
     }
@@ -295,6 +363,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments{options.url, options.model, options.otherModel, options.serve.url};
   arguments.insert(arguments.end(), options.models.begin(), options.models.end());
   WarnOfPasswords(arguments);
+  if (const std::string refusal = AuthorRefusal(options.author, arguments); !refusal.empty()) {
+    std::cerr << refusal << '\n';
+    return kCannotRun;
+  }
   ApplySettings(options);
   return RunCommand(options, *command);
 }

@@ -1,6 +1,7 @@
 // The hello module: its module object and its registration table, which the platform walks once
 // when it loads the library.
 #include "HelloGreetCmd.h"
+#include "HelloGreetTarget.h"
 #include "HelloGreetingCtl.h"
 #include "HelloObjectEdit.h"
 
@@ -29,6 +30,22 @@ QOROMModule* RegisterGreetCommand() {
   return &theModule;
 }
 
+QOROMModule* RegisterGreetTarget() {
+  QORFillDictionary::Register(HelloGreetTarget::MetaObject(), QORIUserCommandTarget::MetaObject(),
+                              &HelloGreetTarget::CreateBOA, nullptr, 1);
+  return &theModule;
+}
+
+// Greet in a front end's menus (the studio's Parameter menu and toolbar): its label and tip from
+// the command's catalog, its keys, its icon beside the library, and the extension that says when
+// the selection suits it. The front end starts it as "create HelloGreetCmd" does.
+QOROMModule* RegisterGreetMenuCommand() {
+  QORUserCommands::Register(QORUserCommandHeader{"HelloGreetCmd", "HelloGreetCmd", "MenuLabel", "MenuTip",
+                                                 "Ctrl+Shift+G", "icons/HelloGreet.svg",
+                                                 HelloGreetTarget::MetaObject()});
+  return &theModule;
+}
+
 QOROMModule* RegisterGreetingBuilder() {
   QORFillDictionary::Register("HelloGreetingCtlSYPMetaClassBuilder", &HelloGreetingCtl::CreateMetaClassBuilder);
   return &theModule;
@@ -41,6 +58,8 @@ __attribute__((section(QOR_REGISTRATION_SECTION), used)) const QORRegistrationFu
     &RegisterObjectEdit,
     &RegisterGreetCommand,
     &RegisterGreetingBuilder,
+    &RegisterGreetTarget,
+    &RegisterGreetMenuCommand,
 };
 
 } // namespace

@@ -118,6 +118,46 @@ TEST_F(DiffProgramTest, ARepositoryHeadComparesWithAFile) {
   EXPECT_EQ(run.out, "changed parameter Bracket/Length\n  value: 120 mm \u2192 125 mm\n");
 }
 
+TEST_F(DiffProgramTest, EveryKindOfProductComparesWithEveryOther) {
+  // The sample's Length is 120 mm; the main line's head 125 mm (revision 2), version v0 the import,
+  // and the branch trial from the head 130 mm (revision 3).
+  const std::string url = "sqlite:" + (_folder / "team.db").string();
+  ASSERT_EQ(Run({"import", kSample, url}).status, 0);
+  ASSERT_EQ(Run({"version", url + "#Bracket", "v0"}).status, 0);
+  auto edit = [&](const std::string& point, const std::string& millimetres) {
+    std::ofstream(_folder / "edit.zjl") << "model sqlite:team.db#Bracket" << point
+                                        << "\nlocale keys\nselect Bracket/Length\nedit\n"
+                                           "type PlmParamValueEditor \""
+                                        << millimetres << "\"\nok\n";
+    const ProgramRun run = Run({"replay", (_folder / "edit.zjl").string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.errors;
+  };
+  edit("", "125");
+  ASSERT_EQ(Run({"branch", url + "#Bracket", "trial"}).status, 0);
+  edit("@trial", "130");
+  const std::string head = url + "#Bracket";
+  const struct {
+    std::string a;
+    std::string b;
+    const char* change; // "" when equal
+  } pairs[] = {
+      {kSample, head, "120 mm \u2192 125 mm"},         {head, head + "@trial", "125 mm \u2192 130 mm"},
+      {head + "@trial", head + "@v0", "130 mm \u2192 120 mm"}, {head + "@v0", head + "@2", "120 mm \u2192 125 mm"},
+      {head + "@2", kSample, "125 mm \u2192 120 mm"},  {head + "@v0", kSample, ""},
+      {head + "@3", head + "@trial", ""},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.a + " " + pair.b);
+    const ProgramRun run = Run({"diff", pair.a, pair.b, "Bracket/Length"});
+    EXPECT_EQ(run.status, *pair.change ? 1 : 0) << run.errors;
+    EXPECT_EQ(run.out, *pair.change ? "changed parameter Bracket/Length\n  value: " + std::string(pair.change) + "\n"
+                                    : std::string());
+  }
+  const ProgramRun missing = Run({"diff", head + "@v9", head});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.errors.find("Bracket has no branch or version v9"), std::string::npos) << missing.errors;
+}
+
 TEST_F(DiffProgramTest, WhatCannotBeReadStopsWithTwoNamingIt) {
   const std::string missing = (_folder / "missing.zmodel.json").string();
   std::ofstream(_folder / "broken.zmodel.json") << "{ \"format\": ";

@@ -4,6 +4,7 @@
 #include "Platform/ClassDictionary.h"
 #include "Platform/Facts.h"
 #include "Platform/Settings.h"
+#include "Platform/UserCommands.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -151,9 +152,16 @@ TEST_F(ModuleLoader, AModuleThatTakesAnothersClassNameOverIsReportedNamingBoth) 
   ASSERT_TRUE(qor::LoadModule("ObjectModelTestModule").ok);
   const std::size_t first = qor::FactCount();
   ASSERT_TRUE(qor::LoadModuleFile("ObjectModelRivalModule", DiagnosedLibrary("ObjectModelRivalModule")).ok);
-  EXPECT_EQ(CheckReportsSince(first),
-            std::vector<std::string>{"module ObjectModelRivalModule replaces the class \"ObjectModelTestWidget\" that "
-                                     "module ObjectModelTestModule registered under the same name"});
+  EXPECT_EQ(
+      CheckReportsSince(first),
+      (std::vector<std::string>{"module ObjectModelRivalModule replaces the class \"ObjectModelTestWidget\" that "
+                                "module ObjectModelTestModule registered under the same name",
+                                "module ObjectModelRivalModule replaces the menu command \"ObjectModelTestWidget\" "
+                                "that module ObjectModelTestModule offered"}));
+  // The menu shows the later one, as the later class is the one made.
+  const std::vector<qor::UserCommand> offered = qor::UserCommands();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered.front().module, "ObjectModelRivalModule");
   // The later registration still wins, as it did before it was reported.
   QORBaseUnknown* made = qor::CreateByName("ObjectModelTestWidget");
   ASSERT_NE(made, nullptr);
@@ -165,6 +173,30 @@ TEST_F(ModuleLoader, AModuleThatTakesAnothersClassNameOverIsReportedNamingBoth) 
   const std::size_t again = qor::FactCount();
   ASSERT_TRUE(qor::LoadModule("ObjectModelTestModule").ok);
   EXPECT_EQ(CheckReportsSince(again), std::vector<std::string>());
+}
+
+TEST_F(ModuleLoader, AModulesMenuCommandIsOfferedWithTheIconBesideItsLibraryUntilTheDictionaryIsReset) {
+  ASSERT_TRUE(qor::LoadModule("ObjectModelTestModule").ok);
+  const std::vector<qor::UserCommand> offered = qor::UserCommands();
+  ASSERT_EQ(offered.size(), 1u);
+  const qor::UserCommand& command = offered.front();
+  EXPECT_EQ(command.module, "ObjectModelTestModule");
+  EXPECT_EQ(command.commandClass, "ObjectModelTestWidget");
+  EXPECT_EQ(command.shortcut, "Ctrl+Shift+W");
+  EXPECT_TRUE(command.tipKey.empty());
+  EXPECT_EQ(command.icon, std::filesystem::path(kModuleDir) / "icons" / "Widget.svg");
+  // Without a target extension, any selection suits it.
+  QORHandle<QORCSO> none = QORHandle<QORCSO>::Adopt(new QORCSO());
+  EXPECT_TRUE(qor::UserCommandAccepts(command, *none));
+
+  const std::size_t first = qor::FactCount();
+  QORUserCommands::Register(
+      QORUserCommandHeader{"ObjectModelTestWidget", nullptr, "Label", nullptr, nullptr, nullptr, nullptr});
+  EXPECT_EQ(CheckReportsSince(first),
+            std::vector<std::string>{"user command without command class, catalog or label key"});
+  EXPECT_EQ(qor::UserCommands().size(), 1u);
+  qor::ResetClassDictionary();
+  EXPECT_TRUE(qor::UserCommands().empty());
 }
 
 TEST_F(ModuleLoader, AModuleObjectNamedOtherwiseThanItsLibraryIsReported) {

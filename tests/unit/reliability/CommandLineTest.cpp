@@ -136,11 +136,12 @@ TEST_F(CommandLine, HistoryPrintsStoredTextsWithTheirControlCharactersEscaped) {
   std::ofstream(_root / "edit.zjl") << "model sqlite:r.db#Bracket\nlocale keys\nselect Bracket/Length\nedit\n"
                                        "type PlmParamValueEditor \"20\"\nok\n";
   ASSERT_EQ(Run({"--author", "bob", "replay", (_root / "edit.zjl").string()}).status, 0);
-  // As another program, or an older one, may have stored them.
+  // As another program, or an older one, may have stored them: whoever may write the file may drop
+  // the trigger that keeps history as written.
   sqlite3* database = nullptr;
   ASSERT_EQ(sqlite3_open((_root / "r.db").c_str(), &database), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(database,
-                         "UPDATE revisions SET author = 'mallory' || char(10) || 'revision 3  alice', "
+                         "DROP TRIGGER revisions_never_changed; UPDATE revisions SET author = 'mallory' || char(10) || 'revision 3  alice', "
                          "command = 'edit' || char(27) || '[2K' WHERE revision = 2",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);

@@ -249,9 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
                                       file,
                                       "CREATE TABLE repository (version BIGINT); INSERT INTO repository VALUES (99);");
                                 },
-                                "its schema is version 99, this program reads version 1; it was left unchanged"},
+                                "its schema is version 99, this program reads versions 1 to 2; it was left unchanged"},
                     ForeignCase{"AnEmptyFile", [](const fs::path& file) { std::ofstream{file}; },
-                                "it holds no repository yet (zundrel import makes one)"},
+                                "it holds no repository yet (zundrel init or zundrel import makes one)"},
                     ForeignCase{"AModelFile", [](const fs::path& file) { std::ofstream(file) << kModel; },
                                 "file is not a database; it was left unchanged"}),
     [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });

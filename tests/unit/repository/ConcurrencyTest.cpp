@@ -133,14 +133,14 @@ TYPED_TEST(RepositoryConcurrency, EveryCommitIsWholeOrRefusedAndNoAcceptedRevisi
   const std::string url = TypeParam::NewRepository(this->folder);
   ASSERT_FALSE(url.empty());
   ImportModel(url, SharedModel());
-  const std::string model = url + "#Shared";
-
   std::vector<pid_t> workers;
   for (int worker = 1; worker <= kProcesses; ++worker) {
     const std::filesystem::path journal = this->folder.Path() / ("worker" + std::to_string(worker) + ".zjl");
-    std::ofstream(journal) << WorkerJournal(model, worker);
-    const std::string transcript = (this->folder.Path() / ("worker" + std::to_string(worker) + ".out")).string();
     const std::string author = "w" + std::to_string(worker);
+    // On PostgreSQL each worker signs as its login; on SQLite with its label.
+    std::ofstream(journal) << WorkerJournal(UrlOf(url, author) + "#Shared", worker);
+    const std::string transcript = (this->folder.Path() / ("worker" + std::to_string(worker) + ".out")).string();
+    const std::string label = AuthorFor(url, author);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -148,8 +148,12 @@ TYPED_TEST(RepositoryConcurrency, EveryCommitIsWholeOrRefusedAndNoAcceptedRevisi
       ::dup2(out, 1);
       ::dup2(out, 2);
       // A journal commits to a server only when the runner may write anywhere.
-      ::execl(ZUNDREL_PROGRAM, ZUNDREL_PROGRAM, "--author", author.c_str(), "replay", "--write-anywhere",
-              journal.c_str(), static_cast<char*>(nullptr));
+      if (label.empty())
+        ::execl(ZUNDREL_PROGRAM, ZUNDREL_PROGRAM, "replay", "--write-anywhere", journal.c_str(),
+                static_cast<char*>(nullptr));
+      else
+        ::execl(ZUNDREL_PROGRAM, ZUNDREL_PROGRAM, "--author", label.c_str(), "replay", "--write-anywhere",
+                journal.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     workers.push_back(child);
@@ -163,13 +167,8 @@ TYPED_TEST(RepositoryConcurrency, EveryCommitIsWholeOrRefusedAndNoAcceptedRevisi
 
   OpenedProduct reader = OpenProduct(url, "Shared", "reader");
   ASSERT_NE(reader.product, nullptr);
-  const std::string shown = reader.hold->Shown();
-  std::string escaped;
-  for (char c : shown) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
-    escaped += c;
-  }
-  const std::regex refusal("cannot commit QORPLMParmEditCmd to " + escaped +
+  // Each worker names the product by its own URL (on PostgreSQL, as its own login).
+  const std::regex refusal("cannot commit QORPLMParmEditCmd to \\S+#Shared"
                            ": (Shared/P\\d\\d) was changed by w[1-8] at \\S+Z \\(revision \\d+\\) since this "
                            "session read it; reload the product and try again");
   std::vector<Accepted> accepted;

@@ -61,7 +61,7 @@ TYPED_TEST(RepositoryConformance, AnImportOverAProductAlreadyThereIsRefusedAndCh
   std::string error;
   std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(kBracket, "fixture", error);
   OpenedProduct opened = this->Open("reader");
-  EXPECT_FALSE(opened.repository->Import(*product, "someone", error));
+  EXPECT_FALSE(opened.repository->Import(*product, AuthorFor(this->url, "someone"), error));
   EXPECT_NE(error.find("it already holds a product Bracket"), std::string::npos) << error;
   EXPECT_EQ(this->Head(), 1);
 }
@@ -264,15 +264,16 @@ TYPED_TEST(RepositoryConformance, ARevertAppliesTheInverseAsANewRevisionAndNever
       alice.Command("QORPLMParmEditCmd", [&](qor::Product&) { alice.Parameter("Bracket/Length")->SetRealValue(0.3); })
           .Committed());
 
-  qor::Repository& repository = *alice.repository;
-  const CommitOutcome overLater = repository.Revert("Bracket", 2, "carol");
+  OpenedProduct carol = this->Open("carol");
+  qor::Repository& repository = *carol.repository;
+  const CommitOutcome overLater = repository.Revert("Bracket", 2, carol.author);
   EXPECT_EQ(overLater.result, CommitOutcome::Result::Refused);
   EXPECT_NE(overLater.message.find("Bracket/Length was changed again by alice at "), std::string::npos)
       << overLater.message;
   EXPECT_EQ(this->Head(), 5);
 
   for (std::int64_t revision : {5, 4, 3, 2}) {
-    const CommitOutcome reverted = repository.Revert("Bracket", revision, "carol");
+    const CommitOutcome reverted = repository.Revert("Bracket", revision, carol.author);
     EXPECT_TRUE(reverted.Committed()) << reverted.message;
   }
   EXPECT_EQ(StoredText(this->url, "Bracket"), imported);
@@ -289,7 +290,7 @@ TYPED_TEST(RepositoryConformance, ARevertAppliesTheInverseAsANewRevisionAndNever
   EXPECT_NE(stale.message.find("Bracket/Length was changed by carol at "), std::string::npos) << stale.message;
 
   for (std::int64_t revision : {1, 42}) {
-    const CommitOutcome refused = repository.Revert("Bracket", revision, "carol");
+    const CommitOutcome refused = repository.Revert("Bracket", revision, carol.author);
     EXPECT_EQ(refused.result, CommitOutcome::Result::Failed) << revision;
     EXPECT_NE(refused.message.find(revision == 1 ? "it is the import" : "there is no such revision"), std::string::npos)
         << refused.message;
@@ -332,21 +333,26 @@ TYPED_TEST(RepositoryConformance, WhatIsNotThereIsNamed) {
   EXPECT_NE(error.find("no parameter at 'Bracket/Nothing' in "), std::string::npos) << error;
 }
 
-TYPED_TEST(RepositoryConformance, AnAuthorHoldingAControlCharacterSignsNothing) {
-  for (const std::string author : {"mallory\nrevision 3  alice", "mallory\x1b[2K", ""}) {
-    OpenedProduct mallory = this->Open(author);
-    const CommitOutcome outcome = mallory.Command(
-        "QORPLMParmEditCmd", [&](qor::Product&) { mallory.Parameter("Bracket/Length")->SetRealValue(0.2); });
+TYPED_TEST(RepositoryConformance, AnAuthorHoldingAControlCharacterOrSentToAServerSignsNothing) {
+  // On SQLite the author is a label, refused only when it would forge lines of the history; on
+  // PostgreSQL it is the login, and any name a client sends is refused.
+  const bool server = IsPostgres(this->url);
+  OpenedProduct reader = this->Open("reader");
+  for (const std::string author : {"mallory\nrevision 3  alice", "mallory\x1b[2K", "alice"}) {
+    if (!server && author == "alice") continue;
+    reader.author = author;
+    const CommitOutcome outcome = reader.Command(
+        "QORPLMParmEditCmd", [&](qor::Product&) { reader.Parameter("Bracket/Length")->SetRealValue(0.2); });
     EXPECT_EQ(outcome.result, CommitOutcome::Result::Failed);
-    EXPECT_NE(outcome.message.find(author.empty() ? "an author's name cannot be empty"
-                                                  : "an author's name cannot hold a control character"),
+    EXPECT_NE(outcome.message.find(server ? "on PostgreSQL the author is the login that connects, never a name sent"
+                                          : "an author's name cannot hold a control character"),
               std::string::npos)
         << outcome.message;
     EXPECT_EQ(outcome.message.find('\x1b'), std::string::npos) << "shown escaped";
-    EXPECT_EQ(mallory.repository->Revert("Bracket", 1, author).result, CommitOutcome::Result::Failed);
+    EXPECT_EQ(reader.repository->Revert("Bracket", 1, author).result, CommitOutcome::Result::Failed);
     std::string error;
     std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(kBracket, "fixture", error);
-    EXPECT_FALSE(mallory.repository->Import(*product, author, error));
+    EXPECT_FALSE(reader.repository->Import(*product, author, error));
   }
   EXPECT_EQ(this->Head(), 1);
 }

@@ -207,7 +207,7 @@ class PostgresLock final : public HeldLock {
 public:
   explicit PostgresLock(const std::string& url) : _connection(PQconnectdb(url.c_str())) {
     EXPECT_EQ(PQstatus(_connection), CONNECTION_OK) << PQerrorMessage(_connection);
-    for (const char* sql : {"BEGIN", "SELECT head FROM products WHERE root = 'Bracket' FOR UPDATE"}) {
+    for (const char* sql : {"BEGIN", "SELECT last_revision FROM products WHERE root = 'Bracket' FOR UPDATE"}) {
       PGresult* result = PQexec(_connection, sql);
       EXPECT_TRUE(PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK)
           << PQerrorMessage(_connection);

@@ -69,6 +69,23 @@ public:
   }
 };
 
+inline bool IsPostgres(const std::string& url) {
+  return url.starts_with("postgresql:");
+}
+
+/// Where `author` signs: on PostgreSQL the author is the login, so the URL connects as that login
+/// (made the first time); on SQLite the URL as it is.
+inline std::string UrlOf(const std::string& url, const std::string& author) {
+  if (!IsPostgres(url) || author.empty()) return url;
+  EXPECT_TRUE(Cluster().EnsureLogin(author)) << author;
+  return PostgresCluster::AsLogin(url, author);
+}
+
+/// The name a command is given for `author`: on PostgreSQL none (the server records the login).
+inline std::string AuthorFor(const std::string& url, const std::string& author) {
+  return IsPostgres(url) ? std::string() : author;
+}
+
 /// A session's product read from a repository, with the hold that commits it.
 struct OpenedProduct {
   std::shared_ptr<qor::Repository> repository;
@@ -92,11 +109,12 @@ struct OpenedProduct {
   }
 };
 
+/// `author`'s session on the product `root`: on PostgreSQL connected as that login.
 inline OpenedProduct OpenProduct(const std::string& url, const std::string& root, const std::string& author) {
   OpenedProduct opened;
-  opened.author = author;
+  opened.author = AuthorFor(url, author);
   std::string error;
-  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
+  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(UrlOf(url, author), ".", error);
   EXPECT_TRUE(address) << error;
   if (!address) return opened;
   opened.repository = qor::Repository::Open(*address, qor::Repository::OpenMode::Existing, error);
@@ -107,17 +125,41 @@ inline OpenedProduct OpenProduct(const std::string& url, const std::string& root
   return opened;
 }
 
+/// `author`'s session on what `point` names: "Bracket", "Bracket@trial", "Bracket@v1", "Bracket@3".
+inline OpenedProduct OpenPoint(const std::string& url, const std::string& point, const std::string& author) {
+  OpenedProduct opened;
+  opened.author = AuthorFor(url, author);
+  std::string error;
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(UrlOf(url, author) + "#" + point, ".", error);
+  EXPECT_TRUE(address) << error;
+  if (!address) return opened;
+  opened.repository = qor::Repository::Open(address->repository, qor::Repository::OpenMode::Existing, error);
+  EXPECT_NE(opened.repository, nullptr) << error;
+  if (!opened.repository) return opened;
+  opened.product = opened.repository->Load(*address, opened.hold, error);
+  EXPECT_NE(opened.product, nullptr) << error;
+  return opened;
+}
+
+/// The address of what `point` names in the repository at `url`.
+inline qor::ProductAddress AddressOf(const std::string& url, const std::string& point) {
+  std::string error;
+  std::optional<qor::ProductAddress> address = qor::ParseProductUrl(url + "#" + point, ".", error);
+  EXPECT_TRUE(address) << error;
+  return address.value_or(qor::ProductAddress{});
+}
+
 /// Imports the model `text` into the repository at `url` (made when missing).
 inline void ImportModel(const std::string& url, const std::string& text, const std::string& author = "importer") {
   std::string error;
   std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(text, "fixture.zmodel.json", error);
   ASSERT_NE(product, nullptr) << error;
-  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(url, ".", error);
+  std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(UrlOf(url, author), ".", error);
   ASSERT_TRUE(address) << error;
   std::shared_ptr<qor::Repository> repository =
       qor::Repository::Open(*address, qor::Repository::OpenMode::Create, error);
   ASSERT_NE(repository, nullptr) << error;
-  ASSERT_TRUE(repository->Import(*product, author, error)) << error;
+  ASSERT_TRUE(repository->Import(*product, AuthorFor(url, author), error)) << error;
 }
 
 /// The model file text of the product as the repository holds it now.

@@ -320,7 +320,7 @@ TEST(MergeTest, JsonListsConflictsWithValuesAndSides) {
   EXPECT_EQ(document["conflicts"][0],
             Json::parse(R"({"path":"Bracket/Length","field":"value","ancestor":0.12,"ours":0.15,"theirs":0.2,)"
                         R"("ancestorShown":"120 mm","oursShown":"150 mm","theirsShown":"200 mm","reason":"",)"
-                        R"("taken":null})"));
+                        R"("taken":null,"oursBy":null,"theirsBy":null})"));
   const Json resolved = Json::parse(qor::MergeJson(MergeEdits(ours, theirs, {kTheirs})));
   EXPECT_EQ(resolved["clean"], true);
   EXPECT_EQ(resolved["resolved"][0]["taken"], "theirs");

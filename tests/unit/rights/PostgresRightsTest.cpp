@@ -2,13 +2,17 @@
 // what each may not do is refused by the server itself (with its SQLSTATE), history rows stay as
 // written whoever asks, and authors are the logins, whatever a client sends.
 #include "PostgresCluster.h"
-#include "Revisions/RevisionSchema.h"
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -65,9 +69,21 @@ std::string StateOf(const std::string& outcome) {
   return outcome.substr(0, 5);
 }
 
-/// The URL of a database that its owner, a plain login allowed to make roles, initialised, with a
-/// login for each role and a product with a revision and a version in work, made by the editor;
-/// made once for the program. `error` says what failed.
+/// zundrel run as `login` would run it: each URL of `arguments` that names the test's database is
+/// given as that login.
+zundrel_test::ProgramRun ZundrelAs(const std::string& login, std::vector<std::string> arguments) {
+  for (std::string& argument : arguments)
+    if (argument.starts_with("postgresql:")) argument = PostgresCluster::AsLogin(argument, login);
+  return zundrel_test::RunProgram(ZUNDREL_PROGRAM, arguments);
+}
+
+constexpr const char* kPlate = R"({"format": "zundrel-model", "version": 1, "root": {"id": "Plate", "title": "Plate",
+  "parameters": [{"id": "Length", "type": "LengthParameter", "title": "Length", "value": 0.0125, "displayUnit": "mm"}]}})";
+
+/// The URL of a database that its owner, a plain login allowed to make roles, initialised with
+/// zundrel init, with a login for each role, a product B written with SQL by the editor (a revision
+/// and a version in work), and a product Plate the editor imported with zundrel; made once for the
+/// program. `error` says what failed.
 struct Repository {
   std::string url;
   std::string error;
@@ -83,7 +99,10 @@ Repository MakeRepository() {
   Login superuser(url, "zundrel");
   made.error =
       superuser.Run("CREATE ROLE plm_owner LOGIN CREATEROLE; ALTER DATABASE " + database + " OWNER TO plm_owner");
-  if (made.error.empty()) made.error = Login(url, "plm_owner").Run(std::string(qor::RevisionSchemaPostgres()));
+  if (made.error.empty()) {
+    const zundrel_test::ProgramRun init = ZundrelAs("plm_owner", {"init", url});
+    if (init.status != 0) made.error = "zundrel init: " + init.errors;
+  }
   if (made.error.empty())
     made.error =
         superuser.Run("CREATE ROLE alice LOGIN IN ROLE zundrel_reader; CREATE ROLE bob LOGIN IN ROLE "
@@ -101,6 +120,13 @@ Repository MakeRepository() {
                           "INSERT INTO versions VALUES ('B', 'v1', 1, '', 'mallory', 'then');"
                           "INSERT INTO version_states VALUES ('B', 'v1', 0, 'in work', 'mallory', 'mallory', 'then');"
                           "COMMIT");
+  if (made.error.empty()) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zundrel-rights";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "plate.zmodel.json") << kPlate;
+    const zundrel_test::ProgramRun import = ZundrelAs("bob", {"import", (folder / "plate.zmodel.json").string(), url});
+    if (import.status != 0) made.error = "zundrel import: " + import.errors;
+  }
   if (made.error.empty()) made.url = url;
   return made;
 }
@@ -111,6 +137,17 @@ protected:
     static const Repository repository = MakeRepository();
     ASSERT_TRUE(repository.error.empty()) << repository.error;
     _url = repository.url;
+  }
+
+  /// Replays, as `login`, a journal that sets Plate/Length of `point` ("", "@trial") to `millimetres`.
+  zundrel_test::ProgramRun EditAs(const std::string& login, const std::string& point, const std::string& millimetres,
+                                  std::vector<std::string> options = {}) {
+    const std::filesystem::path folder = zundrel_test::TestFolder("journal");
+    std::ofstream(folder / "edit.zjl") << "model " << PostgresCluster::AsLogin(_url, login) << "#Plate" << point
+                                       << "\nlocale keys\nselect Plate/Length\nedit\ntype PlmParamValueEditor \""
+                                       << millimetres << "\"\nok\n";
+    options.insert(options.end(), {"replay", "--write-anywhere", (folder / "edit.zjl").string()});
+    return ZundrelAs(login, options);
   }
 
   std::string _url;
@@ -176,6 +213,78 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NameWithAtSign", "bob", "INSERT INTO lines VALUES ('B', 'a@b', 1, 1, 1, 'bob', 't')", "23514"},
         Refusal{"BranchNamedAsAVersion", "bob", "INSERT INTO lines VALUES ('B', 'v1', 1, 1, 1, 'bob', 't')", "23505"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+/// A command of zundrel that the server refuses the login, and what the refusal says.
+struct CommandRefusal {
+  const char* name;
+  const char* login;
+  std::vector<std::string> arguments; // "#ROOT..." stands for the product's address
+  const char* message;
+  friend void PrintTo(const CommandRefusal& c, std::ostream* out) { *out << c.name; }
+};
+
+class PostgresCommandRefusalTest : public PostgresRightsTest, public testing::WithParamInterface<CommandRefusal> {};
+
+TEST_P(PostgresCommandRefusalTest, IsTheServersWithItsState) {
+  std::vector<std::string> arguments = GetParam().arguments;
+  for (std::string& argument : arguments)
+    if (argument.starts_with("#")) argument = _url + argument;
+  const zundrel_test::ProgramRun run = ZundrelAs(GetParam().login, arguments);
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_TRUE(zundrel_test::Contains(run.errors, GetParam().message)) << run.errors;
+}
+
+// The client asks nothing of the rights: each refusal is the server's, its SQLSTATE in the message.
+INSTANTIATE_TEST_SUITE_P(
+    Logins, PostgresCommandRefusalTest,
+    testing::Values(
+        CommandRefusal{"ReaderBranches", "alice", {"branch", "#Plate", "mine"}, "permission denied for table products (SQLSTATE 42501)"},
+        CommandRefusal{"ReaderMakesAVersion", "alice", {"version", "#Plate", "mine"},
+                       "permission denied for table products (SQLSTATE 42501)"},
+        CommandRefusal{"ReaderReverts", "alice", {"revert", "#Plate", "1"}, "permission denied for table products (SQLSTATE 42501)"},
+        CommandRefusal{"EditorReleases", "bob", {"release", "#B@v1"},
+                       "new row violates row-level security policy for table \"version_states\" (SQLSTATE 42501)"},
+        CommandRefusal{"OutsiderShows", "eve", {"show", "#Plate"}, "permission denied for table repository (SQLSTATE 42501)"},
+        CommandRefusal{"AnAuthorSent", "bob", {"--author", "mallory", "version", "#Plate", "forged"},
+                       "on PostgreSQL the author is the login that connects, never a name sent"}),
+    [](const testing::TestParamInfo<CommandRefusal>& info) { return std::string(info.param.name); });
+
+TEST_F(PostgresRightsTest, TheCommandsOfEachRoleAreSignedByItsLogin) {
+  // A reader's commit is refused by the server, the journal stops and nothing is written.
+  const zundrel_test::ProgramRun reader = EditAs("alice", "", "20");
+  EXPECT_EQ(reader.status, 2) << reader.out;
+  EXPECT_TRUE(zundrel_test::Contains(reader.errors, "permission denied for table products (SQLSTATE 42501)"))
+      << reader.errors;
+  const zundrel_test::ProgramRun forged = EditAs("bob", "", "20", {"--author", "mallory"});
+  EXPECT_EQ(forged.status, 2) << forged.out;
+  EXPECT_TRUE(zundrel_test::Contains(forged.errors, "--author mallory is refused")) << forged.errors;
+
+  ASSERT_EQ(ZundrelAs("bob", {"version", _url + "#Plate", "plate-v1"}).status, 0);
+  ASSERT_EQ(ZundrelAs("bob", {"branch", _url + "#Plate", "trial"}).status, 0);
+  const zundrel_test::ProgramRun edit = EditAs("bob", "@trial", "20");
+  ASSERT_EQ(edit.status, 0) << edit.out << edit.errors;
+  const zundrel_test::ProgramRun merged = ZundrelAs("carol", {"merge", _url + "#Plate@trial"});
+  ASSERT_EQ(merged.status, 0) << merged.errors;
+  const zundrel_test::ProgramRun released = ZundrelAs("carol", {"release", _url + "#Plate@plate-v1"});
+  ASSERT_EQ(released.status, 0) << released.errors;
+
+  Login alice(_url, "alice");
+  EXPECT_EQ(alice.Value("SELECT string_agg(author || '/' || login, ' ' ORDER BY revision) FROM revisions "
+                        "WHERE root = 'Plate'"),
+            "bob/bob bob/bob carol/carol");
+  EXPECT_EQ(alice.Value("SELECT string_agg(changed_by, ' ' ORDER BY seq) FROM version_states WHERE root = 'Plate'"),
+            "bob carol");
+  EXPECT_EQ(alice.Value("SELECT created_by FROM lines WHERE root = 'Plate' AND name = 'trial'"), "bob");
+  const zundrel_test::ProgramRun history = ZundrelAs("alice", {"history", _url + "#Plate", "Plate/Length"});
+  EXPECT_TRUE(zundrel_test::Contains(history.out, "carol  merge trial  from branch trial: revision 2, bob at "))
+      << history.out << history.errors;
+  // What the commands wrote is history like any: no login changes it.
+  for (const char* login : {"bob", "carol", "plm_owner"}) {
+    Login someone(_url, login);
+    EXPECT_EQ(StateOf(someone.Run("UPDATE revisions SET author = 'mallory' WHERE root = 'Plate'")), "42501") << login;
+    EXPECT_EQ(StateOf(someone.Run("DELETE FROM version_states WHERE root = 'Plate'")), "42501") << login;
+  }
+}
 
 TEST_F(PostgresRightsTest, EachRoleDoesWhatItMay) {
   Login alice(_url, "alice");

@@ -32,9 +32,10 @@ std::string Data(const char* name) {
 }
 
 TEST(CommandNames, AnUnknownCommandIsNamedWhereverTheOptionsPutIt) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"frobnicate"}, {"--locale", "fr", "frobnicate", "x"}, {"--quiet", "frobnicate"},
-        {"help", "frobnicate"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"frobnicate"},
+                                                    {"--locale", "fr", "frobnicate", "x"},
+                                                    {"--quiet", "frobnicate"},
+                                                    {"help", "frobnicate"}}) {
     const ProgramRun run = Zundrel(arguments);
     EXPECT_EQ(run.status, 2) << arguments.front();
     EXPECT_EQ(run.errors, "zundrel: 'frobnicate' is not a command; see zundrel --help\n") << run.errors;
@@ -42,6 +43,10 @@ TEST(CommandNames, AnUnknownCommandIsNamedWhereverTheOptionsPutIt) {
   }
   // An option's value is no command, even when it looks like none.
   EXPECT_EQ(Zundrel({"--author", "replay", "check", Data("plate.zmodel.json")}).status, 0);
+  // Nor is a word in the place of a group's command.
+  const ProgramRun held = Zundrel({"table", "--locale", "fr", "frobnicate", "x"});
+  EXPECT_EQ(held.status, 2);
+  EXPECT_EQ(held.errors, "zundrel table: 'frobnicate' is not a command; see zundrel help table\n") << held.errors;
 }
 
 TEST(CommandNames, HelpOfACommandIsItsOwnHelp) {
@@ -53,6 +58,10 @@ TEST(CommandNames, HelpOfACommandIsItsOwnHelp) {
   const ProgramRun all = Zundrel({"help"});
   EXPECT_EQ(all.status, 0);
   EXPECT_EQ(all.out, Zundrel({"--help"}).out);
+  const ProgramRun held = Zundrel({"help", "table", "import"});
+  EXPECT_EQ(held.status, 0) << held.errors;
+  EXPECT_TRUE(Contains(held.out, "Usage: zundrel table import")) << held.out;
+  EXPECT_EQ(held.out, Zundrel({"table", "import", "--help"}).out);
 }
 
 TEST(StandardInput, ADashReadsAModelOrAJournalFromIt) {
@@ -175,10 +184,12 @@ TEST(JunitReport, HasATestCaseForEachJournalAndTheOutputListsThoseThatFailed) {
   const std::string xml = ReadFile(report);
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << xml;
   EXPECT_TRUE(Contains(xml, "<testsuite name=\"zundrel replay\" tests=\"3\" failures=\"1\" errors=\"1\"")) << xml;
-  EXPECT_TRUE(std::regex_search(xml, std::regex("<testcase name=\"" + passing + "\" classname=\"zundrel.replay\" "
+  EXPECT_TRUE(std::regex_search(xml, std::regex("<testcase name=\"" + passing +
+                                                "\" classname=\"zundrel.replay\" "
                                                 "time=\"[0-9]+\\.[0-9]{3}\"/>")))
       << xml;
-  EXPECT_TRUE(Contains(xml, "<failure message=\"" + failing + ":4: failed: expect param Plate/Length value 0.5\">")) << xml;
+  EXPECT_TRUE(Contains(xml, "<failure message=\"" + failing + ":4: failed: expect param Plate/Length value 0.5\">"))
+      << xml;
   EXPECT_TRUE(Contains(xml, "  expected: 0.5\n  found:    0.0125\n")) << xml;
   EXPECT_TRUE(Contains(xml, "<error message=\"" + unrunnable + ":5: unknown command &apos;frobnicate&apos;\">") ||
               Contains(xml, "<error message=\"" + unrunnable + ":5: unknown command 'frobnicate'\">"))
@@ -204,8 +215,12 @@ std::set<std::string> LongOptions(const std::string& text) {
 /// The manual page as text: roff's escapes of hyphens and backslashes undone, fonts dropped.
 std::string ManualText() {
   std::string page = ReadFile(ZUNDREL_RUNNER_MANUAL);
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\-", "-"}, {"\\fB", ""}, {"\\fI", ""},
-                                 {"\\fR", ""}, {"\\e", "\\"}, {"\\&", ""}}) {
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\-", "-"},
+                                 {"\\fB", ""},
+                                 {"\\fI", ""},
+                                 {"\\fR", ""},
+                                 {"\\e", "\\"},
+                                 {"\\&", ""}}) {
     for (std::size_t at = page.find(from); at != std::string::npos; at = page.find(from, at + to.size()))
       page.replace(at, from.size(), to);
   }
@@ -214,12 +229,19 @@ std::string ManualText() {
 
 TEST(ManualPage, ListsWhatTheHelpOfEachCommandListsInTheSameWords) {
   const std::string manual = ManualText();
-  const std::vector<std::string> commands{"replay", "show",    "check",  "monkey", "import",
-                                          "export", "history", "revert", "help"};
-  std::vector<std::string> helps{Zundrel({"--help"}).out};
-  for (const std::string& command : commands) {
-    EXPECT_TRUE(Contains(manual, ".B zundrel " + command + "\n")) << command << " has no synopsis";
-    helps.push_back(Zundrel({"help", command}).out);
+  const std::vector<std::vector<std::string>> commands{
+      {"replay"},  {"show"},   {"check"}, {"monkey"},          {"import"},          {"export"},
+      {"history"}, {"revert"}, {"diff"},  {"init"},            {"version"},         {"branch"},
+      {"branches"}, {"release"}, {"obsolete"}, {"merge"}, {"table", "export"}, {"table", "import"}, {"help"}};
+  std::vector<std::string> helps{Zundrel({"--help"}).out, Zundrel({"help", "table"}).out};
+  for (const std::vector<std::string>& command : commands) {
+    std::string name;
+    for (const std::string& word : command)
+      name += (name.empty() ? "" : " ") + word;
+    EXPECT_TRUE(Contains(manual, ".B zundrel " + name + "\n")) << name << " has no synopsis";
+    std::vector<std::string> help{"help"};
+    help.insert(help.end(), command.begin(), command.end());
+    helps.push_back(Zundrel(help).out);
   }
   for (const std::string& help : helps) {
     ASSERT_FALSE(help.empty());
@@ -252,7 +274,7 @@ std::string BashCompletes(const std::string& line) {
 }
 
 TEST(Completion, BashCompletesCommandsOptionValuesAndFilesOfTheirKind) {
-  EXPECT_EQ(BashCompletes("zundrel re"), "replay revert\n");
+  EXPECT_EQ(BashCompletes("zundrel re"), "replay revert release\n");
   EXPECT_EQ(BashCompletes("zundrel --locale \"\""), "en fr keys\n");
   EXPECT_EQ(BashCompletes("zundrel --locale fr replay --st"), "--strict\n");
   EXPECT_EQ(BashCompletes("zundrel replay --strict fail"), "failing-expectation.zjl\n");
@@ -261,6 +283,12 @@ TEST(Completion, BashCompletesCommandsOptionValuesAndFilesOfTheirKind) {
   // A command's second argument is not its first: history takes a URL, then a path.
   EXPECT_EQ(BashCompletes("zundrel export sqlite:team.db#Plate pl"), "plate.zmodel.json\n");
   EXPECT_EQ(BashCompletes("zundrel history pl"), "\n");
+  // A group's commands, then each one's arguments and options.
+  EXPECT_EQ(BashCompletes("zundrel table \"\""), "export import\n");
+  EXPECT_EQ(BashCompletes("zundrel --quiet table ex"), "export\n");
+  EXPECT_EQ(BashCompletes("zundrel table export pl"), "plate.zmodel.json\n");
+  EXPECT_EQ(BashCompletes("zundrel table export plate.zmodel.json out.csv --co"), "--columns\n");
+  EXPECT_EQ(BashCompletes("zundrel table import --d"), "--dry-run\n");
 }
 
 TEST(Completion, TheZshFunctionIsValidZsh) {

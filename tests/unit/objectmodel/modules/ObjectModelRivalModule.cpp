@@ -1,6 +1,7 @@
 // A module for the loader's diagnostics: it registers a class under the name that the test module
 // registers too, and builds its module object under another name than its file's when asked to.
 #include "Framework/QORDictionary.h"
+#include "Framework/QORUserCommands.h"
 
 namespace {
 
@@ -17,11 +18,13 @@ QOROMModule& TheModule();
 
 QOROMModule* RegisterRivalWidget() {
   QORFillDictionary::Register("ObjectModelTestWidget", &CreateRivalWidget);
+  QORUserCommands::Register(QORUserCommandHeader{"ObjectModelTestWidget", "ObjectModelModuleCatalog", "Label", nullptr,
+                                                 nullptr, nullptr, nullptr});
   return &TheModule();
 }
 
-__attribute__((used, section(QOR_REGISTRATION_SECTION))) const QORRegistrationFunction registrationTable[] = {
-    nullptr, &RegisterRivalWidget};
+__attribute__((used, section(QOR_REGISTRATION_SECTION)))
+const QORRegistrationFunction registrationTable[] = {nullptr, &RegisterRivalWidget};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // A module for the loader tests: null entries among three registrations that count their calls.
 #include "Framework/QORDictionary.h"
+#include "Framework/QORUserCommands.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ QOROMModule& TheModule();
 QOROMModule* RegisterWidget() {
   ++entryCalls[0];
   QORFillDictionary::Register("ObjectModelTestWidget", &CreateModuleWidget);
+  QORUserCommands::Register(QORUserCommandHeader{"ObjectModelTestWidget", "ObjectModelModuleCatalog", "Label", nullptr,
+                                                 "Ctrl+Shift+W", "icons/Widget.svg", nullptr});
   return &TheModule();
 }
 

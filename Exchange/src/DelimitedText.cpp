@@ -1,5 +1,5 @@
 // Tables as delimited text (RFC 4180).
-#include "DelimitedText.h"
+#include "Exchange/DelimitedText.h"
 
 #include <unicode/utf8.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace studio {
+namespace zundrel {
 
 namespace {
 
@@ -72,12 +72,12 @@ ExchangeText MalformedText(std::string_view text) {
     if (character < 0) {
       char byte[8];
       std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(bytes[start]));
-      return {QT_TRANSLATE_NOOP("studio::ExchangeText",
+      return {QT_TRANSLATE_NOOP("zundrel::ExchangeText",
                                 "line %1, column %2: byte %3 is not UTF-8 text (save the file as UTF-8)"),
               {std::to_string(line), std::to_string(column), byte}};
     }
     if (character == 0)
-      return {QT_TRANSLATE_NOOP("studio::ExchangeText", "line %1, column %2: a NUL byte, which no text holds"),
+      return {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "line %1, column %2: a NUL byte, which no text holds"),
               {std::to_string(line), std::to_string(column)}};
     if (character == '\n' || (character == '\r' && (at == length || bytes[at] != '\n'))) {
       ++line;
@@ -132,7 +132,7 @@ ReadTable ReadDelimited(std::string_view text, char delimiter) {
       }
       if (!closed) {
         table.rows.clear();
-        table.error = {QT_TRANSLATE_NOOP("studio::ExchangeText", "line %1: a quoted field is never closed"),
+        table.error = {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "line %1: a quoted field is never closed"),
                        {std::to_string(opened)}};
         return table;
       }
@@ -141,7 +141,7 @@ ReadTable ReadDelimited(std::string_view text, char delimiter) {
       const char after = atEnd ? '\n' : text[at];
       if (after != delimiter && after != '\n' && after != '\r') {
         table.rows.clear();
-        table.error = {QT_TRANSLATE_NOOP("studio::ExchangeText", "line %1: text after a closing quote"),
+        table.error = {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "line %1: text after a closing quote"),
                        {std::to_string(line)}};
         return table;
       }
@@ -201,4 +201,4 @@ std::string UnguardFormula(const std::string& text) {
   return text;
 }
 
-} // namespace studio
+} // namespace zundrel

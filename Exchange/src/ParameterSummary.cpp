@@ -1,7 +1,7 @@
-// What the studio shows of a parameter, read through the parameter model.
-#include "ParameterSummary.h"
+// What the table, the tree and an export show of a parameter, read through the parameter model.
+#include "Exchange/ParameterSummary.h"
 
-#include "NumberTexts.h"
+#include "Exchange/NumberTexts.h"
 
 #include "Framework/QORExtensions.h"
 #include "ParameterModel.h"
@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace studio {
+namespace zundrel {
 
 namespace {
 
@@ -308,4 +308,4 @@ std::vector<std::string> SearchFieldsOf(const qor::Product&, QORBaseUnknown* nod
   return fields;
 }
 
-} // namespace studio
+} // namespace zundrel

@@ -2,13 +2,13 @@
 // spreadsheets put on the clipboard. Plain C++, so that the reader can be fuzzed on its own.
 #pragma once
 
-#include "ExchangeText.h"
+#include "Exchange/ExchangeText.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace studio {
+namespace zundrel {
 
 using TextRow = std::vector<std::string>;
 
@@ -50,4 +50,4 @@ bool IsPlainNumber(const std::string& text);
 /// The text GuardFormula was given: one leading apostrophe before a guarded character taken off.
 std::string UnguardFormula(const std::string& text);
 
-} // namespace studio
+} // namespace zundrel

@@ -1,15 +1,15 @@
-// Words that the Qt-free readers of the studio say to a person (a refused line of a CSV file, a
-// paste that does not fit), kept as an English pattern and its values so that the window shows
-// them in the user's language.
+// Words that the exchange with a spreadsheet says to a person (a refused line of a CSV file, a
+// paste that does not fit, a change the panel would not take), kept as an English pattern and its
+// values: the studio shows them in the user's language, the runner in English.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace studio {
+namespace zundrel {
 
 /// An English pattern with %1, %2... and the values that fill them. The patterns are marked with
-/// QT_TRANSLATE_NOOP("studio::ExchangeText", ...) where they are written, so that the translation
+/// QT_TRANSLATE_NOOP("zundrel::ExchangeText", ...) where they are written, so that the translation
 /// tools find them; the window translates the pattern, then fills it.
 struct ExchangeText {
   std::string pattern;
@@ -25,7 +25,7 @@ struct ExchangeText {
 /// holds "%2" stays as it is).
 std::string FillPattern(const std::string& pattern, const std::vector<std::string>& values);
 
-} // namespace studio
+} // namespace zundrel
 
 // The translation tools read the sources as text: the mark needs no Qt header.
 #ifndef QT_TRANSLATE_NOOP

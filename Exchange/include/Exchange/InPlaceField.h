@@ -1,8 +1,8 @@
 // The fields of a parameter that the table edits in their cells, and that pastes and imports set.
 #pragma once
 
-namespace studio {
+namespace zundrel {
 
 enum class InPlaceField { Value, Title, Description };
 
-} // namespace studio
+} // namespace zundrel

@@ -1,4 +1,4 @@
-// What the studio shows of a parameter in its table and tree.
+// What the studio's table and tree show of a parameter, and what an export writes of it.
 // Texts read through the parameter model, values in their display unit.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace studio {
+namespace zundrel {
 
 struct ParameterSummary {
   std::string path;
@@ -91,4 +91,4 @@ private:
   std::unordered_map<const QORBaseUnknown*, std::string> _names;
 };
 
-} // namespace studio
+} // namespace zundrel

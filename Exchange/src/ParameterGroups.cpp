@@ -1,11 +1,11 @@
 // Every parameter of a product as one list, holder by holder.
-#include "ParameterGroups.h"
+#include "Exchange/ParameterGroups.h"
 
 #include "Platform/ProductTree.h"
 
 #include <algorithm>
 
-namespace studio {
+namespace zundrel {
 
 void ParameterGroups::Clear() {
   _groups.clear();
@@ -71,4 +71,4 @@ int ParameterGroups::RowOfNode(QORBaseUnknown* node, int hint) const {
   return position < 0 ? -1 : group->first + position;
 }
 
-} // namespace studio
+} // namespace zundrel

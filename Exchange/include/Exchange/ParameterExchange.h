@@ -1,33 +1,65 @@
 // Parameters as rows of text, to and from a spreadsheet: the tab-separated rows a copy puts on the
 // clipboard, the CSV file of an export, and what a paste or an import would change, row by row.
-// The changes themselves go through the module (InPlaceEditor); this unit only reads and compares,
-// without Qt.
+// The changes themselves go through the module (PanelEdit); this unit only reads and compares.
 #pragma once
 
-#include "DelimitedText.h"
-#include "ExchangeText.h"
-#include "InPlaceField.h"
-#include "ParameterSummary.h"
+#include "Exchange/DelimitedText.h"
+#include "Exchange/ExchangeText.h"
+#include "Exchange/InPlaceField.h"
+#include "Exchange/ParameterSummary.h"
 
 #include "Platform/ProductModel.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace studio {
+namespace zundrel {
+
+/// One column of an exported file (docs/parameter-exchange.md describes each).
+struct ExportColumn {
+  /// Its name in the header line, in lower case.
+  const char* name;
+  /// The text of a parameter's cell, guarded against a spreadsheet's formulas.
+  std::string (*cell)(const ParameterSummary& summary);
+  /// The field an import sets from it; none for a column that is written only to be read.
+  std::optional<InPlaceField> readBack;
+};
+/// Every column of an exported file, in the order of the file: path, id, title, value (exact,
+/// with unit), unit, role, description, type, limits, tolerances, precisions. The one list the
+/// export writes and the import reads.
+const std::vector<ExportColumn>& ExportColumns();
+/// The name of the column an import reads `field` from.
+const char* ColumnOfField(InPlaceField field);
+/// Indexes into ExportColumns.
+using ColumnChoice = std::vector<std::size_t>;
+/// Every column, in the order of the file.
+const ColumnChoice& AllExportColumns();
+/// The columns named (case and spaces around a name aside), in the order given; none with `error`
+/// set when a name is no column's or is given twice.
+std::optional<ColumnChoice> ChooseColumns(const std::vector<std::string>& names, ExchangeText& error);
 
 /// The header of the rows a copy puts on the clipboard.
 const TextRow& ClipboardHeader();
-/// The header of an exported file (docs/parameter-exchange.md describes each column).
+/// The header of an exported file of every column.
 const TextRow& ExportHeader();
+/// The header of an exported file of `columns`.
+TextRow ExportHeader(const ColumnChoice& columns);
 
 /// The clipboard row of a parameter: id, title, value with unit (exact, as exported), role,
 /// limits, tolerances; texts guarded against a spreadsheet's formulas.
 TextRow ClipboardRow(const ParameterSummary& summary);
-/// The exported row: path, id, title, value (exact, with unit), unit, role, description, type,
-/// limits, tolerances, precisions.
+/// The exported row of every column.
 TextRow ExportRow(const ParameterSummary& summary);
+/// The exported row of `columns`.
+TextRow ExportRow(const ParameterSummary& summary, const ColumnChoice& columns);
+
+/// The CSV file of an export of `parameters` (nodes of `product`, in the order given) in
+/// `columns`: a byte order mark, which tells spreadsheets that the file is UTF-8, the header, then
+/// one record per parameter.
+std::string ExportFile(const qor::Product& product, const std::vector<QORBaseUnknown*>& parameters,
+                       const ColumnChoice& columns);
 
 /// How a person writes the numbers the studio reads: files always in C notation; cells and pastes
 /// in the notation of the studio's language (French writes "80,5").
@@ -56,6 +88,7 @@ struct FieldTexts {
   std::optional<std::string> value;
   std::optional<std::string> title;
   std::optional<std::string> description;
+  std::optional<std::string>& Of(InPlaceField field);
   bool operator==(const FieldTexts&) const = default;
 };
 std::vector<PlannedEdit> PlanEdits(const ParameterSummary& current, const FieldTexts& wanted, int sourceRow,
@@ -124,4 +157,4 @@ struct PasteMatch {
 /// `selectedPaths`: the paths of the selected rows, in the table's order.
 PasteMatch MatchPaste(const PastedRows& pasted, const std::vector<std::string>& selectedPaths);
 
-} // namespace studio
+} // namespace zundrel

@@ -1,12 +1,12 @@
-// The number texts the studio shows and writes.
-#include "NumberTexts.h"
+// The number texts the table shows and the exchange writes.
+#include "Exchange/NumberTexts.h"
 
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-namespace studio {
+namespace zundrel {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::string ExactInUnit(double mks, const QORUnicodeString& symbol, const QORICk
   return Shortest(mks) + (base.empty() ? std::string() : " " + base);
 }
 
-} // namespace studio
+} // namespace zundrel

@@ -1,7 +1,7 @@
 // Parameters as rows of text, to and from a spreadsheet.
-#include "ParameterExchange.h"
+#include "Exchange/ParameterExchange.h"
 
-#include "NumberTexts.h"
+#include "Exchange/NumberTexts.h"
 
 #include "Parameters/QORParameterServices.h"
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace studio {
+namespace zundrel {
 
 namespace {
 
@@ -89,24 +89,74 @@ std::string LeafOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-/// The name of the field's column, as the file's header writes it.
-const char* FieldWord(InPlaceField field) {
-  switch (field) {
-  case InPlaceField::Value:
-    return "value";
-  case InPlaceField::Title:
-    return "title";
-  case InPlaceField::Description:
-    return "description";
-  }
-  return "";
+ExchangeText NoParameter() {
+  return {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "no parameter at this path"), {}};
 }
 
-ExchangeText NoParameter() {
-  return {QT_TRANSLATE_NOOP("studio::ExchangeText", "no parameter at this path"), {}};
+/// The value as the file writes it: it reads back as the very number stored; a list of values is
+/// shown, not read back.
+std::string ExportedValue(const ParameterSummary& summary) {
+  return ValueCell(summary, summary.hasValue ? summary.exactValue : summary.value);
 }
 
 } // namespace
+
+const std::vector<ExportColumn>& ExportColumns() {
+  // Every text is guarded, whichever column it is in: a type, a unit or a tolerance may begin as a
+  // formula does too ("-0.5 / 0.5 mm").
+  static const std::vector<ExportColumn> columns{
+      {"path", [](const ParameterSummary& s) { return GuardFormula(s.path); }, std::nullopt},
+      {"id", [](const ParameterSummary& s) { return GuardFormula(s.id); }, std::nullopt},
+      {"title", [](const ParameterSummary& s) { return GuardFormula(s.title); }, InPlaceField::Title},
+      {"value", ExportedValue, InPlaceField::Value},
+      {"unit", [](const ParameterSummary& s) { return GuardFormula(s.unit); }, std::nullopt},
+      {"role", [](const ParameterSummary& s) { return GuardFormula(s.role); }, std::nullopt},
+      {"description", [](const ParameterSummary& s) { return GuardFormula(s.description); }, InPlaceField::Description},
+      {"type", [](const ParameterSummary& s) { return GuardFormula(s.type); }, std::nullopt},
+      {"limits", [](const ParameterSummary& s) { return GuardFormula(s.limits); }, std::nullopt},
+      {"tolerances", [](const ParameterSummary& s) { return GuardFormula(s.tolerances); }, std::nullopt},
+      {"precisions", [](const ParameterSummary& s) { return GuardFormula(s.precisions); }, std::nullopt},
+  };
+  return columns;
+}
+
+const ColumnChoice& AllExportColumns() {
+  static const ColumnChoice all = [] {
+    ColumnChoice columns(ExportColumns().size());
+    for (std::size_t index = 0; index < columns.size(); ++index)
+      columns[index] = index;
+    return columns;
+  }();
+  return all;
+}
+
+std::optional<ColumnChoice> ChooseColumns(const std::vector<std::string>& names, ExchangeText& error) {
+  ColumnChoice chosen;
+  for (const std::string& given : names) {
+    const std::string name = Lowered(Trimmed(given));
+    const std::vector<ExportColumn>& columns = ExportColumns();
+    auto found = std::find_if(columns.begin(), columns.end(),
+                              [&name](const ExportColumn& column) { return name == column.name; });
+    if (found == columns.end()) {
+      error = {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "'%1' is not one of the columns: %2"),
+               {given, Joined(ExportHeader(), ", ")}};
+      return std::nullopt;
+    }
+    const std::size_t index = static_cast<std::size_t>(found - columns.begin());
+    if (std::find(chosen.begin(), chosen.end(), index) != chosen.end()) {
+      error = {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "the column '%1' is named twice"), {found->name}};
+      return std::nullopt;
+    }
+    chosen.push_back(index);
+  }
+  return chosen;
+}
+
+const char* ColumnOfField(InPlaceField field) {
+  for (const ExportColumn& column : ExportColumns())
+    if (column.readBack == field) return column.name;
+  return "";
+}
 
 const TextRow& ClipboardHeader() {
   static const TextRow header{"id", "title", "value", "role", "limits", "tolerances"};
@@ -114,8 +164,15 @@ const TextRow& ClipboardHeader() {
 }
 
 const TextRow& ExportHeader() {
-  static const TextRow header{"path",        "id",   "title",  "value",      "unit",      "role",
-                              "description", "type", "limits", "tolerances", "precisions"};
+  static const TextRow header = ExportHeader(AllExportColumns());
+  return header;
+}
+
+TextRow ExportHeader(const ColumnChoice& columns) {
+  TextRow header;
+  header.reserve(columns.size());
+  for (std::size_t column : columns)
+    header.emplace_back(ExportColumns()[column].name);
   return header;
 }
 
@@ -127,14 +184,36 @@ TextRow ClipboardRow(const ParameterSummary& summary) {
 }
 
 TextRow ExportRow(const ParameterSummary& summary) {
-  // The value reads back as the very number stored; a list of values is shown, not read back.
-  const std::string value = summary.hasValue ? summary.exactValue : summary.value;
-  // Every text is guarded, whichever column it is in: a type, a unit or a tolerance may begin as a
-  // formula does too ("-0.5 / 0.5 mm").
-  return {GuardFormula(summary.path),        GuardFormula(summary.id),        GuardFormula(summary.title),
-          ValueCell(summary, value),         GuardFormula(summary.unit),      GuardFormula(summary.role),
-          GuardFormula(summary.description), GuardFormula(summary.type),      GuardFormula(summary.limits),
-          GuardFormula(summary.tolerances),  GuardFormula(summary.precisions)};
+  return ExportRow(summary, AllExportColumns());
+}
+
+TextRow ExportRow(const ParameterSummary& summary, const ColumnChoice& columns) {
+  TextRow row;
+  row.reserve(columns.size());
+  for (std::size_t column : columns)
+    row.push_back(ExportColumns()[column].cell(summary));
+  return row;
+}
+
+std::string ExportFile(const qor::Product& product, const std::vector<QORBaseUnknown*>& parameters,
+                       const ColumnChoice& columns) {
+  std::vector<TextRow> rows{ExportHeader(columns)};
+  rows.reserve(parameters.size() + 1);
+  for (QORBaseUnknown* node : parameters)
+    rows.push_back(ExportRow(SummarizeNode(product, node), columns));
+  return "\xEF\xBB\xBF" + WriteDelimited(rows, ',');
+}
+
+std::optional<std::string>& FieldTexts::Of(InPlaceField field) {
+  switch (field) {
+  case InPlaceField::Title:
+    return title;
+  case InPlaceField::Description:
+    return description;
+  case InPlaceField::Value:
+    break;
+  }
+  return value;
 }
 
 std::string WithDecimalPoint(const std::string& text) {
@@ -212,7 +291,7 @@ std::vector<PlannedEdit> PlanEdits(const ParameterSummary& current, const FieldT
     if (!edits.empty() && edits.back().field == InPlaceField::Value && edits.back().refused.IsEmpty() &&
         current.valueMode == 2)
       edits.back().refused = {
-          QT_TRANSLATE_NOOP("studio::ExchangeText", "a list of several values is edited in the panel"), {}};
+          QT_TRANSLATE_NOOP("zundrel::ExchangeText", "a list of several values is edited in the panel"), {}};
   }
   if (wanted.title) plan(InPlaceField::Title, current.title, *wanted.title, *wanted.title == current.title);
   if (wanted.description)
@@ -229,7 +308,7 @@ ImportTable ReadImport(const std::string& text) {
     return table;
   }
   if (read.rows.empty()) {
-    table.error = {QT_TRANSLATE_NOOP("studio::ExchangeText", "the file is empty"), {}};
+    table.error = {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "the file is empty"), {}};
     return table;
   }
   const TextRow& header = read.rows.front();
@@ -239,14 +318,14 @@ ImportTable ReadImport(const std::string& text) {
     // A spreadsheet leaves empty columns after the last one it wrote.
     if (name.empty() && index + 1 == header.size() && index > 0) continue;
     if (std::find(ExportHeader().begin(), ExportHeader().end(), name) == ExportHeader().end()) {
-      table.error = {QT_TRANSLATE_NOOP("studio::ExchangeText", "line 1: column %1 '%2' is not one of: %3"),
+      table.error = {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "line 1: column %1 '%2' is not one of: %3"),
                      {ColumnName(index), header[index], Joined(ExportHeader(), ", ")}};
       return table;
     }
     auto [known, added] = columns.emplace(name, index);
     if (!added) {
       table.error = {
-          QT_TRANSLATE_NOOP("studio::ExchangeText", "line 1: columns %1 and %2 are both '%3': keep one of them"),
+          QT_TRANSLATE_NOOP("zundrel::ExchangeText", "line 1: columns %1 and %2 are both '%3': keep one of them"),
           {ColumnName(known->second), ColumnName(index), name}};
       return table;
     }
@@ -257,12 +336,13 @@ ImportTable ReadImport(const std::string& text) {
   };
   const int path = column("path");
   if (path < 0) {
-    table.error = {QT_TRANSLATE_NOOP("studio::ExchangeText", "line 1: no column named \"path\""), {}};
+    table.error = {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "line 1: no column named \"path\""), {}};
     return table;
   }
-  const int value = column("value");
-  const int title = column("title");
-  const int description = column("description");
+  // The fields read back, each from the column of the export that writes it.
+  std::vector<std::pair<InPlaceField, int>> fields;
+  for (const ExportColumn& exported : ExportColumns())
+    if (exported.readBack) fields.emplace_back(*exported.readBack, column(exported.name));
   std::unordered_map<std::string, int> lineOfPath;
   for (std::size_t index = 1; index < read.rows.size(); ++index) {
     const TextRow& row = read.rows[index];
@@ -274,13 +354,12 @@ ImportTable ReadImport(const std::string& text) {
     auto [first, added] = lineOfPath.emplace(imported.path, imported.sourceRow);
     if (!added) {
       table.rows.clear();
-      table.error = {QT_TRANSLATE_NOOP("studio::ExchangeText", "lines %1 and %2 both name %3: keep one of them"),
+      table.error = {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "lines %1 and %2 both name %3: keep one of them"),
                      {std::to_string(first->second), std::to_string(imported.sourceRow), imported.path}};
       return table;
     }
-    imported.fields.value = Unguarded(Cell(row, value));
-    imported.fields.title = Unguarded(Cell(row, title));
-    imported.fields.description = Unguarded(Cell(row, description));
+    for (const auto& [field, index] : fields)
+      imported.fields.Of(field) = Unguarded(Cell(row, index));
     table.rows.push_back(std::move(imported));
   }
   return table;
@@ -317,10 +396,10 @@ std::vector<PlannedEdit> PlanImport(const qor::Product& product, const ImportTab
         return other.field == edit.field && other.newText == edit.newText;
       });
       if (same != parameter.edits.end()) continue;
-      edit.refused = {QT_TRANSLATE_NOOP("studio::ExchangeText",
+      edit.refused = {QT_TRANSLATE_NOOP("zundrel::ExchangeText",
                                         "a navigation instance of %1, whose line %2 asks for another %3: keep "
                                         "one of the two lines"),
-                      {instance.summary.reference, std::to_string(parameterLine), FieldWord(edit.field)}};
+                      {instance.summary.reference, std::to_string(parameterLine), ColumnOfField(edit.field)}};
       kept.push_back(std::move(edit));
     }
     instance.edits = std::move(kept);
@@ -383,9 +462,9 @@ PasteMatch MatchPaste(const PastedRows& pasted, const std::vector<std::string>& 
     }
     if (pasted.rows.size() != selected) {
       match.refused.push_back(
-          {QT_TRANSLATE_NOOP("studio::ExchangeText", "%1 rows pasted into %2 selected rows: select as many rows as "
-                                                     "were copied (or paste one row into all), or paste rows that "
-                                                     "carry their ids, as Copy writes them"),
+          {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "%1 rows pasted into %2 selected rows: select as many rows as "
+                                                      "were copied (or paste one row into all), or paste rows that "
+                                                      "carry their ids, as Copy writes them"),
            {std::to_string(pasted.rows.size()), std::to_string(selected)}});
       return match;
     }
@@ -402,13 +481,13 @@ PasteMatch MatchPaste(const PastedRows& pasted, const std::vector<std::string>& 
     const std::string& id = *row.id;
     auto [first, added] = lineOfId.emplace(id, row.sourceRow);
     if (!added) {
-      match.refused.push_back({QT_TRANSLATE_NOOP("studio::ExchangeText", "row %1: row %2 has the id %3 too"),
+      match.refused.push_back({QT_TRANSLATE_NOOP("zundrel::ExchangeText", "row %1: row %2 has the id %3 too"),
                                {std::to_string(row.sourceRow), std::to_string(first->second), id}});
       continue;
     }
     auto found = selectedOfId.find(id);
     if (found == selectedOfId.end()) {
-      match.refused.push_back({QT_TRANSLATE_NOOP("studio::ExchangeText", "row %1: no selected row has the id %2"),
+      match.refused.push_back({QT_TRANSLATE_NOOP("zundrel::ExchangeText", "row %1: no selected row has the id %2"),
                                {std::to_string(row.sourceRow), id}});
       continue;
     }
@@ -417,7 +496,7 @@ PasteMatch MatchPaste(const PastedRows& pasted, const std::vector<std::string>& 
       for (std::size_t place : found->second)
         paths.push_back(selectedPaths[place]);
       match.refused.push_back(
-          {QT_TRANSLATE_NOOP("studio::ExchangeText", "row %1: the id %2 names several selected rows (%3)"),
+          {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "row %1: the id %2 names several selected rows (%3)"),
            {std::to_string(row.sourceRow), id, Joined(paths, ", ")}});
       continue;
     }
@@ -427,4 +506,4 @@ PasteMatch MatchPaste(const PastedRows& pasted, const std::vector<std::string>& 
   return match;
 }
 
-} // namespace studio
+} // namespace zundrel

@@ -1,7 +1,7 @@
 // Words of the Qt-free readers, as a pattern and its values.
-#include "ExchangeText.h"
+#include "Exchange/ExchangeText.h"
 
-namespace studio {
+namespace zundrel {
 
 std::string FillPattern(const std::string& pattern, const std::vector<std::string>& values) {
   std::string text;
@@ -25,4 +25,4 @@ std::string ExchangeText::English() const {
   return FillPattern(pattern, values);
 }
 
-} // namespace studio
+} // namespace zundrel

@@ -1,6 +1,6 @@
 // Every parameter of a product as one list, holder by holder: the root's parameters, those of its
 // aggregations, then each sub-object's, depth first, each holder's in its order. What the table
-// shows product-wide and what an export of the whole product writes. Qt-free.
+// shows product-wide and what an export of the whole product writes.
 #pragma once
 
 #include "Framework/QORBaseUnknown.h"
@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace studio {
+namespace zundrel {
 
 class ParameterGroups {
 public:
@@ -47,4 +47,4 @@ private:
   int _rows = 0;
 };
 
-} // namespace studio
+} // namespace zundrel

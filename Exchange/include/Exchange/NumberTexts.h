@@ -1,4 +1,4 @@
-// The number texts the studio shows and writes: shown as the edit panel shows them, and exact
+// The number texts the table shows and the exchange writes: shown as the edit panel shows them, and exact
 // texts, with a unit, that read back to the very number stored.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace studio {
+namespace zundrel {
 
 /// `value` as the edit panel shows a number: 9 decimals, or 9 significant digits (in exponent form
 /// where needed) when 9 decimals would show 0 for a number that is not 0, move it by more than a
@@ -23,4 +23,4 @@ std::string ExactInUnit(double mks, const QORUnicodeString& symbol, const QORICk
 /// True when `text` reads (IsNumerical) as exactly `value`, bit for bit.
 bool ReadsBackAs(const std::string& text, double value);
 
-} // namespace studio
+} // namespace zundrel
