@@ -14,7 +14,7 @@ ZUNDREL_PACKAGES=(
   libmuparser-dev
   libsqlite3-dev libpq-dev sqlite3 postgresql
   qt6-translations-l10n libqt6svg6
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps x11-utils
   # zundrel serve: Beast and Asio (header-only), OpenSSL for TLS; its pages are tested in a real
   # browser, headless Chromium driven through WebDriver.
   libboost-dev libssl-dev chromium chromium-driver python3-selenium

@@ -7,6 +7,20 @@
 
 namespace studio {
 
+namespace {
+
+// Set only while no work runs; each work takes its copy as it starts.
+std::function<void()>& Hold() {
+  static std::function<void()> hold;
+  return hold;
+}
+
+} // namespace
+
+void FileWork::SetHold(std::function<void()> hold) {
+  Hold() = std::move(hold);
+}
+
 FileWork::FileWork(Kind kind, std::filesystem::path file) : _kind(kind), _file(std::move(file)) {}
 
 std::unique_ptr<FileWork> FileWork::Load(const std::filesystem::path& file) {
@@ -36,7 +50,10 @@ FileWork::~FileWork() {
 }
 
 void FileWork::Start(const qor::Product* toSave) {
-  _thread = std::thread([this, toSave] { Run(toSave); });
+  _thread = std::thread([this, toSave, hold = Hold()] {
+    if (hold) hold();
+    Run(toSave);
+  });
 }
 
 void FileWork::Run(const qor::Product* toSave) {

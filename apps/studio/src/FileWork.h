@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +31,10 @@ public:
   /// Starts saving `product` to `file`. The product is only read while the work runs: the caller
   /// changes nothing in it (and keeps it) until the work has finished.
   static std::unique_ptr<FileWork> Save(const qor::Product& product, const std::filesystem::path& file);
+  /// Runs `hold` on the work's thread before each work started from now on begins, until it is set
+  /// again (an empty one: none). It lets a test keep the work from ending before the window has
+  /// done what it must do while the work runs; set it only while no work runs.
+  static void SetHold(std::function<void()> hold);
   /// Cancels the work if it still runs and waits for it to stop.
   ~FileWork() override;
   FileWork(const FileWork&) = delete;

@@ -37,6 +37,9 @@ JournalStep JournalPlayer::Step() {
   if (AtEnd()) return step;
   const zundrel::JournalCommand& command = Next();
   if (command.verb == zundrel::Verb::Model) _model = command.arguments[0];
+  // Named before it runs, from the selection it starts on, as the window names its own commands.
+  if (QString label = _controller.CommandLabel(command.verb, command.arguments); !label.isEmpty())
+    _label = std::move(label);
   const zundrel::StepReport report = _executor.Step();
   step.lineNumber = command.line;
   step.line = command.text;
@@ -74,7 +77,8 @@ void JournalPlayer::Closing(zundrel::Session&) {
 }
 
 void JournalPlayer::Changed(zundrel::SettledChange change) {
-  _controller.FollowReplayed(std::move(change));
+  _controller.FollowReplayed(std::move(change), _label);
+  _label.clear();
 }
 
 void JournalPlayer::Stepped(const zundrel::StepReport&) {

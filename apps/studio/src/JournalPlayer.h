@@ -71,6 +71,8 @@ private:
   zundrel::JournalExecutor _executor;
   /// The model line being run: the file its product is a copy of.
   std::string _model;
+  /// The window's name for the command the journal started last, given to the undo step it makes.
+  QString _label;
 };
 
 } // namespace studio

@@ -216,11 +216,11 @@ void StudioController::LetGoOfReplayed() {
   emit stateChanged();
 }
 
-void StudioController::FollowReplayed(zundrel::SettledChange settled) {
+void StudioController::FollowReplayed(zundrel::SettledChange settled, const QString& label) {
   emit modelChanged(settled.change);
   if (settled.kind == zundrel::SettledChange::Kind::Made)
-    RecordStep(UndoStep{std::move(settled.command), std::move(settled.change), std::move(settled.selectionBefore),
-                        _session.GetSelection()});
+    RecordStep(UndoStep{label.isEmpty() ? std::move(settled.command) : label.toStdString(), std::move(settled.change),
+                        std::move(settled.selectionBefore), _session.GetSelection()});
   emit stateChanged();
 }
 
@@ -271,21 +271,40 @@ StartOutcome StudioController::StartCommand(const std::function<StartOutcome()>&
   return outcome;
 }
 
+QString StudioController::CommandLabel(zundrel::Verb verb, const std::vector<std::string>& arguments) const {
+  switch (verb) {
+  case zundrel::Verb::Edit:
+    return tr("Edit %1").arg(Subject());
+  case zundrel::Verb::Publish:
+    return tr("Publish %1").arg(Subject());
+  case zundrel::Verb::Create:
+    return arguments.empty() ? QString() : ToQt(arguments.front());
+  case zundrel::Verb::ReorderAuto:
+    if (arguments.size() == 1 && arguments.front() == "Title") return tr("Sort by title");
+    return tr("Reorder");
+  case zundrel::Verb::ReorderOrder:
+    return tr("Reorder");
+  default:
+    return QString();
+  }
+}
+
 StartOutcome StudioController::Edit() {
   if (_session.GetSelection().empty()) {
     Report(tr("Select a parameter to edit."));
     return StartOutcome{StartResult::NothingSelected, {}};
   }
-  return StartCommand([this] { return _session.StartEdit(); }, {"edit"}, tr("Edit %1").arg(Subject()));
+  return StartCommand([this] { return _session.StartEdit(); }, {"edit"}, CommandLabel(zundrel::Verb::Edit, {}));
 }
 
 StartOutcome StudioController::Publish() {
-  return StartCommand([this] { return _session.StartPublish(); }, {"publish"}, tr("Publish %1").arg(Subject()));
+  return StartCommand([this] { return _session.StartPublish(); }, {"publish"},
+                      CommandLabel(zundrel::Verb::Publish, {}));
 }
 
 StartOutcome StudioController::Create(const std::string& className) {
   return StartCommand([this, &className] { return _session.StartCreated(className); }, {"create", className},
-                      ToQt(className));
+                      CommandLabel(zundrel::Verb::Create, {className}));
 }
 
 QString StudioController::DescribeStartFailure(const StartOutcome& outcome) const {
@@ -538,7 +557,7 @@ ReorderResult StudioController::ReorderByIds(const std::vector<std::string>& ids
   words.insert(words.end(), ids.begin(), ids.end());
   _recorder.RecordCommand(words);
   ReorderResult result = _session.ReorderByIds(ids);
-  FinishReorder(result, tr("Reorder"), QString());
+  FinishReorder(result, CommandLabel(zundrel::Verb::ReorderOrder, ids), QString());
   return result;
 }
 
@@ -611,7 +630,7 @@ void StudioController::SortByTitle() {
     stayed << tr("%1 more stay in place.").arg(others);
   }
   if (!stayed.isEmpty()) text += QStringLiteral(" ") + stayed.join(QStringLiteral(" "));
-  FinishReorder(result, tr("Sort by title"), text);
+  FinishReorder(result, CommandLabel(zundrel::Verb::ReorderAuto, {"Title"}), text);
 }
 
 // ---- Undo and redo ----

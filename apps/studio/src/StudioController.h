@@ -123,9 +123,12 @@ public:
   void ShowReplayed(zundrel::Session& session, const std::filesystem::path& copiedFrom);
   /// The replay closes the session shown next: no product is shown.
   void LetGoOfReplayed();
-  /// What the replay's commands changed, or a reload brought in: shown, and an undo step when the
-  /// journal made it.
-  void FollowReplayed(zundrel::SettledChange settled);
+  /// What the Undo and Redo entries call the command that `verb` starts now, in the words the
+  /// window's own command is given ("Edit Length"); "" for a verb that starts none.
+  QString CommandLabel(zundrel::Verb verb, const std::vector<std::string>& arguments) const;
+  /// What the replay's commands changed, or a reload brought in: shown, and an undo step named
+  /// `label` (the command's own name when empty) when the journal made it.
+  void FollowReplayed(zundrel::SettledChange settled, const QString& label);
   /// A replayed line has run: the settings it chose are the session's.
   void ReplayedStep();
   /// The replay has ended and gives its session away: the window keeps showing its product. A

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -357,14 +358,17 @@ void FirstHour::longTablesKeepOneLineRowsAndUnwrappedValues() {
   QVERIFY(!table.wordWrap());
   harness.SelectParameter("Bracket/Long");
   QVERIFY(QTest::qWaitForWindowExposed(&harness.Window()));
-  // The user scrolls down to the row.
-  table.scrollTo(harness.Window().TableModel().index(harness.Window().TableModel().RowOf("Bracket/Long"), 0),
-                 QAbstractItemView::PositionAtCenter);
+  // The table lays its rows out in an event of its own after it is shown; until then it has nothing
+  // to scroll.
+  QTRY_VERIFY_WITH_TIMEOUT(table.verticalScrollBar()->maximum() > 0, 20000);
+  // The user scrolls down to the row (an index of the view's own model: the table ignores others).
+  table.scrollTo(TableCell(harness, "Bracket/Long", 0), QAbstractItemView::PositionAtCenter);
+  QVERIFY(table.verticalScrollBar()->value() > 0);
   const int column = ParameterTableModel::ValueColumn;
   const int needed = table.fontMetrics().horizontalAdvance(TableText(harness, "Bracket/Long", column));
   // Columns widen to the rows in view once the table has scrolled to them.
   QTRY_VERIFY2_WITH_TIMEOUT(table.columnWidth(column) >= needed,
-                            qPrintable(QString("%1 < %2").arg(table.columnWidth(column)).arg(needed)), 5000);
+                            qPrintable(QString("%1 < %2").arg(table.columnWidth(column)).arg(needed)), 20000);
 }
 
 void FirstHour::toolbarIconsSayWhatTheyDo_data() {

@@ -1,5 +1,6 @@
 // Long work in the studio: opening and saving a large product run off the window's thread, with a
 // progress dialog and Cancel, and a cancelled open or save leaves everything as it was.
+#include "FileWork.h"
 #include "ParameterTableModel.h"
 #include "StudioTestSupport.h"
 
@@ -13,7 +14,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <semaphore>
 
 using namespace studio;
 using namespace studio::test;
@@ -63,12 +67,36 @@ QProgressDialog* Progress(MainWindow& window) {
   return window.findChild<QProgressDialog*>("FileProgress");
 }
 
-/// Clicks the Cancel button of the window's progress dialog, when there is one.
-void ClickCancel(MainWindow& window) {
+/// Clicks the Cancel button of the window's progress dialog, when there is one (true when it did).
+bool ClickCancel(MainWindow& window) {
   QProgressDialog* progress = Progress(window);
   auto* button = progress ? progress->findChild<QAbstractButton*>() : nullptr;
   if (button) button->click();
+  return button != nullptr;
 }
+
+/// While it lives, a file work waits at its start until Release(): what the test does while the
+/// work runs then happens before the work can end, however the threads are scheduled. A work never
+/// released goes on after a minute, and the test fails on what it then finds rather than hanging.
+class HeldWork {
+public:
+  HeldWork() {
+    FileWork::SetHold([this] { (void)_released.try_acquire_for(std::chrono::minutes(1)); });
+  }
+  ~HeldWork() {
+    FileWork::SetHold({});
+    Release();
+  }
+  HeldWork(const HeldWork&) = delete;
+  HeldWork& operator=(const HeldWork&) = delete;
+  void Release() {
+    if (!_done.exchange(true)) _released.release();
+  }
+
+private:
+  std::binary_semaphore _released{0};
+  std::atomic<bool> _done{false};
+};
 
 } // namespace
 
@@ -93,12 +121,14 @@ void LongWork::openingALargeProductKeepsTheWindowAnswering() {
   bool sawProgress = false;
   bool sawCancel = false;
   bool actionsOff = false;
+  HeldWork held;
   Ticks ticks([&] {
     QProgressDialog* progress = Progress(harness.Window());
     if (!progress) return;
     sawProgress = true;
     sawCancel = progress->findChild<QAbstractButton*>() != nullptr;
     actionsOff = !harness.Window().findChild<QAction*>("actionSave")->isEnabled();
+    held.Release();
   });
   QVERIFY(harness.Window().OpenFile(large));
 
@@ -121,7 +151,10 @@ void LongWork::aCancelledOpenLeavesTheProductAsItWas() {
   const std::string modelBefore = harness.Controller().Session().ModelText();
   const QString large = WriteLargeModel(harness.Folder());
 
-  Ticks cancel([&] { ClickCancel(harness.Window()); });
+  HeldWork held;
+  Ticks cancel([&] {
+    if (ClickCancel(harness.Window())) held.Release();
+  });
   QVERIFY(!harness.Window().OpenFile(large));
 
   QCOMPARE(harness.Controller().Session().GetProduct(), before);
@@ -153,8 +186,10 @@ void LongWork::savingALargeProductKeepsTheWindowAnswering() {
   const QByteArray onDisk = file.readAll();
   file.close();
 
+  HeldWork held;
   Ticks ticks([&] {
-    if (cancel) ClickCancel(harness.Window());
+    if (!Progress(harness.Window())) return;
+    if (!cancel || ClickCancel(harness.Window())) held.Release();
   });
   QCOMPARE(harness.Window().SaveFile(), !cancel);
 

@@ -33,6 +33,7 @@ private slots:
   void suiteJournalsHoldInTheWindow_data();
   void suiteJournalsHoldInTheWindow();
   void stepByStepGoesThroughAPanel();
+  void replayedStepsAreUndoneUnderTheWindowsOwnNames();
 
 private:
   static void Trigger(StudioHarness& harness, const char* action);
@@ -277,6 +278,32 @@ void Replay::stepByStepGoesThroughAPanel() {
   QCOMPARE(harness.Controller().Session().GetProduct()->ShowParameter("Bracket/Length").find("\"value\": 0.15") !=
                std::string::npos,
            true);
+}
+
+// The Undo entry names a replayed step as it names the same command run from the window, not by
+// the class of the module's command or the journal's verb.
+void Replay::replayedStepsAreUndoneUnderTheWindowsOwnNames() {
+  StudioHarness harness;
+  const QString file = QDir(harness.Folder()).filePath("named.zjl");
+  QFile out(file);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write("model bracket.zmodel.json\n"
+            "select Bracket/Length\nedit\ntype PlmParamValueEditor \"150\"\nok\n"
+            "select Bracket/Width\npublish\ntype ParamEditor \"PlateWidth\"\nok\n"
+            "reorder order Width Length Angle Material Holes Painted\n"
+            "reorder auto Title\n");
+  out.close();
+  QVERIFY(harness.Window().Replay().Start(file, 0));
+  QTRY_VERIFY_WITH_TIMEOUT(!harness.Window().Replay().IsReplaying(), 20000);
+  QCOMPARE(harness.Window().Replay().LastStatus(), 0);
+  QAction* undo = harness.Window().findChild<QAction*>("actionUndo");
+  QVERIFY(undo);
+  QCOMPARE(undo->text(), QString("&Undo Sort by title"));
+  for (const char* label : {"Sort by title", "Reorder", "Publish Width", "Edit Length"}) {
+    QCOMPARE(QString::fromStdString(harness.Controller().History().UndoLabel()), QString(label));
+    Trigger(harness, "actionUndo");
+  }
+  QVERIFY(!harness.Controller().CanUndo());
 }
 
 QTEST_MAIN(Replay)

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,11 +23,12 @@ namespace {
 
 using namespace zundrel::testing;
 
-/// Imports that start together into a new file, and how many times.
-constexpr int kImports = 80;
-constexpr int kRounds = 4;
-/// How long a first writer keeps the new file while the imports start.
-constexpr auto kWriting = std::chrono::milliseconds(300);
+/// Imports that start together into a new file, and how many times. A round's imports queue for one
+/// write lock, and the last of them waits for all the others: rounds of 20 keep that wait within a
+/// few seconds on two loaded cores, the sanitized build too, far below the lock timeout, while 16
+/// rounds make as many first imports meet as ever.
+constexpr int kImports = 20;
+constexpr int kRounds = 16;
 /// PostgreSQL's throwaway cluster takes 60 connections.
 constexpr int kServerImports = 40;
 constexpr int kServerRounds = 5;
@@ -52,7 +54,7 @@ struct Outcome {
 /// and what it printed. A run still going after `limit` seconds is killed (status -1).
 std::vector<Outcome> RunTogether(const std::vector<std::vector<std::string>>& runs, const std::filesystem::path& folder,
                                  const std::vector<std::string>& environment = {}, unsigned limit = 120,
-                                 const std::function<void()>& meanwhile = nullptr) {
+                                 const std::function<void(const std::vector<pid_t>&)>& meanwhile = nullptr) {
   int gate[2];
   EXPECT_EQ(::pipe(gate), 0);
   std::vector<pid_t> children;
@@ -84,7 +86,7 @@ std::vector<Outcome> RunTogether(const std::vector<std::vector<std::string>>& ru
   }
   ::close(gate[0]);
   ::close(gate[1]);
-  if (meanwhile) meanwhile();
+  if (meanwhile) meanwhile(children);
   std::vector<Outcome> outcomes;
   for (std::size_t index = 0; index < children.size(); ++index) {
     int status = 0;
@@ -93,6 +95,28 @@ std::vector<Outcome> RunTogether(const std::vector<std::vector<std::string>>& ru
         {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(folder / ("run" + std::to_string(index) + ".out"))});
   }
   return outcomes;
+}
+
+bool SameFile(const std::filesystem::path& path, const struct stat& file) {
+  struct stat found {};
+  return ::stat(path.c_str(), &found) == 0 && found.st_dev == file.st_dev && found.st_ino == file.st_ino;
+}
+
+/// Whether `child` runs zundrel and has `file` open, or has ended and never will. Before its exec a
+/// child still holds the descriptors of the test's own connections: those do not count.
+bool HasOpened(pid_t child, const std::filesystem::path& file) {
+  siginfo_t ended{};
+  if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == child)
+    return true;
+  struct stat program {};
+  struct stat database {};
+  if (::stat(ZUNDREL_PROGRAM, &program) != 0 || ::stat(file.c_str(), &database) != 0) return true;
+  const std::filesystem::path process = "/proc/" + std::to_string(child);
+  if (!SameFile(process / "exe", program)) return false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(process / "fd", error))
+    if (SameFile(entry.path(), database)) return true;
+  return false;
 }
 
 /// A new database (no table yet, not yet in its write-ahead log) that a first connection is writing
@@ -116,7 +140,7 @@ private:
   sqlite3* _database = nullptr;
 };
 
-TEST(FirstConnections, EightyImportsIntoANewSqliteFileAllWaitTheirTurn) {
+TEST(FirstConnections, ImportsIntoANewSqliteFileAllWaitTheirTurn) {
   ScratchFolder folder;
   std::vector<std::string> models;
   for (int index = 0; index < kImports; ++index) {
@@ -131,13 +155,16 @@ TEST(FirstConnections, EightyImportsIntoANewSqliteFileAllWaitTheirTurn) {
     std::vector<std::vector<std::string>> runs;
     for (const std::string& model : models)
       runs.push_back({"import", model, url});
-    // Every other round, one more first connection is still writing when the imports start.
+    // Every other round, one more first connection is still writing when the imports start, and
+    // until each of them has the file open: each one's switch to the log meets the writer's lock.
     std::optional<FirstWriter> writer;
     if (round % 2 == 1) writer.emplace(file);
     std::size_t imported = 0;
-    for (const Outcome& outcome : RunTogether(runs, folder.Path(), {}, 120, [&] {
+    for (const Outcome& outcome : RunTogether(runs, folder.Path(), {}, 120, [&](const std::vector<pid_t>& children) {
            if (!writer) return;
-           std::this_thread::sleep_for(kWriting);
+           for (const pid_t child : children)
+             while (!HasOpened(child, file))
+               std::this_thread::sleep_for(std::chrono::milliseconds(1));
            writer->Finish();
          })) {
       if (outcome.status == 0) {
