@@ -10,6 +10,8 @@
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"
 
+#include <ostream>
+
 namespace qor {
 
 namespace {
@@ -82,6 +84,13 @@ bool Product::Save(const std::filesystem::path& file, std::string& error, WorkPr
 
 std::string Product::ToText() const {
   return ModelText(*_data);
+}
+
+bool Product::WriteText(std::ostream& out) const {
+  return WriteModelText(*_data, [&](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    return out.good();
+  });
 }
 
 const ModelSettings& Product::GetSettings() const {

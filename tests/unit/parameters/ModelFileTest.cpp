@@ -676,9 +676,9 @@ TEST_F(AtomicSave, ASaveThatFailsMidwayLeavesTheOldFileWhole) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"bracket.zmodel.json"}) << "the temporary file is removed";
 }
 
-/// A large product is written to the file a piece at a time: the file is the text byte for byte,
-/// and a write refused after the first pieces still leaves the old file whole.
-TEST_F(AtomicSave, ALargeProductIsSavedInPiecesWholeOrNotAtAll) {
+/// A large product is written to the file (or a stream) a piece at a time: the file is the text
+/// byte for byte, and a write refused after the first pieces still leaves the old file whole.
+TEST_F(AtomicSave, ALargeProductIsSavedAndWrittenInPiecesWholeOrNotAtAll) {
   std::string entries;
   for (int i = 0; i < 4000; ++i) {
     entries += (i ? ", " : "") + std::string(R"({"id": "P)") + std::to_string(i) +
@@ -694,6 +694,12 @@ TEST_F(AtomicSave, ALargeProductIsSavedInPiecesWholeOrNotAtAll) {
   const std::filesystem::path file = folder.Path() / "large.zmodel.json";
   ASSERT_TRUE(large->Save(file, error)) << error;
   EXPECT_EQ(ReadFile(file), text);
+  std::ostringstream written;
+  EXPECT_TRUE(large->WriteText(written));
+  EXPECT_EQ(written.str(), text);
+  std::ostringstream failing;
+  failing.setstate(std::ios::badbit);
+  EXPECT_FALSE(large->WriteText(failing)) << "a stream that fails stops the writing";
 
   const std::string old = ModelWith(R"({"id": "Length", "type": "LengthParameter", "value": 0.1})");
   std::ofstream(file, std::ios::trunc) << old;
