@@ -79,6 +79,8 @@ private:
     if (!_open.empty() && _open.back().array) NextMember();
   }
   const json& TextJson(std::string_view text);
+  /// `text` as a JSON string, escaped as the library escapes it.
+  void DumpText(std::string_view text);
   void Dump(const json& value) { _serializer.dump(value, false, false, 0); }
 
   std::string& _out;
