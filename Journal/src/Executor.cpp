@@ -128,8 +128,14 @@ StepReport JournalExecutor::Execute(const JournalCommand& command) {
   report.command = &command;
   if (_transcript) _transcript->Command(command.text);
   if (!isExpectation) _caused.Begin();
+  _stepFrom = qor::FactCount();
   std::string error = !_session && NeedsSession(command.verb) ? "no model is open" : Dispatch(command, report);
-  if (error.empty() && !isExpectation && _session) error = Settle(command, report);
+  if (!isExpectation && _session) {
+    if (error.empty())
+      error = Settle(command, report);
+    else
+      KeepStepFacts();
+  }
   if (!isExpectation) {
     _caused.End();
     report.facts = _caused.Facts();
@@ -223,7 +229,7 @@ ClosedSession JournalExecutor::CloseSession() {
   const std::size_t closedFrom = qor::FactCount();
   _session->Close();
   _session.reset();
-  closed.left = _account->Left();
+  if (_account) closed.left = _account->Left();
   _account.reset();
   closed.facts = qor::FactsSince(closedFrom);
   if (_transcript && !closed.facts.empty()) {
@@ -247,6 +253,23 @@ std::unique_ptr<Session> JournalExecutor::TakeSession() {
   return std::move(_session);
 }
 
+std::string JournalExecutor::Adopt(std::unique_ptr<Session> session) {
+  CloseSession();
+  if (!session) return "";
+  // The module's commands are what the lines run: a session opened elsewhere may be the process's
+  // first.
+  if (const qor::ModuleLoadResult& modules = LoadModulesOnce(); !modules.ok)
+    return "cannot load the modules: " + modules.message;
+  _session = std::move(session);
+  if (!_author.empty()) _session->SetAuthor(_author);
+  _session->MakeCurrent(_front.View());
+  _sessionLine = 0;
+  _reorder.reset();
+  StartRecording();
+  _front.Opened(*_session);
+  return "";
+}
+
 std::string JournalExecutor::Save(const std::string& file) {
   // Judged again: what the links lead to may have changed since the journal was checked; and the
   // save itself resolves its path beneath the folder, so that no change after this leads it out.
@@ -266,31 +289,49 @@ std::string JournalExecutor::Save(const std::string& file) {
 
 void JournalExecutor::StartRecording() {
   _recording = std::make_unique<qor::ChangeRecording>(_session->Product());
-  _recordingFrom = qor::FactCount();
+  _stretchFacts.clear();
+  _stepFrom = qor::FactCount();
   _selectionBefore = _session->SelectedPaths();
 }
 
+void JournalExecutor::KeepStepFacts() {
+  if (!_recording) return;
+  std::vector<qor::Fact> step = qor::FactsSince(_stepFrom);
+  _stretchFacts.insert(_stretchFacts.end(), std::make_move_iterator(step.begin()), std::make_move_iterator(step.end()));
+  _stepFrom = qor::FactCount();
+}
+
 std::string JournalExecutor::Settle(const JournalCommand& command, StepReport& report) {
-  if (!_recording || !QORDialogEngine::Running().empty()) return "";
-  SettledChange settled{SettledChange::Kind::Made, _recording->Finish(), {}, std::move(_selectionBefore)};
-  const std::size_t from = _recordingFrom;
+  if (!_recording) return "";
+  if (!QORDialogEngine::Running().empty()) {
+    KeepStepFacts();
+    return "";
+  }
+  SettledChange settled{SettledChange::Kind::Made, _recording->Finish(), {}, std::move(_selectionBefore), 0, {}};
+  if (settled.change.IsEmpty()) {
+    StartRecording();
+    return "";
+  }
+  KeepStepFacts();
+  const std::vector<qor::Fact> facts = std::move(_stretchFacts);
   StartRecording();
-  if (settled.change.IsEmpty()) return "";
-  const std::vector<qor::Fact> facts = qor::FactsSince(from);
   settled.command = CommandName(command, facts);
   const qor::CommitOutcome outcome = _session->Commit(settled.change, settled.command, facts);
   std::string error;
   switch (outcome.result) {
   case qor::CommitOutcome::Result::Committed:
     if (outcome.revision != 0) report.details.push_back("committed: revision " + std::to_string(outcome.revision));
+    settled.revision = outcome.revision;
     break;
   case qor::CommitOutcome::Result::Refused:
     settled.kind = SettledChange::Kind::Refused;
+    settled.refusal = outcome.message;
     report.details.push_back("commit refused: " + outcome.message);
     break;
   case qor::CommitOutcome::Result::Failed:
   case qor::CommitOutcome::Result::ReadOnly:
     settled.kind = SettledChange::Kind::Refused;
+    settled.refusal = outcome.message;
     error = outcome.message;
     break;
   }
@@ -302,7 +343,8 @@ std::string JournalExecutor::Reload(StepReport& report) {
   if (!_session->Repository()) return "reload needs a product of a repository (model URL#ROOT)";
   if (!QORDialogEngine::Running().empty()) return "cannot reload while a command runs";
   std::string error;
-  SettledChange brought{SettledChange::Kind::Brought, _session->Reload(error), "reload", _session->SelectedPaths()};
+  SettledChange brought{SettledChange::Kind::Brought, _session->Reload(error), "reload", _session->SelectedPaths(), 0,
+                        {}};
   if (!error.empty()) return error;
   // What the reload put in place is the repository's already: nothing of it is to commit.
   StartRecording();

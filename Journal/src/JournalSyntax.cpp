@@ -276,10 +276,11 @@ std::string IconWord(int icon) {
   return std::to_string(icon);
 }
 
-ParsedJournal ParseJournal(std::string_view text, const std::string& origin) {
+namespace {
+
+ParsedJournal Parse(std::string_view text, const std::string& origin, bool modelSeen) {
   ParsedJournal journal;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // a UTF-8 byte order mark
-  bool modelSeen = false;
   int lineNumber = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -309,6 +310,16 @@ ParsedJournal ParseJournal(std::string_view text, const std::string& origin) {
     journal.commands.push_back(std::move(command));
   }
   return journal;
+}
+
+} // namespace
+
+ParsedJournal ParseJournal(std::string_view text, const std::string& origin) {
+  return Parse(text, origin, false);
+}
+
+ParsedJournal ParseJournalContinued(std::string_view text, const std::string& origin) {
+  return Parse(text, origin, true);
 }
 
 ParsedJournal ReadJournal(const std::filesystem::path& file) {

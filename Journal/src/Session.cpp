@@ -75,6 +75,7 @@ qor::ProductChange Session::Reload(std::string& error) {
 
 void Session::MakeCurrent(qor::UiView* view) {
   qor::SetCurrentSessionSettings(&_settings);
+  qor::SetCurrentDesk(&_desk);
   qor::Product::SetCurrent(_product.get());
   QORFrmEditor::SetCurrentEditor(_editor.get());
   _view = view;
@@ -88,7 +89,10 @@ Session::~Session() {
 void Session::Close() {
   if (!_open) return;
   _open = false;
-  // Commands first: they hold the parameters they work on, which belong to the product.
+  // Commands first: they hold the parameters they work on, which belong to the product. Only this
+  // session's end, whichever session is current.
+  qor::SessionDesk* const current = qor::CurrentDesk();
+  qor::SetCurrentDesk(&_desk);
   QORDialogEngine::EndAll();
   qor::FlushDelayedDestruction();
   _editor->GetCSO()->Empty();
@@ -102,6 +106,7 @@ void Session::Close() {
   qor::FlushDelayedDestruction();
   if (_view && qor::AttachedView() == _view) qor::AttachView(nullptr);
   if (&qor::CurrentSessionSettings() == &_settings) qor::SetCurrentSessionSettings(nullptr);
+  qor::SetCurrentDesk(current == &_desk ? nullptr : current);
 }
 
 void ApplySettingLine(const JournalCommand& command, qor::SessionSettings& settings) {

@@ -19,6 +19,7 @@
 #include "Platform/UiModel.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ struct SettledChange {
   std::string command;
   /// The selection when the stretch began.
   std::vector<std::string> selectionBefore;
+  /// Made: the revision committed (0 without a repository). Refused: why, in the repository's words.
+  std::int64_t revision = 0;
+  std::string refusal;
 };
 
 /// What closing a session caused and left.
@@ -127,6 +131,12 @@ public:
   /// Gives the open session away (null when none): the studio keeps showing its product after a
   /// replay. The front end is told nothing; what it leaves is not accounted for.
   std::unique_ptr<Session> TakeSession();
+  /// Runs the commands that follow on `session`, opened elsewhere (a server's product of a
+  /// repository), as if a `model` line had opened it: the open session closes first, `session` is
+  /// made current with the front end's view and the front end is told (Opened). What it leaves
+  /// alive is not accounted for, as for TakeSession. "" when the lines may run, else why not (the
+  /// modules cannot be loaded).
+  std::string Adopt(std::unique_ptr<Session> session);
   /// The open session (borrowed), or null.
   Session* OpenSession() const { return _session.get(); }
 
@@ -152,6 +162,8 @@ private:
   /// committed or refused (the journal goes on), else why the store failed.
   std::string Settle(const JournalCommand& command, StepReport& report);
   void StartRecording();
+  /// Keeps the facts of the step so far for the stretch that settles later.
+  void KeepStepFacts();
   void Write(const StepReport& report);
   /// Under the strict rules, each problem fails the journal (written as a failure).
   void FailStrictly(const std::vector<StrictProblem>& problems);
@@ -183,10 +195,14 @@ private:
   int _sessionLine = 0;
   CausedFacts _caused;
   std::optional<ReorderAnswer> _reorder;
-  /// What the session changed since it last settled, the first fact and the selection of then.
+  /// What the session changed since it last settled, and the selection of then.
   std::unique_ptr<qor::ChangeRecording> _recording;
-  std::size_t _recordingFrom = 0;
   std::vector<std::string> _selectionBefore;
+  /// The facts of the stretch's earlier steps, and where the step running now began to record: the
+  /// fact log is the process's, and a process that keeps several sessions (a server's) records
+  /// other sessions' facts between two steps of one.
+  std::vector<qor::Fact> _stretchFacts;
+  std::size_t _stepFrom = 0;
 };
 
 /// Loads every module of the module path the first time it is asked, once per process: what the

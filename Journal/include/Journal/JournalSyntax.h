@@ -83,6 +83,9 @@ struct ParsedJournal {
 /// Reads a journal's text; `origin` names it in messages. Besides the words of each command it
 /// checks that every command that needs a model comes after a `model` line.
 ParsedJournal ParseJournal(std::string_view text, const std::string& origin);
+/// The same for lines that go on a session open already (a front end that opened its product
+/// itself and hands the executor what its user does): no `model` line need come before them.
+ParsedJournal ParseJournalContinued(std::string_view text, const std::string& origin);
 /// The same from a file; a file that cannot be read is an error naming it.
 ParsedJournal ReadJournal(const std::filesystem::path& file);
 

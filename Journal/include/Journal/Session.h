@@ -50,13 +50,15 @@ public:
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  /// Makes the product, the editor and the settings those the platform answers with, and attaches
-  /// `view` while the session is open (null leaves the attached view alone).
+  /// Makes the product, the editor, the settings and the session's desk (its commands and frames)
+  /// those the platform answers with, and attaches `view` while the session is open (null leaves
+  /// the attached view alone).
   void MakeCurrent(qor::UiView* view);
 
-  /// Ends every running command, destroys what was scheduled for destruction, releases the
-  /// selection, editor, product and session command, gives back what it made current and detaches
-  /// its view. A second call does nothing.
+  /// Ends the session's running commands (no other session's: a process may keep several open),
+  /// destroys what was scheduled for destruction, releases the selection, editor, product and
+  /// session command, gives back what it made current and detaches its view. A second call does
+  /// nothing.
   void Close();
 
   qor::Product& Product() const { return *_product; }
@@ -98,6 +100,8 @@ private:
   static std::unique_ptr<Session> Make(const std::function<std::unique_ptr<qor::Product>()>& load,
                                        const qor::SessionSettings& settings);
 
+  /// First, so that it goes last: what the session ran and showed.
+  qor::SessionDesk _desk;
   std::unique_ptr<qor::Product> _product;
   std::unique_ptr<qor::RepositoryProduct> _hold;
   std::string _author;

@@ -5,6 +5,7 @@
 #include "Framework/QORVid.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,30 @@ public:
   /// A modal message box (icon, title, text); returns when the user closed it.
   virtual void ShowMessageBox(QORVidFraMessageBox& box) = 0;
 };
+
+/// What one session runs and shows: the commands the dialog engine runs for it and the frames it
+/// has shown. A process that keeps several sessions open at once (a server's) gives each its own,
+/// made current with the session: the dialog engine, the shown frames and the user events then see
+/// that session's alone, so that one session's OK waits on no other's panel and ending one
+/// session's commands ends no other's. While none is made current, the process's own is.
+class QOR_PLATFORM_API SessionDesk {
+public:
+  SessionDesk();
+  /// Ends the commands still running on it (made current meanwhile) and forgets its frames.
+  ~SessionDesk();
+  SessionDesk(const SessionDesk&) = delete;
+  SessionDesk& operator=(const SessionDesk&) = delete;
+
+  struct State;
+  State& GetState() const { return *_state; }
+
+private:
+  std::unique_ptr<State> _state;
+};
+/// Makes `desk` the one the platform works on (borrowed; null: the process's own).
+QOR_PLATFORM_API void SetCurrentDesk(SessionDesk* desk);
+/// The desk made current, or null for the process's own.
+QOR_PLATFORM_API SessionDesk* CurrentDesk();
 
 /// Attaches `view` (null detaches). One view at a time; the model keeps no ownership.
 QOR_PLATFORM_API void AttachView(UiView* view);

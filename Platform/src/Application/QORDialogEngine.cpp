@@ -5,6 +5,7 @@
 #include "Application/EventBoundary.h"
 #include "Application/FactRecording.h"
 #include "Application/StateGraph.h"
+#include "Application/UiInternals.h"
 #include "Framework/QORDiagnostics.h"
 #include "ObjectModel/QORClassDefinition.h"
 #include "Platform/ClassDictionary.h"
@@ -21,15 +22,8 @@ QOR_DEFINE_CLASS(QORSessionCommand, QORCommand, QORClassKindImplementation)
 
 namespace {
 
-struct RunningCommand {
-  QORHandle<QORCommand> command; // the host's reference
-  QORStateCommand* stateCommand; // the same object as a state command, or null
-};
-
-std::vector<RunningCommand>& RunningCommands() {
-  static std::vector<RunningCommand> running;
-  return running;
-}
+using qor::framework::RunningCommand;
+using qor::framework::RunningCommands;
 
 bool g_engineRunning = false;
 

@@ -22,11 +22,6 @@ std::vector<QORVidFraWindow*>& LiveFrames() {
   return frames;
 }
 
-std::vector<QORVidFraWindow*>& ShownFrames() {
-  static std::vector<QORVidFraWindow*> frames;
-  return frames;
-}
-
 namespace {
 
 void ShowMessageBox(QORVidFraMessageBox& box) {
@@ -51,10 +46,9 @@ void ShowFrame(QORVidFraWindow& frame) {
 }
 
 void HideFrame(QORVidFraWindow& frame) {
-  auto& shown = ShownFrames();
-  const auto it = std::find(shown.begin(), shown.end(), &frame);
-  if (it == shown.end()) return;
-  shown.erase(it);
+  // A frame of another session's desk (one dying while that session is not current) is only
+  // forgotten: the view attached now is not the one that showed it.
+  if (!ForgetShownFrame(frame)) return;
   if (UiView* view = AttachedView()) view->OnFrameHidden(frame);
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QORStateCommand;
+
 /// What a style gave a control: its named controls, its property bindings and its layout.
 struct QORStyledControlData {
   struct PropertyBinding {
@@ -55,9 +57,19 @@ inline bool IsFrameKind(WidgetKind kind) {
   return kind == WidgetKind::Frame || kind == WidgetKind::Dialog || kind == WidgetKind::MessageBox;
 }
 
-/// Every live frame, and the frames shown now (front-most last).
+/// A command the dialog engine runs.
+struct RunningCommand {
+  QORHandle<QORCommand> command; // the host's reference
+  QORStateCommand* stateCommand; // the same object as a state command, or null
+};
+
+/// Every live frame, and the frames the current desk shows now (front-most last).
 std::vector<QORVidFraWindow*>& LiveFrames();
 std::vector<QORVidFraWindow*>& ShownFrames();
+/// The commands the current desk runs, the oldest first.
+std::vector<RunningCommand>& RunningCommands();
+/// Forgets `frame` in whichever desk shows it; true when the current one did.
+bool ForgetShownFrame(QORVidFraWindow& frame);
 
 /// Shows or hides a frame for the view (and message boxes: recorded, handed to the view and, with
 /// auto-close, closed and released).

@@ -256,17 +256,23 @@ ReorderResult StudioSession::ReorderByIds(const std::vector<std::string>& ids) {
 }
 
 std::vector<std::string> StudioSession::ReorderParticipants() {
+  return _session ? ReorderParticipantsOf(*_session) : std::vector<std::string>();
+}
+
+std::vector<std::string> ReorderParticipantsOf(zundrel::Session& session) {
   std::vector<std::string> participants;
-  if (!_session || GetSelection().empty()) return participants;
-  const qor::Product& product = _session->Product();
-  qor::ReorderValidation validation = ValidateReorder();
+  if (session.SelectedPaths().empty()) return participants;
+  const qor::Product& product = session.Product();
+  qor::ReorderValidation validation = qor::ReorderValidate(session.Selection());
   if (FAILED(validation.result) || !validation.reorderable) return participants;
   std::string ownerPath = product.PathOf(validation.reorderable.get());
   if (ownerPath.empty()) return participants;
 
   // The extension of the selected leaf says which of the owner's children take part; made for this
   // question, as the reorder command makes its own, so that a switch changed since holds.
-  qor::SingleUseExtension<QORICmdReorder> reorder(SelectedNode());
+  auto* path = dynamic_cast<QORPathElement*>(session.Selection().GetElement(1));
+  QORBaseUnknown* leaf = path && path->GetSize() > 0 ? (*path)[path->GetSize()] : nullptr;
+  qor::SingleUseExtension<QORICmdReorder> reorder(leaf ? leaf->GetImpl() : nullptr);
   if (!reorder) return participants;
   QORListValQORBaseUnknown_var children;
   QORBaseUnknown* owner = validation.reorderable->GetImpl();

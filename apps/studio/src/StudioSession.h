@@ -202,6 +202,10 @@ private:
 std::string LeafId(const std::string& path);
 /// The path without its leaf ("" for a path of one id).
 std::string OwnerPath(const std::string& path);
+/// The ids, in order, of the children that take part in reordering the owner of the first
+/// parameter selected in `session`, as its reorder extension answers; empty when the selection
+/// cannot be reordered. What Move Up and Move Down reorder, in every front end.
+std::vector<std::string> ReorderParticipantsOf(zundrel::Session& session);
 /// `order` with `id` moved one place; empty when `id` is not in it or already at that end.
 std::vector<std::string> MoveInOrder(std::vector<std::string> order, const std::string& id, MoveDirection direction);
 

@@ -1,6 +1,7 @@
 // The product page: the tree of objects and aggregations, the parameter table with the
-// product-wide filter, the chosen parameter's history with revert, and other sessions' commits
-// brought in live.
+// product-wide filter, the chosen parameter's history with revert, other sessions' commits
+// brought in live, and the module's commands (Edit, Publish, Move Up and Down, Sort by Title) run
+// on the server over the live channel, their panels drawn in the page (ModulePanels).
 'use strict';
 
 (async () => {
@@ -19,6 +20,11 @@
   let session = null;
   // Answers to an older keystroke are dropped: only the newest list is shown.
   let listNumber = 0;
+  const notice = document.getElementById('notice');
+  // The live channel, and the answers it owes to what the page sent, by request number.
+  let socket = null;
+  let request = 0;
+  const pending = new Map();
 
   const productWide = () => filter.value.trim() !== '' || showAll.checked;
   const readRows = (from, count) =>
@@ -190,19 +196,34 @@
     }
   }
 
-  // Other sessions' commits (and this one's reverts) come over the live channel.
+  // Other sessions' commits (and this one's reverts) come over the live channel; so do the answers
+  // to the module's commands and the panel's events that the page sends over it.
   function listen(delay = 500) {
     const scheme = window.location.protocol === 'https:' ? 'wss' : 'ws';
     const query = new URLSearchParams({root, csrf: session.csrf});
-    const socket = new WebSocket(`${scheme}://${window.location.host}/api/live?${query}`);
-    socket.addEventListener('open', () => { delay = 500; document.body.dataset.live = 'on'; });
-    socket.addEventListener('message', (event) => {
+    const channel = new WebSocket(`${scheme}://${window.location.host}/api/live?${query}`);
+    socket = channel;
+    channel.addEventListener('open', () => { delay = 500; document.body.dataset.live = 'on'; });
+    channel.addEventListener('message', (event) => {
       const message = JSON.parse(event.data);
-      if (message.type === 'revision') broughtIn(message);
+      const waiting = message.request !== undefined && message.request !== null && pending.get(message.request);
+      if (waiting) {
+        pending.delete(message.request);
+        if (message.error) waiting.reject(new Error(message.error));
+        else waiting.resolve(message);
+      } else if (message.type === 'revision') broughtIn(message);
       else if (message.type === 'trouble') Zundrel.say(message.error);
     });
-    socket.addEventListener('close', (event) => {
+    channel.addEventListener('close', (event) => {
       document.body.dataset.live = 'off';
+      socket = null;
+      // The server ends a page's command with its channel: what was open of it is gone.
+      for (const waiting of pending.values()) waiting.reject(new Error('The connection to the server was lost.'));
+      pending.clear();
+      if (panels.open) {
+        for (const id of Array.from(panels.frames.keys())) panels.close(id);
+        tell(['The connection to the server was lost: the panel was closed and nothing of it was committed.']);
+      }
       if (event.reason === 'the session has ended') {
         Zundrel.say('The session has ended: sign in again.');
         return;
@@ -210,6 +231,113 @@
       window.setTimeout(() => listen(Math.min(delay * 2, 15000)), delay);
     });
   }
+
+  /// Sends `message` over the live channel; resolves with the server's answer to it.
+  function ask(message) {
+    if (!socket || socket.readyState !== WebSocket.OPEN) {
+      return Promise.reject(new Error('Not connected to the server yet: try again in a moment.'));
+    }
+    request += 1;
+    const number = request;
+    return new Promise((resolve, reject) => {
+      pending.set(number, {resolve, reject});
+      socket.send(JSON.stringify({...message, request: number}));
+    });
+  }
+
+  /// Shows `lines` where the page's problems and the module's messages show; none clears it.
+  function tell(lines) {
+    notice.replaceChildren(...lines.map((line) => Zundrel.element('p', {}, line)));
+  }
+
+  /// What the module's answer says beyond its panel: a step refused, a commit made or refused,
+  /// the message boxes, and warnings once no panel is left to show them.
+  function answered(answer) {
+    const lines = [];
+    for (const step of answer.steps || []) if (step.refused) lines.push(step.refused);
+    const changes = answer.panel || {};
+    for (const message of changes.messages || []) lines.push(message.title ? `${message.title}: ${message.text}` : message.text);
+    if (!panels.open) for (const warning of changes.warnings || []) lines.push(warning.text);
+    const settled = answer.settled;
+    if (settled && settled.result === 'committed') {
+      const subject = settled.subject || {};
+      const before = subject.before ? subject.before.value : '';
+      const after = subject.after ? subject.after.value : '';
+      const change = subject.path && before !== after ? `: ${subject.path} ${before} → ${after}` : '';
+      Zundrel.say(settled.revision ? `Revision ${settled.revision} committed (${settled.command})${change}.`
+                                   : `Nothing to commit: the repository holds it so already.`);
+    } else if (settled) {
+      lines.push(settled.message);
+    }
+    tell(lines);
+  }
+
+  const panels = new ModulePanels({
+    send: (commands) => ask({type: 'run', commands}),
+    onAnswer: answered,
+  });
+
+  /// Runs a command of the module on the current parameter.
+  async function onCurrent(what) {
+    if (panels.open) return;
+    const row = await list.currentRow();
+    if (!row) {
+      Zundrel.say('Choose a parameter first.');
+      return;
+    }
+    try {
+      if (what === 'up' || what === 'down') {
+        answered(await ask({type: 'move', path: row.path, up: what === 'up'}));
+        return;
+      }
+      const commands = {edit: [['edit']], publish: [['publish']], sort: [['reorder', 'auto', 'Title']]}[what];
+      const answer = await panels.run([['select', row.path], ...commands]);
+      if (what === 'edit' && !answer.running && !answer.settled && !(answer.steps || []).some((step) => step.refused)) {
+        tell([`${row.path} has no edit command.`]);
+      }
+    } catch (error) {
+      tell([error.message]);
+    }
+  }
+
+  async function saveJournal() {
+    try {
+      const answer = await ask({type: 'journal'});
+      const file = new Blob([answer.text], {type: 'text/plain'});
+      const link = Zundrel.element('a', {href: URL.createObjectURL(file), download: `${root}.zjl`});
+      document.body.append(link);
+      link.click();
+      link.remove();
+      URL.revokeObjectURL(link.href);
+    } catch (error) {
+      tell([error.message]);
+    }
+  }
+
+  document.getElementById('edit').addEventListener('click', () => onCurrent('edit'));
+  document.getElementById('publish').addEventListener('click', () => onCurrent('publish'));
+  document.getElementById('move-up').addEventListener('click', () => onCurrent('up'));
+  document.getElementById('move-down').addEventListener('click', () => onCurrent('down'));
+  document.getElementById('sort').addEventListener('click', () => onCurrent('sort'));
+  document.getElementById('journal').addEventListener('click', saveJournal);
+  // The module's panels speak the language chosen from the next one on, from the same catalogs.
+  const language = document.getElementById('language');
+  language.addEventListener('change', () => {
+    panels.run([['locale', language.value]]).catch((error) => tell([error.message]));
+  });
+  document.getElementById('rows').addEventListener('dblclick', () => onCurrent('edit'));
+  grid.addEventListener('keydown', (event) => {
+    const key = event.key.toLowerCase();
+    const what = (event.ctrlKey || event.metaKey) && key === 'e' ? 'edit'
+               : (event.ctrlKey || event.metaKey) && key === 'p' ? 'publish'
+               : event.key === 'F2' ? 'edit'
+               : event.altKey && event.key === 'ArrowUp' ? 'up'
+               : event.altKey && event.key === 'ArrowDown' ? 'down' : null;
+    if (!what) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    onCurrent(what);
+  }, {capture: true});
 
   function broughtIn(message) {
     showRevision(message.revision);
@@ -242,6 +370,7 @@
 
   try {
     session = await Zundrel.showSession();
+    if (session.locale === 'fr') language.value = 'fr';
     if (!root) throw new Error('No product named: open one from the list of products.');
     const product = await Zundrel.read('/api/product', {root});
     document.title = `${product.name} · Zundrel`;

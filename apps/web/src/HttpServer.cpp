@@ -310,6 +310,9 @@ void AcceptNext(const std::shared_ptr<HttpServer::State>& state) {
         socket.close(ignored);
       } else {
         beast::error_code endpointError;
+        // A page's messages are small and answered at once: without this, a live message waits for
+        // the client's delayed acknowledgement of the one before (some 40 ms an edit).
+        socket.set_option(tcp::no_delay(true), endpointError);
         const tcp::endpoint remote = socket.remote_endpoint(endpointError);
         Peer peer{endpointError ? std::string() : remote.address().to_string(), state->tls != nullptr};
         auto slot = std::make_unique<ConnectionSlot>(state);

@@ -92,12 +92,15 @@ struct RepositorySite::Call {
   void Answer(Response response) const { respond(std::move(response)); }
 };
 
-/// A page's live channel: tells it of the commits its session's view of `root` brought in. The
-/// messages a page sends are answered here; the edit panel's user events come this way later.
+/// A page's live channel: tells it of the commits its session's view of `root` brought in, and
+/// carries what its user does with the module (commands, the panel's user events) and the
+/// module's answers. It was opened with the session's CSRF token from the server's own origin, so
+/// what comes over it is the page's.
 class RepositorySite::LiveClient : public LiveListener, public std::enable_shared_from_this<LiveClient> {
 public:
-  LiveClient(RepositorySite& site, std::string session, std::string root, std::weak_ptr<LiveSocket> socket)
-      : _site(site), _session(std::move(session)), _root(std::move(root)), _socket(std::move(socket)) {}
+  LiveClient(RepositorySite& site, std::string session, std::string root, std::uint64_t page,
+             std::weak_ptr<LiveSocket> socket)
+      : _site(site), _session(std::move(session)), _root(std::move(root)), _page(page), _socket(std::move(socket)) {}
 
   const std::string& Root() const { return _root; }
   void Send(const json& message) {
@@ -117,17 +120,23 @@ public:
       Send(json{{"type", "pong"}});
       return;
     }
+    if (type == "run" || type == "move" || type == "journal") {
+      _site.Edit(shared_from_this(), message);
+      return;
+    }
     Send(json{{"type", "error"}, {"message", "this server does not understand that message"}});
   }
 
   void OnClosed() override { _site.Detach(*this); }
 
   const std::string& Session() const { return _session; }
+  std::uint64_t Page() const { return _page; }
 
 private:
   RepositorySite& _site;
   std::string _session;
   std::string _root;
+  std::uint64_t _page;
   std::weak_ptr<LiveSocket> _socket;
 };
 
@@ -252,7 +261,7 @@ void RepositorySite::StartSession(const std::string& user, std::shared_ptr<qor::
     if (!repository) repository = qor::Repository::Open(_config.repository, qor::Repository::OpenMode::Existing, error);
     if (repository)
       _workspaces->Add(id, std::make_unique<Workspace>(std::move(repository), user, _config.settings,
-                                                       _config.workspaces));
+                                                       _config.workspaces, _workspaces->Copies()));
     boost::asio::post(_network, [this, id, error, done = std::move(done)] {
       if (!error.empty()) {
         _sessions.End(id);
@@ -319,6 +328,7 @@ void RepositorySite::Api(Call& call) {
                                        {"store", IsSqlite() ? "sqlite" : "postgresql"},
                                        {"repository", qor::MaskPassword(_config.repository.url)},
                                        {"csrf", session->csrf},
+                                       {"locale", _config.settings.locale.empty() ? "en" : _config.settings.locale},
                                        {"signOut", !IsSqlite()}},
                                   call.version));
   const std::string root = call.Query("root");
@@ -514,7 +524,7 @@ Site::Upgrade RepositorySite::Accept(const Request& request, const Peer& peer) {
   (void)peer;
   Upgrade upgrade;
   upgrade.attach = [this, id = session->id, root = root->second](std::shared_ptr<LiveSocket> socket) {
-    auto client = std::make_shared<LiveClient>(*this, id, root, socket);
+    auto client = std::make_shared<LiveClient>(*this, id, root, ++_pages, socket);
     _live.emplace(id, client);
     if (BrowserSession* owner = _sessions.Find(id)) ++owner->liveSockets;
     return client;
@@ -528,8 +538,58 @@ void RepositorySite::Detach(LiveClient& client) {
     if (live->second.get() != &client) continue;
     _live.erase(live);
     if (BrowserSession* owner = _sessions.Find(client.Session())) --owner->liveSockets;
+    // The page is gone: so is its command, with its panel, and its copy of the product.
+    _worker.Post([this, session = client.Session(), page = client.Page()] {
+      if (Workspace* workspace = _workspaces->Find(session)) workspace->CloseEditor(page);
+    });
     return;
   }
+}
+
+void RepositorySite::Edit(const std::shared_ptr<LiveClient>& client, const json& message) {
+  const std::string type = message["type"].get<std::string>();
+  const json commands = message.contains("commands") ? message["commands"] : json();
+  const std::string path = message.contains("path") && message["path"].is_string() ? message["path"].get<std::string>() : "";
+  const bool up = message.contains("up") && message["up"].is_boolean() && message["up"].get<bool>();
+  // The page matches each answer to what it sent.
+  const json request = message.contains("request") && message["request"].is_number_integer() ? message["request"] : json();
+  _worker.Post([this, weak = std::weak_ptr<LiveClient>(client), session = client->Session(), page = client->Page(),
+                root = client->Root(), type, commands, path, up, request] {
+    json answer;
+    try {
+      answer = EditOnWorkspace(session, page, root, type, commands, path, up);
+    } catch (const std::bad_alloc&) {
+      answer = json{{"type", "panel"}, {"error", "The server ran out of memory for this request."}};
+    }
+    answer["request"] = request;
+    boost::asio::post(_network, [weak, answer = std::move(answer)] {
+      if (std::shared_ptr<LiveClient> live = weak.lock()) live->Send(answer);
+    });
+  });
+}
+
+json RepositorySite::EditOnWorkspace(const std::string& session, std::uint64_t page, const std::string& root,
+                                     const std::string& type, const json& commands, const std::string& path,
+                                     bool up) {
+  Workspace* workspace = _workspaces->Find(session);
+  if (!workspace) return json{{"type", "panel"}, {"error", "The session has ended: sign in again."}};
+  std::string error;
+  ViewRefusal refusal = ViewRefusal::None;
+  PageEditor* editor = workspace->Editor(page, root, qor::MaskPassword(_config.repository.url), error, refusal);
+  if (!editor) return json{{"type", "panel"}, {"error", error}};
+  if (type == "journal") return json{{"type", "journal"}, {"text", editor->Journal()}};
+  json answer = type == "run" ? editor->Run(commands) : editor->Move(path, up);
+  answer["type"] = "panel";
+  if (editor->Committed()) {
+    Log(qor::EscapeControls(workspace->Author()) + " committed revision " + std::to_string(answer.value("revision", 0)) +
+        " of " + qor::EscapeControls(root));
+    // Every session's view of the product brings the revision in, this page's among them.
+    _workspaces->RefreshRoot(root);
+  } else if (answer.contains("settled") && answer["settled"].value("result", "") != "committed") {
+    Log(qor::EscapeControls(workspace->Author()) + "'s change of " + qor::EscapeControls(root) +
+        " was not committed: " + qor::EscapeControls(answer["settled"].value("message", "")));
+  }
+  return answer;
 }
 
 void RepositorySite::Publish(const std::string& session, const std::string& root, const json& changed) {

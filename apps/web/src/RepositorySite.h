@@ -22,6 +22,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -103,6 +104,14 @@ private:
   void Publish(const std::string& session, const std::string& root, const nlohmann::json& changed);
   /// A live socket closed.
   void Detach(LiveClient& client);
+  /// What the page of `client` sent for the module (`run`, `move`, `journal`): done by the page's
+  /// editor on the platform's thread, and answered over the same socket with the message's
+  /// `request` number.
+  void Edit(const std::shared_ptr<LiveClient>& client, const nlohmann::json& message);
+  /// On the platform's thread: the answer to Edit.
+  nlohmann::json EditOnWorkspace(const std::string& session, std::uint64_t page, const std::string& root,
+                                 const std::string& type, const nlohmann::json& commands, const std::string& path,
+                                 bool up);
 
   SiteConfig _config;
   SiteFiles _files;
@@ -116,6 +125,8 @@ private:
   std::unique_ptr<Workspaces> _workspaces;
   /// The live sockets of each session (network thread).
   std::multimap<std::string, std::shared_ptr<LiveClient>> _live;
+  /// Numbers the live sockets: each page's editor is its own (network thread).
+  std::uint64_t _pages = 0;
   boost::asio::steady_timer _expiry;
 };
 

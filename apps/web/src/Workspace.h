@@ -3,6 +3,8 @@
 // commits into them. Platform thread only.
 #pragma once
 
+#include "PageEditor.h"
+#include "ProductCopies.h"
 #include "ProductView.h"
 
 #include "Platform/Settings.h"
@@ -37,8 +39,9 @@ struct WorkspaceLimits {
 /// One browser session's platform side.
 class Workspace {
 public:
+  /// The session's views read the copies of `copies` (borrowed; it outlives the workspace).
   Workspace(std::shared_ptr<qor::Repository> repository, std::string author, qor::SessionSettings settings,
-            WorkspaceLimits limits);
+            WorkspaceLimits limits, ProductCopies& copies);
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
@@ -51,6 +54,16 @@ public:
   /// The view of `root` if it is open, else null.
   ProductView* OpenView(const std::string& root) const;
   std::vector<ProductView*> Views() const;
+
+  /// The editor of the session's page `page` (one of its live channels) on `root`, opened on
+  /// first use with a copy of the product of its own; null with `error` and `refusal`. Its journal
+  /// names the repository `journalUrl`.
+  PageEditor* Editor(std::uint64_t page, const std::string& root, const std::string& journalUrl, std::string& error,
+                     ViewRefusal& refusal);
+  /// Ends the editor of `page` (the page closed): its command ends and its copy goes.
+  void CloseEditor(std::uint64_t page) { _editors.erase(page); }
+  /// What the editors' copies hold, out of the session's memory.
+  std::uint64_t EditorsMemory() const;
 
   /// Listens for the repository's notifications (PostgreSQL) on `context`: `heard` is called with
   /// each root committed to elsewhere. False where the store cannot tell (SQLite): the views are
@@ -67,8 +80,10 @@ private:
   std::string _author;
   qor::SessionSettings _settings;
   WorkspaceLimits _limits;
+  ProductCopies& _copies;
   /// Most recently used first.
   std::list<std::unique_ptr<ProductView>> _views;
+  std::map<std::uint64_t, std::unique_ptr<PageEditor>> _editors;
   std::unique_ptr<boost::asio::posix::stream_descriptor> _notifications;
   std::function<void(const std::string&)> _heard;
 };
@@ -81,6 +96,8 @@ public:
   Workspaces(boost::asio::io_context& context, Publish publish);
   ~Workspaces();
 
+  /// What the sessions' views read (for the workspaces made for Add).
+  ProductCopies& Copies() { return _copies; }
   void Add(const std::string& session, std::unique_ptr<Workspace> workspace);
   Workspace* Find(const std::string& session) const;
   void Remove(const std::string& session);
@@ -92,10 +109,13 @@ public:
 
 private:
   void Poll();
-  void Refresh(const std::string& session, ProductView& view);
+  /// Hands what `copy` brought in to the sessions whose view reads it.
+  void Brought(const ProductCopy& copy, const nlohmann::json& changed);
 
   boost::asio::io_context& _context;
   Publish _publish;
+  /// Before the workspaces, whose views read its copies.
+  ProductCopies _copies;
   std::map<std::string, std::unique_ptr<Workspace>> _workspaces;
   boost::asio::steady_timer _timer;
   bool _polling = false;

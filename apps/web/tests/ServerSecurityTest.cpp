@@ -380,6 +380,15 @@ TEST_F(PostgresServer, SignsInOnlyWithTheDatabasesPassword) {
             {"X-CSRF-Token", session.Json().value("csrf", "")}},
            R"({"root": "Plate", "revision": 1})");
   EXPECT_NE(revert.status, 200u) << revert.body;
+  // And her OK in the edit panel: the commit fails in the database's words.
+  LivePage page(server, cookie, "Plate");
+  ASSERT_TRUE(page.Open()) << page.Error();
+  const nlohmann::json edit =
+      page.Run({{"select", "Plate/Length"}, {"edit"}, {"type", "PlmParamValueEditor", "30"}, {"ok"}});
+  ASSERT_TRUE(edit.contains("settled")) << edit.dump();
+  EXPECT_EQ(edit["settled"]["result"], "failed") << edit.dump();
+  EXPECT_NE(edit["settled"].value("message", "").find("permission denied"), std::string::npos) << edit.dump();
+  EXPECT_FALSE(edit["running"]);
   std::string error;
   EXPECT_EQ(OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error), 1);
 }

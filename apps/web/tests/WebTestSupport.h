@@ -208,4 +208,84 @@ private:
   std::string _error;
 };
 
+/// One page's live channel on a product, signed in as its own browser session (the start-up token),
+/// or as the session of `cookie`.
+class LivePage {
+public:
+  explicit LivePage(const ServedRepository& server, const std::string& root = "Plate")
+      : LivePage(server, server.SignIn(), root) {}
+  LivePage(const ServedRepository& server, const std::string& cookie, const std::string& root) : _cookie(cookie) {
+    const std::string csrf =
+        Call(server.Port(), http::verb::get, "/api/session", {{"Cookie", _cookie}}).Json().value("csrf", "");
+    _socket = std::make_unique<websocket::stream<beast::tcp_stream>>(_io);
+    beast::error_code error;
+    beast::get_lowest_layer(*_socket).connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), server.Port()),
+                                              error);
+    const std::string origin = server.Origin();
+    _socket->set_option(websocket::stream_base::decorator([origin, cookie](websocket::request_type& request) {
+      request.set("Cookie", cookie);
+      request.set("Origin", origin);
+    }));
+    if (!error)
+      _socket->handshake("127.0.0.1:" + std::to_string(server.Port()), "/api/live?root=" + root + "&csrf=" + csrf,
+                         error);
+    _error = error.message();
+    if (error) _socket.reset();
+  }
+  bool Open() const { return _socket != nullptr; }
+  const std::string& Error() const { return _error; }
+  const std::string& Cookie() const { return _cookie; }
+
+  /// Sends `message` with a request number and gives the answer to it; the other messages that
+  /// come meanwhile (other sessions' revisions) are kept for Told.
+  nlohmann::json Ask(nlohmann::json message) {
+    message["request"] = ++_request;
+    beast::error_code error;
+    _socket->text(true);
+    _socket->write(boost::asio::buffer(message.dump()), error);
+    if (error) return nlohmann::json{{"error", error.message()}};
+    while (true) {
+      const nlohmann::json heard = Read();
+      if (heard.is_null()) return nlohmann::json{{"error", "the channel closed"}};
+      if (heard.value("request", nlohmann::json()) == nlohmann::json(_request)) return heard;
+      _told.push_back(heard);
+    }
+  }
+  /// Runs journal lines, each given as its words.
+  nlohmann::json Run(const std::vector<std::vector<std::string>>& lines) {
+    nlohmann::json commands = nlohmann::json::array();
+    for (const std::vector<std::string>& words : lines)
+      commands.push_back(words);
+    return RunMessage(std::move(commands));
+  }
+  nlohmann::json RunMessage(nlohmann::json commands) {
+    return Ask(nlohmann::json{{"type", "run"}, {"commands", std::move(commands)}});
+  }
+  /// The next message that is no answer (a revision brought in), waiting for it.
+  nlohmann::json Told() {
+    if (!_told.empty()) {
+      nlohmann::json first = _told.front();
+      _told.erase(_told.begin());
+      return first;
+    }
+    return Read();
+  }
+
+private:
+  nlohmann::json Read() {
+    beast::flat_buffer buffer;
+    beast::error_code error;
+    _socket->read(buffer, error);
+    if (error) return nullptr;
+    return nlohmann::json::parse(beast::buffers_to_string(buffer.data()), nullptr, false);
+  }
+
+  boost::asio::io_context _io;
+  std::unique_ptr<websocket::stream<beast::tcp_stream>> _socket;
+  std::string _cookie;
+  std::string _error;
+  int _request = 0;
+  std::vector<nlohmann::json> _told;
+};
+
 } // namespace zundrel::web::testing

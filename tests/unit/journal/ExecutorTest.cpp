@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +108,55 @@ TEST_F(ExecutorTest, ASessionTakenIsNotClosedByTheExecutor) {
   EXPECT_NE(kept->Product().Find("Part/Width"), nullptr);
   EXPECT_EQ(front.calls.back(), "stepped model part.zmodel.json") << "no closing was told";
   kept->Close();
+}
+
+/// Runs `lines` on the session `executor` adopted, made current first (as a server does for each
+/// of its sessions in turn); the error of the first line that stopped, else "".
+std::string RunOn(JournalExecutor& executor, const std::string& lines) {
+  const ParsedJournal journal = ParseJournalContinued(lines, "page");
+  if (!journal.Ok()) return journal.error;
+  executor.OpenSession()->MakeCurrent(nullptr);
+  for (const JournalCommand& command : journal.commands) {
+    StepReport report = executor.Execute(command);
+    if (report.Stopped()) return report.error;
+    if (report.failed) return command.text + ": " + report.failed->found;
+  }
+  return "";
+}
+
+std::unique_ptr<Session> PartSession() {
+  std::string error;
+  std::unique_ptr<Session> session = Session::LoadText(kModel, "part.zmodel.json", qor::SessionSettings(), error);
+  EXPECT_NE(session, nullptr) << error;
+  return session;
+}
+
+// A server keeps a session for each person: one's OK settles while another's panel is open, and
+// closing one session ends no command of the other.
+TEST_F(ExecutorTest, SessionsOpenAtOnceEachRunTheirOwnPanel) {
+  ASSERT_TRUE(LoadModulesOnce().ok) << LoadModulesOnce().message;
+  NotingFront alicesFront, bobsFront;
+  JournalExecutor alice(_folder / "alice.zjl", alicesFront, qor::SessionSettings());
+  JournalExecutor bob(_folder / "bob.zjl", bobsFront, qor::SessionSettings());
+  alice.Adopt(PartSession());
+  bob.Adopt(PartSession());
+  EXPECT_EQ(alicesFront.calls, std::vector<std::string>{"opened"});
+
+  EXPECT_EQ(RunOn(alice, "select Part/Length\nedit\nexpect command running\n"), "");
+  EXPECT_EQ(RunOn(bob, "select Part/Width\nedit\nexpect command running\n"), "");
+  EXPECT_EQ(RunOn(alice, "type PlmParamValueEditor \"300\"\nfinish PlmParamValueEditor\nok\n"
+                         "expect command none\nexpect param Part/Length value 0.3\n"),
+            "");
+  EXPECT_NE(std::find(alicesFront.calls.begin(), alicesFront.calls.end(),
+                      "changed made by QORPLMParmEditCmd from Part/Length"),
+            alicesFront.calls.end())
+      << "settled although Bob's panel is open";
+
+  alice.CloseSession();
+  EXPECT_EQ(RunOn(bob, "expect command running\nexpect PlmParamValueEditor enabled\ncancel\nexpect command none\n"),
+            "")
+      << "Alice's closing ended none of Bob's";
+  bob.CloseSession();
 }
 
 TEST_F(ExecutorTest, ASaveOutsideTheJournalsFolderRunsNothing) {

@@ -3,7 +3,9 @@
 python3-selenium and chromium-driver) on a zundrel serve this test starts on a repository it makes.
 
 Signs in with the start-up address, filters, reads a parameter's history and reverts it while a
-second browser session sees the change come in live; shows markup as text; scrolls a long list by
+second browser session sees the change come in live; edits through the module's panel (a refused
+value, then a good one, seen live by another session), has a conflicting edit refused and replays
+the page's saved journal on a copy of the repository; shows markup as text; scrolls a long list by
 the keyboard. Takes the pictures of docs/web.md (docs/web-*.png through --screenshots).
 
 Chromium and ChromeDriver are found on PATH, or named by ZUNDREL_CHROMIUM and
@@ -23,7 +25,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ARGS = None
 # How long a page may take to show what a test waits for (a sanitized or busy machine is slow).
@@ -50,6 +52,15 @@ def markup_model():
             {'id': 'Name', 'type': 'StringParameter', 'title': MARKUP_TITLE, 'value': '<b>bold?</b>'}]}})
 
 
+def panel_model():
+    return json.dumps({
+        'format': 'zundrel-model', 'version': 1,
+        'root': {'id': 'Plate', 'title': 'Plate', 'parameters': [
+            {'id': 'Length', 'type': 'LengthParameter', 'title': 'Length', 'value': 0.0125, 'displayUnit': 'mm',
+             'max': {'value': 0.1, 'mode': 1}},
+            {'id': 'Width', 'type': 'LengthParameter', 'title': 'Width', 'value': 0.02, 'displayUnit': 'mm'}]}})
+
+
 def long_model(count):
     parameters = [{'id': f'P{at}', 'type': 'LengthParameter', 'title': f'Parameter {at}',
                    'value': (at % 9 + 1) / 10, 'displayUnit': 'mm'} for at in range(count)]
@@ -64,7 +75,7 @@ class Served:
         self.folder = folder
         self.url = 'sqlite:' + os.path.join(folder, 'team.db')
         self.run(['import', os.path.join(ARGS.samples, 'bracket.zmodel.json'), self.url])
-        for name, text in (('markup', markup_model()), ('long', long_model(20000))):
+        for name, text in (('markup', markup_model()), ('long', long_model(20000)), ('plate', panel_model())):
             path = os.path.join(folder, name + '.zmodel.json')
             with open(path, 'w', encoding='utf-8') as model:
                 model.write(text)
@@ -106,6 +117,9 @@ class Served:
 def browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = ARGS.chromium
+    # What a page saves (its journal) goes to the profile's folder, without asking.
+    options.add_experimental_option('prefs', {'download.default_directory': os.path.join(profile, 'downloads'),
+                                              'download.prompt_for_download': False})
     flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
              '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile, '--window-size=1400,860',
              '--lang=en-US']
@@ -132,7 +146,9 @@ class BrowserTest(unittest.TestCase):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def open_browser(self):
-        made = browser(tempfile.mkdtemp(dir=self.folder, prefix='profile-'))
+        profile = tempfile.mkdtemp(dir=self.folder, prefix='profile-')
+        made = browser(profile)
+        made.downloads = os.path.join(profile, 'downloads')
         self.browsers.append(made)
         return made
 
@@ -176,7 +192,7 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(cookie.get('sameSite'), 'Strict')
         self.assertIsNone(page.execute_script('return document.cookie.match(/zundrel_session/)'))
         names = [link.text for link in page.find_elements(By.CSS_SELECTOR, '#products tbody a')]
-        self.assertEqual(names, ['Bracket', 'Long', 'Markup'])
+        self.assertEqual(names, ['Bracket', 'Long', 'Markup', 'Plate'])
         self.shoot(page, 'web-products.png')
         self.assertNotIn(self.served.start_address.split('token=')[1], self.served.logged())
 
@@ -215,6 +231,99 @@ class BrowserTest(unittest.TestCase):
         self.shoot(bob, 'web-live.png')
         history = self.served.run(['history', self.served.url, 'Bracket/Length'])
         self.assertIn('bob  revert 2\n  value: 0.15 \u2192 0.12', history)
+
+    def panel(self, page):
+        return self.wait(page, lambda d: d.find_element(By.CSS_SELECTOR, 'dialog.panel[open]'), 'the panel open')
+
+    def retype(self, field, text):
+        field.send_keys(Keys.CONTROL, 'a')
+        field.send_keys(text)
+
+    def panel_title_of(self, page):
+        """Opens the current row's panel, reads its title, and leaves it with Escape."""
+        page.find_element(By.ID, 'grid').send_keys(Keys.CONTROL, 'e')
+        title = self.panel(page).find_element(By.TAG_NAME, 'h2').text
+        page.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.wait(page, lambda d: not d.find_elements(By.CSS_SELECTOR, 'dialog.panel'), 'the panel cancelled')
+        return title
+
+    def test_edit_through_the_panel_seen_live_and_a_conflict_refused(self):
+        alice = self.signed_in_browser()
+        bob = self.signed_in_browser()
+        for page in (alice, bob):
+            self.open_product(page, 'Plate')
+            self.wait(page, lambda d: d.find_element(By.TAG_NAME, 'body').get_attribute('data-live') == 'on')
+
+        # Ctrl+E on the current row opens the module's panel, drawn from the server's UI model.
+        alice.find_element(By.ID, 'grid').send_keys(Keys.CONTROL, 'e')
+        panel = self.panel(alice)
+        self.assertTrue(panel.find_element(By.TAG_NAME, 'h2').text)
+        value = panel.find_element(By.CSS_SELECTOR, 'input[name="PlmParamValueEditor"]')
+        self.assertEqual(value.get_attribute('value'), '12.5')
+        self.assertEqual(panel.find_element(By.CSS_SELECTOR, 'input[name="PlmParamMaximalValueEditor"]')
+                         .get_attribute('value'), '100')
+        self.assertIsNotNone(panel.find_element(By.CSS_SELECTOR, 'legend'))
+        # Over the upper limit: the module's warning in the panel, which stays open.
+        self.retype(value, '150')
+        panel.find_element(By.CSS_SELECTOR, 'button[data-button="ok"]').click()
+        self.wait(alice, lambda d: d.find_elements(By.CSS_SELECTOR, 'dialog.panel[open] .warnings li'),
+                  'the warning shown')
+        self.assertTrue(self.panel(alice).find_element(By.CSS_SELECTOR, '.warnings li').text)
+        self.shoot(alice, 'web-panel.png')
+        self.retype(value, '20')
+        panel.find_element(By.CSS_SELECTOR, 'button[data-button="ok"]').click()
+        self.wait(alice, lambda d: not d.find_elements(By.CSS_SELECTOR, 'dialog.panel'), 'the panel closed')
+        self.wait(alice, lambda d: self.status(d).startswith('Revision 2 committed'), 'the commit told')
+        self.assertIn('Plate/Length 12.5 mm → 20 mm', self.status(alice))
+        self.wait(bob, lambda d: self.row_texts(d)[0][3] == '20 mm', 'the edit seen live by the other session')
+        self.assertEqual(bob.find_element(By.ID, 'revision').text, 'revision 2')
+
+        # Both edit the width; bob's OK comes first, alice's is refused with the conflict's message.
+        alice.find_element(By.ID, 'grid').send_keys(Keys.ARROW_DOWN)
+        alice.find_element(By.ID, 'edit').click()
+        alice_width = self.panel(alice).find_element(By.CSS_SELECTOR, 'input[name="PlmParamValueEditor"]')
+        self.retype(alice_width, '31')
+        bob.find_element(By.ID, 'grid').send_keys(Keys.ARROW_DOWN)
+        bob.find_element(By.ID, 'grid').send_keys(Keys.F2)
+        bob_panel = self.panel(bob)
+        self.retype(bob_panel.find_element(By.CSS_SELECTOR, 'input[name="PlmParamValueEditor"]'), '32')
+        bob_panel.find_element(By.CSS_SELECTOR, 'button[data-button="ok"]').click()
+        self.wait(bob, lambda d: self.status(d).startswith('Revision 3 committed'))
+        self.panel(alice).find_element(By.CSS_SELECTOR, 'button[data-button="ok"]').click()
+        notice = self.wait(alice, lambda d: d.find_element(By.ID, 'notice').text, 'the conflict told')
+        self.assertIn('Width', notice)
+        self.assertIn('reload', notice)
+        self.assertFalse(alice.find_elements(By.CSS_SELECTOR, 'dialog.panel'))
+        self.wait(alice, lambda d: self.row_texts(d)[1][3] == '32 mm', 'the other session\'s value shown')
+        history = self.served.run(['history', self.served.url, 'Plate/Width'])
+        self.assertIn('value: 0.02 \u2192 0.032', history)
+        self.assertNotIn('0.031', history)
+
+        # The panels in French, from the same catalogs; Escape cancels, as in the studio.
+        english = self.panel_title_of(alice)
+        Select(alice.find_element(By.ID, 'language')).select_by_value('fr')
+        french = self.panel_title_of(alice)
+        self.assertTrue(french)
+        self.assertNotEqual(french, english)
+
+        # The page's journal, saved, replays on a copy of the repository as it was when it began.
+        alice.find_element(By.ID, 'journal').click()
+        saved = os.path.join(alice.downloads, 'Plate.zjl')
+        self.wait(alice, lambda d: os.path.exists(saved), 'the journal saved')
+        with open(saved, encoding='utf-8') as journal:
+            text = journal.read()
+        self.assertIn('type PlmParamValueEditor 150\nfinish PlmParamValueEditor\nok\n'
+                      'type PlmParamValueEditor 20\nfinish PlmParamValueEditor\nok\n', text)
+        replay = os.path.join(self.folder, 'replay')
+        os.makedirs(replay)
+        with open(os.path.join(replay, 'plate.zmodel.json'), 'w', encoding='utf-8') as model:
+            model.write(panel_model())
+        self.served.run(['import', os.path.join(replay, 'plate.zmodel.json'), 'sqlite:' + os.path.join(replay, 'copy.db')])
+        with open(os.path.join(replay, 'page.zjl'), 'w', encoding='utf-8') as journal:
+            journal.write(text.replace(f'model {self.served.url}#Plate', 'model sqlite:copy.db#Plate'))
+        self.served.run(['replay', os.path.join(replay, 'page.zjl')])
+        copied = self.served.run(['history', 'sqlite:' + os.path.join(replay, 'copy.db'), 'Plate/Length'])
+        self.assertIn('value: 0.0125 \u2192 0.02', copied)
 
     def test_markup_in_a_title_shows_as_text(self):
         page = self.signed_in_browser()

@@ -1,5 +1,6 @@
-// A browser session's view of a product: what the pages read of it, on the platform's thread.
-#include "ProductView.h"
+// A product as the server holds it for the sessions that view it: what the pages read of it, on
+// the platform's thread.
+#include "ProductCopy.h"
 
 #include "HeapUse.h"
 
@@ -51,11 +52,15 @@ std::uint64_t Grown(std::uint64_t before) {
   return now > before ? now - before : 0;
 }
 
-std::string TooLargeMessage(const std::string& root, std::uint64_t budget) {
+} // namespace
+
+std::string ProductCopy::TooLargeMessage(const std::string& root, std::uint64_t budget) {
   return "the product " + root + " needs more than the " + std::to_string(budget / kMiB) +
          " MiB a session may use on this server (zundrel serve --session-memory); open it in the studio, or ask "
          "for a server with a higher limit";
 }
+
+namespace {
 
 /// The kind a tree node shows.
 const char* KindOf(QORBaseUnknown* node) {
@@ -64,14 +69,12 @@ const char* KindOf(QORBaseUnknown* node) {
 
 } // namespace
 
-std::unique_ptr<ProductView> ProductView::Open(const std::shared_ptr<qor::Repository>& repository,
-                                               const std::string& root, const std::string& author,
-                                               const qor::SessionSettings& settings, std::uint64_t memoryBudget,
-                                               std::string& error, ViewRefusal& refusal) {
+std::unique_ptr<qor::Product> LoadWithin(const std::shared_ptr<qor::Repository>& repository, const std::string& root,
+                                         std::uint64_t memoryBudget, std::unique_ptr<qor::RepositoryProduct>& hold,
+                                         std::string& error, ViewRefusal& refusal) {
   refusal = ViewRefusal::None;
   const std::uint64_t before = HeapInUse();
   qor::WorkProgress progress;
-  std::unique_ptr<qor::RepositoryProduct> hold;
   std::unique_ptr<qor::Product> product;
   {
     LoadGuard guard(progress, before, memoryBudget);
@@ -79,42 +82,52 @@ std::unique_ptr<ProductView> ProductView::Open(const std::shared_ptr<qor::Reposi
   }
   if (!product) {
     refusal = progress.IsCancelled() ? ViewRefusal::TooLarge : ViewRefusal::Unavailable;
-    if (progress.IsCancelled()) error = TooLargeMessage(root, memoryBudget);
-    return nullptr;
+    if (progress.IsCancelled()) error = ProductCopy::TooLargeMessage(root, memoryBudget);
   }
-  std::unique_ptr<ProductView> view(new ProductView());
-  view->_repository = repository;
-  view->_root = root;
-  view->_memoryBudget = memoryBudget;
-  view->_session = zundrel::Session::Take(std::move(product), settings, std::move(hold));
-  view->_session->SetAuthor(author);
-  view->MakeCurrent();
-  view->ReadHolders();
-  view->_memoryUse = Grown(before);
-  if (memoryBudget != 0 && view->_memoryUse > memoryBudget) {
+  return product;
+}
+
+std::unique_ptr<ProductCopy> ProductCopy::Open(const std::shared_ptr<qor::Repository>& repository,
+                                               const std::string& root, const qor::SessionSettings& settings,
+                                               std::uint64_t memoryBudget, std::string& error,
+                                               ViewRefusal& refusal) {
+  const std::uint64_t before = HeapInUse();
+  std::unique_ptr<qor::RepositoryProduct> hold;
+  std::unique_ptr<qor::Product> product = LoadWithin(repository, root, memoryBudget, hold, error, refusal);
+  if (!product) return nullptr;
+  std::unique_ptr<ProductCopy> copy(new ProductCopy());
+  copy->_repository = repository;
+  copy->_root = root;
+  copy->_memoryBudget = memoryBudget;
+  // It commits nothing: the sessions that change the product change copies of their own.
+  copy->_session = zundrel::Session::Take(std::move(product), settings, std::move(hold));
+  copy->MakeCurrent();
+  copy->ReadHolders();
+  copy->_memoryUse = Grown(before);
+  if (memoryBudget != 0 && copy->_memoryUse > memoryBudget) {
     refusal = ViewRefusal::TooLarge;
     error = TooLargeMessage(root, memoryBudget);
     return nullptr;
   }
-  return view;
+  return copy;
 }
 
-ProductView::~ProductView() {
+ProductCopy::~ProductCopy() {
   if (_session) {
     MakeCurrent();
     _session->Close();
   }
 }
 
-std::int64_t ProductView::Revision() const {
+std::int64_t ProductCopy::Revision() const {
   return _session->Repository() ? _session->Repository()->Revision() : 0;
 }
 
-void ProductView::MakeCurrent() {
+void ProductCopy::MakeCurrent() {
   _session->MakeCurrent(nullptr);
 }
 
-void ProductView::ReadHolders() {
+void ProductCopy::ReadHolders() {
   _groups.Build(_session->Product().GetRoot());
   _aggregationsOf.clear();
   for (const zundrel::ParameterGroups::Group& group : _groups.Groups()) {
@@ -127,7 +140,7 @@ void ProductView::ReadHolders() {
   }
 }
 
-json ProductView::NodeOf(QORBaseUnknown* holder) {
+json ProductCopy::NodeOf(QORBaseUnknown* holder) {
   const qor::Product& product = _session->Product();
   const zundrel::ParameterGroups::Group* group = _groups.GroupOf(holder);
   const bool object = qor::tree::IsObject(holder);
@@ -141,7 +154,7 @@ json ProductView::NodeOf(QORBaseUnknown* holder) {
               {"children", hasChildren}};
 }
 
-json ProductView::Summary() {
+json ProductCopy::Summary() {
   MakeCurrent();
   const qor::Product& product = _session->Product();
   return json{{"root", _root},
@@ -152,7 +165,7 @@ json ProductView::Summary() {
               {"tree", NodeOf(product.GetRoot())}};
 }
 
-std::optional<json> ProductView::TreeChildren(const std::string& path, std::string& error) {
+std::optional<json> ProductCopy::TreeChildren(const std::string& path, std::string& error) {
   MakeCurrent();
   QORBaseUnknown* node = _session->Product().Find(path);
   if (!node || (!qor::tree::IsObject(node) && !_groups.GroupOf(node))) {
@@ -169,7 +182,7 @@ std::optional<json> ProductView::TreeChildren(const std::string& path, std::stri
   return json{{"path", path}, {"children", std::move(children)}};
 }
 
-json ProductView::RowOf(int row) {
+json ProductCopy::RowOf(int row) {
   const qor::Product& product = _session->Product();
   QORBaseUnknown* node = _groups.NodeAt(row);
   const zundrel::ParameterSummary summary = zundrel::SummarizeNode(product, node);
@@ -189,7 +202,7 @@ json ProductView::RowOf(int row) {
               {"reference", summary.reference}};
 }
 
-bool ProductView::EnsureIndex(std::string& error) {
+bool ProductCopy::EnsureIndex(std::string& error) {
   if (_index.IsBuilt()) return true;
   const std::uint64_t before = HeapInUse();
   const qor::Product& product = _session->Product();
@@ -205,8 +218,8 @@ bool ProductView::EnsureIndex(std::string& error) {
   return true;
 }
 
-std::optional<json> ProductView::Rows(const std::string& scope, const std::string& filter, int from, int count,
-                                      std::string& error) {
+std::optional<json> ProductCopy::Rows(const std::string& scope, const std::string& filter, int from, int count,
+                                      FilterCache& cache, std::string& error) {
   MakeCurrent();
   // What the page shows: a list of rows of the product-wide list, as a range or as the rows found.
   int first = 0;
@@ -215,12 +228,13 @@ std::optional<json> ProductView::Rows(const std::string& scope, const std::strin
   const std::vector<std::string> words = SearchWords(filter);
   if (!words.empty()) {
     if (!EnsureIndex(error)) return std::nullopt;
-    if (!_filter || *_filter != filter) {
-      _found = _index.Find(words);
-      _filter = filter;
+    if (!cache.filter || *cache.filter != filter || cache.generation != _generation) {
+      cache.found = _index.Find(words);
+      cache.filter = filter;
+      cache.generation = _generation;
     }
-    found = &_found;
-    total = static_cast<int>(_found.size());
+    found = &cache.found;
+    total = static_cast<int>(cache.found.size());
   } else if (!scope.empty()) {
     QORBaseUnknown* holder = _session->Product().Find(scope);
     if (!holder || (!qor::tree::IsObject(holder) && !_groups.GroupOf(holder))) {
@@ -239,7 +253,7 @@ std::optional<json> ProductView::Rows(const std::string& scope, const std::strin
   return json{{"revision", Revision()}, {"total", total}, {"from", from}, {"rows", std::move(rows)}};
 }
 
-std::optional<json> ProductView::History(const std::string& path, std::string& error) {
+std::optional<json> ProductCopy::History(qor::Repository& repository, const std::string& path, std::string& error) {
   MakeCurrent();
   const qor::Product& product = _session->Product();
   const zundrel::ParameterSummary summary = zundrel::SummarizeNode(product, product.Find(path));
@@ -247,7 +261,7 @@ std::optional<json> ProductView::History(const std::string& path, std::string& e
     error = "no parameter at '" + path + "' in " + _root;
     return std::nullopt;
   }
-  std::vector<qor::ParameterRevision> history = _repository->History(_root, path, error);
+  std::vector<qor::ParameterRevision> history = repository.History(_root, path, error);
   if (!error.empty()) return std::nullopt;
   json revisions = json::array();
   for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
@@ -263,7 +277,7 @@ std::optional<json> ProductView::History(const std::string& path, std::string& e
   return json{{"path", path}, {"title", summary.title}, {"revision", Revision()}, {"revisions", std::move(revisions)}};
 }
 
-std::optional<json> ProductView::Refresh(std::string& error) {
+std::optional<json> ProductCopy::Refresh(std::string& error) {
   MakeCurrent();
   const std::int64_t before = Revision();
   qor::ProductChange change = _session->Reload(error);
@@ -280,7 +294,7 @@ std::optional<json> ProductView::Refresh(std::string& error) {
   if (change.PublicationsChanged() || !change.PublicationTargets().empty()) _publications.Clear();
   // The filter's rows are found again at the next keystroke or window; a reorder moves rows, so
   // the index is read again then too.
-  _filter.reset();
+  ++_generation;
   if (reordered) {
     ReadHolders();
     _index.Clear();
