@@ -141,6 +141,7 @@ void ModelBuilder::EndEntry(const Level& level) {
     FailDuplicate(depth, *duplicate, entry.parameters, {});
   }
   entry.parameters.clear();
+  if (!parameter->State().formula.empty()) _data->withFormulas.push_back(parameter.get());
   // The list takes over the reference: no count goes up and down for each of a million entries.
   siblings.push_back(ProductNode_var::Adopt(parameter.detach()));
 }
