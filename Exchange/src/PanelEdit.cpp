@@ -110,6 +110,8 @@ const char* PanelControlOf(InPlaceField field) {
     return "PlmParamTitleEditor";
   case InPlaceField::Description:
     return "PlmParamDescriptionEditor";
+  case InPlaceField::Formula:
+    break;
   }
   return "";
 }
@@ -159,10 +161,21 @@ PanelOutcome EditThroughPanel(PanelHost& host, const std::string& path, InPlaceF
           shown.empty() ? ExchangeText() : Said(shown)};
 }
 
+namespace {
+
+PanelOutcome MakeEdit(PanelHost& host, const PlannedEdit& edit) {
+  if (edit.field != InPlaceField::Formula)
+    return EditThroughPanel(host, edit.path, edit.field, edit.newText, WhenNotInPlace::Refuse);
+  ExchangeText why = host.SetFormula(edit.path, edit.newText);
+  return {why.IsEmpty() ? PanelOutcome::Result::Applied : PanelOutcome::Result::Refused, std::move(why)};
+}
+
+} // namespace
+
 void TryEdits(PanelHost& host, std::vector<PlannedEdit>& edits) {
   for (PlannedEdit& edit : edits) {
     if (!edit.refused.IsEmpty()) continue;
-    const PanelOutcome outcome = EditThroughPanel(host, edit.path, edit.field, edit.newText, WhenNotInPlace::Refuse);
+    const PanelOutcome outcome = MakeEdit(host, edit);
     if (outcome.result == PanelOutcome::Result::Refused || outcome.result == PanelOutcome::Result::NotRun)
       edit.refused = outcome.why;
   }
@@ -175,7 +188,7 @@ AppliedEdits ApplyEdits(PanelHost& host, const std::vector<PlannedEdit>& edits) 
       applied.refused.push_back(edit);
       continue;
     }
-    const PanelOutcome outcome = EditThroughPanel(host, edit.path, edit.field, edit.newText, WhenNotInPlace::Refuse);
+    const PanelOutcome outcome = MakeEdit(host, edit);
     if (outcome.result == PanelOutcome::Result::Applied) {
       ++applied.changed;
       continue;

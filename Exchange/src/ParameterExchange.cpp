@@ -116,6 +116,7 @@ const std::vector<ExportColumn>& ExportColumns() {
       {"limits", [](const ParameterSummary& s) { return GuardFormula(s.limits); }, std::nullopt},
       {"tolerances", [](const ParameterSummary& s) { return GuardFormula(s.tolerances); }, std::nullopt},
       {"precisions", [](const ParameterSummary& s) { return GuardFormula(s.precisions); }, std::nullopt},
+      {"formula", [](const ParameterSummary& s) { return GuardFormula(s.formula); }, InPlaceField::Formula},
   };
   return columns;
 }
@@ -210,6 +211,8 @@ std::optional<std::string>& FieldTexts::Of(InPlaceField field) {
     return title;
   case InPlaceField::Description:
     return description;
+  case InPlaceField::Formula:
+    return formula;
   case InPlaceField::Value:
     break;
   }
@@ -282,11 +285,19 @@ std::vector<PlannedEdit> PlanEdits(const ParameterSummary& current, const FieldT
     if (!current.isParameter) edit.refused = NoParameter();
     edits.push_back(std::move(edit));
   };
+  // The formula first: a value its new formula gives, or one of its own once the formula is taken
+  // away, is then no value written over a formula's.
+  const std::optional<std::string> formula = wanted.formula ? std::optional(Trimmed(*wanted.formula)) : std::nullopt;
+  if (formula) plan(InPlaceField::Formula, current.formula, *formula, *formula == current.formula);
   if (wanted.value) {
     std::string typed = Trimmed(*wanted.value);
     const bool number = current.numeric || !current.unit.empty();
     if (number && notation == NumberNotation::DecimalComma) typed = WithDecimalPoint(typed);
-    plan(InPlaceField::Value, current.value, typed, current.isParameter && SameValue(current, typed));
+    // A new formula gives the value: the row's value (an export's, computed by the formula it
+    // replaces) is left to it. A value typed beside a kept formula goes to the module, which
+    // refuses it as driven.
+    const bool newFormula = formula && !formula->empty() && *formula != current.formula;
+    plan(InPlaceField::Value, current.value, typed, current.isParameter && (SameValue(current, typed) || newFormula));
     // The panel's editors set one value: a list of several values is edited in the panel.
     if (!edits.empty() && edits.back().field == InPlaceField::Value && edits.back().refused.IsEmpty() &&
         current.valueMode == 2)

@@ -5,6 +5,7 @@
 
 #include "Framework/QORExtensions.h"
 #include "ParameterModel.h"
+#include "Platform/Formulas.h"
 #include "Platform/ProductTree.h"
 
 #include <cmath>
@@ -259,6 +260,13 @@ ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* obje
   summary.limits = DescribeLimits(*parameter, unit);
   summary.tolerances = DescribeTolerances(*parameter, unit);
   summary.precisions = DescribePrecisions(*parameter, unit);
+  const qor::FormulaReport formula = qor::ReportFormula(product, object);
+  summary.formula = formula.formula;
+  summary.formulaState = formula.state;
+  summary.formulaMessage = formula.message;
+  summary.formulaColumn = formula.column;
+  summary.formulaStored = formula.stored;
+  summary.formulaComputed = formula.computed;
   return summary;
 }
 
@@ -282,7 +290,7 @@ std::vector<double> AuthorizedNumbers(QORBaseUnknown* node) {
   return numbers;
 }
 
-std::vector<std::string> SearchFieldsOf(const qor::Product&, QORBaseUnknown* node) {
+std::vector<std::string> SearchFieldsOf(const qor::Product& product, QORBaseUnknown* node) {
   std::vector<std::string> fields;
   if (!node) return fields;
   fields.push_back(qor::tree::IdOf(node));
@@ -305,6 +313,7 @@ std::vector<std::string> SearchFieldsOf(const qor::Product&, QORBaseUnknown* nod
   int mode = 0;
   parameter->GetValueMode(mode);
   fields.push_back(DescribeValue(*parameter, type, FindDisplayUnit(*parameter, type), mode));
+  fields.push_back(qor::FormulaText(product, node));
   return fields;
 }
 

@@ -4,6 +4,7 @@
 #include "Framework/QORExtensions.h"
 #include "Framework/QORSelection.h"
 #include "Platform/DialogEngine.h"
+#include "Platform/Formulas.h"
 #include "Platform/UiModel.h"
 
 namespace zundrel {
@@ -35,6 +36,16 @@ bool SessionPanelHost::LastCommandChangedProduct() {
   const bool changed = !_recording->Finish().IsEmpty();
   _recording.reset();
   return changed;
+}
+
+ExchangeText SessionPanelHost::SetFormula(const std::string& path, const std::string& text) {
+  if (text.empty()) {
+    if (qor::RemoveFormula(_session.Product(), path)) return {};
+    return {QT_TRANSLATE_NOOP("zundrel::ExchangeText", "no parameter at this path"), {}};
+  }
+  qor::FormulaRefusal refusal;
+  if (qor::SetFormula(_session.Product(), path, text, &refusal)) return {};
+  return {"%1", {refusal.message}};
 }
 
 } // namespace zundrel

@@ -5,6 +5,7 @@
 
 #include "Platform/ClassDictionary.h"
 #include "Platform/DialogEngine.h"
+#include "Platform/Formulas.h"
 #include "Platform/JournalWords.h"
 #include "Platform/Reorder.h"
 
@@ -194,6 +195,10 @@ std::string JournalExecutor::Dispatch(const JournalCommand& command, StepReport&
   case Verb::ReorderOrder:
     ReorderApply(command);
     return "";
+  case Verb::Formula:
+    return Formula(words[0], words[1]);
+  case Verb::Recompute:
+    return Recompute(report);
   case Verb::Expect:
     Expect(command, report);
     return "";
@@ -316,7 +321,7 @@ std::string JournalExecutor::Settle(const JournalCommand& command, StepReport& r
   const std::vector<qor::Fact> facts = std::move(_stretchFacts);
   StartRecording();
   settled.command = CommandName(command, facts);
-  const qor::CommitOutcome outcome = _session->Commit(settled.change, settled.command, facts);
+  const qor::CommitOutcome outcome = _session->CommitCommand(settled.change, settled.command, facts);
   std::string error;
   switch (outcome.result) {
   case qor::CommitOutcome::Result::Committed:
@@ -361,6 +366,33 @@ std::string JournalExecutor::Show(const std::string& path, StepReport& report) {
   const std::string state = _session->Product().ShowParameter(path);
   if (state.empty()) return "'" + path + "' is an object, not a parameter: show takes a parameter's path";
   report.details.push_back(LaidOut(state));
+  return "";
+}
+
+// A refused formula raises its error and the journal goes on; only a path that names no parameter
+// cannot be run.
+std::string JournalExecutor::Formula(const std::string& path, const std::string& text) {
+  if (!QORDialogEngine::Running().empty()) return "cannot change a formula while a command runs";
+  const qor::Product& product = _session->Product();
+  if (!product.Find(path)) return "no parameter at '" + path + "' to give a formula";
+  if (product.ShowParameter(path).empty())
+    return "'" + path + "' is an object, not a parameter: a formula is a parameter's";
+  if (text == "none") {
+    qor::RemoveFormula(_session->Product(), path);
+    return "";
+  }
+  qor::SetFormula(_session->Product(), path, text);
+  return "";
+}
+
+std::string JournalExecutor::Recompute(StepReport& report) {
+  if (!QORDialogEngine::Running().empty()) return "cannot recompute while a command runs";
+  const std::size_t written = qor::RecomputeAll(_session->Product());
+  const std::size_t marked = qor::FormulaProblems(_session->Product()).size();
+  std::string detail = "recomputed: " + std::to_string(written) + (written == 1 ? " value" : " values") + " written";
+  if (marked > 0)
+    detail += ", " + std::to_string(marked) + (marked == 1 ? " formula" : " formulas") + " marked left as they are";
+  report.details.push_back(detail);
   return "";
 }
 

@@ -177,6 +177,8 @@ Verdict PublishedExpectation(const Expectation& expectation, const qor::Product&
 Verdict ParamExpectation(const Expectation& expectation, const qor::Product& product) {
   QORIPLMParameter_var parameter = ParameterOf(product.Find(expectation.subject));
   if (!parameter) return Missing(expectation, "no parameter at '" + expectation.subject + "'");
+  if (IsFormulaField(expectation.field))
+    return CompareValue(expectation.values, ReadFormulaField(product, expectation.subject, expectation.field));
   return CompareValue(expectation.values, ReadParameterField(*parameter, expectation.field));
 }
 

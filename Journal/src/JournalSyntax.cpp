@@ -68,6 +68,8 @@ constexpr std::array kVerbRules{
     VerbRule{"choose", Verb::Choose, 2, 2, true, "choose CONTROL N"},
     VerbRule{"ok", Verb::Ok, 0, 0, true, "ok"},
     VerbRule{"cancel", Verb::Cancel, 0, 0, true, "cancel"},
+    VerbRule{"formula", Verb::Formula, 2, 2, true, "formula PATH \"TEXT\"|none"},
+    VerbRule{"recompute", Verb::Recompute, 0, 0, true, "recompute"},
 };
 
 constexpr std::array kReorderRules{
@@ -115,10 +117,10 @@ std::string CheckArguments(Verb verb, const std::vector<std::string>& words) {
 constexpr std::array<std::string_view, 6> kControlStates{"enabled", "disabled", "visible",
                                                          "hidden",  "checked",  "unchecked"};
 
-constexpr std::array<std::string_view, 19> kParamFields{
-    "value",   "valueMode", "hasValue",    "title",      "role",    "description", "displayUnit",
-    "min",     "minMode",   "max",         "maxMode",    "tolMin",  "tolMax",      "tolPercent",
-    "precMin", "precMax",   "precPercent", "authorized", "multiple"};
+constexpr std::array<std::string_view, 21> kParamFields{
+    "value",   "valueMode", "hasValue",    "title",      "role",     "description", "displayUnit",
+    "min",     "minMode",   "max",         "maxMode",    "tolMin",   "tolMax",      "tolPercent",
+    "precMin", "precMax",   "precPercent", "authorized", "multiple", "formula",     "formulaState"};
 
 /// Reads the words after `expect`; "" when they make an expectation.
 std::string ParseExpectation(const std::vector<std::string>& words, Expectation& out) {

@@ -2,6 +2,7 @@
 #include "Journal/ParameterFields.h"
 
 #include "CommandFramework.h"
+#include "Platform/Formulas.h"
 
 #include <functional>
 
@@ -137,6 +138,16 @@ FoundValue ReadParameterField(QORIPLMParameter& parameter, std::string_view fiel
   if (field == "authorized") return ListField(parameter, &QORIPLMParameter::GetAuthorizedValues);
   if (field == "multiple") return ListField(parameter, &QORIPLMParameter::GetMultipleValues);
   return FoundValue::None();
+}
+
+bool IsFormulaField(std::string_view field) {
+  return field == "formula" || field == "formulaState";
+}
+
+FoundValue ReadFormulaField(const qor::Product& product, const std::string& path, std::string_view field) {
+  const qor::FormulaReport report = qor::ReportFormula(product, path);
+  if (field == "formulaState") return FoundValue::Text(report.state);
+  return report.formula.empty() ? FoundValue::None() : FoundValue::Text(report.formula);
 }
 
 } // namespace zundrel

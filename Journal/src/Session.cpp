@@ -68,6 +68,17 @@ qor::CommitOutcome Session::Commit(const qor::ProductChange& change, const std::
   return outcome;
 }
 
+qor::CommitOutcome Session::CommitCommand(qor::ProductChange& change, const std::string& command,
+                                          const std::vector<qor::Fact>& facts, const std::string& action) {
+  if (!_hold || change.IsEmpty()) return qor::CommitOutcome{qor::CommitOutcome::Result::Committed, 0, {}};
+  qor::CommitInfo info{_author, command, {}, action};
+  for (const qor::Fact& fact : facts)
+    if (fact.kind == qor::FactKind::Write) info.writes.push_back(fact);
+  qor::CommitOutcome outcome = _hold->CommitRecomputing(*_product, change, info);
+  if (!outcome.Committed()) change.Undo();
+  return outcome;
+}
+
 qor::ProductChange Session::Reload(std::string& error) {
   if (!_hold) return {};
   return _hold->Refresh(*_product, error);

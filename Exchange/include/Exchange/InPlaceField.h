@@ -3,6 +3,8 @@
 
 namespace zundrel {
 
-enum class InPlaceField { Value, Title, Description };
+/// Value, Title and Description go through the module's panel; Formula is the product's own, set
+/// through its formulas (Platform/Formulas.h).
+enum class InPlaceField { Value, Title, Description, Formula };
 
 } // namespace zundrel

@@ -35,6 +35,10 @@ public:
   virtual void EndCommands() = 0;
   /// Whether the command that ended last changed the product (and the change was kept).
   virtual bool LastCommandChangedProduct() = 0;
+  /// Gives the parameter at `path` the formula `text` ("" takes it away), as the front end's own
+  /// command (a formula is the product's, no field of the module's panel); empty when it was set,
+  /// else why not.
+  virtual ExchangeText SetFormula(const std::string& path, const std::string& text) = 0;
 };
 
 /// What to do when the panel's editor for the field is off or hidden (a list of several values,
@@ -69,8 +73,8 @@ const char* PanelControlOf(InPlaceField field);
 PanelOutcome EditThroughPanel(PanelHost& host, const std::string& path, InPlaceField field, const std::string& text,
                               WhenNotInPlace policy);
 
-/// Tries each edit of `edits` that is not refused yet through the panel, and refuses with the
-/// module's reason those that it would not make. The caller takes back what the tries changed.
+/// Tries each edit of `edits` that is not refused yet through the panel (a formula through the
+/// host), and refuses with the module's reason those that it would not make. The caller takes back what the tries changed.
 void TryEdits(PanelHost& host, std::vector<PlannedEdit>& edits);
 
 /// What ApplyEdits made.
@@ -80,7 +84,8 @@ struct AppliedEdits {
   /// refused now).
   std::vector<PlannedEdit> refused;
 };
-/// Makes every edit of `edits` that is not refused through the panel, in order.
+/// Makes every edit of `edits` that is not refused through the panel (a formula through the host),
+/// in order.
 AppliedEdits ApplyEdits(PanelHost& host, const std::vector<PlannedEdit>& edits);
 
 } // namespace zundrel

@@ -27,7 +27,7 @@ struct ExportColumn {
   std::optional<InPlaceField> readBack;
 };
 /// Every column of an exported file, in the order of the file: path, id, title, value (exact,
-/// with unit), unit, role, description, type, limits, tolerances, precisions. The one list the
+/// with unit), unit, role, description, type, limits, tolerances, precisions, formula. The one list the
 /// export writes and the import reads.
 const std::vector<ExportColumn>& ExportColumns();
 /// The name of the column an import reads `field` from.
@@ -88,6 +88,8 @@ struct FieldTexts {
   std::optional<std::string> value;
   std::optional<std::string> title;
   std::optional<std::string> description;
+  /// The formula as set, "" for none (an import's `formula` column).
+  std::optional<std::string> formula;
   std::optional<std::string>& Of(InPlaceField field);
   bool operator==(const FieldTexts&) const = default;
 };

@@ -51,6 +51,15 @@ struct ParameterSummary {
   std::string className;
   /// False when the path names no parameter (nor a navigation instance of one).
   bool isParameter = false;
+  /// The formula as set ("" without one), and how it stands: "none", "ok", "stale", or the key of
+  /// its mark ("Formula/Cycle"), with the mark's message and column, and for a stale value the
+  /// value stored and the one the formula gives (texts in MKS units).
+  std::string formula;
+  std::string formulaState = "none";
+  std::string formulaMessage;
+  int formulaColumn = 0;
+  std::string formulaStored;
+  std::string formulaComputed;
 };
 
 /// The summary of a node of the product (as Product::Find gives it), without its publication: a
@@ -62,7 +71,7 @@ ParameterSummary SummarizeNode(const qor::Product& product, QORBaseUnknown* node
 std::vector<double> AuthorizedNumbers(QORBaseUnknown* node);
 
 /// The texts a search looks in, read with less work than a summary (a filter reads every row):
-/// id, title, role, description and the value as the table shows it.
+/// id, title, role, description, the value as the table shows it and the formula.
 std::vector<std::string> SearchFieldsOf(const qor::Product& product, QORBaseUnknown* node);
 
 struct PublicationSummary {

@@ -24,6 +24,7 @@ public:
   void EventMade(const JournalCommand&) override {}
   void EndCommands() override;
   bool LastCommandChangedProduct() override;
+  ExchangeText SetFormula(const std::string& path, const std::string& text) override;
 
 private:
   Session& _session;

@@ -153,6 +153,8 @@ private:
   std::string Reload(StepReport& report);
   std::string Show(const std::string& path, StepReport& report);
   std::string Edit(StepReport& report);
+  std::string Formula(const std::string& path, const std::string& text);
+  std::string Recompute(StepReport& report);
   std::string CreateAndStart(const std::string& className);
   void ReorderValidate();
   void ReorderApply(const JournalCommand& command);

@@ -31,6 +31,8 @@ enum class Verb {
   ReorderValidate,
   ReorderAuto,
   ReorderOrder,
+  Formula,
+  Recompute,
   Expect,
 };
 

@@ -4,6 +4,9 @@
 #include "Journal/Comparison.h"
 
 #include "ParameterModel.h"
+#include "Platform/ProductModel.h"
+
+#include <string>
 
 #include <string_view>
 
@@ -18,5 +21,11 @@ QORIPLMParameter_var ParameterOf(QORBaseUnknown* object);
 /// none for what the parameter lacks (no value, no tolerances...). A limit whose mode is 0 also
 /// matches none.
 FoundValue ReadParameterField(QORIPLMParameter& parameter, std::string_view field);
+
+/// True for the fields that the product's formulas answer rather than the parameter.
+bool IsFormulaField(std::string_view field);
+/// `formula` (the text exactly as set, none without one) or `formulaState` (none, ok, stale, or
+/// the key of its mark) of the parameter at `path`.
+FoundValue ReadFormulaField(const qor::Product& product, const std::string& path, std::string_view field);
 
 } // namespace zundrel

@@ -86,6 +86,11 @@ public:
   qor::CommitOutcome Commit(const qor::ProductChange& change, const std::string& command,
                             const std::vector<qor::Fact>& facts, PutBack putBack = PutBack::Before,
                             const std::string& action = {});
+  /// The same for a command just made (what it changed, put back Before on refusal): values its
+  /// formulas recomputed that another session changed since are recomputed again on what that
+  /// session committed (RepositoryProduct::CommitRecomputing), and `change` takes that in.
+  qor::CommitOutcome CommitCommand(qor::ProductChange& change, const std::string& command,
+                                   const std::vector<qor::Fact>& facts, const std::string& action = {});
   /// Brings in what other sessions committed since this one read the product; gives what changed
   /// (empty without a repository). A failure changes nothing and sets `error`.
   qor::ProductChange Reload(std::string& error);

@@ -31,8 +31,9 @@ public:
   /// `command`, no expectation, has run and caused `facts`. Call Unnamed first: what the command
   /// before it left is forgotten here.
   void Caused(const JournalCommand& command, const std::vector<qor::Fact>& facts);
-  /// An expectation after the command: `expect checks` names every check failure it caused
-  /// (whether they are the ones it lists is the expectation's own verdict).
+  /// An expectation after the command: `expect checks` names every check failure it caused, and
+  /// `expect errors` the refusal of a `formula` line (whether they are the ones it lists is the
+  /// expectation's own verdict).
   void Named(const Expectation& expectation);
   /// What the last command caused and no expectation named, and then nothing.
   std::vector<StrictProblem> Unnamed();
@@ -43,6 +44,7 @@ public:
 
 private:
   std::vector<StrictProblem> _checks;
+  std::vector<StrictProblem> _refusals;
 };
 
 } // namespace zundrel

@@ -56,6 +56,10 @@ public:
   };
   Drift DriftFrom(Side side) const;
 
+  /// Takes in what `later` changed after this work: a part both changed keeps how this work found
+  /// it and how `later` left it; a part left as this work found it is dropped.
+  void Absorb(ProductChange&& later);
+
   /// True when publications of the root were created or removed.
   bool PublicationsChanged() const;
   /// The parameters that gained or lost a publication.

@@ -119,6 +119,9 @@ struct FieldChange {
 struct ParameterRevision {
   RevisionInfo revision;
   std::vector<FieldChange> fields;
+  /// "recomputed (from Length)" when a formula's recompute wrote the parameter in that revision
+  /// (naming what the recompute came from); "" otherwise.
+  std::string cause;
   /// For a merge: the revision of the source that made the change it brought in.
   std::optional<RevisionInfo> from;
 };
@@ -201,6 +204,12 @@ public:
   /// publications that the change would overwrite; the repository is then untouched and the
   /// caller puts its session back (ProductChange::Undo).
   CommitOutcome Commit(const Product& product, const ProductChange& change, const CommitInfo& info);
+  /// Commits as Commit does; when the only parts another session changed since are values that
+  /// formulas recomputed in this change (two sessions changing two inputs of one formula), brings
+  /// in what was committed since (Refresh), recomputes those formulas on it and commits the whole
+  /// as one revision, so that a stored result always follows from the stored inputs. `change`
+  /// then holds all the commit made of the session, the second recompute included.
+  CommitOutcome CommitRecomputing(Product& product, ProductChange& change, CommitInfo info);
 
   /// Why `action` ("undo Edit Length") may not put back the parts of a change that another session
   /// changed since (`drift`, see ProductChange::DriftFrom), in the words of a revert's refusal:
@@ -215,6 +224,10 @@ public:
 
 private:
   friend class Repository;
+  /// Commit; with `recomputedSince`, values only recomputed that another session changed since
+  /// are no conflict but listed there, and the commit is refused with nothing written.
+  CommitOutcome Commit(const Product& product, const ProductChange& change, const CommitInfo& info,
+                       std::vector<std::string>* recomputedSince);
   RepositoryProduct(std::shared_ptr<Repository> repository, ProductAddress address);
 
   std::shared_ptr<Repository> _repository;

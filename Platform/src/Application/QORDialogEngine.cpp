@@ -9,6 +9,7 @@
 #include "Framework/QORDiagnostics.h"
 #include "ObjectModel/QORClassDefinition.h"
 #include "Platform/ClassDictionary.h"
+#include "Product/FormulaCommands.h"
 
 #include <cxxabi.h>
 
@@ -95,7 +96,8 @@ void QORSessionCommand::ReceiveNotification(QORCommand* sender, QORNotification*
 void QORDialogEngine::Start(QORCommand* command, QORCommand* father) {
   if (!command) return;
   QORStateCommand* stateCommand = dynamic_cast<QORStateCommand*>(command);
-  RunningCommands().push_back({QORHandle<QORCommand>::Adopt(command), stateCommand});
+  RunningCommands().push_back(
+      {QORHandle<QORCommand>::Adopt(command), stateCommand, qor::ModuleCommandFormulas::Open()});
   command->SetFather(father);
   RecordCommandFact(qor::FactKind::CommandStarted, *command);
   const std::string operation = "start of " + CommandClassName(*command);
@@ -154,7 +156,10 @@ void QORDialogEngine::End(QORCommand* command) {
                                [command](const RunningCommand& entry) { return entry.command.get() == command; });
   if (it == running.end()) return;
   QORHandle<QORCommand> ended = std::move(it->command);
+  const std::shared_ptr<qor::ModuleCommandFormulas> formulas = std::move(it->formulas);
   running.erase(it);
+  // Before the command ends: what depends on its writes is recomputed within it.
+  if (formulas) formulas->Close();
   RecordCommandFact(qor::FactKind::CommandEnded, *ended);
   ended.reset();
 }

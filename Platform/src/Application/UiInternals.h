@@ -51,6 +51,10 @@ public:
   }
 };
 
+namespace qor {
+class ModuleCommandFormulas;
+}
+
 namespace qor::framework {
 
 inline bool IsFrameKind(WidgetKind kind) {
@@ -61,6 +65,8 @@ inline bool IsFrameKind(WidgetKind kind) {
 struct RunningCommand {
   QORHandle<QORCommand> command; // the host's reference
   QORStateCommand* stateCommand; // the same object as a state command, or null
+  /// The formulas' part in the command (shared by the copies the engine's runs take), or null.
+  std::shared_ptr<qor::ModuleCommandFormulas> formulas;
 };
 
 /// Every live frame, and the frames the current desk shows now (front-most last).

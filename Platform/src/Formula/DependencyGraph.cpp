@@ -10,14 +10,22 @@ namespace {
 
 /// The keys once each, in the order of their first appearance.
 std::vector<ParameterKey> Distinct(std::span<const ParameterKey> keys) {
+  // Most formulas read a few parameters: compared pairwise, without sorting.
+  if (keys.size() <= 16) {
+    std::vector<ParameterKey> distinct;
+    distinct.reserve(keys.size());
+    for (ParameterKey key : keys)
+      if (std::find(distinct.begin(), distinct.end(), key) == distinct.end()) distinct.push_back(key);
+    return distinct;
+  }
   std::vector<std::pair<ParameterKey, std::size_t>> sorted;
   sorted.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i)
     sorted.emplace_back(keys[i], i);
   std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end(),
-                           [](const auto& a, const auto& b) { return a.first == b.first; }),
-               sorted.end());
+  sorted.erase(
+      std::unique(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      sorted.end());
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   std::vector<ParameterKey> distinct;
   distinct.reserve(sorted.size());
@@ -29,32 +37,27 @@ std::vector<ParameterKey> Distinct(std::span<const ParameterKey> keys) {
 } // namespace
 
 std::uint32_t DependencyGraph::Find(ParameterKey key) const {
-  auto found = _index.find(key);
-  return found == _index.end() ? kNone : found->second;
+  return _index.Find(key);
 }
 
 std::uint32_t DependencyGraph::FindOrAdd(ParameterKey key) {
-  auto [found, added] = _index.try_emplace(key, kNone);
-  if (!added) return found->second;
-  std::uint32_t node = 0;
-  if (!_free.empty()) {
-    node = _free.back();
-    _free.pop_back();
-  } else {
-    node = static_cast<std::uint32_t>(_nodes.size());
+  const std::uint32_t next = _free.empty() ? static_cast<std::uint32_t>(_nodes.size()) : _free.back();
+  const std::uint32_t node = _index.Insert(key, next);
+  if (node != next) return node;
+  if (_free.empty())
     _nodes.emplace_back();
-  }
+  else
+    _free.pop_back();
   Node& fresh = _nodes[node];
   fresh.key = key;
   fresh.inUse = true;
-  found->second = node;
   return node;
 }
 
 void DependencyGraph::ReleaseIfUnused(std::uint32_t node) {
   Node& n = _nodes[node];
   if (!n.inUse || n.hasFormula || !n.readers.empty() || !n.inputs.empty() || n.cycleGroup != kNone) return;
-  _index.erase(n.key);
+  _index.Erase(n.key);
   n.inUse = false;
   _free.push_back(node);
 }
@@ -163,6 +166,11 @@ void DependencyGraph::LoadFormula(ParameterKey key, std::span<const ParameterKey
   Replace(node, inputNodes);
 }
 
+void DependencyGraph::Reserve(std::size_t nodes) {
+  _index.Reserve(nodes);
+  _nodes.reserve(nodes);
+}
+
 void DependencyGraph::RemoveFormula(ParameterKey key) {
   const std::uint32_t node = Find(key);
   if (node == kNone || !_nodes[node].hasFormula) return;
@@ -247,11 +255,19 @@ void DependencyGraph::MarkCyclesAmong(const std::vector<std::uint32_t>& scope, s
         caller.low = std::min(caller.low, n.low);
       }
       if (n.low != n.order) continue;
+      if (components.back() == at &&
+          std::none_of(n.inputs.begin(), n.inputs.end(), [&](const Edge& input) { return input.node == at; })) {
+        // A parameter on no cycle, as nearly all are: nothing to keep.
+        components.pop_back();
+        n.onStack = false;
+        _nodes[at].cycleGroup = kNone;
+        continue;
+      }
       auto first = std::find(components.rbegin(), components.rend(), at).base() - 1;
       std::vector<std::uint32_t> component(first, components.end());
       components.erase(first, components.end());
-      const bool readsItself = std::any_of(n.inputs.begin(), n.inputs.end(),
-                                           [&](const Edge& input) { return input.node == at; });
+      const bool readsItself =
+          std::any_of(n.inputs.begin(), n.inputs.end(), [&](const Edge& input) { return input.node == at; });
       const bool cycle = component.size() > 1 || readsItself;
       const std::uint32_t group = cycle ? static_cast<std::uint32_t>(_cycleGroups.size()) : kNone;
       for (std::uint32_t member : component) {
@@ -262,8 +278,9 @@ void DependencyGraph::MarkCyclesAmong(const std::vector<std::uint32_t>& scope, s
     }
   };
   if (whole) {
+    // A parameter that reads nothing starts no cycle: most of a product's are such inputs.
     for (std::uint32_t node = 0; node < _nodes.size(); ++node)
-      startAt(node);
+      if (!_nodes[node].inputs.empty()) startAt(node);
   } else {
     for (std::uint32_t node : scope)
       startAt(node);
@@ -273,6 +290,11 @@ void DependencyGraph::MarkCyclesAmong(const std::vector<std::uint32_t>& scope, s
 bool DependencyGraph::HasFormula(ParameterKey key) const {
   const std::uint32_t node = Find(key);
   return node != kNone && _nodes[node].hasFormula;
+}
+
+bool DependencyGraph::HasCycles() const {
+  return std::any_of(_cycleGroups.begin(), _cycleGroups.end(),
+                     [](const std::vector<std::uint32_t>& group) { return !group.empty(); });
 }
 
 bool DependencyGraph::IsOnCycle(ParameterKey key) const {

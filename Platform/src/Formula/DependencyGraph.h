@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Formula/FormulaTypes.h"
+#include "Formula/KeyIndex.h"
 
 #include <cstdint>
 #include <span>
@@ -26,6 +27,10 @@ public:
   /// FindCycles then marks the parameters on cycles.
   void LoadFormula(ParameterKey key, std::span<const ParameterKey> inputs);
 
+  /// Makes room for `nodes` parameters (those with formulas and those they read): a product's
+  /// formulas load without the index growing step by step.
+  void Reserve(std::size_t nodes);
+
   /// `key` no longer has a formula; what reads it still does.
   void RemoveFormula(ParameterKey key);
 
@@ -35,7 +40,12 @@ public:
   std::vector<ParameterKey> FindCycles();
 
   bool HasFormula(ParameterKey key) const;
+  /// True when `key` has a formula or a formula reads it.
+  bool Holds(ParameterKey key) const { return Find(key) != kNone; }
   bool IsOnCycle(ParameterKey key) const;
+  /// True when a parameter lies on a cycle (without a search: as FindCycles and the changes since
+  /// left the marks).
+  bool HasCycles() const;
   /// The shortest cycle through `key` in order, as SetFormula names one; empty when it is on none.
   std::vector<ParameterKey> CycleThrough(ParameterKey key) const;
 
@@ -97,7 +107,7 @@ private:
 
   std::vector<Node> _nodes;
   std::vector<std::uint32_t> _free;
-  std::unordered_map<ParameterKey, std::uint32_t> _index;
+  KeyIndex _index;
   std::vector<std::vector<std::uint32_t>> _cycleGroups;
   std::size_t _formulas = 0;
   mutable std::uint32_t _generation = 0;

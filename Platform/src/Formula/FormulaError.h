@@ -17,6 +17,8 @@ inline constexpr std::string_view kKind = "Formula/Kind";
 inline constexpr std::string_view kCycle = "Formula/Cycle";
 inline constexpr std::string_view kDomain = "Formula/Domain";
 inline constexpr std::string_view kLimits = "Formula/Limits";
+/// A value written over the one a formula gives (raised by the product, never by a formula).
+inline constexpr std::string_view kDriven = "Formula/Driven";
 
 struct QOR_PLATFORM_API FormulaError {
   /// One of the keys above.

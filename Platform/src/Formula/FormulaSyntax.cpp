@@ -58,6 +58,17 @@ const FunctionName& DefinitionOf(Function function) {
   return kFunctions[static_cast<std::size_t>(function)];
 }
 
+} // namespace
+
+std::vector<std::string_view> Words() {
+  std::vector<std::string_view> words{"true", "false", "pi", "and", "or", "not"};
+  for (const FunctionName& function : kFunctions)
+    words.push_back(function.name);
+  return words;
+}
+
+namespace {
+
 std::string FunctionList() {
   std::string list;
   for (const FunctionName& function : kFunctions) {

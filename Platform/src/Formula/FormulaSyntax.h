@@ -55,6 +55,10 @@ enum class Function : std::uint8_t {
 std::string_view Spelling(BinaryOperator op);
 std::string_view Spelling(Function function);
 
+/// The words of the language, which win over ids: the function names, true, false, pi, and, or,
+/// not (what an editor offers to complete besides names and units).
+std::vector<std::string_view> Words();
+
 struct Node {
   NodeKind kind = NodeKind::Number;
   BinaryOperator op = BinaryOperator::Add;

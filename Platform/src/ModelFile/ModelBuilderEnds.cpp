@@ -141,6 +141,7 @@ void ModelBuilder::EndEntry(const Level& level) {
     FailDuplicate(depth, *duplicate, entry.parameters, {});
   }
   entry.parameters.clear();
+  if (!parameter->State().formula.empty()) _data->withFormulas.push_back(parameter.get());
   siblings.push_back(ProductNode_var(parameter.get()));
 }
 

@@ -5,6 +5,7 @@
 namespace qor {
 
 class ModelParameter;
+struct ParameterState;
 class ProductNode;
 class ProductRoot;
 
@@ -24,5 +25,8 @@ protected:
 void NoteParameterChange(ModelParameter& parameter);
 void NoteOrderChange(ProductNode& owner);
 void NotePublicationChange(ProductRoot& root);
+/// Told before a parameter's state is put back as `next` (undo, redo, reload), which no change
+/// recording hears of: the product's formulas follow it.
+void NoteRestore(ModelParameter& parameter, const ParameterState& next);
 
 } // namespace qor

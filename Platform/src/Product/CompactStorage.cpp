@@ -2,21 +2,35 @@
 #include "Product/CompactStorage.h"
 
 #include <array>
+#include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace qor {
 
-void CompactText::Assign(std::string_view text) {
-  if (text.empty()) {
-    _block.reset();
-    return;
+void CompactText::Release() noexcept {
+  if (!_block) return;
+  Header* header = HeaderOf();
+  if (header->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    header->~Header();
+    delete[] _block;
   }
-  const std::size_t size = text.size();
-  auto block = std::make_unique_for_overwrite<char[]>(sizeof size + size);
-  std::memcpy(block.get(), &size, sizeof size);
-  std::memcpy(block.get() + sizeof size, text.data(), size);
-  _block = std::move(block);
+  _block = nullptr;
+}
+
+void CompactText::Assign(std::string_view text) {
+  char* block = nullptr;
+  if (!text.empty()) {
+    // No parameter's text comes near 4 GiB; one that would is refused rather than cut short.
+    if (text.size() > UINT32_MAX) throw std::length_error("a text of more than 4 GiB");
+    // operator new[] gives memory aligned for any object, the header among them.
+    block = new char[sizeof(Header) + text.size()];
+    new (block) Header{{1}, static_cast<std::uint32_t>(text.size())};
+    std::memcpy(block + sizeof(Header), text.data(), text.size());
+  }
+  Release();
+  _block = block;
 }
 
 namespace {

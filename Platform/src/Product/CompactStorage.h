@@ -5,52 +5,79 @@
 
 #include "Knowledge/ValueText.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace qor {
 
-/// A text in one pointer: null when empty, else one block holding its size and its bytes. Most
-/// roles and descriptions are empty, and titles rarely change after a load.
+/// A text in one pointer: null when empty, else one block holding a count of its holders, its size
+/// and its bytes. Most roles and descriptions are empty, and titles rarely change after a load.
+/// A block never changes once made: a copy holds the same block (a change recording copies every
+/// state it keeps, formula texts included), and assigning makes a new one.
 class CompactText {
 public:
   CompactText() = default;
   CompactText(std::string_view text) { Assign(text); }
-  CompactText(const CompactText& other) { Assign(other.View()); }
-  CompactText(CompactText&&) noexcept = default;
-  CompactText& operator=(const CompactText& other) {
-    if (this != &other) Assign(other.View());
+  CompactText(const CompactText& other) noexcept : _block(other._block) { Hold(); }
+  CompactText(CompactText&& other) noexcept : _block(std::exchange(other._block, nullptr)) {}
+  CompactText& operator=(const CompactText& other) noexcept {
+    if (_block != other._block) {
+      Release();
+      _block = other._block;
+      Hold();
+    }
     return *this;
   }
-  CompactText& operator=(CompactText&&) noexcept = default;
+  CompactText& operator=(CompactText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      _block = std::exchange(other._block, nullptr);
+    }
+    return *this;
+  }
   CompactText& operator=(std::string_view text) {
     Assign(text);
     return *this;
   }
+  ~CompactText() { Release(); }
 
   std::string_view View() const {
     if (!_block) return {};
-    std::size_t size = 0;
-    std::memcpy(&size, _block.get(), sizeof size);
-    return {_block.get() + sizeof size, size};
+    return {_block + sizeof(Header), HeaderOf()->size};
   }
   operator std::string_view() const { return View(); }
   std::string Str() const { return std::string(View()); }
   bool empty() const { return !_block; }
   std::size_t size() const { return View().size(); }
 
-  friend bool operator==(const CompactText& a, const CompactText& b) { return a.View() == b.View(); }
+  friend bool operator==(const CompactText& a, const CompactText& b) {
+    return a._block == b._block || a.View() == b.View();
+  }
   friend bool operator==(const CompactText& a, std::string_view b) { return a.View() == b; }
 
 private:
+  /// As small as the size alone was: a product keeps a million of them.
+  struct Header {
+    std::atomic<std::uint32_t> holders;
+    std::uint32_t size;
+  };
+  Header* HeaderOf() const { return std::launder(reinterpret_cast<Header*>(_block)); }
+  void Hold() const {
+    if (_block) HeaderOf()->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  void Release() noexcept;
   void Assign(std::string_view text);
 
-  std::unique_ptr<char[]> _block;
+  char* _block = nullptr;
 };
 
 /// A name from a small set that never grows much (class names, unit symbols), held once per
@@ -97,6 +124,14 @@ public:
   explicit operator bool() const { return has_value(); }
   /// A copy of the value; the caller checks has_value() first.
   StoredValue operator*() const;
+  /// The value where it is held, without a copy: null when it is of another kind (or none).
+  const bool* IfBoolean() const { return std::get_if<bool>(&_held); }
+  const double* IfNumber() const { return std::get_if<double>(&_held); }
+  /// The text of a String value; nothing for a value of another kind.
+  std::optional<std::string_view> IfText() const {
+    const CompactText* text = std::get_if<CompactText>(&_held);
+    return text ? std::optional<std::string_view>(text->View()) : std::nullopt;
+  }
   void reset() { _held = std::monostate{}; }
 
   friend bool operator==(const OptionalValue&, const OptionalValue&) = default;

@@ -127,6 +127,26 @@ HRESULT ModelParameter::GetAuthorizedValues(QORIList_var& list) {
   return HandOutList(_state.authorized, Id(), Rule(), list);
 }
 
+void ModelParameter::RestoreState(const ParameterState& state) {
+  NoteRestore(*this, state);
+  _state = state;
+}
+
+void ModelParameter::StoreFormula(std::string_view text) {
+  NoteChange();
+  _state.formula = text;
+  if (text.empty()) {
+    Recorded("RemoveFormula", {}, S_OK);
+  } else {
+    Recorded("SetFormula", {std::string(text)}, S_OK);
+  }
+}
+
+void ModelParameter::StoreRecomputed(StoredValue value, std::vector<std::string> arguments) {
+  NoteChange();
+  Recorded("Recompute", std::move(arguments), StoreValue(std::move(value)));
+}
+
 void ModelParameter::NoteChange() {
   NoteParameterChange(*this);
 }

@@ -30,8 +30,14 @@ public:
 
   const ParameterState& State() const { return _state; }
   /// Puts back a state this parameter had (undo and redo of recorded changes): no writer runs and
-  /// nothing is recorded.
-  void RestoreState(const ParameterState& state) { _state = state; }
+  /// nothing is recorded. The product's formulas follow it.
+  void RestoreState(const ParameterState& state);
+  /// Puts `text` in place of the formula, which the product's formulas have checked ("" takes it
+  /// away, the value staying), and records the write: SetFormula, or RemoveFormula.
+  void StoreFormula(std::string_view text);
+  /// A value the parameter's formula computed, recorded as a Recompute write with `arguments` (the
+  /// value's text, and what the recompute comes from).
+  void StoreRecomputed(StoredValue value, std::vector<std::string> arguments);
   const TypeNode& TypeInfo() const { return *_typeNode; }
   QORICkeType* Type() const { return _type.get(); }
 

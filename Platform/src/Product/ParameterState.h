@@ -43,7 +43,14 @@ struct ParameterState {
   StoredList multiple;
   /// 1 single value, 2 multiple values, 0 no value.
   int valueMode = 1;
-  friend bool operator==(const ParameterState&, const ParameterState&) = default;
+  /// Every field, the value first: what a command changes most tells two states apart before
+  /// their texts are compared (a recording compares each state it kept, formulas included).
+  friend bool operator==(const ParameterState& a, const ParameterState& b) {
+    return a.value == b.value && a.valueMode == b.valueMode && a.min == b.min && a.max == b.max &&
+           a.displayUnit == b.displayUnit && a.tolerances == b.tolerances && a.precisions == b.precisions &&
+           a.formula == b.formula && a.title == b.title && a.role == b.role && a.description == b.description &&
+           a.authorized == b.authorized && a.multiple == b.multiple;
+  }
 };
 
 /// The limit mode as readers see it: a stored 3 reads as 1 (included).

@@ -6,6 +6,7 @@
 #include "Product/ChangeNotes.h"
 #include "Product/ModelParameter.h"
 #include "Product/ProductData.h"
+#include "Product/ProductFormulas.h"
 #include "Product/ProductRoot.h"
 
 #include <algorithm>
@@ -56,7 +57,21 @@ std::vector<ProductNode*> Borrowed(const std::vector<ProductNode_var>& nodes) {
 } // namespace
 
 void NoteParameterChange(ModelParameter& parameter) {
-  if (ChangeListener* listener = ListenerOf(parameter)) listener->BeforeParameterChange(parameter);
+  ProductRoot* root = RootOf(parameter);
+  if (!root) return;
+  if (ChangeListener* listener = root->GetChangeListener()) listener->BeforeParameterChange(parameter);
+  if (ProductFormulas* formulas = root->GetFormulas()) formulas->Commands().BeforeChange(parameter);
+}
+
+void NoteRestore(ModelParameter& parameter, const ParameterState& next) {
+  ProductRoot* root = RootOf(parameter);
+  ProductFormulas* formulas = root ? root->GetFormulas() : nullptr;
+  if (!formulas) return;
+  // Noted before and after the formulas follow the new text: a parameter may matter to formulas
+  // only before the change (its formula taken away) or only after it (one put back).
+  formulas->Commands().BeforeChange(parameter);
+  formulas->FollowRestore(parameter, next);
+  formulas->Commands().BeforeChange(parameter);
 }
 
 void NoteOrderChange(ProductNode& owner) {
@@ -167,6 +182,43 @@ ProductChange::Drift ProductChange::DriftFrom(Side side) const {
     drift.publications = now != _data->publications->after && now != _data->publications->before;
   }
   return drift;
+}
+
+void ProductChange::Absorb(ProductChange&& later) {
+  if (!later._data) return;
+  if (!_data) {
+    _data = std::move(later._data);
+    return;
+  }
+  Data& data = *_data;
+  for (Data::ParameterStates& states : later._data->parameters) {
+    auto same = std::find_if(data.parameters.begin(), data.parameters.end(),
+                             [&](const Data::ParameterStates& known) { return known.parameter == states.parameter; });
+    if (same == data.parameters.end())
+      data.parameters.push_back(std::move(states));
+    else
+      same->after = std::move(states.after);
+  }
+  std::erase_if(data.parameters, [](const Data::ParameterStates& states) { return states.before == states.after; });
+  for (Data::Orders& orders : later._data->orders) {
+    auto same = std::find_if(data.orders.begin(), data.orders.end(),
+                             [&](const Data::Orders& known) { return known.owner == orders.owner; });
+    if (same == data.orders.end()) {
+      data.orders.push_back(std::move(orders));
+      continue;
+    }
+    same->after = std::move(orders.after);
+    same->first = std::min(same->first, orders.first);
+    same->last = std::max(same->last, orders.last);
+  }
+  std::erase_if(data.orders, [](const Data::Orders& orders) { return orders.before == orders.after; });
+  if (later._data->publications) {
+    if (data.publications)
+      data.publications->after = std::move(later._data->publications->after);
+    else
+      data.publications = std::move(later._data->publications);
+    if (data.publications->before == data.publications->after) data.publications.reset();
+  }
 }
 
 bool ProductChange::PublicationsChanged() const {

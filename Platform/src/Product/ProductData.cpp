@@ -2,13 +2,25 @@
 #include "Product/ProductData.h"
 
 #include "Knowledge/KnowledgeTypes.h"
+#include "Product/ModelParameter.h"
+#include "Product/ProductFormulas.h"
 
 namespace qor {
 
 ProductData::ProductData() = default;
 
 ProductData::~ProductData() {
-  if (root) root->Detach();
+  if (!root) return;
+  root->SetFormulas(nullptr);
+  root->Detach();
+}
+
+void ProductData::StartFormulas() {
+  formulas = std::make_shared<ProductFormulas>(*this);
+  if (!root) return;
+  formulas->Build(withFormulas);
+  withFormulas = {};
+  root->SetFormulas(formulas.get());
 }
 
 void ProductData::AddFormattedType(const std::string& formatName, QORHandle<QORICkeType> type) {

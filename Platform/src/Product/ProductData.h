@@ -5,10 +5,15 @@
 #include "Product/ProductRoot.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
+
+class ModelParameter;
+class ProductFormulas;
 
 class ProductData {
 public:
@@ -21,6 +26,17 @@ public:
 
   ModelSettings settings;
   QORHandle<ProductRoot> root;
+  /// The formulas of the parameters, made once the tree is read (StartFormulas); shared with the
+  /// commands running on the product, which find it gone once the product ends.
+  std::shared_ptr<ProductFormulas> formulas;
+
+  /// The parameters with a formula, in the order of the file, as the reader met them (borrowed;
+  /// StartFormulas takes them).
+  std::vector<ModelParameter*> withFormulas;
+
+  /// Compiles the formulas of the parameters the reader listed and makes the root tell them of
+  /// every change.
+  void StartFormulas();
 
   /// Adds the type of a string format of the settings.
   void AddFormattedType(const std::string& formatName, QORHandle<QORICkeType> type);

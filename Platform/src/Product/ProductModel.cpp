@@ -20,7 +20,9 @@ std::string Cancelled(const std::string& origin, const char* work) {
 }
 } // namespace
 
-Product::Product(std::unique_ptr<ProductData> data) : _data(std::move(data)) {}
+Product::Product(std::unique_ptr<ProductData> data) : _data(std::move(data)) {
+  _data->StartFormulas();
+}
 
 Product::~Product() {
   if (currentProduct == this) currentProduct = nullptr;

@@ -39,6 +39,10 @@ struct ProductNode::Children {
   /// Parameters and objects together, sorted by id (unique among both): a lookup among a million
   /// children takes some twenty comparisons and the index one pointer a child.
   std::vector<const ProductNode*> byId;
+  /// The IdPrefix of each of byId, in the same order: a lookup compares these, which lie side by
+  /// side, and reaches into the nodes only among ids that begin alike (formulas look up hundreds
+  /// of thousands of names as a product loads).
+  std::vector<std::uint64_t> prefixes;
   /// The child parameters that hold child parameters (children usually adopt theirs first, as a
   /// file is read from the leaves up; one adopting later tells its owner).
   std::size_t nestedParameters = 0;
@@ -126,8 +130,11 @@ ProductNode* ProductNode::AdoptChildren(std::vector<ProductNode_var>&& parameter
 
   auto children = std::make_unique<Children>();
   children->byId.reserve(keyed.size());
-  for (const Keyed& child : keyed)
+  children->prefixes.reserve(keyed.size());
+  for (const Keyed& child : keyed) {
     children->byId.push_back(child.node);
+    children->prefixes.push_back(child.prefix);
+  }
   // Nothing below can fail: the children are taken whole or not at all.
   for (const std::vector<ProductNode_var>* list : {&parameters, &objects}) {
     for (const ProductNode_var& child : *list)
@@ -171,9 +178,12 @@ bool ProductNode::ReorderChildParameters(const std::vector<ProductNode*>& order)
 
 ProductNode* ProductNode::FindChild(std::string_view id) const {
   if (!_children) return nullptr;
-  const std::vector<const ProductNode*>& byId = _children->byId;
-  auto found = std::lower_bound(byId.begin(), byId.end(), id, IdBefore);
-  return found != byId.end() && (*found)->Id() == id ? const_cast<ProductNode*>(*found) : nullptr;
+  const std::vector<std::uint64_t>& prefixes = _children->prefixes;
+  const auto [first, last] = std::equal_range(prefixes.begin(), prefixes.end(), IdPrefix(id));
+  const auto begin = _children->byId.begin() + (first - prefixes.begin());
+  const auto end = _children->byId.begin() + (last - prefixes.begin());
+  auto found = std::lower_bound(begin, end, id, IdBefore);
+  return found != end && (*found)->Id() == id ? const_cast<ProductNode*>(*found) : nullptr;
 }
 
 void ProductNode::Detach() {

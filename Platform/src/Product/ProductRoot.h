@@ -13,6 +13,7 @@
 namespace qor {
 
 class NavigationInstance;
+class ProductFormulas;
 
 class ProductRoot final : public ModelObject, public PLMIPublications {
 public:
@@ -57,6 +58,10 @@ public:
   /// The change recording that runs on this product (borrowed), or null.
   ChangeListener* GetChangeListener() const { return _changeListener; }
   void SetChangeListener(ChangeListener* listener) { _changeListener = listener; }
+  /// The product's formulas (borrowed from the product), told of every change; null while the
+  /// product is being read.
+  ProductFormulas* GetFormulas() const { return _formulas; }
+  void SetFormulas(ProductFormulas* formulas) { _formulas = formulas; }
 
   void Detach() override;
 
@@ -74,6 +79,7 @@ private:
   std::unique_ptr<Indexes> _indexes;
 
   ChangeListener* _changeListener = nullptr;
+  ProductFormulas* _formulas = nullptr;
 };
 
 } // namespace qor

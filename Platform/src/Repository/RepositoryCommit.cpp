@@ -3,12 +3,15 @@
 #include "Platform/Repository.h"
 
 #include "Platform/Facts.h"
+#include "Platform/Formulas.h"
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Product/ProductData.h"
 #include "Repository/PointAddress.h"
 #include "Repository/Rows.h"
 #include "Repository/Signatures.h"
+
+#include <unordered_set>
 
 namespace qor {
 
@@ -38,6 +41,9 @@ struct ParameterWrite {
   std::string entry;
   /// The entry the store held, read under the conflict rule.
   std::string old;
+  /// Only a formula's recompute wrote it: another session's later value is no conflict, for the
+  /// value is recomputed on what the commit lands on (CommitRecomputing).
+  bool recomputed = false;
 };
 
 struct OrderWrite {
@@ -55,12 +61,25 @@ struct CommitWrites {
   bool publications = false;
 };
 
-CommitWrites WritesOf(const Product& product, const ProductChange& change) {
+/// The paths that a formula's recompute wrote and nothing else did.
+std::unordered_set<std::string> RecomputedOnly(const std::vector<Fact>& writes) {
+  std::unordered_set<std::string> recomputed;
+  std::unordered_set<std::string> written;
+  for (const Fact& fact : writes) {
+    if (fact.kind != FactKind::Write) continue;
+    (fact.operation == "Recompute" ? recomputed : written).insert(fact.path);
+  }
+  std::erase_if(recomputed, [&written](const std::string& path) { return written.contains(path); });
+  return recomputed;
+}
+
+CommitWrites WritesOf(const Product& product, const ProductChange& change, const std::vector<Fact>& facts) {
   CommitWrites writes;
+  const std::unordered_set<std::string> recomputed = RecomputedOnly(facts);
   for (QORBaseUnknown* changed : change.ChangedParameters()) {
     const std::string path = product.PathOf(changed);
     if (path.empty()) continue;
-    writes.parameters.push_back({path, StoredEntry(*NodeOf(changed)), {}});
+    writes.parameters.push_back({path, StoredEntry(*NodeOf(changed)), {}, recomputed.contains(path)});
   }
   for (const ProductChange::Reorder& reorder : change.Reorders()) {
     const std::string owner = product.PathOf(reorder.owner);
@@ -78,9 +97,10 @@ struct ReadVersions {
 };
 
 /// The conflict rule: what the commit writes must be as the session read it. Empty when it is;
-/// reads the stored states that the writes replace on the way.
+/// reads the stored states that the writes replace on the way. A value only recomputed that another
+/// session changed since is no conflict: it is added to `recomputedSince`.
 std::string FindConflict(Transaction& transaction, const LineKey& key, CommitWrites& writes, const ReadVersions& read,
-                         std::int64_t storedPublications) {
+                         std::int64_t storedPublications, std::vector<std::string>& recomputedSince) {
   const std::string& root = key.root;
   for (ParameterWrite& write : writes.parameters) {
     std::int64_t version = -1;
@@ -97,6 +117,10 @@ std::string FindConflict(Transaction& transaction, const LineKey& key, CommitWri
     }
     auto known = read.parameters.find(write.path);
     if (known != read.parameters.end() && known->second == version) continue;
+    if (write.recomputed) {
+      recomputedSince.push_back(write.path);
+      continue;
+    }
     return write.path + " was changed by " + WhoAndWhen(transaction, root, version);
   }
   for (OrderWrite& write : writes.orders) {
@@ -193,6 +217,11 @@ std::string RepositoryProduct::DescribeDrift(const Product& product, const Produ
 }
 
 CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductChange& change, const CommitInfo& info) {
+  return Commit(product, change, info, nullptr);
+}
+
+CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductChange& change, const CommitInfo& info,
+                                        std::vector<std::string>* recomputedSince) {
   if (change.IsEmpty()) return Outcome(CommitOutcome::Result::Committed, {});
   const LineKey key{_address.root, _point.line};
   const std::string prefix =
@@ -200,7 +229,7 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
   if (_point.ReadOnly())
     return Outcome(CommitOutcome::Result::ReadOnly,
                    "cannot commit " + (info.action.empty() ? info.command : info.action) + ": " + ReadOnlyReason());
-  CommitWrites writes = WritesOf(product, change);
+  CommitWrites writes = WritesOf(product, change, info.writes);
 
   Repository::Store& store = *_repository->_store;
   std::string why;
@@ -211,12 +240,23 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
   transaction.BeginWrite();
   LineHead head;
   const std::int64_t revision = NextRevision(transaction, key, &head);
+  if (!recomputedSince) {
+    for (ParameterWrite& write : writes.parameters)
+      write.recomputed = false;
+  }
+  std::vector<std::string> recomputed;
   const std::string conflict = FindConflict(transaction, key, writes,
                                             {_parameterVersions, _orderVersions, _publicationsVersion},
-                                            head.publicationsVersion);
+                                            head.publicationsVersion, recomputed);
   if (!conflict.empty() && transaction.Ok()) {
     return Outcome(CommitOutcome::Result::Refused,
                    prefix + conflict + " since this session read it; reload the product and try again");
+  }
+  if (!recomputed.empty() && transaction.Ok()) {
+    *recomputedSince = std::move(recomputed);
+    return Outcome(CommitOutcome::Result::Refused, prefix + recomputedSince->front() +
+                                                       " was recomputed by another session since this session "
+                                                       "read it; reload the product and try again");
   }
   if (transaction.Ok() && LeavesAsStored(transaction, product, key, writes)) {
     // Nothing differs from what the repository holds (an undo of what another session had made
@@ -236,6 +276,30 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
   // Revisions that others committed to the line in between are still to be read (Refresh).
   if (head.head == _revision) _revision = revision;
   return Outcome(CommitOutcome::Result::Committed, {}, revision);
+}
+
+CommitOutcome RepositoryProduct::CommitRecomputing(Product& product, ProductChange& change, CommitInfo info) {
+  std::vector<std::string> recomputedSince;
+  CommitOutcome outcome = Commit(product, change, info, &recomputedSince);
+  if (recomputedSince.empty()) return outcome;
+  // What the other sessions committed comes in; the formulas that this change recomputed are
+  // computed again on it, and the whole commits as one revision.
+  std::string error;
+  Refresh(product, error);
+  if (!error.empty()) return Outcome(CommitOutcome::Result::Failed, error);
+  const std::unordered_set<std::string> recomputed = RecomputedOnly(info.writes);
+  std::vector<std::string> changed;
+  for (QORBaseUnknown* parameter : change.ChangedParameters()) {
+    std::string path = product.PathOf(parameter);
+    if (!recomputed.contains(path)) changed.push_back(std::move(path));
+  }
+  const std::size_t firstFact = FactCount();
+  ChangeRecording recording(product);
+  RecomputeDependents(product, changed);
+  change.Absorb(recording.Finish());
+  for (Fact& fact : FactsSince(firstFact))
+    if (fact.kind == FactKind::Write) info.writes.push_back(std::move(fact));
+  return Commit(product, change, info);
 }
 
 } // namespace qor

@@ -7,6 +7,7 @@
 #include "Repository/Rows.h"
 
 #include <algorithm>
+#include <map>
 
 namespace qor {
 
@@ -32,6 +33,15 @@ std::vector<FieldChange> FieldChanges(const std::string& before, const std::stri
     changes.push_back({key, had ? Dump(old[key]) : "none", has ? Dump(now[key]) : "none"});
   }
   return changes;
+}
+
+/// "recomputed (from Length)": how a recompute's write names what it comes from (its second
+/// argument, when it has one).
+std::string RecomputeCause(std::string_view arguments) {
+  const json parsed = json::parse(arguments, nullptr, false);
+  if (parsed.is_array() && parsed.size() > 1 && parsed[1].is_string())
+    return "recomputed (" + parsed[1].get<std::string>() + ")";
+  return "recomputed";
 }
 
 } // namespace
@@ -90,6 +100,12 @@ std::vector<ParameterRevision> Repository::History(const ProductAddress& address
                                                     row.IsNull(6) ? 0 : row.Integer(6), std::string(row.Text(7))},
                                        std::string(row.Text(8)), std::string(row.Text(9))});
                   });
+  // A value that a formula's recompute wrote says so, and what the recompute came from.
+  std::map<std::int64_t, std::string> causes;
+  transaction.Run("SELECT revision, arguments FROM writes WHERE root = $1 AND path = $2 AND operation = $3 "
+                  "ORDER BY revision, seq",
+                  {root, path, std::string("Recompute")},
+                  [&](const SqlRow& row) { causes[row.Integer(0)] = RecomputeCause(row.Text(1)); });
   const RevisionGraph graph = RevisionGraph::Read(transaction, root);
   if (!transaction.Commit()) {
     error = transaction.Error().starts_with("no parameter")
@@ -112,6 +128,7 @@ std::vector<ParameterRevision> Repository::History(const ProductAddress& address
       if (const ChangeOfPath* source = SourceOf(changes, graph, change.revision.merged, change.revision.parent))
         entry.from = source->revision;
     }
+    if (auto cause = causes.find(number); cause != causes.end()) entry.cause = cause->second;
     history.push_back(std::move(entry));
   }
   return history;

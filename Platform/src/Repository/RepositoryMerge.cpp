@@ -219,6 +219,7 @@ LineMergeOutcome Repository::Merge(const ProductAddress& source, const std::stri
   if (!unreadable.empty()) return finish(CommitOutcome::Result::Failed, unreadable);
   outcome.merge = MergeStates(ancestorState, ourState, theirState, resolutions);
   if (!outcome.merge.error.empty()) return finish(CommitOutcome::Result::Failed, outcome.merge.error);
+  DropComputedConflicts(outcome.merge, ourState, theirState);
   const Side ourSide{graph.Reach(head.head), graph.Reach(outcome.ancestor)};
   const Side theirSide{graph.Reach(outcome.source), ourSide.before};
   FindWhoChanged(transaction, root, ourSide, theirSide, outcome.merge.conflicts);

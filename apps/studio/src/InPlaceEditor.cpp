@@ -60,6 +60,11 @@ public:
     _controller.FollowCommand();
   }
   bool LastCommandChangedProduct() override { return _controller.LastCommandChangedModel(); }
+  zundrel::ExchangeText SetFormula(const std::string& path, const std::string& text) override {
+    qor::FormulaRefusal refusal;
+    if (_controller.SetFormula(path, text, refusal)) return {};
+    return {"%1", {refusal.message}};
+  }
 
 private:
   StudioController& _controller;

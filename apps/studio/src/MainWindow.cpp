@@ -349,6 +349,8 @@ void MainWindow::CreateMenus() {
   _parameterMenu->addActions({_editAction, _publishAction});
   _parameterMenu->addSeparator();
   _parameterMenu->addActions({_moveUpAction, _moveDownAction, _sortAction});
+  _parameterMenu->addSeparator();
+  _parameterMenu->addAction(_tableActions->RecomputeAction());
 
   _viewMenu = menuBar()->addMenu(QString());
   _viewMenu->addAction(_scope->ShowAllAction());

@@ -1,6 +1,8 @@
 // The table's cell editor for the value, title and description.
 #include "ParameterCellDelegate.h"
 
+#include "FormulaEditor.h"
+
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QTimer>
@@ -22,15 +24,40 @@ QWidget* ParameterCellDelegate::createEditor(QWidget* parent, const QStyleOption
     });
     return nullptr;
   }
-  auto* editor = new QLineEdit(parent);
+  QLineEdit* editor = nullptr;
+  if (index.column() == _formulaColumn) {
+    auto* formula = new FormulaEditor(parent);
+    if (_completions) formula->SetCompletions(_completions(index));
+    editor = formula;
+  } else {
+    editor = new QLineEdit(parent);
+  }
   editor->setObjectName("InPlaceEditor");
   editor->setFrame(false);
   return editor;
 }
 
+void ParameterCellDelegate::SetFormulaColumn(int column, Completions completions) {
+  _formulaColumn = column;
+  _completions = std::move(completions);
+}
+
+void ParameterCellDelegate::StartAgain(const QModelIndex& cell, const QString& text, int column) {
+  _refused = Refused{QPersistentModelIndex(cell), text, column};
+}
+
 void ParameterCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   auto* line = qobject_cast<QLineEdit*>(editor);
   if (!line) return;
+  auto* formula = qobject_cast<FormulaEditor*>(editor);
+  if (formula && _refused && _refused->cell == index) {
+    // What was refused, to be mended where it went wrong.
+    const Refused refused = *_refused;
+    _refused.reset();
+    line->setText(refused.text);
+    formula->Underline(refused.column);
+    return;
+  }
   line->setText(index.data(Qt::EditRole).toString());
   line->selectAll();
 }

@@ -1,11 +1,15 @@
-// The table's cell editor for the value, title and description: a line editor that starts from
-// the cell's text, and hands what was typed to the window (which runs it through the module)
-// instead of writing it into the model.
+// The table's cell editor for the value, formula, title and description: a line editor that starts
+// from the cell's text, and hands what was typed to the window (which runs it through the module,
+// or sets the formula) instead of writing it into the model. A formula's editor completes the
+// words it may hold and, started again after a refusal, underlines where it went wrong.
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 
 namespace studio {
 
@@ -23,12 +27,28 @@ public:
 
   ParameterCellDelegate(InPlaceTest inPlace, PanelOpener openPanel, Committer commit, QObject* parent = nullptr);
 
+  /// What the formula's editor of a cell completes.
+  using Completions = std::function<QStringList(const QModelIndex&)>;
+  /// The column of the model whose cells hold formulas, and what their editor completes.
+  void SetFormulaColumn(int column, Completions completions);
+  /// The next editor opened on `cell` starts from `text` with the refusal's `column` underlined
+  /// (see FormulaEditor::Underline) instead of the cell's own text.
+  void StartAgain(const QModelIndex& cell, const QString& text, int column);
+
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   /// Writes nothing into the model: the text goes to the committer, after the editor closed.
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 private:
+  struct Refused {
+    QPersistentModelIndex cell;
+    QString text;
+    int column = 0;
+  };
+  int _formulaColumn = -1;
+  Completions _completions;
+  mutable std::optional<Refused> _refused;
   InPlaceTest _inPlace;
   PanelOpener _openPanel;
   Committer _commit;

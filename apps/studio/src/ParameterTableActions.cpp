@@ -9,6 +9,7 @@
 #include "Exchange/ParameterGroups.h"
 
 #include "Platform/AtomicSave.h"
+#include "Platform/Formulas.h"
 #include "Platform/ProductTree.h"
 
 #include <QAction>
@@ -57,6 +58,7 @@ NumberNotation NotationOf(const StudioController& controller) {
 InPlaceField FieldOfColumn(int column) {
   if (column == ParameterTableModel::TitleColumn) return InPlaceField::Title;
   if (column == ParameterTableModel::DescriptionColumn) return InPlaceField::Description;
+  if (column == ParameterTableModel::FormulaColumn) return InPlaceField::Formula;
   return InPlaceField::Value;
 }
 
@@ -85,6 +87,8 @@ ParameterTableActions::ParameterTableActions(Parts parts, QObject* parent)
   connect(_export, &QAction::triggered, this, &ParameterTableActions::ChooseAndExport);
   _import = make("actionImportParameters");
   connect(_import, &QAction::triggered, this, &ParameterTableActions::ChooseAndImport);
+  _recompute = make("actionRecomputeAll");
+  connect(_recompute, &QAction::triggered, this, [this] { _parts.controller.RecomputeAll(); });
 
   auto* delegate = new ParameterCellDelegate(
       [this](const QModelIndex& index) {
@@ -99,6 +103,15 @@ ParameterTableActions::ParameterTableActions(Parts parts, QObject* parent)
         if (_parts.openPanel) _parts.openPanel();
       },
       [this](const QModelIndex& index, const QString& text) { CommitCell(index.row(), index.column(), text); }, this);
+  delegate->SetFormulaColumn(ParameterTableModel::FormulaColumn, [this](const QModelIndex& index) {
+    QStringList words;
+    const qor::Product* product = _parts.controller.Session().GetProduct();
+    if (!product) return words;
+    for (const std::string& word : qor::FormulaCompletions(*product, _parts.rows.PathAt(index.row())))
+      words << ToQt(word);
+    return words;
+  });
+  _delegate = delegate;
   _parts.table.setItemDelegate(delegate);
   _parts.table.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 
@@ -128,6 +141,8 @@ void ParameterTableActions::Retranslate() {
   _paste->setText(tr("&Paste into Rows"));
   _export->setText(tr("E&xport Parameters..."));
   _import->setText(tr("&Import Parameters..."));
+  _recompute->setText(tr("Re&compute All"));
+  _recompute->setToolTip(tr("Computes every formula again from the values of what it reads, as one undo step"));
   _columns->setTitle(tr("&Columns"));
   const QList<QAction*> columns = _columns->actions();
   for (int column = 0; column < columns.size(); ++column)
@@ -139,6 +154,8 @@ void ParameterTableActions::Update(bool idle) {
   _paste->setEnabled(idle);
   _export->setEnabled(idle);
   _import->setEnabled(idle);
+  const qor::Product* product = _parts.controller.Session().GetProduct();
+  _recompute->setEnabled(idle && product && qor::HasFormulas(*product));
 }
 
 QString ParameterTableActions::FieldName(InPlaceField field) {
@@ -149,6 +166,8 @@ QString ParameterTableActions::FieldName(InPlaceField field) {
     return tr("title");
   case InPlaceField::Description:
     return tr("description");
+  case InPlaceField::Formula:
+    return tr("formula");
   }
   return QString();
 }
@@ -168,6 +187,10 @@ void ParameterTableActions::CommitCell(int row, int column, const QString& text)
   const std::string path = _parts.rows.PathAt(row);
   if (path.empty()) return;
   const InPlaceField field = FieldOfColumn(column);
+  if (field == InPlaceField::Formula) {
+    CommitFormula(row, column, text);
+    return;
+  }
   QString typed = text;
   if (field == InPlaceField::Value && NotationOf(_parts.controller) == NumberNotation::DecimalComma) {
     const ParameterSummary summary = _parts.rows.Table().SummaryAt(_parts.rows.SourceRow(row));
@@ -185,6 +208,20 @@ void ParameterTableActions::CommitCell(int row, int column, const QString& text)
     _parts.controller.Report(tr("%1: %2 not changed: %3").arg(ToQt(LeafId(path)), FieldName(field), outcome.why));
     _parts.presenter.ShowWarning(_parts.window, tr("Warning"), outcome.why);
   }
+}
+
+void ParameterTableActions::CommitFormula(int row, int column, const QString& text) {
+  const std::string path = _parts.rows.PathAt(row);
+  qor::FormulaRefusal refusal;
+  if (_parts.controller.SetFormula(path, text.trimmed().toStdString(), refusal)) return;
+  // The editor opens again on what was typed, where it goes wrong underlined; the status bar and
+  // the editor's tip say why.
+  const QModelIndex cell = _parts.table.model()->index(row, column);
+  if (!cell.isValid()) return;
+  _delegate->StartAgain(cell, text, refusal.column);
+  _parts.table.setCurrentIndex(cell);
+  _parts.table.edit(cell);
+  if (QWidget* editor = _parts.table.indexWidget(cell)) editor->setToolTip(ToQt(refusal.message));
 }
 
 // ---- Copy and paste ----

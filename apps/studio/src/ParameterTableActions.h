@@ -47,6 +47,8 @@ public:
   QAction* PasteAction() const { return _paste; }
   QAction* ExportAction() const { return _export; }
   QAction* ImportAction() const { return _import; }
+  /// Parameter > Recompute All.
+  QAction* RecomputeAction() const { return _recompute; }
   /// The menu of the table's columns, each shown or hidden (also the header's context menu).
   QMenu* ColumnsMenu() const { return _columns; }
 
@@ -58,6 +60,9 @@ public:
   /// Runs what was typed in a cell through the module; a warning is shown and the cell keeps the
   /// stored value. A value the panel types otherwise (a list, a Boolean) opens the panel.
   void CommitCell(int row, int column, const QString& text);
+  /// Sets the formula typed in a cell ("" takes it away); a refused one opens the editor again
+  /// with what was typed, where it goes wrong underlined.
+  void CommitFormula(int row, int column, const QString& text);
   /// Puts the selected rows on the clipboard as tab-separated text with a header.
   void CopySelectedRows();
   /// Pastes the clipboard onto the selected rows: one undo step, and a summary of the refusals.
@@ -100,7 +105,10 @@ private:
   QAction* _paste = nullptr;
   QAction* _export = nullptr;
   QAction* _import = nullptr;
+  QAction* _recompute = nullptr;
   QMenu* _columns = nullptr;
+  /// Owned by the table.
+  class ParameterCellDelegate* _delegate = nullptr;
 };
 
 } // namespace studio

@@ -1,9 +1,12 @@
 // The table of the main window: the parameters of one object.
 #include "ParameterTableModel.h"
 
+#include "Platform/Formulas.h"
 #include "Platform/ProductTree.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -23,7 +26,22 @@ QString ToQt(const std::string& text) {
 // Rows kept read at most: those of a few screens. Past that they are read again.
 constexpr std::size_t kRowsKept = 2048;
 
+QString JoinedPaths(const std::vector<std::string>& paths) {
+  QStringList joined;
+  for (const std::string& path : paths)
+    joined << ToQt(path);
+  return joined.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+QString ParameterTableModel::FormulaTip(const zundrel::ParameterSummary& summary) {
+  if (summary.formulaState == "ok") return tr("Computed by its formula: %1").arg(ToQt(summary.formula));
+  if (summary.formulaState == "stale")
+    return tr("Stale: %1 is stored, the formula %2 gives %3; Parameter > Recompute All brings it up to date")
+        .arg(ToQt(summary.formulaStored), ToQt(summary.formula), ToQt(summary.formulaComputed));
+  return tr("Not computed (%1): %2").arg(ToQt(summary.formulaState), ToQt(summary.formulaMessage));
+}
 
 ParameterTableModel::ParameterTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -138,7 +156,7 @@ std::vector<std::string> ParameterTableModel::SearchTexts(int row) const {
 }
 
 bool ParameterTableModel::IsEditedInPlace(int column) {
-  return column == ValueColumn || column == TitleColumn || column == DescriptionColumn;
+  return column == ValueColumn || column == FormulaColumn || column == TitleColumn || column == DescriptionColumn;
 }
 
 const ParameterTableModel::Row& ParameterTableModel::RowAt(int row) const {
@@ -164,6 +182,7 @@ const ParameterTableModel::Row& ParameterTableModel::RowAt(int row) const {
     markerTip = tr("One of the authorized values (%1)").arg(summary.authorizedCount);
   }
   shown.cells[ValueColumn] = marker.isEmpty() ? shown.valueText : shown.valueText + QStringLiteral("  ") + marker;
+  shown.cells[FormulaColumn] = ToQt(summary.formula);
   shown.cells[RoleColumn] = ToQt(summary.role);
   shown.cells[DescriptionColumn] = ToQt(summary.description);
   shown.cells[LimitsColumn] = ToQt(summary.limits);
@@ -180,6 +199,20 @@ const ParameterTableModel::Row& ParameterTableModel::RowAt(int row) const {
   tip << (shown.instance ? tr("%1: instance of %2").arg(ToQt(summary.path), ToQt(summary.reference))
                          : tr("%1 (%2)").arg(ToQt(summary.path), ToQt(summary.type)));
   if (!markerTip.isEmpty()) tip << markerTip;
+  if (!summary.formula.empty()) {
+    tip << FormulaTip(summary);
+    shown.formula = summary.formulaState == "ok"      ? Row::Formula::Ok
+                    : summary.formulaState == "stale" ? Row::Formula::Stale
+                                                      : Row::Formula::Marked;
+  }
+  // A product without formulas (most of them) has no "Uses" to look up for each row.
+  if (summary.isParameter && qor::HasFormulas(*_product)) {
+    const std::string& path = summary.reference.empty() ? summary.path : summary.reference;
+    const std::vector<std::string> uses = qor::FormulaInputs(*_product, path);
+    const std::vector<std::string> usedBy = qor::FormulaReaders(*_product, path);
+    if (!uses.empty()) tip << tr("Uses: %1").arg(JoinedPaths(uses));
+    if (!usedBy.empty()) tip << tr("Used by: %1").arg(JoinedPaths(usedBy));
+  }
   shown.toolTip = tip.join(QStringLiteral("\n"));
   return _rows.emplace(row, std::move(shown)).first->second;
 }
@@ -195,6 +228,17 @@ void ParameterTableModel::Refresh(const qor::ProductChange& change) {
   std::vector<QORBaseUnknown*> changed = change.ChangedParameters();
   for (QORBaseUnknown* node : changed)
     RowChanged(RowOfNode(node));
+  // A formula that reads a changed value may now be marked (or no longer) though it kept its own
+  // value; and what reads a changed parameter lists it in its tip.
+  if (_product && qor::HasFormulas(*_product)) {
+    for (QORBaseUnknown* node : changed) {
+      const std::string path = _product->PathOf(node);
+      for (const std::string& reader : qor::FormulaReaders(*_product, path))
+        RowChanged(RowOf(reader));
+      for (const std::string& input : qor::FormulaInputs(*_product, path))
+        RowChanged(RowOf(input));
+    }
+  }
   if (change.PublicationsChanged()) {
     _publications.Clear();
     for (QORBaseUnknown* target : change.PublicationTargets())
@@ -256,6 +300,14 @@ QVariant ParameterTableModel::data(const QModelIndex& index, int role) const {
     font.setItalic(true);
     return font;
   }
+  case Qt::DecorationRole: {
+    // A value its formula would change, or one it cannot compute, is marked beside the value.
+    if (index.column() != ValueColumn) return QVariant();
+    const Row::Formula formula = RowAt(index.row()).formula;
+    if (formula == Row::Formula::Stale) return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+    if (formula == Row::Formula::Marked) return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    return QVariant();
+  }
   default:
     return QVariant();
   }
@@ -277,6 +329,8 @@ QVariant ParameterTableModel::headerData(int section, Qt::Orientation orientatio
     return tr("Title");
   case ValueColumn:
     return tr("Value");
+  case FormulaColumn:
+    return tr("Formula");
   case RoleColumn:
     return tr("Role");
   case DescriptionColumn:

@@ -25,6 +25,8 @@ public:
     IdColumn,
     TitleColumn,
     ValueColumn,
+    /// The formula that computes the value, as set ("" for none).
+    FormulaColumn,
     RoleColumn,
     DescriptionColumn,
     LimitsColumn,
@@ -78,10 +80,11 @@ public:
   std::vector<std::string> SearchTexts(int row) const;
   /// The summary of the parameter of `row` (read afresh; an empty one out of range).
   zundrel::ParameterSummary SummaryAt(int row) const;
-  /// Whether a column is one of those edited in place (Value, Title, Description).
+  /// Whether a column is one of those edited in place (Value, Formula, Title, Description).
   static bool IsEditedInPlace(int column);
 
-  /// Tells the views what `change` changed among the rows shown.
+  /// Tells the views what `change` changed among the rows shown, and the rows of the formulas
+  /// that read what it changed (a mark may come or go without their own state changing).
   void Refresh(const qor::ProductChange& change);
   /// Every text may read otherwise (a new language).
   void Retranslate();
@@ -105,8 +108,13 @@ private:
     QString toolTip;
     const QORBaseUnknown* reference = nullptr;
     bool instance = false;
+    /// How its formula stands: none, ok, stale, or marked (it cannot be computed).
+    enum class Formula { None, Ok, Stale, Marked } formula = Formula::None;
   };
   const Row& RowAt(int row) const;
+  /// What a row's tip says of its formula: computed, stale (stored and computed values), or why
+  /// it cannot be computed.
+  static QString FormulaTip(const zundrel::ParameterSummary& summary);
   void ForgetRows();
   void RowChanged(int row);
 

@@ -14,11 +14,17 @@ namespace {
 using Words = std::vector<std::string>;
 
 /// Every field of `parameter`, as `expect param` reads it, in the journal page's order.
-std::vector<Words> FieldWords(QORBaseUnknown* node) {
+std::vector<Words> FieldWords(const qor::Product& product, QORBaseUnknown* node) {
   std::vector<Words> fields;
   QORIPLMParameter_var parameter = zundrel::ParameterOf(node);
+  const std::string path = product.PathOf(node);
   for (std::string_view field : zundrel::ParamFields()) {
-    fields.push_back(parameter ? zundrel::ReadParameterField(*parameter, field).Words() : Words{"none"});
+    if (!parameter)
+      fields.push_back(Words{"none"});
+    else if (zundrel::IsFormulaField(field))
+      fields.push_back(zundrel::ReadFormulaField(product, path, field).Words());
+    else
+      fields.push_back(zundrel::ReadParameterField(*parameter, field).Words());
   }
   return fields;
 }
@@ -31,12 +37,12 @@ std::vector<Words> ChecksFor(const qor::Product& product, const qor::ProductChan
   std::vector<std::vector<Words>> after;
   after.reserve(changed.size());
   for (QORBaseUnknown* node : changed)
-    after.push_back(FieldWords(node));
+    after.push_back(FieldWords(product, node));
   std::vector<std::vector<Words>> before;
   before.reserve(changed.size());
   change.Undo();
   for (QORBaseUnknown* node : changed)
-    before.push_back(FieldWords(node));
+    before.push_back(FieldWords(product, node));
   change.Redo();
 
   const std::vector<std::string_view>& fields = zundrel::ParamFields();

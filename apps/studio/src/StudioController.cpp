@@ -144,6 +144,15 @@ std::string StudioController::RevisionCommand(const EndedCommand& ended) {
   return named && !named->text.empty() ? named->text : ended.commandName;
 }
 
+bool StudioController::CommitCommand(qor::ProductChange& change, const std::string& command,
+                                     const std::vector<qor::Fact>& facts, const std::string& action) {
+  const qor::CommitOutcome outcome = _session.CommitCommand(change, command, facts, action);
+  if (outcome.Committed()) return true;
+  Report(ToQt(outcome.message));
+  emit commitRefused(ToQt(outcome.message));
+  return false;
+}
+
 bool StudioController::CommitChange(const qor::ProductChange& change, const std::string& command,
                                     const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack,
                                     const std::string& action) {
@@ -379,8 +388,7 @@ void StudioController::FollowCommand() {
   else
     _refusedEdit = earlier;
   if (ended->modelChanged && !_step &&
-      !CommitChange(ended->change, RevisionCommand(*ended), ended->facts, zundrel::Session::PutBack::Before,
-                    _runningLabel.toStdString())) {
+      !CommitCommand(ended->change, RevisionCommand(*ended), ended->facts, _runningLabel.toStdString())) {
     // The rows show again what the session held before the command.
     _lastChangedModel = false;
     emit modelChanged(ended->change);
@@ -412,12 +420,15 @@ void StudioController::RecordChecks(const qor::ProductChange& change) {
 
 void StudioController::BeginStep(const QString& label) {
   if (_step || !_session.HasProduct()) return;
-  _step = Step{label.toStdString(), _session.GetSelection(), _session.RecordChanges(), false, qor::FactCount()};
+  // The formulas that depend on what the step's commands change are recomputed once, when it ends.
+  _step = Step{label.toStdString(), _session.GetSelection(), _session.RecordChanges(), false, qor::FactCount(),
+               _session.BeginFormulaCommand()};
 }
 
 void StudioController::BeginTrial() {
   if (_step || !_session.HasProduct()) return;
-  _step = Step{std::string(), _session.GetSelection(), _session.RecordChanges(), true};
+  _step = Step{std::string(), _session.GetSelection(), _session.RecordChanges(), true, qor::FactCount(),
+               _session.BeginFormulaCommand()};
   _recorder.SetSuspended(true);
 }
 
@@ -425,6 +436,7 @@ void StudioController::EndTrial() {
   if (!_step || !_step->trial) return;
   Step step = std::move(*_step);
   _step.reset();
+  step.formulas.reset();
   qor::ProductChange change = step.recording->Finish();
   change.Undo();
   _session.Select(step.selectionBefore);
@@ -438,16 +450,19 @@ bool StudioController::EndStep() {
   if (!_step || _step->trial) return false;
   Step step = std::move(*_step);
   _step.reset();
+  step.formulas.reset();
   qor::ProductChange change = step.recording->Finish();
   if (change.IsEmpty()) {
     emit stateChanged();
     return false;
   }
-  if (!CommitChange(change, step.label, qor::FactsSince(step.firstFact), zundrel::Session::PutBack::Before)) {
+  if (!CommitCommand(change, step.label, qor::FactsSince(step.firstFact))) {
     emit modelChanged(change);
     emit stateChanged();
     return false;
   }
+  // The step's own commands told their changes as they ended; what its end recomputed is told here.
+  emit modelChanged(change);
   _history.Record(UndoStep{step.label, std::move(change), std::move(step.selectionBefore), _session.GetSelection()});
   emit stateChanged();
   return true;
@@ -493,6 +508,10 @@ QString StudioController::DescribeEnded(const EndedCommand& ended) const {
   if (const qor::Fact* box = LastFact(ended.facts, qor::FactKind::MessageBox)) {
     return tr("%1 ended: %2").arg(label, ToQt(box->title.empty() ? box->text : box->title + ": " + box->text));
   }
+  // A value written over a formula's is taken back whole by the platform; a formula it made
+  // impossible to compute keeps its value.
+  if (const qor::Fact* error = LastFact(ended.facts, qor::FactKind::Error); error && error->text.starts_with("Formula/"))
+    return tr("%1: %2").arg(label, ToQt(error->title));
   if (ended.modelChanged && !ended.selectionBefore.empty()) {
     const std::string& subject = ended.selectionBefore.front();
     for (const PublicationSummary& publication : ListPublications(*_session.GetProduct())) {
@@ -657,6 +676,8 @@ bool StudioController::Undo() {
     emit stateChanged();
     return false;
   }
+  // A step holds what its formulas recomputed: both of its sides are computed states, and putting
+  // one back recomputes nothing (a value stale before the step comes back stale, still reported).
   step->change.Undo();
   if (!CommitChange(step->change, "undo " + label.toStdString(), {}, zundrel::Session::PutBack::After)) {
     _history.Redo();
@@ -695,6 +716,44 @@ bool StudioController::Redo() {
   emit stateChanged();
   Report(tr("Redone: %1.").arg(label));
   return true;
+}
+
+// ---- Formulas ----
+
+bool StudioController::SetFormula(const std::string& path, const std::string& text, qor::FormulaRefusal& refusal) {
+  const QString id = ToQt(LeafId(path));
+  const bool ownStep = !_step;
+  if (ownStep) BeginStep(text.empty() ? tr("Remove Formula of %1").arg(id) : tr("Formula of %1").arg(id));
+  const std::size_t firstFact = qor::FactCount();
+  const bool set = text.empty() ? _session.RemoveFormula(path) : _session.SetFormula(path, text, refusal);
+  if (!set && refusal.message.empty()) refusal.message = tr("no parameter at %1").arg(ToQt(path)).toStdString();
+  _recorder.RecordCommand({"formula", path, text.empty() ? "none" : text});
+  // The journal replays the refusal as the window met it, and says so.
+  if (!set && !refusal.key.empty()) _recorder.RecordExpectation({"expect", "errors", refusal.key});
+  // Within a step of its own the recomputes come as the step ends.
+  if (ownStep) EndStep();
+  std::size_t recomputed = 0;
+  for (const qor::Fact& fact : qor::FactsSince(firstFact))
+    if (fact.kind == qor::FactKind::Write && fact.operation == "Recompute") ++recomputed;
+  if (!set) {
+    Report(ToQt(refusal.message));
+  } else if (text.empty()) {
+    Report(tr("%1: formula removed; its value stays.").arg(id));
+  } else {
+    Report(tr("%1 = %2: %n value(s) recomputed.", nullptr, static_cast<int>(recomputed)).arg(id, ToQt(text)));
+  }
+  return set;
+}
+
+std::size_t StudioController::RecomputeAll() {
+  if (!_session.HasProduct() || _session.IsCommandRunning()) return 0;
+  const bool ownStep = !_step;
+  if (ownStep) BeginStep(tr("Recompute All"));
+  const std::size_t written = _session.RecomputeAll();
+  _recorder.RecordCommand({"recompute"});
+  if (ownStep) EndStep();
+  Report(tr("Recompute All: %n value(s) brought up to date.", nullptr, static_cast<int>(written)));
+  return written;
 }
 
 // ---- Locale and journal ----

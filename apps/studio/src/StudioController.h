@@ -76,6 +76,14 @@ public:
   ReorderResult ReorderAutomatic(const std::string& attribute, const std::string& option);
   ReorderResult ReorderByIds(const std::vector<std::string>& ids);
 
+  /// Gives the parameter at `path` the formula `text` ("" takes it away) as one undo step and one
+  /// revision, its recomputes included, recorded in a journal as `formula PATH "TEXT"`. On a
+  /// refusal nothing changes, `refusal` says where and why, and the status bar says it too.
+  bool SetFormula(const std::string& path, const std::string& text, qor::FormulaRefusal& refusal);
+  /// Parameter > Recompute All: every formula computed again, as one undo step (`recompute`);
+  /// gives how many values changed.
+  std::size_t RecomputeAll();
+
   bool CanUndo() const { return _history.CanUndo() && !_session.IsCommandRunning(); }
   bool CanRedo() const { return _history.CanRedo() && !_session.IsCommandRunning(); }
   bool Undo();
@@ -190,6 +198,10 @@ private:
   /// `action` names what the user did in a refusal ("Edit Length"; the command when empty).
   bool CommitChange(const qor::ProductChange& change, const std::string& command, const std::vector<qor::Fact>& facts,
                     zundrel::Session::PutBack putBack, const std::string& action = {});
+  /// The same for a change the window's own command just made (put back Before when refused):
+  /// what its formulas recomputed is recomputed again on what another session committed.
+  bool CommitCommand(qor::ProductChange& change, const std::string& command, const std::vector<qor::Fact>& facts,
+                     const std::string& action = {});
 
   StudioSession _session;
   UndoHistory _history;
@@ -206,6 +218,8 @@ private:
     bool trial = false;
     /// Where the step's facts begin: its write records go with its revision.
     std::size_t firstFact = 0;
+    /// Ended (recomputing) before the recording is finished.
+    std::unique_ptr<qor::FormulaCommand> formulas;
   };
   std::optional<Step> _step;
   /// The texts typed in the running command's panel, the last one of each control.

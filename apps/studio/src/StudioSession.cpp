@@ -106,6 +106,12 @@ void StudioSession::AdoptFromRepository(std::unique_ptr<qor::Product> product,
   _copiedFrom.clear();
 }
 
+qor::CommitOutcome StudioSession::CommitCommand(qor::ProductChange& change, const std::string& command,
+                                                const std::vector<qor::Fact>& facts, const std::string& action) {
+  if (!_session) return qor::CommitOutcome{qor::CommitOutcome::Result::Committed, 0, {}};
+  return _session->CommitCommand(change, command, facts, action);
+}
+
 qor::CommitOutcome StudioSession::Commit(const qor::ProductChange& change, const std::string& command,
                                          const std::vector<qor::Fact>& facts, zundrel::Session::PutBack putBack,
                                          const std::string& action) {
@@ -208,6 +214,26 @@ StartOutcome StudioSession::StartCreated(const std::string& className) {
 
 std::unique_ptr<qor::ChangeRecording> StudioSession::RecordChanges() {
   return _session ? std::make_unique<qor::ChangeRecording>(_session->Product()) : nullptr;
+}
+
+std::unique_ptr<qor::FormulaCommand> StudioSession::BeginFormulaCommand() {
+  return _session ? std::make_unique<qor::FormulaCommand>(_session->Product()) : nullptr;
+}
+
+bool StudioSession::SetFormula(const std::string& path, const std::string& text, qor::FormulaRefusal& refusal) {
+  if (!_session || IsCommandRunning()) {
+    refusal = qor::FormulaRefusal{"", 0, _session ? "a command runs" : "no product is open"};
+    return false;
+  }
+  return qor::SetFormula(_session->Product(), path, text, &refusal);
+}
+
+bool StudioSession::RemoveFormula(const std::string& path) {
+  return _session && !IsCommandRunning() && qor::RemoveFormula(_session->Product(), path);
+}
+
+std::size_t StudioSession::RecomputeAll() {
+  return _session && !IsCommandRunning() ? qor::RecomputeAll(_session->Product()) : 0;
 }
 
 bool StudioSession::IsCommandRunning() const {

@@ -8,6 +8,7 @@
 
 #include "Platform/DialogEngine.h"
 #include "Platform/Facts.h"
+#include "Platform/Formulas.h"
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Platform/Reorder.h"
@@ -76,6 +77,10 @@ public:
   void AdoptFromRepository(std::unique_ptr<qor::Product> product, std::unique_ptr<qor::RepositoryProduct> hold);
   /// The repository the open product was read from (borrowed), or null.
   qor::RepositoryProduct* Repository() const { return _session ? _session->Repository() : nullptr; }
+  /// Commits what a command of its own just changed (see zundrel::Session::CommitCommand): what
+  /// its formulas recomputed over another session's later change is recomputed again, in `change`.
+  qor::CommitOutcome CommitCommand(qor::ProductChange& change, const std::string& command,
+                                   const std::vector<qor::Fact>& facts, const std::string& action = {});
   /// Commits what a command changed (see zundrel::Session::Commit); without a repository nothing
   /// is written and the outcome is Committed with revision 0.
   qor::CommitOutcome Commit(const qor::ProductChange& change, const std::string& command,
@@ -164,6 +169,16 @@ public:
 
   /// A recording of what changes in the open product from now on; null without a product.
   std::unique_ptr<qor::ChangeRecording> RecordChanges();
+  /// A command of the window's own from now on (a paste, an import, a step of several): the formulas that
+  /// depend on what changes are recomputed when it ends; null without a product.
+  std::unique_ptr<qor::FormulaCommand> BeginFormulaCommand();
+
+  /// The product's formulas (Platform/Formulas.h), each as one command; false without a product
+  /// or while a command runs (`refusal` then says so).
+  bool SetFormula(const std::string& path, const std::string& text, qor::FormulaRefusal& refusal);
+  bool RemoveFormula(const std::string& path);
+  /// Gives how many values it wrote.
+  std::size_t RecomputeAll();
 
   /// Ends every running command and destroys what they scheduled for destruction.
   void EndCommands();

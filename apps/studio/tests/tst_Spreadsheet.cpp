@@ -266,7 +266,7 @@ void Spreadsheet::anImportRefusesAFileItCannotRead_data() {
   QTest::newRow("a column of another name")
       << QByteArray("path,valeur\nBracket/Width,45 mm\n")
       << "line 1: column 2 (B) 'valeur' is not one of: path, id, title, value, unit, role, description, type, "
-         "limits, tolerances, precisions";
+         "limits, tolerances, precisions, formula";
   QTest::newRow("two rows of one path")
       << QByteArray("path,value\nBracket/Width,45 mm\nBracket/Length,130 mm\nBracket/Width,50 mm\n")
       << "lines 2 and 4 both name Bracket/Width: keep one of them";

@@ -692,6 +692,18 @@
         <source>parameters</source>
         <translation>paramètres</translation>
     </message>
+    <message>
+        <source>Re&amp;compute All</source>
+        <translation>Tout re&amp;calculer</translation>
+    </message>
+    <message>
+        <source>Computes every formula again from the values of what it reads, as one undo step</source>
+        <translation>Calcule de nouveau chaque formule à partir des valeurs qu’elle lit, en une seule étape d’annulation</translation>
+    </message>
+    <message>
+        <source>formula</source>
+        <translation>formule</translation>
+    </message>
 </context>
 <context>
     <name>studio::HistoryDock</name>
@@ -836,6 +848,30 @@
     <message>
         <source>Object</source>
         <translation>Objet</translation>
+    </message>
+    <message>
+        <source>Formula</source>
+        <translation>Formule</translation>
+    </message>
+    <message>
+        <source>Computed by its formula: %1</source>
+        <translation>Calculé par sa formule : %1</translation>
+    </message>
+    <message>
+        <source>Stale: %1 is stored, the formula %2 gives %3; Parameter &gt; Recompute All brings it up to date</source>
+        <translation>Périmé : %1 est enregistré, la formule %2 donne %3 ; Paramètre &gt; Tout recalculer le met à jour</translation>
+    </message>
+    <message>
+        <source>Not computed (%1): %2</source>
+        <translation>Non calculé (%1) : %2</translation>
+    </message>
+    <message>
+        <source>Uses: %1</source>
+        <translation>Utilise : %1</translation>
+    </message>
+    <message>
+        <source>Used by: %1</source>
+        <translation>Utilisé par : %1</translation>
     </message>
 </context>
 <context>
@@ -1129,6 +1165,40 @@
     <message>
         <source>this product's settings leave parameters out of reordering</source>
         <translation>les réglages de ce produit excluent les paramètres du réordonnancement</translation>
+    </message>
+    <message>
+        <source>Remove Formula of %1</source>
+        <translation>Retirer la formule de %1</translation>
+    </message>
+    <message>
+        <source>Formula of %1</source>
+        <translation>Formule de %1</translation>
+    </message>
+    <message>
+        <source>no parameter at %1</source>
+        <translation>aucun paramètre à %1</translation>
+    </message>
+    <message>
+        <source>%1: formula removed; its value stays.</source>
+        <translation>%1 : formule retirée ; sa valeur reste.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 = %2: %n value(s) recomputed.</source>
+        <translation>
+            <numerusform>%1 = %2 : %n valeur recalculée.</numerusform>
+            <numerusform>%1 = %2 : %n valeurs recalculées.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Recompute All</source>
+        <translation>Tout recalculer</translation>
+    </message>
+    <message numerus="yes">
+        <source>Recompute All: %n value(s) brought up to date.</source>
+        <translation>
+            <numerusform>Tout recalculer : %n valeur mise à jour.</numerusform>
+            <numerusform>Tout recalculer : %n valeurs mises à jour.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -261,9 +261,12 @@ CommandLine::CommandLine(Options& options)
   show->add_option("model", options.model, kModelHelp)->required()->type_name("MODEL");
   show->add_option("path", options.path, "Path of a parameter, such as Bracket/Length")->type_name("PATH");
 
-  CLI::App* check = command("check", "Validate model files, each reported",
-                            "Prints \"MODEL: ok\" for each model that loads and why for each that does not; "
-                            "status 2 when one does not.",
+  CLI::App* check = command("check", "Validate model files and their formulas, each reported",
+                            "Prints \"MODEL: ok\" for each model that loads with every formula up to date, and why "
+                            "for each that does not load (status 2). A model whose formulas are stale (a stored "
+                            "value that is not what its formula gives from the stored values of its inputs) or "
+                            "marked (a formula that cannot be computed: its error key and message) lists each, "
+                            "with the stored and computed values (status 1).",
                             Command::Check);
   check->add_option("models", options.models, kModelHelp)->required()->type_name("MODEL");
 

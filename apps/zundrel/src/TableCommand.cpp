@@ -13,6 +13,7 @@
 
 #include "Platform/AtomicSave.h"
 #include "Platform/Facts.h"
+#include "Platform/Formulas.h"
 #include "Platform/ProductChanges.h"
 #include "Platform/Repository.h"
 #include "Platform/ShownText.h"
@@ -206,7 +207,9 @@ int RunTableImport(const TableRequest& request, std::ostream& out, std::ostream&
   SessionPanelHost host(*session);
   {
     qor::ChangeRecording trial(product);
+    qor::FormulaCommand formulas(product);
     TryEdits(host, edits);
+    formulas.End();
     trial.Finish().Undo();
   }
   std::size_t refused = 0;
@@ -227,7 +230,10 @@ int RunTableImport(const TableRequest& request, std::ostream& out, std::ostream&
 
   const std::size_t firstFact = qor::FactCount();
   qor::ChangeRecording recording(product);
+  // The formulas that read what the file changes are recomputed once, when the last edit is made.
+  qor::FormulaCommand formulas(product);
   const AppliedEdits applied = ApplyEdits(host, edits);
+  formulas.End();
   const qor::ProductChange change = recording.Finish();
   if (!applied.refused.empty()) {
     change.Undo();

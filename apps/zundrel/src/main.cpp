@@ -12,6 +12,7 @@
 #include "StandardStreams.h"
 #include "TableCommand.h"
 
+#include "Platform/Formulas.h"
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Platform/Repository.h"
@@ -215,7 +216,7 @@ int History(const Options& options) {
   for (const qor::ParameterRevision& entry : history) {
     std::cout << "revision " << entry.revision.number << "  " << EscapeControls(entry.revision.time) << "  "
               << EscapeControls(entry.revision.author) << "  " << EscapeControls(entry.revision.command)
-              << MergedFrom(entry) << '\n';
+              << (entry.cause.empty() ? "" : ", ") << EscapeControls(entry.cause) << MergedFrom(entry) << '\n';
     for (const qor::FieldChange& field : entry.fields)
       std::cout << "  " << EscapeControls(field.field) << ": " << EscapeControls(field.before) << " \u2192 "
                 << EscapeControls(field.after) << '\n';
@@ -272,18 +273,43 @@ int Show(const Options& options) {
   return status;
 }
 
+/// One line for a formula that is stale or marked: what it is, where, the formula, and the numbers
+/// or the message. What the model holds is printed with its control characters escaped.
+std::string ProblemLine(const qor::FormulaReport& problem) {
+  using qor::EscapeControls;
+  std::string line = "  " + problem.state + ": ";
+  if (problem.state == "stale") {
+    line += EscapeControls(problem.path) + ": formula \"" + EscapeControls(problem.formula) + "\": stored " +
+            EscapeControls(problem.stored) + ", computed " + EscapeControls(problem.computed);
+  } else {
+    line += EscapeControls(problem.message) + " (stored " + EscapeControls(problem.stored) + ")";
+  }
+  return line;
+}
+
 /// Each model on its own: one that cannot be loaded does not keep the others from being checked.
+/// A model whose formulas are stale or marked is listed and makes the status 1.
 int Check(const Options& options) {
   int status = 0;
   for (const std::string& model : options.models) {
     std::string error;
-    if (!LoadModel(model, error)) {
+    const std::unique_ptr<qor::Product> product = LoadModel(model, error);
+    if (!product) {
       std::cerr << error << '\n';
       status = kCannotRun;
       continue;
     }
     const std::string shown = zundrel::IsStandardInput(model) ? zundrel::kStandardInputName : qor::MaskPassword(model);
-    std::cout << shown << ": ok\n";
+    const std::vector<qor::FormulaReport> problems = qor::FormulaProblems(*product);
+    if (problems.empty()) {
+      std::cout << shown << ": ok\n";
+      continue;
+    }
+    const std::size_t count = problems.size();
+    std::cout << shown << ": " << count << (count == 1 ? " formula" : " formulas") << " to look at\n";
+    for (const qor::FormulaReport& problem : problems)
+      std::cout << ProblemLine(problem) << '\n';
+    if (status == 0) status = 1;
   }
   return status;
 }

@@ -202,7 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ReorderableTypeNotANumber", "model m.json\nexpect reorderable Bracket owner\n",
                       "j.zjl:2: wrong arguments"},
         MalformedCase{"UnknownControlAspect", "model m.json\nexpect Ed shiny\n", "j.zjl:2: unknown expectation"},
-        MalformedCase{"StateWithExtraWord", "model m.json\nexpect Ed enabled now\n", "j.zjl:2: wrong arguments"}),
+        MalformedCase{"StateWithExtraWord", "model m.json\nexpect Ed enabled now\n", "j.zjl:2: wrong arguments"},
+        MalformedCase{"FormulaWithoutText", "model m.json\nformula Bracket/Mass\n",
+                      "j.zjl:2: wrong arguments; write: formula PATH \"TEXT\"|none"},
+        MalformedCase{"RecomputeWithAPath", "model m.json\nrecompute Bracket/Mass\n",
+                      "j.zjl:2: wrong arguments; write: recompute"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 TEST(IconWordsTest, NamesAndNumbersAreTheSameIcons) {

@@ -38,15 +38,34 @@ const std::vector<qor::Fact> kCaused{Fact(qor::FactKind::CheckFailure, "style no
                                      Fact(qor::FactKind::Warning, "Type a name."),
                                      Fact(qor::FactKind::CheckFailure, "null pointer p (b.cpp, line 9)")};
 
+TEST(StrictReview, ARefusedFormulaLineIsUnnamedUntilExpectErrorsFollows) {
+  zundrel::JournalCommand formula = CommandAt(5);
+  formula.verb = zundrel::Verb::Formula;
+  qor::Fact refusal = Fact(qor::FactKind::Error, "Formula/Cycle");
+  refusal.title = "Bracket/A: formula \"B\": a cycle: Bracket/A uses Bracket/B, which uses Bracket/A";
+  StrictReview review;
+  review.Caused(formula, {refusal});
+  review.Named(Expecting(ExpectKind::Writes));
+  EXPECT_EQ(Texts(review.Unnamed(), 5),
+            std::vector<std::string>{"formula refused that no 'expect errors' names: Formula/Cycle: " + refusal.title});
+  review.Caused(formula, {refusal});
+  review.Named(Expecting(ExpectKind::Errors));
+  EXPECT_TRUE(review.Unnamed().empty());
+  // A formula error another command raised (a recompute's mark) is that command's to show.
+  review.Caused(CommandAt(6), {Fact(qor::FactKind::Error, "Formula/Domain")});
+  EXPECT_TRUE(review.Unnamed().empty());
+}
+
 TEST(StrictReview, EveryCheckFailureACommandCausedIsUnnamedUntilExpectChecksFollows) {
   StrictReview review;
   review.Caused(CommandAt(4), kCaused);
   // Other expectations name other facts.
   review.Named(Expecting(ExpectKind::Warnings));
   review.Named(Expecting(ExpectKind::Errors));
-  EXPECT_EQ(Texts(review.Unnamed(), 4),
-            (std::vector<std::string>{"check failure that no 'expect checks' names: style not applied: x (a.zstyle, line 3)",
-                                      "check failure that no 'expect checks' names: null pointer p (b.cpp, line 9)"}));
+  EXPECT_EQ(
+      Texts(review.Unnamed(), 4),
+      (std::vector<std::string>{"check failure that no 'expect checks' names: style not applied: x (a.zstyle, line 3)",
+                                "check failure that no 'expect checks' names: null pointer p (b.cpp, line 9)"}));
   EXPECT_TRUE(review.Unnamed().empty()) << "told once";
 
   review.Caused(CommandAt(7), kCaused);

@@ -203,6 +203,44 @@ TYPED_TEST(RepositoryConformance, ARefreshReadsEachEntryInTheProductsFormatsAndK
   EXPECT_NE(bob.product->ShowParameter("Bracket/Part").find("PN-043"), std::string::npos);
 }
 
+TYPED_TEST(RepositoryConformance, TwoSessionsChangingTwoInputsOfOneFormulaBothCommitAndItsResultFollowsBoth) {
+  OpenedProduct alice = this->Open("alice");
+  OpenedProduct bob = this->Open("bob");
+  // Width = Length / 3 + Arm width, read by two sessions; each changes one of the two inputs.
+  ASSERT_TRUE(alice
+                  .FormulaCommand("formula",
+                                  [](qor::Product& product) {
+                                    ASSERT_TRUE(qor::SetFormula(product, "Bracket/Width",
+                                                                "Length / 3 + `Bracket/Arm.1/Width`"));
+                                  })
+                  .Committed());
+  std::string error;
+  bob.hold->Refresh(*bob.product, error);
+  const CommitOutcome first = alice.FormulaCommand(
+      "QORPLMParmEditCmd", [&](qor::Product&) { alice.Parameter("Bracket/Length")->SetRealValue(0.15); });
+  ASSERT_TRUE(first.Committed()) << first.message;
+  const CommitOutcome second = bob.FormulaCommand(
+      "QORPLMParmEditCmd", [&](qor::Product&) { bob.Parameter("Bracket/Arm.1/Width")->SetRealValue(0.03); });
+  ASSERT_TRUE(second.Committed()) << second.message;
+  EXPECT_EQ(second.revision, first.revision + 1);
+
+  const OpenedProduct stored = this->Open("reader");
+  QORIValue_var width;
+  stored.Parameter("Bracket/Width")->GetValue(width);
+  EXPECT_DOUBLE_EQ(width->ValueAsReal(), 0.15 / 3 + 0.03);
+  EXPECT_EQ(qor::ReportFormula(*stored.product, "Bracket/Width").state, "ok");
+  EXPECT_EQ(bob.product->ToText(), stored.product->ToText());
+
+  const std::vector<qor::ParameterRevision> history = this->History("Bracket/Width");
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_EQ(Fields(history[0]), "value: 0.04 -> 0.065; formula: none -> \"Length / 3 + `Bracket/Arm.1/Width`\"");
+  EXPECT_EQ(history[0].cause, "recomputed");
+  EXPECT_EQ(history[1].cause, "recomputed (from Length)");
+  EXPECT_EQ(history[2].cause, "recomputed (from Bracket/Arm.1/Width)");
+  EXPECT_EQ(history[2].revision.author, "bob");
+  EXPECT_EQ(this->History("Bracket/Length").front().cause, "");
+}
+
 TYPED_TEST(RepositoryConformance, OrdersAndPublicationsCarryVersionsOfTheirOwn) {
   OpenedProduct alice = this->Open("alice");
   OpenedProduct bob = this->Open("bob");

@@ -316,6 +316,37 @@ TYPED_TEST(RepositoryLines, AMergeIntoTheMainLineIsOneRevisionWhoseHistoryNamesW
             CommitOutcome::Result::Failed);
 }
 
+TYPED_TEST(RepositoryLines, AMergeRecomputesTheFormulasWhoseInputsCameFromEitherSide) {
+  // Width = Length / 3 + the arm's width: the branch changes Length, the main line the arm's width;
+  // each side computed Width from its own inputs only.
+  ASSERT_TRUE(this->Open("Bracket", "alice")
+                  .FormulaCommand("formula",
+                                  [](qor::Product& product) {
+                                    ASSERT_TRUE(qor::SetFormula(product, "Bracket/Width",
+                                                                "Length / 3 + `Bracket/Arm.1/Width`"));
+                                  })
+                  .Committed());
+  ASSERT_TRUE(this->Store().MakeBranch(this->At("Bracket"), "trial", this->Author("bob")).Committed());
+  OpenedProduct bob = this->Open("Bracket@trial", "bob");
+  ASSERT_TRUE(bob.FormulaCommand("QORPLMParmEditCmd", [&](qor::Product&) { SetLength(bob, 0.15); }).Committed());
+  OpenedProduct alice = this->Open("Bracket", "alice");
+  ASSERT_TRUE(alice
+                  .FormulaCommand("QORPLMParmEditCmd",
+                                  [&](qor::Product&) { alice.Parameter("Bracket/Arm.1/Width")->SetRealValue(0.03); })
+                  .Committed());
+
+  const qor::LineMergeOutcome merged = this->Store().Merge(this->At("Bracket@trial"), "", {}, this->Author("carol"));
+  ASSERT_TRUE(merged.commit.Committed()) << merged.commit.message;
+  OpenedProduct stored = this->Open("Bracket", "reader");
+  ASSERT_NE(stored.product, nullptr);
+  QORIValue_var width;
+  stored.Parameter("Bracket/Width")->GetValue(width);
+  EXPECT_DOUBLE_EQ(width->ValueAsReal(), 0.15 / 3 + 0.03);
+  EXPECT_EQ(qor::ReportFormula(*stored.product, "Bracket/Width").state, "ok");
+  // What the merge took whole from each side stays as that side stored it.
+  EXPECT_NE(stored.product->ShowParameter("Bracket/Length").find("0.15"), std::string::npos);
+}
+
 TYPED_TEST(RepositoryLines, AVersionIsReleasedThenObsoleteEachMoveRecordedAndNeverBack) {
   ASSERT_TRUE(this->Store("alice").MakeVersion(this->At("Bracket"), "v1", "first", this->Author("alice")).Committed());
   ASSERT_TRUE(this->Store("alice").MakeVersion(this->At("Bracket"), "v2", "", this->Author("alice")).Committed());

@@ -9,6 +9,7 @@
 #include "Parameters/QORParameterServices.h"
 #include "Parameters/QORPublications.h"
 #include "Platform/Facts.h"
+#include "Platform/Formulas.h"
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Platform/Repository.h"
@@ -104,6 +105,21 @@ struct OpenedProduct {
     const qor::ProductChange change = recording.Finish();
     qor::CommitInfo info{author, name, qor::FactsSince(firstFact), {}};
     qor::CommitOutcome outcome = hold->Commit(*product, change, info);
+    if (!outcome.Committed()) change.Undo();
+    return outcome;
+  }
+  /// The same as a session runs a command on a product with formulas: what depends on the work is
+  /// recomputed within it, and the commit recomputes again on what another session committed.
+  qor::CommitOutcome FormulaCommand(const std::string& name, const std::function<void(qor::Product&)>& work) {
+    qor::Product::SetCurrent(product.get());
+    const std::size_t firstFact = qor::FactCount();
+    qor::ChangeRecording recording(*product);
+    qor::FormulaCommand command(*product);
+    work(*product);
+    command.End();
+    qor::ProductChange change = recording.Finish();
+    qor::CommitInfo info{author, name, qor::FactsSince(firstFact), {}};
+    qor::CommitOutcome outcome = hold->CommitRecomputing(*product, change, info);
     if (!outcome.Committed()) change.Undo();
     return outcome;
   }

@@ -112,6 +112,20 @@ TEST(ProgramTest, ChecksAndShowsModels) {
   EXPECT_TRUE(Contains(missing.errors, "Plate/Nothing")) << missing.errors;
 }
 
+TEST(ProgramTest, CheckListsFormulasStaleOrMarkedWithStatusOne) {
+  const ProgramRun check =
+      RunProgram({"check", (kData / "formulas.zmodel.json").string(), (kData / "plate.zmodel.json").string()});
+  EXPECT_EQ(check.status, 1) << check.errors;
+  EXPECT_TRUE(Contains(check.out, "formulas.zmodel.json: 3 formulas to look at")) << check.out;
+  EXPECT_TRUE(Contains(check.out, "  stale: Plate/Half: formula \"Length / 2\": stored 0.05 m, computed 0.1 m\n"))
+      << check.out;
+  EXPECT_TRUE(Contains(check.out, "  Formula/Cycle: Plate/A: formula \"B + 1\": a cycle: Plate/A uses Plate/B, which "
+                                  "uses Plate/A (stored 1)\n"))
+      << check.out;
+  EXPECT_FALSE(Contains(check.out, "Plate/Area")) << check.out;
+  EXPECT_TRUE(Contains(check.out, "plate.zmodel.json: ok")) << check.out;
+}
+
 TEST(ProgramTest, UsageErrorsAreStatusTwo) {
   EXPECT_EQ(RunProgram({"replay"}).status, 2);
   EXPECT_EQ(RunProgram({"--locale", "de", "check", "x"}).status, 2);

@@ -4,9 +4,11 @@
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,7 @@ TEST(TableExport, WritesEveryParameterAndTheChosenColumnsInTheirOrder) {
   const ProgramRun all = Zundrel({"table", "export", kExchangeModel.string(), "-"});
   ASSERT_EQ(all.status, 0) << all.errors;
   EXPECT_EQ(
-      all.out.rfind("\xEF\xBB\xBFpath,id,title,value,unit,role,description,type,limits,tolerances,precisions\r\n", 0),
+      all.out.rfind("\xEF\xBB\xBFpath,id,title,value,unit,role,description,type,limits,tolerances,precisions,formula\r\n", 0),
       0u)
       << all.out;
   // Object by object, an aggregation's after its object's; texts a spreadsheet would run guarded.
@@ -174,3 +176,32 @@ TEST(TableImport, OfAProductInARepositoryIsOneRevision) {
 }
 
 } // namespace
+
+TEST(TableImport, SetsFormulasAndRecomputesWhatReadsWhatItChanges) {
+  const std::filesystem::path model = TestFolder("work") / "formulas.zmodel.json";
+  std::filesystem::copy_file(kExchangeModel.parent_path() / "formulas.zmodel.json", model);
+  const std::string before = ReadFile(model.string());
+
+  // A formula refused as it would be typed: nothing of the file is written.
+  const std::string refused =
+      WriteCsv(model.string(), "path,formula\nBracket/Area,Length * Width\nBracket/Mass,Density * Length\n");
+  const ProgramRun wrong = Zundrel({"table", "import", refused, model.string()});
+  EXPECT_EQ(wrong.status, 1) << wrong.out << wrong.errors;
+  EXPECT_TRUE(Contains(wrong.out, "line 3, Bracket/Mass, formula: Density * Volume \u2192 Density * Length: refused: "
+                                  "Bracket/Mass: formula \"Density * Length\": column 11: a density times a length"))
+      << wrong.out;
+  EXPECT_EQ(ReadFile(model.string()), before);
+
+  const std::string changes =
+      WriteCsv(model.string(), "path,value,formula\nBracket/Area,,Length * Width\nBracket/Length,200 mm,\n");
+  const ProgramRun run = Zundrel({"table", "import", changes, model.string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.errors;
+  const nlohmann::json saved = nlohmann::json::parse(ReadFile(model.string()));
+  std::map<std::string, nlohmann::json> parameters;
+  for (const nlohmann::json& parameter : saved["root"]["parameters"])
+    parameters[parameter["id"].get<std::string>()] = parameter;
+  EXPECT_EQ(parameters["Area"]["formula"], "Length * Width");
+  EXPECT_DOUBLE_EQ(parameters["Area"]["value"].get<double>(), 0.01);
+  EXPECT_DOUBLE_EQ(parameters["Volume"]["value"].get<double>(), 4e-5);
+  EXPECT_DOUBLE_EQ(parameters["Mass"]["value"].get<double>(), 0.314);
+}
