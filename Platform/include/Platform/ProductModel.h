@@ -6,6 +6,7 @@
 #include "Platform/AtomicSave.h"
 
 #include <filesystem>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,9 @@ public:
             const SaveOptions& options = {}) const;
   /// The model file text (format zundrel-model, version 1).
   std::string ToText() const;
+  /// The same text written to `out` a piece at a time, for a product too large to hold its text
+  /// beside it; false when `out` failed.
+  bool WriteText(std::ostream& out) const;
 
   const ModelSettings& GetSettings() const;
   /// The root object (borrowed).

@@ -35,6 +35,10 @@ void JsonTextWriter::End() {
     _out.append(kIndent * _open.size(), ' ');
   }
   _out += closed.array ? ']' : '}';
+  if (_drain && _out.size() >= kPieceBytes) {
+    if (!_drain(_out)) throw DrainStopped{};
+    _out.clear();
+  }
 }
 
 void JsonTextWriter::NextMember() {
@@ -60,13 +64,29 @@ void JsonTextWriter::Key(std::string_view key) {
 
 void JsonTextWriter::EscapedKey(std::string_view key) {
   NextMember();
-  Dump(TextJson(key));
+  DumpText(key);
   _out += _indented ? ": " : ":";
 }
 
 void JsonTextWriter::Text(std::string_view text) {
   BeforeValue();
-  Dump(TextJson(text));
+  DumpText(text);
+}
+
+void JsonTextWriter::DumpText(std::string_view text) {
+  // Most texts are ids, titles and units in plain ASCII, which the library writes as they are
+  // between their quotes: only a quote, a backslash, a control character or a byte from 0x80 on
+  // (UTF-8, or a byte the library replaces) needs its serializer.
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') {
+      Dump(TextJson(text));
+      return;
+    }
+  }
+  _out += '"';
+  _out += text;
+  _out += '"';
 }
 
 void JsonTextWriter::Number(double number) {

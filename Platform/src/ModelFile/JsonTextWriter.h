@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,16 @@ public:
   /// A value already written as JSON text of the same layout.
   void Written(std::string_view text);
 
+  /// Takes the text in pieces as it is written: each piece once it has reached kPieceBytes, at the
+  /// end of an array or object, after which the writer forgets it. False to stop the writing:
+  /// the writer then throws DrainStopped out of the call that was writing.
+  using Drain = std::function<bool(std::string_view piece)>;
+  struct DrainStopped {};
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  /// Hands the text over to `drain` as it grows (a whole text of a million parameters would take
+  /// hundreds of mebibytes); what is left when the writing ends is the caller's to hand over.
+  void DrainInto(Drain drain) { _drain = std::move(drain); }
+
   void TextMember(std::string_view key, std::string_view text) {
     Key(key);
     Text(text);
@@ -68,6 +79,8 @@ private:
     if (!_open.empty() && _open.back().array) NextMember();
   }
   const json& TextJson(std::string_view text);
+  /// `text` as a JSON string, escaped as the library escapes it.
+  void DumpText(std::string_view text);
   void Dump(const json& value) { _serializer.dump(value, false, false, 0); }
 
   std::string& _out;
@@ -75,6 +88,7 @@ private:
   nlohmann::detail::serializer<json> _serializer;
   json _text;
   std::vector<Open> _open;
+  Drain _drain;
 };
 
 } // namespace qor::modelfile

@@ -76,7 +76,7 @@ void ModelBuilder::EndEntry(const Level& level) {
     auto instance =
         QORHandle<NavigationInstance>::Adopt(new NavigationInstance(std::move(entry.id), className, entry.title));
     _navigations.push_back({instance.get(), std::move(entry.navigationOf)});
-    siblings.push_back(ProductNode_var(instance.get()));
+    siblings.push_back(ProductNode_var::Adopt(instance.detach()));
     return;
   }
 
@@ -142,7 +142,8 @@ void ModelBuilder::EndEntry(const Level& level) {
   }
   entry.parameters.clear();
   if (!parameter->State().formula.empty()) _data->withFormulas.push_back(parameter.get());
-  siblings.push_back(ProductNode_var(parameter.get()));
+  // The list takes over the reference: no count goes up and down for each of a million entries.
+  siblings.push_back(ProductNode_var::Adopt(parameter.detach()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -171,41 +170,70 @@ inline constexpr std::uint64_t kParameterOnlyFields = ParameterOnlyFields();
 
 namespace detail {
 
-inline constexpr std::size_t kLongestKey = 16;
-inline constexpr std::size_t kMostOfOneSize = 8;
+/// Keys are short and a million entries repeat them: each is found by a hash of its size and
+/// three of its bytes, which sends every key of the table to a slot of its own, and one
+/// comparison.
+inline constexpr std::size_t kKeySlots = 128;
 
-/// The fields by the size of their keys: keys are short and a million entries repeat them, so
-/// they are told apart by their size first.
-struct FieldsBySize {
-  std::array<std::array<Field, kMostOfOneSize>, kLongestKey + 1> fields{};
-  std::array<std::size_t, kLongestKey + 1> counts{};
+struct KeyHash {
+  unsigned first = 0;
+  unsigned last = 0;
+
+  constexpr std::size_t operator()(std::string_view key) const {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(key[i])); };
+    return (byte(0) * first + byte(key.size() - 1) * last + static_cast<unsigned>(key.size()) * byte(1)) &
+           (kKeySlots - 1);
+  }
 };
 
-constexpr FieldsBySize SortBySize() {
-  FieldsBySize sorted;
-  for (const FieldDefinition& definition : kFields) {
-    if (definition.field == Field::Other) continue;
-    const std::size_t size = definition.key.size();
-    if (size > kLongestKey || sorted.counts[size] == kMostOfOneSize) throw "kLongestKey or kMostOfOneSize too small";
-    sorted.fields[size][sorted.counts[size]++] = definition.field;
+struct KeyTable {
+  KeyHash hash;
+  std::array<Field, kKeySlots> slots{};
+};
+
+/// The first hash that gives every key a slot of its own.
+constexpr KeyTable MakeKeyTable() {
+  for (unsigned first = 1; first < 64; ++first) {
+    for (unsigned last = 1; last < 64; ++last) {
+      KeyTable table{{first, last}, {}};
+      bool apart = true;
+      for (const FieldDefinition& definition : kFields) {
+        if (definition.field == Field::Other) continue;
+        if (definition.key.size() < 2) throw "a key of one byte needs another hash";
+        Field& slot = table.slots[table.hash(definition.key)];
+        if (slot != Field::Other) {
+          apart = false;
+          break;
+        }
+        slot = definition.field;
+      }
+      if (apart) return table;
+    }
   }
-  return sorted;
+  throw "no hash sends every key to a slot of its own: widen the search or the table";
 }
 
-inline constexpr FieldsBySize kFieldsBySize = SortBySize();
+inline constexpr KeyTable kKeyTable = MakeKeyTable();
+
+/// Whether the `size` bytes at `a` and `b` are the same: compared here, as keys are a few bytes
+/// long and a call to the library's comparison would cost more than comparing them.
+inline bool SameBytes(const char* a, const char* b, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 } // namespace detail
 
 /// The field `key` names in a container of that kind; Other for none.
 inline Field FieldNamed(Container container, std::string_view key) {
-  const std::size_t size = key.size();
-  if (size > detail::kLongestKey) return Field::Other;
-  for (std::size_t i = 0; i < detail::kFieldsBySize.counts[size]; ++i) {
-    const FieldDefinition& definition = DefinitionOf(detail::kFieldsBySize.fields[size][i]);
-    if (std::memcmp(definition.key.data(), key.data(), size) != 0) continue;
-    return definition.containers & Bit(container) ? definition.field : Field::Other;
+  if (key.size() < 2) return Field::Other;
+  const FieldDefinition& definition = DefinitionOf(detail::kKeyTable.slots[detail::kKeyTable.hash(key)]);
+  if (definition.key.size() != key.size() || !detail::SameBytes(definition.key.data(), key.data(), key.size())) {
+    return Field::Other;
   }
-  return Field::Other;
+  return definition.containers & Bit(container) ? definition.field : Field::Other;
 }
 
 } // namespace qor::modelfile

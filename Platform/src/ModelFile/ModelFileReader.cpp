@@ -1,9 +1,11 @@
-// Reads and checks a model file in one pass: the JSON library's parser hands over its events one
-// by one and the product is built from them as they come, without a document tree in between, so
-// that a product of a million parameters loads in less time than the library takes to build its
-// tree, and in a fraction of that tree's memory.
+// Reads and checks a model file in one pass: the model file's own JSON reader hands over its
+// events one by one and the product is built from them as they come, without a document tree in
+// between, so that a product of a million parameters loads in about the time the fastest parsers
+// take to build their tree, and in a fraction of that tree's memory. Text that reader leaves alone
+// (a fault, mostly) is read again by the JSON library's parser, whose messages are the ones given.
 #include "ModelFile/ModelFileReader.h"
 
+#include "ModelFile/JsonScanner.h"
 #include "ModelFile/ModelBuilder.h"
 #include "ModelFile/ReadRefusal.h"
 #include "ModelFile/TextSource.h"
@@ -89,18 +91,36 @@ private:
   TextSource& _source;
 };
 
-/// Reads the whole source into `builder`; what `finish` makes of it then, or nothing (null) with
-/// `error` set.
-template <class Finish>
-auto Read(TextSource& source, ModelBuilder& builder, const std::string& origin, std::string& error, Finish finish)
-    -> decltype(finish()) {
+/// Whether the library's parser is to read the text again after the model file's reader left it:
+/// not when the source stopped for a reason of its own, which is then the refusal whoever reads.
+bool ReadAgain(const TextSource& source) {
+  const TextSource::Stop stop = source.Stopped();
+  return stop == TextSource::Stop::None || stop == TextSource::Stop::NulByte;
+}
+
+/// Reads the whole source into a builder that `make` gives; what `finish` makes of that builder
+/// then, or nothing (null) with `error` set.
+template <class Make, class Finish>
+auto Read(TextSource& source, Make make, const std::string& origin, std::string& error, Finish finish)
+    -> decltype(finish(std::declval<ModelBuilder&>())) {
   auto placed = [&](std::size_t offset, const std::string& what) {
     return origin + ":" + source.LineAndColumn(offset) + ": " + what;
   };
   try {
-    ParserEvents events(builder, source);
-    nlohmann::detail::parser<json, SourceInput> parser(SourceInput(source), nullptr, false, false);
-    const bool parsed = parser.sax_parse(&events, true);
+    std::unique_ptr<ModelBuilder> builder = make();
+    bool parsed = JsonScanner<ModelBuilder>(source, *builder).Scan();
+    std::size_t syntaxPosition = 0;
+    std::string syntaxMessage;
+    if (!parsed && ReadAgain(source)) {
+      // Nothing is kept of the first reading: the library's builds the product afresh.
+      builder = make();
+      source.Rewind();
+      ParserEvents events(*builder, source);
+      nlohmann::detail::parser<json, SourceInput> parser(SourceInput(source), nullptr, false, false);
+      parsed = parser.sax_parse(&events, true);
+      syntaxPosition = events.syntaxPosition;
+      syntaxMessage = std::move(events.syntaxMessage);
+    }
     // Where the source stopped early, the parser saw the end of the text: that is the fault, unless
     // the parser found another one before it.
     switch (source.Stopped()) {
@@ -108,7 +128,7 @@ auto Read(TextSource& source, ModelBuilder& builder, const std::string& origin, 
       error = origin + ": loading cancelled";
       return {};
     case TextSource::Stop::NulByte:
-      if (!parsed && events.syntaxPosition < source.StopOffset()) break;
+      if (!parsed && syntaxPosition < source.StopOffset()) break;
       error = placed(source.StopOffset(),
                      "not valid JSON (a NUL byte at offset " + std::to_string(source.StopOffset()) + ")");
       return {};
@@ -123,10 +143,10 @@ auto Read(TextSource& source, ModelBuilder& builder, const std::string& origin, 
       break;
     }
     if (!parsed) {
-      error = placed(events.syntaxPosition, "not valid JSON (" + SyntaxReason(events.syntaxMessage) + ")");
+      error = placed(syntaxPosition, "not valid JSON (" + SyntaxReason(syntaxMessage) + ")");
       return {};
     }
-    auto read = finish();
+    auto read = finish(*builder);
     // A load cancelled after its last piece is cancelled all the same.
     if (WorkProgress* progress = source.Progress(); progress && !progress->Advance(1.0)) {
       error = origin + ": loading cancelled";
@@ -160,8 +180,9 @@ std::string Refusal(const std::string& origin, mode_t mode) {
 }
 
 std::unique_ptr<ProductData> ReadProduct(TextSource& source, const std::string& origin, std::string& error) {
-  ModelBuilder builder;
-  return Read(source, builder, origin, error, [&] { return builder.Finish(); });
+  return Read(
+      source, [] { return std::make_unique<ModelBuilder>(); }, origin, error,
+      [](ModelBuilder& builder) { return builder.Finish(); });
 }
 
 } // namespace
@@ -222,9 +243,9 @@ std::unique_ptr<ProductData> ReadModelFile(const std::filesystem::path& file, st
 std::optional<ParameterState> ReadParameterEntry(std::string_view text, const ProductData& product,
                                                  const std::string& origin, std::string& error) {
   modelfile::MemorySource source(text);
-  modelfile::ModelBuilder builder(product);
-  return modelfile::Read(source, builder, origin, error,
-                         [&] { return std::optional<ParameterState>(builder.FinishEntry()); });
+  return modelfile::Read(
+      source, [&] { return std::make_unique<modelfile::ModelBuilder>(product); }, origin, error,
+      [](modelfile::ModelBuilder& builder) { return std::optional<ParameterState>(builder.FinishEntry()); });
 }
 
 std::vector<std::string_view> ModelFieldNames(ModelFields container) {

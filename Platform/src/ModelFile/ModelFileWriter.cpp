@@ -176,6 +176,22 @@ void WriteSettings(JsonTextWriter& out, const ModelSettings& settings) {
   out.End();
 }
 
+/// The whole model file but its final new line.
+void WriteModel(JsonTextWriter& out, const ProductData& data) {
+  out.BeginObject();
+  TextField(out, Field::Format, modelfile::kFormatName);
+  Key(out, Field::Version);
+  out.Integer(modelfile::kFormatVersion);
+  Key(out, Field::Settings);
+  WriteSettings(out, data.settings);
+  if (data.root) {
+    Key(out, Field::Root);
+    WriteObject(out, *data.root);
+  }
+  out.End();
+}
+
+
 } // namespace
 
 bool WriteNodeMembers(JsonTextWriter& out, const ProductNode& node, HeldNodes held) {
@@ -197,19 +213,23 @@ bool WriteNodeMembers(JsonTextWriter& out, const ProductNode& node, HeldNodes he
 std::string ModelText(const ProductData& data) {
   std::string text;
   JsonTextWriter out(text, JsonLayout::Indented);
-  out.BeginObject();
-  TextField(out, Field::Format, modelfile::kFormatName);
-  Key(out, Field::Version);
-  out.Integer(modelfile::kFormatVersion);
-  Key(out, Field::Settings);
-  WriteSettings(out, data.settings);
-  if (data.root) {
-    Key(out, Field::Root);
-    WriteObject(out, *data.root);
-  }
-  out.End();
+  WriteModel(out, data);
   text += '\n';
   return text;
+}
+
+bool WriteModelText(const ProductData& data, const std::function<bool(std::string_view piece)>& drain) {
+  std::string text;
+  text.reserve(JsonTextWriter::kPieceBytes + (JsonTextWriter::kPieceBytes >> 4));
+  JsonTextWriter out(text, JsonLayout::Indented);
+  out.DrainInto(drain);
+  try {
+    WriteModel(out, data);
+  } catch (const JsonTextWriter::DrainStopped&) {
+    return false;
+  }
+  text += '\n';
+  return drain(text);
 }
 
 std::string NodeText(const ProductNode& node, JsonLayout layout, HeldNodes held) {

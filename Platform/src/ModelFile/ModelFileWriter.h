@@ -7,13 +7,19 @@
 #include "ModelFile/JsonTextWriter.h"
 #include "Product/ProductData.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace qor {
 
 /// The text of the whole model file, two spaces a level, UTF-8 kept as it is (bytes that are no
 /// UTF-8 replaced), and a final new line: the JSON library's own layout of the model, byte for byte.
 std::string ModelText(const ProductData& data);
+
+/// The same text handed to `drain` in pieces as it is written, the last one when it ends: false
+/// when `drain` refused a piece (the writing then stops there).
+bool WriteModelText(const ProductData& data, const std::function<bool(std::string_view piece)>& drain);
 
 /// What a node's text holds besides its own fields.
 enum class HeldNodes {

@@ -46,35 +46,53 @@ private:
 
 } // namespace
 
-bool TextSource::Refill() {
-  if (_stop != Stop::None) return false;
-  _base += static_cast<std::size_t>(end - _pieceStart);
+bool TextSource::Refill(std::size_t keep) {
+  if (_stop != Stop::None) {
+    next = end - keep;
+    return false;
+  }
+  const std::size_t handed = Handed();
   if (_progress && !_progress->Advance(kReadingShare * Fraction())) {
     _stop = Stop::Cancelled;
-    _stopOffset = _base;
+    _stopOffset = handed;
+    next = end - keep;
     return false;
   }
   std::string_view piece;
-  if (!ReadPiece(piece)) {
+  const bool read = ReadPiece(piece, keep);
+  // The kept bytes may have moved: from here on the piece is at least those.
+  _base = handed - keep;
+  _pieceStart = piece.data();
+  next = piece.data();
+  end = next + keep;
+  if (!read) {
     _stop = Stop::ReadFailure;
     _readError = errno;
-    _stopOffset = _base;
+    _stopOffset = handed;
     return false;
   }
-  if (_maxBytes != 0 && piece.size() > _maxBytes - std::min(_base, _maxBytes)) {
+  std::string_view added = piece.substr(keep);
+  if (_maxBytes != 0 && added.size() > _maxBytes - std::min<std::uint64_t>(handed, _maxBytes)) {
     _stop = Stop::TooLarge;
     _stopOffset = _maxBytes;
     return false;
   }
-  if (const void* nul = piece.empty() ? nullptr : std::memchr(piece.data(), 0, piece.size())) {
+  if (const void* nul = added.empty() ? nullptr : std::memchr(added.data(), 0, added.size())) {
     _stop = Stop::NulByte;
-    piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
-    _stopOffset = _base + piece.size();
+    added = added.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - added.data()));
+    _stopOffset = handed + added.size();
   }
-  _pieceStart = piece.data();
-  next = piece.data();
-  end = next + piece.size();
-  return !piece.empty();
+  end = added.data() + added.size();
+  return !added.empty();
+}
+
+void TextSource::Rewind() {
+  RewindPieces();
+  next = end = _pieceStart = nullptr;
+  _base = 0;
+  _stop = Stop::None;
+  _stopOffset = 0;
+  _readError = 0;
 }
 
 std::string MemorySource::LineAndColumn(std::size_t offset) {
@@ -83,10 +101,13 @@ std::string MemorySource::LineAndColumn(std::size_t offset) {
   return position.Text();
 }
 
-bool MemorySource::ReadPiece(std::string_view& piece) {
-  const std::size_t size = Progress() ? std::size_t{1} << 20 : _text.size();
-  piece = _text.substr(std::min(_given, _text.size()), size);
-  _given += piece.size();
+bool MemorySource::ReadPiece(std::string_view& piece, std::size_t keep) {
+  // A followed read takes a mebibyte at a time, to tell how far it got.
+  const std::size_t size = _pieceBytes != 0 ? _pieceBytes : Progress() ? std::size_t{1} << 20 : _text.size();
+  const std::size_t from = std::min(_given, _text.size());
+  // The bytes kept are those just before: the text is whole in memory.
+  piece = _text.substr(from - keep, keep + std::min(size, _text.size() - from));
+  _given = from + (piece.size() - keep);
   return true;
 }
 
@@ -115,11 +136,24 @@ std::string FileSource::LineAndColumn(std::size_t offset) {
   return position.Text();
 }
 
-bool FileSource::ReadPiece(std::string_view& piece) {
+bool FileSource::ReadPiece(std::string_view& piece, std::size_t keep) {
+  const std::size_t wanted = std::max(kPieceBytes, keep);
+  if (keep + wanted > _capacity) {
+    auto larger = std::make_unique_for_overwrite<char[]>(keep + wanted);
+    std::memcpy(larger.get(), _buffer.get() + (_held - keep), keep);
+    _buffer = std::move(larger);
+    _capacity = keep + wanted;
+  } else if (keep > 0) {
+    std::memmove(_buffer.get(), _buffer.get() + (_held - keep), keep);
+  }
+  _held = keep;
+  piece = std::string_view(_buffer.get(), keep);
   while (true) {
-    const ssize_t got = ::read(_descriptor, _buffer.get(), kPieceBytes);
+    const ssize_t got = ::pread(_descriptor, _buffer.get() + keep, wanted, static_cast<off_t>(_read));
     if (got >= 0) {
-      piece = std::string_view(_buffer.get(), static_cast<std::size_t>(got));
+      _read += static_cast<std::uint64_t>(got);
+      _held = keep + static_cast<std::size_t>(got);
+      piece = std::string_view(_buffer.get(), _held);
       return true;
     }
     if (errno != EINTR) return false;

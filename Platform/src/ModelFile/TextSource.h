@@ -1,5 +1,5 @@
-// The text of a model file as the JSON library's lexer reads it: from memory or from a file, a
-// piece at a time, stopped at a NUL byte, past a size limit or when the load is cancelled.
+// The text of a model file as the readers take it: from memory or from a file, a piece at a time,
+// stopped at a NUL byte, past a size limit or when the load is cancelled.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,8 @@ namespace qor::modelfile {
 
 /// Where the parser's input comes from. The input moves `next` up to `end` and asks Refill for
 /// more; the source stops early at a NUL byte (which JSON text never holds, and which the parser
-/// would take for the end) and past its size limit, and says so afterwards.
+/// would take for the end) and past its size limit, and says so afterwards. A reader that needs a
+/// token whole keeps the tail of the piece it has begun: the next piece starts with those bytes.
 class TextSource {
 public:
   enum class Stop { None, NulByte, TooLarge, ReadFailure, Cancelled };
@@ -30,11 +31,17 @@ public:
   const char* next = nullptr;
   const char* end = nullptr;
 
-  /// Takes the next piece of the text; false at its end or when the source stops.
-  bool Refill();
+  /// Takes the next piece of the text, which begins with the last `keep` bytes of the piece being
+  /// read; false at the text's end or when the source stops, the piece then holding those bytes
+  /// alone (which may have moved).
+  bool Refill(std::size_t keep = 0);
+  /// Back to the text's start, as before the first piece, for another reading of it.
+  void Rewind();
 
   /// The offset of the next byte the input will take.
-  std::size_t Offset() const { return _base + static_cast<std::size_t>(next - _pieceStart); }
+  std::size_t Offset() const { return OffsetOf(next); }
+  /// The offset of a byte of the piece being read.
+  std::size_t OffsetOf(const char* byte) const { return _base + static_cast<std::size_t>(byte - _pieceStart); }
   /// The bytes handed to the input so far, the piece being read included.
   std::size_t Handed() const { return _base + static_cast<std::size_t>(end - _pieceStart); }
   Stop Stopped() const { return _stop; }
@@ -53,8 +60,12 @@ protected:
   explicit TextSource(std::uint64_t maxBytes) : _maxBytes(maxBytes) {}
   /// The share of the text read so far, for the progress.
   virtual double Fraction() const = 0;
-  /// The next piece of the text, empty at its end; false with errno set when it cannot be read.
-  virtual bool ReadPiece(std::string_view& piece) = 0;
+  /// The next piece of the text, beginning with the last `keep` bytes of the piece given before,
+  /// then as many new bytes as the source gives at a time, none at its end; false with errno set
+  /// when it cannot be read, `piece` then holding the kept bytes.
+  virtual bool ReadPiece(std::string_view& piece, std::size_t keep) = 0;
+  /// Makes the next piece the text's first.
+  virtual void RewindPieces() = 0;
 
 private:
   const char* _pieceStart = nullptr;
@@ -68,16 +79,20 @@ private:
 
 class MemorySource final : public TextSource {
 public:
-  explicit MemorySource(std::string_view text) : TextSource(0), _text(text) {}
+  /// Hands `text` over in pieces of `pieceBytes` when it is not 0 (as a file is read, for the
+  /// readers' tests), otherwise whole, or a mebibyte at a time when the reading is followed.
+  explicit MemorySource(std::string_view text, std::size_t pieceBytes = 0)
+      : TextSource(0), _text(text), _pieceBytes(pieceBytes) {}
 
   std::string LineAndColumn(std::size_t offset) override;
 
 private:
-  /// The whole text at once; a followed read takes it a mebibyte at a time, to tell how far it got.
-  bool ReadPiece(std::string_view& piece) override;
+  bool ReadPiece(std::string_view& piece, std::size_t keep) override;
+  void RewindPieces() override { _given = 0; }
   double Fraction() const override;
 
   std::string_view _text;
+  std::size_t _pieceBytes;
   std::size_t _given = 0;
 };
 
@@ -99,11 +114,21 @@ public:
   std::string LineAndColumn(std::size_t offset) override;
 
 private:
-  bool ReadPiece(std::string_view& piece) override;
+  /// Reads a mebibyte after the bytes kept, or as many bytes as are kept when more are (so that a
+  /// token longer than a piece is read in pieces that double, not read again a piece at a time).
+  bool ReadPiece(std::string_view& piece, std::size_t keep) override;
+  void RewindPieces() override {
+    _read = 0;
+    _held = 0;
+  }
   double Fraction() const override;
 
   int _descriptor;
   std::unique_ptr<char[]> _buffer;
+  std::size_t _capacity = kPieceBytes;
+  /// The bytes of the buffer the last piece holds, and the file's bytes read so far.
+  std::size_t _held = 0;
+  std::uint64_t _read = 0;
   std::uint64_t _expected = 0;
 };
 

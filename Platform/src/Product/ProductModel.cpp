@@ -10,6 +10,8 @@
 #include "Product/NavigationInstance.h"
 #include "Product/ProductData.h"
 
+#include <ostream>
+
 namespace qor {
 
 namespace {
@@ -54,19 +56,43 @@ bool Product::Save(const std::filesystem::path& file, std::string& error, WorkPr
     error = Cancelled(file.string(), "saving");
     return false;
   }
-  const std::string text = ToText();
-  // Once the text is made the file is written whole or not at all: the last chance to stop.
+  // The text goes to the file a piece at a time as it is written: a whole text would hold as many
+  // bytes again as the file (hundreds of mebibytes at a million parameters). Until the commit the
+  // old file is as it was, so that a save cancelled or failed between two pieces leaves it whole.
+  AtomicFileWriter writer;
+  if (!writer.Open(file, error, options)) return false;
+  bool cancelled = false;
+  const bool written = WriteModelText(*_data, [&](std::string_view piece) {
+    if (progress && !progress->Advance(0.0)) {
+      cancelled = true;
+      return false;
+    }
+    return writer.Write(piece, error);
+  });
+  if (!written) {
+    if (cancelled) error = Cancelled(file.string(), "saving");
+    writer.Discard();
+    return false;
+  }
+  // The last chance to stop: once committed the file is the new one.
   if (progress && !progress->Advance(0.5)) {
     error = Cancelled(file.string(), "saving");
     return false;
   }
-  const bool saved = SaveFileAtomically(file, text, error, options);
+  const bool saved = writer.Commit(error);
   if (saved && progress) progress->Advance(1.0);
   return saved;
 }
 
 std::string Product::ToText() const {
   return ModelText(*_data);
+}
+
+bool Product::WriteText(std::ostream& out) const {
+  return WriteModelText(*_data, [&](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    return out.good();
+  });
 }
 
 const ModelSettings& Product::GetSettings() const {

@@ -43,6 +43,40 @@ std::string MessageOf(PGconn* connection) {
   return MaskPassword(message);
 }
 
+/// Appends `text` as a field of COPY's text format: a backslash, a tab and the ends of lines are
+/// the format's own bytes, so they go escaped.
+void AppendCopyField(std::string& line, std::string_view text) {
+  std::size_t plain = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    const char* escaped = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+    if (!escaped) continue;
+    line.append(text.substr(plain, at - plain));
+    line += escaped;
+    plain = at + 1;
+  }
+  line.append(text.substr(plain));
+}
+
+void AppendCopyRow(std::string& lines, const std::vector<SqlValue>& values) {
+  bool first = true;
+  for (const SqlValue& value : values) {
+    if (!first) lines += '\t';
+    first = false;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) {
+      lines += std::to_string(*number);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+      AppendCopyField(lines, *text);
+    } else {
+      lines += "\\N";
+    }
+  }
+  lines += '\n';
+}
+
+/// The rows a COPY sends to the server at a time.
+constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
+
 class PostgresRow final : public SqlRow {
 public:
   PostgresRow(PGresult* result, int row) : _result(result), _row(row) {}
@@ -66,6 +100,7 @@ class PostgresStore final : public Repository::Store {
 public:
   explicit PostgresStore(Connection connection) : _connection(std::move(connection)) {}
   StoreKind Kind() const override { return StoreKind::Postgresql; }
+  bool CopiesRows() const override { return true; }
 
   bool Listen(std::string& error) override { return Execute("LISTEN zundrel_revisions", {}, nullptr, error); }
 
@@ -103,6 +138,45 @@ protected:
     const std::string text(script);
     Result result(PQexec(_connection.get(), text.c_str()));
     return Succeeded(result.get(), error);
+  }
+
+  bool CopyIn(std::string_view target, const std::function<bool(std::vector<SqlValue>& values)>& next,
+              std::string& error) override {
+    PGconn* connection = _connection.get();
+    const std::string sql = "COPY " + std::string(target) + " FROM STDIN";
+    Result started(PQexec(connection, sql.c_str()));
+    if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN) {
+      if (Succeeded(started.get(), error)) error = "the server took no rows to copy";
+      return false;
+    }
+    std::string lines;
+    lines.reserve(kCopyBytes + (kCopyBytes >> 2));
+    std::vector<SqlValue> values;
+    bool sent = true;
+    while (sent && next(values)) {
+      AppendCopyRow(lines, values);
+      values.clear();
+      if (lines.size() >= kCopyBytes) {
+        sent = PQputCopyData(connection, lines.data(), static_cast<int>(lines.size())) == 1;
+        lines.clear();
+      }
+    }
+    if (sent && !lines.empty()) sent = PQputCopyData(connection, lines.data(), static_cast<int>(lines.size())) == 1;
+    if (!sent) error = MessageOf(connection);
+    // Ended with a reason, the copy fails and the transaction with it.
+    if (PQputCopyEnd(connection, sent ? nullptr : "the rows could not be sent") != 1 && sent) {
+      error = MessageOf(connection);
+      sent = false;
+    }
+    bool copied = sent;
+    std::string why;
+    while (Result result = Result(PQgetResult(connection))) {
+      if (!Succeeded(result.get(), why) && copied) {
+        copied = false;
+        error = why;
+      }
+    }
+    return copied;
   }
 
   bool Execute(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,

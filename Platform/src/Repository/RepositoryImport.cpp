@@ -67,11 +67,31 @@ bool Repository::Import(const Product& product, const std::string& author, std::
                   "VALUES ($1, '', 1, 1, NULL, $2, $3)",
                   {root, signature->author, NowText()});
   InsertRevision(transaction, main, 1, RevisionRow{signature->author, signature->login, "import", 0, 0, {}});
-  for (const ImportRow& row : rows) {
-    transaction.Run("INSERT INTO nodes (root, line, path, owner, kind, place, entry, version, order_version) "
-                    "VALUES ($1, '', $2, $3, $4, $5, $6, 1, 1)",
-                    {root, row.path, row.owner.empty() ? SqlValue(nullptr) : SqlValue(row.owner), std::string(row.kind),
-                     row.place, row.entry});
+  if (_store->CopiesRows()) {
+    // One statement for the whole tree: a million INSERTs would wait for a million answers.
+    std::size_t next = 0;
+    transaction.CopyRows("nodes (root, line, path, owner, kind, place, entry, version, order_version)",
+                         [&](std::vector<SqlValue>& values) {
+                           if (next == rows.size()) return false;
+                           ImportRow& row = rows[next++];
+                           values.emplace_back(root);
+                           values.emplace_back(std::string());
+                           values.emplace_back(std::move(row.path));
+                           values.push_back(row.owner.empty() ? SqlValue(nullptr) : SqlValue(std::move(row.owner)));
+                           values.emplace_back(std::string(row.kind));
+                           values.emplace_back(row.place);
+                           values.emplace_back(std::move(row.entry));
+                           values.emplace_back(std::int64_t{1});
+                           values.emplace_back(std::int64_t{1});
+                           return true;
+                         });
+  } else {
+    for (const ImportRow& row : rows) {
+      transaction.Run("INSERT INTO nodes (root, line, path, owner, kind, place, entry, version, order_version) "
+                      "VALUES ($1, '', $2, $3, $4, $5, $6, 1, 1)",
+                      {root, row.path, row.owner.empty() ? SqlValue(nullptr) : SqlValue(row.owner),
+                       std::string(row.kind), row.place, row.entry});
+    }
   }
   std::int64_t place = 0;
   for (const QORHandle<ParameterPort>& port : data.root->Ports()) {

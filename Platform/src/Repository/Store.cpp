@@ -28,6 +28,12 @@ bool Repository::Store::Run(std::string_view sql, std::initializer_list<SqlValue
   return Execute(sql, values, row, error);
 }
 
+bool Repository::Store::CopyRows(std::string_view target,
+                                 const std::function<bool(std::vector<SqlValue>& values)>& next, std::string& error) {
+  if (_hook) _hook(++_step);
+  return CopyIn(target, next, error);
+}
+
 bool Repository::Store::RunScript(std::string_view script, std::string& error) {
   if (_hook) _hook(++_step);
   return ExecuteScript(script, error);

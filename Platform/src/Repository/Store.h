@@ -44,6 +44,14 @@ public:
   }
   /// Runs a text of several statements that take no parameters (a schema, as one step of the hook).
   bool RunScript(std::string_view script, std::string& error);
+  /// Whether CopyRows is the store's way of writing many rows of one table.
+  virtual bool CopiesRows() const { return false; }
+  /// Writes many rows of one table as one statement, for an import: `target` is the table and its
+  /// columns ("nodes (root, path, ...)"), and `next` gives each row's values in turn, false after
+  /// the last. PostgreSQL copies them in (COPY FROM STDIN), one round trip for them all where an
+  /// INSERT a row waits for each answer; a store that has no such way refuses (see CopiesRows).
+  bool CopyRows(std::string_view target, const std::function<bool(std::vector<SqlValue>& values)>& next,
+                std::string& error);
 
   /// A transaction that writes: SQLite takes the write lock at once (waiting for it); PostgreSQL
   /// starts one that a commit then serialises on the product's row.
@@ -93,6 +101,13 @@ protected:
   virtual bool Execute(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
                        std::string& error) = 0;
   virtual bool ExecuteScript(std::string_view script, std::string& error) = 0;
+  virtual bool CopyIn(std::string_view target, const std::function<bool(std::vector<SqlValue>& values)>& next,
+                      std::string& error) {
+    (void)target;
+    (void)next;
+    error = "this store copies no rows";
+    return false;
+  }
   /// See PrepareWrites: what the store itself readies.
   virtual bool PrepareStore(std::string& error) {
     (void)error;

@@ -26,6 +26,10 @@ public:
     if (!_error.empty()) return false;
     return _store.Run(sql, values, row, _error);
   }
+  bool CopyRows(std::string_view target, const std::function<bool(std::vector<SqlValue>& values)>& next) {
+    if (!_error.empty()) return false;
+    return _store.CopyRows(target, next, _error);
+  }
   bool Commit() {
     if (!_error.empty()) return false;
     _open = false;

@@ -150,7 +150,7 @@ int Export(const Options& options) {
   std::unique_ptr<qor::RepositoryProduct> hold;
   std::unique_ptr<qor::Product> product = opened ? opened->repository->Load(opened->address, hold, error) : nullptr;
   if (product && zundrel::IsStandardInput(options.file)) {
-    std::cout << product->ToText();
+    product->WriteText(std::cout);
     return 0;
   }
   qor::SaveOptions saving;
@@ -256,7 +256,7 @@ int Show(const Options& options) {
   qor::Product::SetCurrent(product.get());
   int status = 0;
   if (options.path.empty()) {
-    std::cout << product->ToText();
+    product->WriteText(std::cout);
   } else if (!product->Find(options.path)) {
     std::cerr << qor::MaskPassword(options.model) << ": nothing at '" << options.path << "'\n";
     status = kCannotRun;

@@ -590,6 +590,48 @@ TEST(ModelFileOnDisk, ABadFileIsNamedWithItsLine) {
   EXPECT_EQ(error.rfind(file.string() + ":4:", 0), 0u) << error;
 }
 
+/// A file is read a mebibyte at a time: tokens that run from one piece into the next, and a text
+/// longer than a piece, read as they do from memory, and a fault far into the file is placed as
+/// it is there.
+TEST_F(ModelFiles, AFileReadInPiecesLoadsAndIsRefusedAsTheSameTextInMemory) {
+  // Titles long enough that the ends of the pieces fall inside them.
+  const auto entries = [](const std::string& prefix, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      text += R"({"id": ")" + prefix + std::to_string(i) + R"(", "type": "RealParameter", "title": ")" +
+              std::string(900, 't') + R"(\u00e9t\u00e9 \ud83d\ude00 é", "value": 0.)" +
+              std::to_string(i) + R"(e-3}, )";
+    }
+    return text;
+  };
+  // The text longer than a piece grows the buffer, which the many pieces after it reuse.
+  const std::string longText = R"({"id": "Long", "type": "StringParameter", "value": ")" + std::string(3 << 19, 'x') + R"("})";
+  const std::string good = ModelWith(entries("A", 1000) + longText + ", " + entries("B", 3000) +
+                                     R"({"id": "Last", "type": "StringParameter", "value": "x"})");
+  std::string bad = good;
+  bad.insert(bad.size() - 3, " x");
+  ASSERT_GT(good.size(), std::size_t{4} << 20);
+  const ScratchFolder folder;
+  for (const std::string* text : {&good, static_cast<const std::string*>(&bad)}) {
+    const std::filesystem::path file = folder.Path() / "pieces.zmodel.json";
+    std::ofstream(file, std::ios::binary) << *text;
+    std::string fromFileError;
+    std::string fromMemoryError;
+    const std::unique_ptr<Product> fromFile = Product::Load(file, fromFileError);
+    const std::unique_ptr<Product> fromMemory = Product::LoadFromText(*text, file.string(), fromMemoryError);
+    ASSERT_EQ(fromFile != nullptr, text == &good) << fromFileError;
+    ASSERT_EQ(fromMemory != nullptr, text == &good) << fromMemoryError;
+    if (fromFile) {
+      EXPECT_EQ(fromFile->ToText(), fromMemory->ToText());
+      EXPECT_EQ(States(*fromFile), States(*fromMemory));
+    } else {
+      EXPECT_EQ(fromFileError, fromMemoryError);
+      EXPECT_EQ(fromFileError.rfind(file.string() + ":1:", 0), 0u) << fromFileError;
+      EXPECT_NE(fromFileError.find(": not valid JSON (syntax error"), std::string::npos) << fromFileError;
+    }
+  }
+}
+
 TEST(ModelFileOnDisk, AMissingFileOrAFolderIsNamed) {
   std::string error;
   EXPECT_EQ(Product::Load(kData / "no-such.zmodel.json", error), nullptr);
@@ -632,6 +674,49 @@ TEST_F(AtomicSave, ASaveThatFailsMidwayLeavesTheOldFileWhole) {
   EXPECT_EQ(error.rfind(file.string() + ": cannot save (writing: ", 0), 0u) << error;
   EXPECT_EQ(ReadFile(file), old);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"bracket.zmodel.json"}) << "the temporary file is removed";
+}
+
+/// A large product is written to the file (or a stream) a piece at a time: the file is the text
+/// byte for byte, and a write refused after the first pieces still leaves the old file whole.
+TEST_F(AtomicSave, ALargeProductIsSavedAndWrittenInPiecesWholeOrNotAtAll) {
+  std::string entries;
+  for (int i = 0; i < 4000; ++i) {
+    entries += (i ? ", " : "") + std::string(R"({"id": "P)") + std::to_string(i) +
+               R"(", "type": "LengthParameter", "title": ")" + std::string(1000, 'a' + i % 26) + R"(", "value": 0.)" +
+               std::to_string(i) + "}";
+  }
+  std::string error;
+  const std::unique_ptr<Product> large = Product::LoadFromText(ModelWith(entries), "large.zmodel.json", error);
+  ASSERT_TRUE(large) << error;
+  const std::string text = large->ToText();
+  ASSERT_GT(text.size(), std::size_t{3} << 20);
+  ScratchFolder folder;
+  const std::filesystem::path file = folder.Path() / "large.zmodel.json";
+  ASSERT_TRUE(large->Save(file, error)) << error;
+  EXPECT_EQ(ReadFile(file), text);
+  std::ostringstream written;
+  EXPECT_TRUE(large->WriteText(written));
+  EXPECT_EQ(written.str(), text);
+  std::ostringstream failing;
+  failing.setstate(std::ios::badbit);
+  EXPECT_FALSE(large->WriteText(failing)) << "a stream that fails stops the writing";
+
+  const std::string old = ModelWith(R"({"id": "Length", "type": "LengthParameter", "value": 0.1})");
+  std::ofstream(file, std::ios::trunc) << old;
+  // A file may grow to two pieces and a half: the third piece is refused.
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 5 << 19;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool savedOk = large->Save(file, error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(savedOk);
+  EXPECT_EQ(error.rfind(file.string() + ": cannot save (writing: ", 0), 0u) << error;
+  EXPECT_EQ(ReadFile(file), old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"large.zmodel.json"}) << "the temporary file is removed";
 }
 
 TEST_F(AtomicSave, ASaveIntoAMissingFolderIsReportedAndWritesNothing) {

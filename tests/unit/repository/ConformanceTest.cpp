@@ -57,6 +57,23 @@ TYPED_TEST(RepositoryConformance, AnImportThenAnExportGiveBackTheModelFileByteFo
   EXPECT_TRUE(std::regex_match(import->time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)"))) << import->time;
 }
 
+/// The bytes that a bulk copy of the rows marks fields, lines and NULL with are kept as they are,
+/// in ids (the rows' paths and owners) and in the entries' texts.
+TYPED_TEST(RepositoryConformance, AnImportKeepsTheBytesABulkCopyEscapes) {
+  const std::string model = R"({"format": "zundrel-model", "version": 1, "settings": {}, "root": {"id": "Odd\\N",
+    "title": "\\N", "parameters": [
+      {"id": "Back\\\\slash", "type": "StringParameter", "value": "\\\\N", "title": "a\\tb\\nc\\rd"},
+      {"id": "Tab\there", "type": "StringParameter", "value": "\\N"},
+      {"id": "\\N", "type": "StringParameter", "value": "", "title": "\\\\"}],
+    "children": [{"id": "Line\\nEnd\\rCR", "title": "x", "parameters": [
+      {"id": "Inner\\\\", "type": "RealParameter", "value": 1.5}]}]}})";
+  std::string error;
+  const std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(model, "odd.zmodel.json", error);
+  ASSERT_TRUE(product) << error;
+  ImportModel(this->url, model);
+  EXPECT_EQ(StoredText(this->url, "Odd\\N"), product->ToText());
+}
+
 TYPED_TEST(RepositoryConformance, AnImportOverAProductAlreadyThereIsRefusedAndChangesNothing) {
   std::string error;
   std::unique_ptr<qor::Product> product = qor::Product::LoadFromText(kBracket, "fixture", error);
