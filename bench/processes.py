@@ -8,6 +8,7 @@ memory is the child's own maximum resident set (getrusage)."""
 
 import argparse
 import filecmp
+import http.client
 import json
 import os
 import re
@@ -219,12 +220,57 @@ def measure_open(machine, measures, size, rounds):
             seconds, peak = machine.run(machine.zundrel("check", url))
             measures.add(f"open.{store}.{size}.seconds", seconds)
             measures.add(f"open.{store}.{size}.peak", peak)
+            if store == "sqlite":
+                # Right after zundrel check of the same repository: both find it in the page cache.
+                measures.add(f"web.first_rows.{store}.{size}.seconds", first_rows_shown(machine, url))
             remove(exported)
             seconds, peak = machine.run(machine.zundrel("export", url, exported))
             measures.add(f"export.{store}.{size}.seconds", seconds)
             measures.add(f"export.{store}.{size}.peak", peak)
     remove(exported, machine.path(f"open-{size}.db"))
     machine.dropdb(f"import_{size}_0")
+
+
+def first_rows_shown(machine, url):
+    """A browser's first rows of the product `url` (sqlite:FILE#ROOT) from a zundrel serve started
+    for them: the seconds from the start of the server to the first window of rows answered, the
+    calls the product page makes before it shows rows (the start-up address, which sets the
+    session's cookie, the product, the rows) made one after the other, as the page makes them."""
+    repository, root = url.split("#")
+    start = time.perf_counter()
+    process = subprocess.Popen(machine.zundrel("serve", repository, "--listen", "127.0.0.1:0"),
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        address = None
+        for line in process.stdout:
+            found = re.match(r"http://127\.0\.0\.1:(\d+)(/\S*token=\S+)", line.strip())
+            if found:
+                address = found
+                break
+        if address is None:
+            raise Failure(f"zundrel serve {repository} printed no start-up address")
+        connection = http.client.HTTPConnection("127.0.0.1", int(address.group(1)))
+
+        def get(target, cookie=None):
+            connection.request("GET", target, headers={"Cookie": cookie} if cookie else {})
+            response = connection.getresponse()
+            body = response.read()
+            return response, body
+
+        response, _ = get(address.group(2))
+        cookie = (response.getheader("Set-Cookie") or "").split(";")[0]
+        for target in (f"/api/product?root={root}", f"/api/rows?root={root}&from=0&count=200"):
+            response, body = get(target, cookie)
+            if response.status != 200:
+                raise Failure(f"zundrel serve answered {target} with {response.status}: {body[:200]!r}")
+        seconds = time.perf_counter() - start
+        if len(json.loads(body)["rows"]) != 200:
+            raise Failure("zundrel serve answered fewer than 200 first rows")
+        connection.close()
+    finally:
+        process.terminate()
+        process.wait()
+    return seconds
 
 
 def journal(machine, name, model, path, edits):

@@ -14,6 +14,7 @@ import goals as studio_goals  # noqa: E402  (beside this script, in studio/)
 import formula_goals  # noqa: E402  (beside this script)
 import process_goals  # noqa: E402  (beside this script)
 import revision_goals  # noqa: E402  (beside this script)
+import web_goals  # noqa: E402  (beside this script)
 
 SIZES = (1_000, 10_000, 100_000)
 LARGEST = SIZES[-1]
@@ -279,7 +280,7 @@ def model_goals(results):
 def print_process_measures(rounds, results):
     count = rounds.data.get("rounds", 0)
     print(f"Whole processes (medians of {count} round{'' if count == 1 else 's'}), and the in-process figures beside them")
-    for label, value, unit in process_goals.measures(rounds, results):
+    for label, value, unit in process_goals.measures(rounds, results) + web_goals.measures(rounds, results):
         shown = "not measured" if value is None else f"{value:12.3f} {unit}"
         print(f"  {label:<64} {shown}")
     print()
@@ -319,7 +320,7 @@ def print_goals(results, rounds):
     held = print_goal_lines("Goals", goals(results) + model_goals(results) + repository_goals(results) +
                             formula_goals.goals(results) + revision_goals.goals(results))
     against_peers = print_goal_lines("Goals against the fastest peers (whole processes unless said; medians of rounds)",
-                                     process_goals.goals(rounds, results))
+                                     process_goals.goals(rounds, results) + web_goals.goals(rounds, results))
     return held and against_peers
 
 

@@ -189,6 +189,16 @@ public:
     SettleAndPaint(*_window);
     return _error.empty();
   }
+  /// Opens the product `URL#ROOT` of a repository as File > Open from Repository does, once it has
+  /// been read: the window shows it and its OKs commit revisions.
+  bool OpenRepository(const std::string& product) {
+    if (!_error.empty()) return false;
+    QString error;
+    if (product.empty()) _error = "the repository cannot be made";
+    else if (!_controller.OpenRepository(QString::fromStdString(product), error)) _error = error.toStdString();
+    SettleAndPaint(*_window);
+    return _error.empty();
+  }
   const std::string& Error() const { return _error; }
   studio::MainWindow& Window() { return *_window; }
   studio::StudioController& Controller() { return _controller; }
@@ -307,6 +317,30 @@ void BM_StudioEditOk(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StudioEditOk)->Apply(CommandSizes);
+
+/// The same edit on the product opened from an SQLite repository: the OK commits a revision, as
+/// the web page's does (bench/WebBench.cpp edits the same product in the same kind of store).
+void BM_StudioEditOkCommitted(benchmark::State& state) {
+  StudioWindow studio;
+  const std::string& url = bench::studio::ProductRepository(static_cast<int>(state.range(0)));
+  if (!studio.OpenRepository(url.empty() ? url : url + "#Bracket")) return state.SkipWithError(studio.Error().c_str());
+  studio.Select(bench::studio::kEditedPath);
+  const qor::RepositoryProduct* repository = studio.Controller().Session().Repository();
+  const std::int64_t first = repository ? repository->Revision() : 0;
+  // The runs of this benchmark edit one repository: each types what the last did not.
+  static int typed = 0;
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    const Clock::time_point start = Clock::now();
+    const bool ended = studio.EditAndOk(++typed % 2 ? QStringLiteral("60") : QStringLiteral("70"));
+    state.SetIterationTime(SecondsSince(start));
+    if (!ended) return state.SkipWithError("the edit did not end");
+  }
+  // Each OK must have made a revision, or the figure is not that of a commit.
+  if (!repository || repository->Revision() != first + round) state.SkipWithError("an OK did not commit a revision");
+}
+BENCHMARK(BM_StudioEditOkCommitted)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StudioPublish(benchmark::State& state) {
   std::unique_ptr<StudioWindow> studio = OpenForCommands(state);

@@ -1,6 +1,9 @@
 // Products of the studio's benchmarks.
 #include "StudioProducts.h"
 
+#include "Platform/ProductModel.h"
+#include "Platform/Repository.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +68,11 @@ std::string Numbered(const char* prefix, int number) {
   return text;
 }
 
+Folder& TheFolder() {
+  static Folder folder;
+  return folder;
+}
+
 } // namespace
 
 std::string ProductText(int count) {
@@ -86,7 +94,7 @@ std::string ProductText(int count) {
 }
 
 const std::filesystem::path& ProductFile(int count) {
-  static Folder folder;
+  Folder& folder = TheFolder();
   static std::map<int, std::filesystem::path> files;
   auto known = files.find(count);
   if (known != files.end()) return known->second;
@@ -98,6 +106,24 @@ const std::filesystem::path& ProductFile(int count) {
     if (!stream) file.clear();
   }
   return files.emplace(count, file).first->second;
+}
+
+const std::string& ProductRepository(int count) {
+  static std::map<int, std::string> urls;
+  auto known = urls.find(count);
+  if (known != urls.end()) return known->second;
+  std::string url;
+  const std::filesystem::path& file = ProductFile(count);
+  if (!file.empty()) {
+    std::string error;
+    std::unique_ptr<qor::Product> product = qor::Product::Load(file, error);
+    const std::string candidate = "sqlite:" + (TheFolder().Path() / ("product-" + std::to_string(count) + ".db")).string();
+    std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(candidate, ".", error);
+    std::shared_ptr<qor::Repository> repository =
+        product && address ? qor::Repository::Open(*address, qor::Repository::OpenMode::Create, error) : nullptr;
+    if (repository && repository->Import(*product, "bench", error)) url = candidate;
+  }
+  return urls.emplace(count, url).first->second;
 }
 
 } // namespace bench::studio

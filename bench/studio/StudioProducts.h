@@ -22,4 +22,9 @@ std::string ProductText(int count);
 /// goes with it; an empty path when it cannot be written.
 const std::filesystem::path& ProductFile(int count);
 
+/// The URL of an SQLite repository holding that product (root `Bracket`) at its first revision,
+/// made once per process beside the file, so that the studio and the web page commit their edits
+/// to the same kind of store; empty when it cannot be made.
+const std::string& ProductRepository(int count);
+
 } // namespace bench::studio

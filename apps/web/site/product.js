@@ -162,6 +162,51 @@
     }
   }
 
+  // What the head changed since a version, a branch or a revision: read only, every text as text.
+  const compareForm = document.getElementById('compare-form');
+  const compareWith = document.getElementById('compare-with');
+  const compareResult = document.getElementById('compare-result');
+  compareForm.addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const other = compareWith.value.trim();
+    if (!other) return;
+    try {
+      showDifference(await Zundrel.read('/api/compare', {root, with: other}));
+    } catch (error) {
+      compareResult.replaceChildren(Zundrel.element('p', {class: 'none'}, error.message));
+    }
+  });
+
+  function showDifference(difference) {
+    const parts = [Zundrel.element('p', {class: 'head'}, `${difference.from} → ${difference.to}`)];
+    if (difference.equal) parts.push(Zundrel.element('p', {class: 'none'}, 'No difference.'));
+    const list = Zundrel.element('ul', {class: 'differences'});
+    for (const [key, label] of [['added', 'added'], ['removed', 'removed']]) {
+      for (const node of difference[key] || [])
+        list.append(Zundrel.element('li', {class: key}, `${node.path} ${label}`));
+    }
+    for (const node of difference.changed || []) {
+      const item = Zundrel.element('li', {class: 'changed'});
+      item.append(Zundrel.element('span', {class: 'path'}, node.path));
+      const fields = Zundrel.element('ul', {class: 'fields'});
+      for (const field of node.fields) {
+        const line = Zundrel.element('li');
+        line.append(Zundrel.element('span', {class: 'field'}, `${field.field}: `),
+                    Zundrel.element('span', {class: 'before'}, field.oldShown),
+                    Zundrel.element('span', {class: 'arrow', 'aria-label': 'became'}, ' → '),
+                    Zundrel.element('span', {class: 'after'}, field.newShown));
+        fields.append(line);
+      }
+      item.append(fields);
+      list.append(item);
+    }
+    for (const order of difference.orders || [])
+      list.append(Zundrel.element('li', {class: 'order'}, `${order.owner}: ${order.field} changed`));
+    if (difference.publications) list.append(Zundrel.element('li', {class: 'order'}, 'publications changed'));
+    parts.push(list);
+    compareResult.replaceChildren(...parts);
+  }
+
   function historyEntry(entry) {
     const item = Zundrel.element('li', {class: 'revision'});
     const head = Zundrel.element('p', {class: 'head'});

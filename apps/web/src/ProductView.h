@@ -5,6 +5,9 @@
 
 #include "ProductCopy.h"
 
+#include "Platform/ProductCompare.h"
+#include "Platform/Repository.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -36,6 +39,31 @@ public:
   }
   std::optional<nlohmann::json> History(const std::string& path, std::string& error) {
     return _copy->History(*_repository, path, error);
+  }
+
+  /// What the main line's head changed from `other` (a version's or a branch's name, or a revision's
+  /// number), as `zundrel diff --json` gives it; read from the repository's rows through the
+  /// session's own connection, so that only what its user may read is compared.
+  std::optional<nlohmann::json> Compare(const std::string& other, std::string& error) {
+    if (other.empty()) {
+      error = "Name a version, a branch or a revision to compare with.";
+      return std::nullopt;
+    }
+    qor::ProductAddress before{{}, Root(), other, 0};
+    if (other.find_first_not_of("0123456789") == std::string::npos) {
+      before.name.clear();
+      before.revision = other.size() > 18 ? -1 : std::stoll(other);
+      if (before.revision < 1) {
+        error = "There is no revision " + other + ".";
+        return std::nullopt;
+      }
+    }
+    std::optional<qor::ProductState> old = _repository->ReadState(before, error);
+    std::optional<qor::ProductState> head = old ? _repository->ReadState(qor::ProductAddress{{}, Root(), "", 0}, error)
+                                                : std::nullopt;
+    if (!head) return std::nullopt;
+    return nlohmann::json::parse(
+        qor::DifferenceJson(qor::CompareStates(*old, *head), Root() + "@" + other, Root()));
   }
 
 private:

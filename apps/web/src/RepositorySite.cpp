@@ -375,6 +375,10 @@ void RepositorySite::Api(Call& call) {
     const std::string parameter = call.Query("path");
     return onView([parameter](ProductView& view, std::string& error) { return view.History(parameter, error); });
   }
+  if (path == "/api/compare") {
+    const std::string other = call.Query("with");
+    return onView([other](ProductView& view, std::string& error) { return view.Compare(other, error); });
+  }
   if (path == "/api/rows") {
     const std::optional<std::int64_t> from = WholeNumber(call.Query("from").empty() ? "0" : call.Query("from"));
     const std::optional<std::int64_t> count = WholeNumber(call.Query("count").empty() ? "100" : call.Query("count"));

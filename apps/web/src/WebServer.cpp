@@ -119,7 +119,7 @@ bool WebServer::Start(const ServeSettings& settings, std::string& error) {
   config.log = settings.log;
 
   _parts->site = std::make_unique<RepositorySite>(std::move(config), std::move(files), _parts->network, _parts->worker);
-  _parts->server = std::make_unique<HttpServer>(_parts->network, *_parts->site, ServerLimits{}, tls);
+  _parts->server = std::make_unique<HttpServer>(_parts->network, *_parts->site, settings.server, tls);
   if (!_parts->server->Listen(settings.listen, error)) return false;
   // Bound first: port 0 takes a free one, which the origins then name.
   const unsigned short port = _parts->server->Port();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BrowserSessions.h"
+#include "HttpServer.h"
 #include "Workspace.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -26,6 +27,8 @@ struct ServeSettings {
   std::string tlsKey;
   SessionLimits sessions;
   WorkspaceLimits workspaces;
+  /// Sizes, rates and times of requests and messages.
+  ServerLimits server;
   /// The folder of the site's files.
   std::filesystem::path site;
   /// The author of revisions on SQLite (the user who started the server).

@@ -120,5 +120,33 @@ TEST_F(ProductRead, ListsAParametersHistoryAndRevertsARevision) {
   EXPECT_EQ(OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error), 3);
 }
 
+TEST_F(ProductRead, ComparesTheHeadWithAVersionOrARevision) {
+  {
+    std::string error;
+    const qor::CommitOutcome made = OpenRepository(_url, qor::Repository::OpenMode::Existing)
+                                        ->MakeVersion(qor::ProductAddress{{}, "Plate", "", 0}, "v1", "", "alice");
+    ASSERT_EQ(made.result, qor::CommitOutcome::Result::Committed) << made.message;
+  }
+  EditAs(_folder.Path(), "Plate/Length", "30", "bob");
+  for (const std::string other : {"v1", "2"}) {
+    const nlohmann::json difference = Read("/api/compare?root=Plate&with=" + other);
+    EXPECT_EQ(difference["from"], "Plate@" + other);
+    EXPECT_EQ(difference["to"], "Plate");
+    ASSERT_EQ(difference["changed"].size(), 1u) << difference.dump();
+    EXPECT_EQ(difference["changed"][0]["path"], "Plate/Length");
+    const nlohmann::json& field = difference["changed"][0]["fields"][0];
+    EXPECT_EQ(field["oldShown"], "20 mm");
+    EXPECT_EQ(field["newShown"], "30 mm");
+  }
+  EXPECT_EQ(Read("/api/compare?root=Plate&with=3")["equal"], true);
+  for (const std::string missing : {"nothing", "0", "99", "99999999999999999999", ""}) {
+    const Answer answer = Call(_server->Port(), http::verb::get, "/api/compare?root=Plate&with=" + missing,
+                               {{"Cookie", _cookie}});
+    EXPECT_EQ(answer.status, 404u) << missing << ": " << answer.body;
+  }
+  // Nothing of the product without a session.
+  EXPECT_EQ(Call(_server->Port(), http::verb::get, "/api/compare?root=Plate&with=v1", {}).status, 401u);
+}
+
 } // namespace
 } // namespace zundrel::web::testing

@@ -61,6 +61,13 @@ def panel_model():
             {'id': 'Width', 'type': 'LengthParameter', 'title': 'Width', 'value': 0.02, 'displayUnit': 'mm'}]}})
 
 
+def compared_model():
+    return json.dumps({
+        'format': 'zundrel-model', 'version': 1,
+        'root': {'id': 'Compared', 'title': 'Compared', 'parameters': [
+            {'id': 'Depth', 'type': 'LengthParameter', 'title': 'Depth', 'value': 0.03, 'displayUnit': 'mm'}]}})
+
+
 def long_model(count):
     parameters = [{'id': f'P{at}', 'type': 'LengthParameter', 'title': f'Parameter {at}',
                    'value': (at % 9 + 1) / 10, 'displayUnit': 'mm'} for at in range(count)]
@@ -84,6 +91,16 @@ class Served:
             journal.write('model sqlite:team.db#Bracket\nlocale keys\nselect Bracket/Length\nedit\n'
                           'type PlmParamValueEditor "150"\nok\n')
         self.run(['--author', 'alice', 'replay', os.path.join(folder, 'edit.zjl')])
+        # A product of its own for the compare view: a version, then an edit on the main line.
+        path = os.path.join(folder, 'compared.zmodel.json')
+        with open(path, 'w', encoding='utf-8') as model:
+            model.write(compared_model())
+        self.run(['import', path, self.url])
+        self.run(['version', self.url + '#Compared', 'v1'])
+        with open(os.path.join(folder, 'compared.zjl'), 'w', encoding='utf-8') as journal:
+            journal.write('model sqlite:team.db#Compared\nlocale keys\nselect Compared/Depth\nedit\n'
+                          'type PlmParamValueEditor "40"\nok\n')
+        self.run(['--author', 'alice', 'replay', os.path.join(folder, 'compared.zjl')])
         self.log = open(os.path.join(folder, 'serve.log'), 'w', encoding='utf-8')
         self.process = subprocess.Popen(
             [ARGS.zundrel, '--author', 'bob', 'serve', self.url, '--listen', '127.0.0.1:0'],
@@ -192,7 +209,7 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(cookie.get('sameSite'), 'Strict')
         self.assertIsNone(page.execute_script('return document.cookie.match(/zundrel_session/)'))
         names = [link.text for link in page.find_elements(By.CSS_SELECTOR, '#products tbody a')]
-        self.assertEqual(names, ['Bracket', 'Long', 'Markup', 'Plate'])
+        self.assertEqual(names, ['Bracket', 'Compared', 'Long', 'Markup', 'Plate'])
         self.shoot(page, 'web-products.png')
         self.assertNotIn(self.served.start_address.split('token=')[1], self.served.logged())
 
@@ -332,6 +349,27 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(page.execute_script('return arguments[0].textContent', cells[0]), MARKUP_TITLE)
         self.assertEqual(page.find_elements(By.CSS_SELECTOR, '#rows img, #rows script, #rows b'), [])
         self.assertIsNone(page.execute_script('return window.pwned === undefined ? null : window.pwned'))
+
+    def test_compare_shows_what_the_head_changed_since_a_version_as_text(self):
+        page = self.signed_in_browser()
+        self.open_product(page, 'Compared')
+        field = page.find_element(By.ID, 'compare-with')
+        field.send_keys('v1', Keys.ENTER)
+        self.wait(page, lambda d: d.find_elements(By.CSS_SELECTOR, '#compare-result .changed'))
+        result = page.find_element(By.ID, 'compare-result')
+        self.assertEqual(result.find_element(By.CSS_SELECTOR, '.head').text, 'Compared@v1 → Compared')
+        changed = result.find_element(By.CSS_SELECTOR, '.changed')
+        self.assertEqual(changed.find_element(By.CSS_SELECTOR, '.path').text, 'Compared/Depth')
+        self.assertEqual(changed.find_element(By.CSS_SELECTOR, '.before').text, '30 mm')
+        self.assertEqual(changed.find_element(By.CSS_SELECTOR, '.after').text, '40 mm')
+        # A name that names nothing is refused, and what the refusal repeats of it is text.
+        field.clear()
+        field.send_keys(MARKUP_TITLE, Keys.ENTER)
+        self.wait(page, lambda d: not d.find_elements(By.CSS_SELECTOR, '#compare-result .changed'))
+        self.assertTrue(result.text, 'the refusal is shown')
+        self.assertEqual(page.find_elements(By.CSS_SELECTOR, '#compare-result img, #compare-result script'), [])
+        self.assertIsNone(page.execute_script('return window.pwned === undefined ? null : window.pwned'))
+        self.assertEqual(self.served.run(['branches', self.served.url + '#Compared']).count('v1'), 1)
 
     def test_a_long_list_scrolls_by_the_keyboard_with_few_rows_in_the_page(self):
         page = self.signed_in_browser()
