@@ -10,6 +10,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace qor {
 
@@ -288,6 +289,7 @@ private:
   bool Drain(std::string& error) {
     PGconn* connection = _connection.get();
     bool ok = true;
+    std::vector<std::pair<RowHandler, Result>> answered;
     if (PQpipelineSync(connection) != 1) {
       error = MessageOf(connection);
       ok = false;
@@ -312,11 +314,7 @@ private:
         ok = false;
         error = why;
       }
-      if (ok && sent.row) {
-        const int rows = PQntuples(result.get());
-        for (int row = 0; row < rows; ++row)
-          sent.row(PostgresRow(result.get(), row));
-      }
+      if (ok && sent.row) answered.emplace_back(sent.row, std::move(result));
     }
     _sent.clear();
     if (ok || PQstatus(connection) == CONNECTION_OK) {
@@ -327,6 +325,12 @@ private:
       }
     }
     PQexitPipelineMode(connection);
+    // Handed over once the pipeline is done, so that a handler may run statements of its own.
+    for (const auto& [handler, result] : answered) {
+      const int rows = PQntuples(result.get());
+      for (int row = 0; row < rows; ++row)
+        handler(PostgresRow(result.get(), row));
+    }
     return ok;
   }
 
