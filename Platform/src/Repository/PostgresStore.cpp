@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace qor {
 
@@ -74,6 +76,11 @@ void AppendCopyRow(std::string& lines, const std::vector<SqlValue>& values) {
   lines += '\n';
 }
 
+/// The statements held back at most before their answers are read (see Queue).
+constexpr std::size_t kMostHeldBack = 256;
+/// The statements prepared at most on one connection: beyond them, statements are parsed each time.
+constexpr std::size_t kMostPrepared = 512;
+
 /// The rows a COPY sends to the server at a time.
 constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
 
@@ -135,13 +142,18 @@ public:
 
 protected:
   bool ExecuteScript(std::string_view script, std::string& error) override {
-    const std::string text(script);
+    if (!_sent.empty() && !Drain(error)) return false;
+    // A script changes the schema: the statements prepared on the old one are prepared again.
+    const std::string text = std::string(script) + "\n;DEALLOCATE ALL";
     Result result(PQexec(_connection.get(), text.c_str()));
-    return Succeeded(result.get(), error);
+    if (!Succeeded(result.get(), error)) return false;
+    _names.clear();
+    return true;
   }
 
   bool CopyIn(std::string_view target, const std::function<bool(std::vector<SqlValue>& values)>& next,
               std::string& error) override {
+    if (!_sent.empty() && !Drain(error)) return false;
     PGconn* connection = _connection.get();
     const std::string sql = "COPY " + std::string(target) + " FROM STDIN";
     Result started(PQexec(connection, sql.c_str()));
@@ -181,32 +193,24 @@ protected:
 
   bool Execute(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
                std::string& error) override {
-    std::vector<std::string> texts;
-    texts.reserve(values.size());
-    std::vector<const char*> pointers;
-    pointers.reserve(values.size());
-    for (const SqlValue& value : values) {
-      if (const auto* number = std::get_if<std::int64_t>(&value)) {
-        texts.push_back(std::to_string(*number));
-      } else if (const auto* text = std::get_if<std::string>(&value)) {
-        texts.push_back(*text);
-      } else {
-        texts.emplace_back();
-      }
+    if (sql == "ROLLBACK") {
+      // After a failure the pipeline skips what follows it, and this must run whatever came before.
+      std::string ignored;
+      if (!_sent.empty()) Drain(ignored);
+    } else {
+      // What Send held back goes with this statement, which answers for the first of them to fail.
+      if (!SendStatement(sql, values, row, error)) return Abandon();
+      return Drain(error);
     }
-    std::size_t index = 0;
-    for (const SqlValue& value : values) {
-      pointers.push_back(std::holds_alternative<std::nullptr_t>(value) ? nullptr : texts[index].c_str());
-      ++index;
-    }
-    const std::string text(sql);
-    Result result(PQexecParams(_connection.get(), text.c_str(), static_cast<int>(pointers.size()), nullptr,
-                               pointers.data(), nullptr, nullptr, 0));
-    if (!Succeeded(result.get(), error)) return false;
-    if (!row) return true;
-    const int rows = PQntuples(result.get());
-    for (int at = 0; at < rows; ++at)
-      row(PostgresRow(result.get(), at));
+    Result result(PQexec(_connection.get(), std::string(sql).c_str()));
+    return Succeeded(result.get(), error);
+  }
+
+  bool Queue(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
+             std::string& error) override {
+    if (!SendStatement(sql, values, row, error)) return Abandon();
+    // A long run of writes is answered on the way, so that neither side's buffers grow without end.
+    if (_sent.size() >= kMostHeldBack) return Drain(error);
     return true;
   }
 
@@ -229,6 +233,125 @@ private:
     return false;
   }
 
+  /// Sends one statement in the pipeline, prepared under a name of this connection the first time
+  /// it is sent, so that the server parses and plans it once; the preparation travels with it.
+  bool SendStatement(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
+                     std::string& error) {
+    PGconn* connection = _connection.get();
+    if (PQpipelineStatus(connection) == PQ_PIPELINE_OFF && PQenterPipelineMode(connection) != 1) {
+      error = MessageOf(connection);
+      return false;
+    }
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    std::vector<const char*> pointers;
+    pointers.reserve(values.size());
+    for (const SqlValue& value : values) {
+      if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        texts.push_back(std::to_string(*number));
+      } else if (const auto* text = std::get_if<std::string>(&value)) {
+        texts.push_back(*text);
+      } else {
+        texts.emplace_back();
+      }
+    }
+    std::size_t index = 0;
+    for (const SqlValue& value : values) {
+      pointers.push_back(std::holds_alternative<std::nullptr_t>(value) ? nullptr : texts[index].c_str());
+      ++index;
+    }
+    const int count = static_cast<int>(pointers.size());
+    auto named = _names.find(sql);
+    if (named == _names.end() && _names.size() < kMostPrepared) {
+      std::string name = "zundrel_" + std::to_string(++_prepared);
+      if (PQsendPrepare(connection, name.c_str(), std::string(sql).c_str(), count, nullptr) != 1) {
+        error = MessageOf(connection);
+        return false;
+      }
+      named = _names.emplace(std::string(sql), std::move(name)).first;
+      _sent.push_back({named->second, nullptr});
+    }
+    const int sent = named == _names.end()
+                         ? PQsendQueryParams(connection, std::string(sql).c_str(), count, nullptr, pointers.data(),
+                                             nullptr, nullptr, 0)
+                         : PQsendQueryPrepared(connection, named->second.c_str(), count, pointers.data(), nullptr,
+                                               nullptr, 0);
+    if (sent != 1) {
+      error = MessageOf(connection);
+      return false;
+    }
+    _sent.push_back({"", row});
+    return true;
+  }
+
+  /// Ends the pipeline and reads the answers to what it sent, handing each statement's rows to its
+  /// handler in turn: false with the first failure's reason, the statements after it not run.
+  bool Drain(std::string& error) {
+    PGconn* connection = _connection.get();
+    bool ok = true;
+    std::vector<std::pair<RowHandler, Result>> answered;
+    if (PQpipelineSync(connection) != 1) {
+      error = MessageOf(connection);
+      ok = false;
+    }
+    for (std::size_t at = 0; at < _sent.size(); ++at) {
+      Result result(PQgetResult(connection));
+      if (!result) {
+        // The connection is gone: nothing more will come.
+        if (ok) error = MessageOf(connection);
+        ok = false;
+        break;
+      }
+      while (Result(PQgetResult(connection))) {
+      }
+      std::string why;
+      const bool succeeded = Succeeded(result.get(), why);
+      // A preparation that failed leaves no statement of that name.
+      const Sent& sent = _sent[at];
+      if (!succeeded && !sent.prepares.empty())
+        std::erase_if(_names, [&](const auto& entry) { return entry.second == sent.prepares; });
+      if (!succeeded && ok) {
+        ok = false;
+        error = why;
+      }
+      if (ok && sent.row) answered.emplace_back(sent.row, std::move(result));
+    }
+    _sent.clear();
+    if (ok || PQstatus(connection) == CONNECTION_OK) {
+      Result sync(PQgetResult(connection));
+      if (ok && (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)) {
+        error = MessageOf(connection);
+        ok = false;
+      }
+    }
+    PQexitPipelineMode(connection);
+    // Handed over once the pipeline is done, so that a handler may run statements of its own.
+    for (const auto& [handler, result] : answered) {
+      const int rows = PQntuples(result.get());
+      for (int row = 0; row < rows; ++row)
+        handler(PostgresRow(result.get(), row));
+    }
+    return ok;
+  }
+
+  /// A statement that could not be sent: what was sent before it is answered and forgotten.
+  bool Abandon() {
+    std::string ignored;
+    if (!_sent.empty() || PQpipelineStatus(_connection.get()) != PQ_PIPELINE_OFF) Drain(ignored);
+    return false;
+  }
+
+  /// A statement sent and not answered yet: a preparation of the name it gives, or a statement
+  /// with the handler of its rows.
+  struct Sent {
+    std::string prepares;
+    RowHandler row;
+  };
+  std::vector<Sent> _sent;
+  /// The statements prepared on this connection, by their text.
+  std::map<std::string, std::string, std::less<>> _names;
+  /// The statements named so far: a name is never given twice.
+  std::uint64_t _prepared = 0;
   Connection _connection;
 };
 

@@ -162,7 +162,7 @@ void WriteRevision(Transaction& transaction, const LineKey& key, std::int64_t re
   std::int64_t writeSeq = 0;
   for (const Fact& fact : info.writes) {
     if (fact.kind != FactKind::Write) continue;
-    transaction.Run("INSERT INTO writes (root, revision, seq, path, operation, arguments, result) "
+    transaction.Send("INSERT INTO writes (root, revision, seq, path, operation, arguments, result) "
                     "VALUES ($1, $2, $3, $4, $5, $6, $7)",
                     {root, revision, writeSeq++, fact.path, fact.operation, Dump(json(fact.arguments)),
                      static_cast<std::int64_t>(fact.result)});

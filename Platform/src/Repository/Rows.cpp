@@ -98,7 +98,7 @@ std::string CurrentPublications(Transaction& transaction, const LineKey& key) {
 
 void WriteEntry(Transaction& transaction, const LineKey& key, const std::string& path, const std::string& entry,
                 std::int64_t revision) {
-  transaction.Run("UPDATE nodes SET entry = $4, version = $5 WHERE root = $1 AND line = $2 AND path = $3",
+  transaction.Send("UPDATE nodes SET entry = $4, version = $5 WHERE root = $1 AND line = $2 AND path = $3",
                   {key.root, key.line, path, entry, revision});
 }
 
@@ -108,11 +108,13 @@ std::int64_t NextRevision(Transaction& transaction, const LineKey& key, LineHead
   const char* sql = transaction.Store().Kind() == StoreKind::Postgresql
                         ? "SELECT last_revision FROM products WHERE root = $1 FOR UPDATE"
                         : "SELECT last_revision FROM products WHERE root = $1";
-  transaction.Run(sql, {key.root}, [&](const SqlRow& row) { last = row.Integer(0); });
-  if (transaction.Ok() && last == 0) transaction.Fail("the product " + key.root + " is not there any more");
+  // The line is read by a statement of its own, after the lock: its snapshot is taken then, and
+  // holds what the commit that held the lock last wrote. Both travel together.
+  transaction.Send(sql, {key.root}, [&](const SqlRow& row) { last = row.Integer(0); });
   LineHead found;
   transaction.Run("SELECT head, publications_version FROM lines WHERE root = $1 AND name = $2", {key.root, key.line},
                   [&](const SqlRow& row) { found = {row.Integer(0), row.Integer(1)}; });
+  if (transaction.Ok() && last == 0) transaction.Fail("the product " + key.root + " is not there any more");
   if (transaction.Ok() && found.head == 0)
     transaction.Fail("the product " + key.root + " has no branch " + EscapeControls(key.line) + " any more");
   if (head) *head = found;
@@ -121,7 +123,7 @@ std::int64_t NextRevision(Transaction& transaction, const LineKey& key, LineHead
 
 void InsertRevision(Transaction& transaction, const LineKey& key, std::int64_t revision, const RevisionRow& row) {
   auto optional = [](std::int64_t number) { return number > 0 ? SqlValue(number) : SqlValue(nullptr); };
-  transaction.Run("INSERT INTO revisions (root, revision, line, parent, merged, author, login, committed_at, command, "
+  transaction.Send("INSERT INTO revisions (root, revision, line, parent, merged, author, login, committed_at, command, "
                   "message) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
                   {key.root, revision, key.line, optional(row.parent), optional(row.merged), row.author, row.login,
                    NowText(), row.command, row.message});
@@ -129,17 +131,17 @@ void InsertRevision(Transaction& transaction, const LineKey& key, std::int64_t r
 
 void ChangeRows::Add(std::string_view kind, const std::string& path, const std::string& before,
                      const std::string& after) {
-  _transaction.Run("INSERT INTO changes (root, revision, seq, kind, path, old_state, new_state) "
+  _transaction.Send("INSERT INTO changes (root, revision, seq, kind, path, old_state, new_state) "
                    "VALUES ($1, $2, $3, $4, $5, $6, $7)",
                    {_root, _revision, _seq++, std::string(kind), path, before, after});
 }
 
 void FinishRevision(Transaction& transaction, const LineKey& key, std::int64_t revision) {
-  transaction.Run("UPDATE lines SET head = $3 WHERE root = $1 AND name = $2", {key.root, key.line, revision});
-  transaction.Run("UPDATE products SET last_revision = $2 WHERE root = $1", {key.root, revision});
+  transaction.Send("UPDATE lines SET head = $3 WHERE root = $1 AND name = $2", {key.root, key.line, revision});
+  transaction.Send("UPDATE products SET last_revision = $2 WHERE root = $1", {key.root, revision});
   // "ROOT\nREVISION"; a root too long for a notification's payload (8000 bytes) goes by its hash.
   if (transaction.Store().Kind() == StoreKind::Postgresql)
-    transaction.Run("SELECT pg_notify('zundrel_revisions', CASE WHEN octet_length($1::text) <= $3::integer "
+    transaction.Send("SELECT pg_notify('zundrel_revisions', CASE WHEN octet_length($1::text) <= $3::integer "
                     "THEN $1::text ELSE $4::text || md5($1::text) END || E'\\n' || $2::text)",
                     {key.root, std::to_string(revision), kLongestNotifiedRoot, std::string(kHashedRoot)});
 }

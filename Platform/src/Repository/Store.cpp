@@ -28,6 +28,12 @@ bool Repository::Store::Run(std::string_view sql, std::initializer_list<SqlValue
   return Execute(sql, values, row, error);
 }
 
+bool Repository::Store::Send(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
+                             std::string& error) {
+  if (_hook) _hook(++_step);
+  return Queue(sql, values, row, error);
+}
+
 bool Repository::Store::CopyRows(std::string_view target,
                                  const std::function<bool(std::vector<SqlValue>& values)>& next, std::string& error) {
   if (_hook) _hook(++_step);
@@ -48,7 +54,9 @@ bool Repository::Store::PrepareWrites(std::string& error) {
 }
 
 bool Repository::Store::BeginWrite(std::string& error) {
-  return Run(Kind() == StoreKind::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN ISOLATION LEVEL READ COMMITTED", {}, error);
+  // SQLite waits here for its write lock; PostgreSQL's first statement that takes a lock follows.
+  if (Kind() == StoreKind::Sqlite) return Run("BEGIN IMMEDIATE", {}, error);
+  return Send("BEGIN ISOLATION LEVEL READ COMMITTED", {}, nullptr, error);
 }
 
 bool Repository::Store::BeginRead(std::string& error) {

@@ -42,6 +42,11 @@ public:
   bool Run(std::string_view sql, std::initializer_list<SqlValue> values, std::string& error) {
     return Run(sql, values, nullptr, error);
   }
+  /// Runs a statement of a transaction as Run does, but a store may hold it back and send it with
+  /// the next statement that Run waits for (PostgreSQL's pipeline): its failure is then the failure
+  /// of that Run, or of the commit, and `row` (which must live until then) is called by the time
+  /// that Run returns. Rollback undoes it either way.
+  bool Send(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row, std::string& error);
   /// Runs a text of several statements that take no parameters (a schema, as one step of the hook).
   bool RunScript(std::string_view script, std::string& error);
   /// Whether CopyRows is the store's way of writing many rows of one table.
@@ -101,6 +106,11 @@ protected:
   virtual bool Execute(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
                        std::string& error) = 0;
   virtual bool ExecuteScript(std::string_view script, std::string& error) = 0;
+  /// See Send: a store that holds back nothing runs the statement at once.
+  virtual bool Queue(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row,
+                     std::string& error) {
+    return Execute(sql, values, row, error);
+  }
   virtual bool CopyIn(std::string_view target, const std::function<bool(std::vector<SqlValue>& values)>& next,
                       std::string& error) {
     (void)target;

@@ -26,6 +26,11 @@ public:
     if (!_error.empty()) return false;
     return _store.Run(sql, values, row, _error);
   }
+  /// See Store::Send: a statement whose failure, and rows, may come with the next Run or the commit.
+  bool Send(std::string_view sql, std::initializer_list<SqlValue> values, const RowHandler& row = nullptr) {
+    if (!_error.empty()) return false;
+    return _store.Send(sql, values, row, _error);
+  }
   bool CopyRows(std::string_view target, const std::function<bool(std::vector<SqlValue>& values)>& next) {
     if (!_error.empty()) return false;
     return _store.CopyRows(target, next, _error);
