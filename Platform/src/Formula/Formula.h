@@ -151,6 +151,13 @@ public:
   bool Evaluate(std::span<const FormulaInput> inputs, FormulaValue& result, FormulaError* error = nullptr,
                 const ResultLimits* limits = nullptr) const;
 
+  /// Starts bringing in what Evaluate reads first (its steps and references, blocks of their own):
+  /// for a caller that knows which formulas it computes next.
+  void Prefetch() const {
+    __builtin_prefetch(_code.data());
+    __builtin_prefetch(_references.data());
+  }
+
   /// The compiled steps, one a line, for tests and diagnostics.
   std::string Listing() const;
 

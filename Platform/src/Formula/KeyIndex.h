@@ -25,6 +25,12 @@ public:
     }
   }
 
+  /// Starts bringing in the slot where `key` would be found or go: a caller that knows the keys it
+  /// will look up next hides the cache miss of each behind the work on the one before.
+  void Prefetch(ParameterKey key) const {
+    if (!_slots.empty()) __builtin_prefetch(&_slots[Home(key)], 1);
+  }
+
   /// Gives `key` the number `value` (not kNone) when it has none; answers the number it has.
   std::uint32_t Insert(ParameterKey key, std::uint32_t value) {
     if ((_size + 1) * 4 > _slots.size() * 3) Grow((_size + 1) * 2);

@@ -172,14 +172,33 @@ std::string FormatFixed(double value, int decimals) {
   return std::string(text);
 }
 
-std::string FormatShortest(double value) {
+namespace {
+
+/// The shortest text of `value`, in `buffer` when it is not one of the fixed words.
+std::string_view ShortestText(double value, char (&buffer)[64]) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   if (value == 0.0) return "0";
-  char buffer[64];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
   if (error != std::errc()) return "nan";
-  return std::string(buffer, end);
+  return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+} // namespace
+
+std::string FormatShortest(double value) {
+  char buffer[64];
+  return std::string(ShortestText(value, buffer));
+}
+
+std::string FormatShortest(double value, std::string_view suffix) {
+  char buffer[64];
+  const std::string_view number = ShortestText(value, buffer);
+  std::string text;
+  text.reserve(number.size() + suffix.size());
+  text += number;
+  text += suffix;
+  return text;
 }
 
 bool EndsWithUnitSymbol(std::string_view text) {

@@ -41,6 +41,9 @@ std::string FormatFixed(double value, int decimals);
 
 /// The shortest text that reads back to exactly `value` ("0.0125", "1e-07").
 std::string FormatShortest(double value);
+/// The same followed by `suffix` (a unit symbol), made in one piece: a recompute records the text
+/// of every value it writes.
+std::string FormatShortest(double value, std::string_view suffix);
 
 /// True when `text` ends with a unit symbol of the table that is not the tail of a longer word
 /// ("12mm", "1 in"; not "Yes").

@@ -21,7 +21,7 @@ std::string ItemText(const StoredValue& value) {
 std::string ValueAsText(const StoredValue& value, const ValueRule& rule) {
   const double* number = std::get_if<double>(&value);
   if (number && rule.kind == ValueKind::Magnitude && rule.magnitude) {
-    return FormatShortest(*number) + std::string(rule.magnitude->mksSymbol);
+    return FormatShortest(*number, rule.magnitude->mksSymbol);
   }
   return ItemText(value);
 }

@@ -21,6 +21,9 @@ namespace {
 /// A recompute names at most this many of the parameters it comes from.
 constexpr std::size_t kCausesNamed = 3;
 
+/// How far ahead of the formula it computes a recompute fetches what the next ones will read.
+constexpr std::size_t kAhead = 8;
+
 /// Sets a flag for as long as it lives.
 class Raised {
 public:
@@ -169,15 +172,20 @@ std::size_t FormulaCommands::Recompute(std::span<ModelParameter* const> order,
   // directly or through other formulas recomputed before it. Formulas down a chain share one set:
   // each set is kept once, and its text made once for the formulas of one object.
   std::vector<Causes> causes;
-  formula::KeyIndex causesIndex;
-  if (changed) causesIndex.Reserve(order.size());
+  if (changed) _formulas.BeginNotes();
   struct {
     std::uint32_t set = formula::KeyIndex::kNone;
     const ProductNode* owner = nullptr;
     std::string text;
   } lastCause;
   std::size_t written = 0;
-  for (ModelParameter* parameter : order) {
+  for (std::size_t place = 0; place < order.size(); ++place) {
+    ModelParameter* parameter = order[place];
+    // A long recompute finds each formula's entry in a table far larger than the cache, and its
+    // steps in blocks of their own, a miss each: those of the formulas a few places ahead are
+    // fetched meanwhile, the steps once the entry's place has come in.
+    if (place + kAhead < order.size()) _formulas.Prefetch(*order[place + kAhead]);
+    if (place + kAhead / 2 < order.size()) _formulas.PrefetchFormula(*order[place + kAhead / 2]);
     StoredValue value;
     formula::FormulaError error;
     std::span<const formula::Reference> references;
@@ -187,14 +195,15 @@ std::size_t FormulaCommands::Recompute(std::span<ModelParameter* const> order,
       for (const formula::Reference& reference : references) {
         if (changedIndex.Find(reference.key) != formula::KeyIndex::kNone) {
           from.Add(ProductFormulas::ParameterOfKey(reference.key));
-        } else if (const std::uint32_t found = causesIndex.Find(reference.key); found != formula::KeyIndex::kNone) {
+        } else if (const std::uint32_t found = _formulas.NoteOf(*ProductFormulas::ParameterOfKey(reference.key));
+                   found != formula::KeyIndex::kNone) {
           for (std::size_t i = 0; i < causes[found].count; ++i)
             from.Add(causes[found].parameters[i]);
         }
       }
       if (from.count > 0) {
         if (causes.empty() || !(causes.back() == from)) causes.push_back(from);
-        causesIndex.Insert(KeyOfParameter(parameter), static_cast<std::uint32_t>(causes.size() - 1));
+        _formulas.Note(*parameter, static_cast<std::uint32_t>(causes.size() - 1));
       }
     }
     if (!computed) {

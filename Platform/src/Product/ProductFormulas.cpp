@@ -375,6 +375,35 @@ bool ProductFormulas::Evaluate(const ModelParameter& parameter, StoredValue& res
   return true;
 }
 
+void ProductFormulas::Prefetch(const ModelParameter& parameter) const {
+  _entryIndex.Prefetch(KeyOf(&parameter));
+  __builtin_prefetch(&parameter.State().value);
+}
+
+void ProductFormulas::BeginNotes() const {
+  if (++_noteRound != 0) return;
+  // Round numbers came round again: none of the old notes may read as new.
+  for (const Entry& entry : _entries)
+    entry.noteRound = 0;
+  _noteRound = 1;
+}
+
+void ProductFormulas::Note(const ModelParameter& parameter, std::uint32_t note) const {
+  if (const Entry* entry = Find(parameter)) {
+    entry->note = note;
+    entry->noteRound = _noteRound;
+  }
+}
+
+std::uint32_t ProductFormulas::NoteOf(const ModelParameter& parameter) const {
+  const Entry* entry = Find(parameter);
+  return entry && entry->noteRound == _noteRound ? entry->note : formula::KeyIndex::kNone;
+}
+
+void ProductFormulas::PrefetchFormula(const ModelParameter& parameter) const {
+  if (const Entry* entry = Find(parameter); entry && entry->compiled) entry->compiled->Prefetch();
+}
+
 FormulaStanding ProductFormulas::Standing(const ModelParameter& parameter) const {
   FormulaStanding standing;
   if (!HasFormula(parameter)) return standing;

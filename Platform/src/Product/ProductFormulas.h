@@ -79,6 +79,20 @@ public:
   bool Evaluate(const ModelParameter& parameter, StoredValue& result, formula::FormulaError& error,
                 std::span<const formula::Reference>* references = nullptr) const;
 
+  /// Starts bringing in what Evaluate reads first for the parameter: a recompute, which knows its
+  /// order, asks for the formulas a few places ahead.
+  void Prefetch(const ModelParameter& parameter) const;
+  /// Then, once its entry's place is at hand (a few formulas later), what its formula reads.
+  void PrefetchFormula(const ModelParameter& parameter) const;
+
+  /// A recompute's notes, one number a formula (what it came from), kept in the formulas' own
+  /// entries for the one recompute: a table of its own, as large as the recompute, would cost it a
+  /// cache miss per formula and its making. BeginNotes forgets those of the recompute before.
+  void BeginNotes() const;
+  void Note(const ModelParameter& parameter, std::uint32_t note) const;
+  /// The parameter's note since BeginNotes, or formula::KeyIndex::kNone.
+  std::uint32_t NoteOf(const ModelParameter& parameter) const;
+
   /// The parameters the formula reads (for a refused one, those its names found), in the order of
   /// the formula; and the formulas that read the parameter, in no particular order.
   std::vector<ModelParameter*> Inputs(const ModelParameter& parameter) const;
@@ -102,6 +116,9 @@ private:
     formula::FormulaError refusal;
     /// What its names found when it did not compile.
     std::vector<formula::Reference> references;
+    /// A recompute's note, valid while `noteRound` is the product's.
+    mutable std::uint32_t note = formula::KeyIndex::kNone;
+    mutable std::uint32_t noteRound = 0;
   };
   class Names;
 
@@ -125,6 +142,7 @@ private:
   formula::DependencyGraph _graph;
   /// The inputs of the formula being computed (from the interactive thread only).
   mutable std::vector<formula::FormulaInput> _inputs;
+  mutable std::uint32_t _noteRound = 0;
   FormulaCommands _commands;
 };
 
