@@ -207,6 +207,85 @@
     compareResult.replaceChildren(...parts);
   }
 
+  // A merge is tried as asked; with conflicts left the repository writes nothing and they are listed,
+  // each decided ours or theirs here, and the next try sends those choices with the head they were
+  // made against, so that a commit in between is reviewed again rather than merged blind.
+  const mergeForm = document.getElementById('merge-form');
+  const mergeSource = document.getElementById('merge-source');
+  const mergeInto = document.getElementById('merge-into');
+  const mergeButton = document.getElementById('merge');
+  const mergeResult = document.getElementById('merge-result');
+  let review = null;
+  for (const input of [mergeSource, mergeInto]) input.addEventListener('input', () => { review = null; });
+  mergeForm.addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const source = mergeSource.value.trim();
+    if (!source) return;
+    const request = {root, source, into: mergeInto.value.trim()};
+    if (review) {
+      request.head = review.head;
+      request.take = review.conflicts.filter((conflict) => conflict.choice.value)
+        .map((conflict) => ({side: conflict.choice.value, path: conflict.path, field: conflict.field}));
+    }
+    mergeButton.disabled = true;
+    try {
+      const answer = await Zundrel.change('/api/merge', request, session.csrf);
+      review = null;
+      showMerge(answer, answer.message);
+    } catch (error) {
+      review = null;
+      if (error.body && Array.isArray(error.body.conflicts) && error.body.conflicts.length) {
+        showMerge(error.body, error.message);
+        review = {head: error.body.head, conflicts: reviewConflicts(error.body)};
+      } else {
+        mergeResult.replaceChildren(Zundrel.element('p', {class: 'none'}, error.message));
+      }
+    } finally {
+      mergeButton.disabled = false;
+    }
+  });
+
+  function sideText(value, by) {
+    return by ? `${value} (${by.author}, ${Zundrel.shownTime(by.time)}, revision ${by.revision})` : value;
+  }
+
+  function conflictItem(conflict, decided) {
+    const item = Zundrel.element('li', {class: decided ? 'resolved' : 'conflict'});
+    item.append(Zundrel.element('span', {class: 'path'}, conflict.path || '(settings)'),
+                Zundrel.element('span', {class: 'field'}, conflict.field ? ` ${conflict.field}` : ' (the node)'));
+    if (conflict.reason) item.append(Zundrel.element('p', {class: 'reason'}, conflict.reason));
+    const sides = Zundrel.element('ul', {class: 'fields'});
+    sides.append(Zundrel.element('li', {class: 'ancestor'}, `ancestor: ${conflict.ancestorShown}`),
+                 Zundrel.element('li', {class: 'ours'}, `ours: ${sideText(conflict.oursShown, conflict.oursBy)}`),
+                 Zundrel.element('li', {class: 'theirs'},
+                                 `theirs: ${sideText(conflict.theirsShown, conflict.theirsBy)}`));
+    item.append(sides);
+    if (decided) item.append(Zundrel.element('p', {class: 'taken'}, `took ${conflict.taken}`));
+    return item;
+  }
+
+  function showMerge(outcome, message) {
+    const parts = [Zundrel.element('p', {class: 'head'}, message || '')];
+    const list = Zundrel.element('ul', {class: 'conflicts'});
+    for (const conflict of outcome.conflicts || []) list.append(conflictItem(conflict, false));
+    for (const conflict of outcome.resolved || []) list.append(conflictItem(conflict, true));
+    parts.push(list);
+    mergeResult.replaceChildren(...parts);
+  }
+
+  // A choice of ours or theirs beside each conflict listed, one field of one path.
+  function reviewConflicts(outcome) {
+    const items = mergeResult.querySelectorAll('li.conflict');
+    return (outcome.conflicts || []).map((conflict, at) => {
+      const choice = Zundrel.element('select', {class: 'take', 'aria-label': `Take for ${conflict.path} ${conflict.field}`});
+      choice.append(Zundrel.element('option', {value: ''}, 'Decide…'),
+                    Zundrel.element('option', {value: 'ours'}, 'Take ours'),
+                    Zundrel.element('option', {value: 'theirs'}, 'Take theirs'));
+      items[at].append(choice);
+      return {path: conflict.path, field: conflict.field, choice};
+    });
+  }
+
   function historyEntry(entry) {
     const item = Zundrel.element('li', {class: 'revision'});
     const head = Zundrel.element('p', {class: 'head'});

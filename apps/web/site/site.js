@@ -6,9 +6,11 @@ const Zundrel = (() => {
   let session = null;
 
   class CallError extends Error {
-    constructor(status, message) {
+    constructor(status, message, body = null) {
       super(message);
       this.status = status;
+      // What a refusal says beyond its message (a merge's conflicts), for the page that asked.
+      this.body = body;
     }
   }
 
@@ -24,7 +26,7 @@ const Zundrel = (() => {
       throw new CallError(401, (body && body.error) || 'Not signed in.');
     }
     if (!response.ok || (body && body.error)) {
-      throw new CallError(response.status, (body && body.error) || `The server answered ${response.status}.`);
+      throw new CallError(response.status, (body && body.error) || `The server answered ${response.status}.`, body);
     }
     return body;
   }

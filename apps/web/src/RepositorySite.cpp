@@ -319,6 +319,7 @@ void RepositorySite::Api(Call& call) {
   if (!session) return call.Answer(std::move(*refusal));
   if (path == "/api/sign-out") return SignOut(call, *session);
   if (path == "/api/revert") return Revert(call, *session);
+  if (path == "/api/merge") return Merge(call, *session);
   if (method != http::verb::get)
     return call.Answer(JsonError(http::status::method_not_allowed, "This call only reads.", call.version));
 
@@ -438,6 +439,118 @@ void RepositorySite::Revert(const Call& call, const BrowserSession& session) {
                            {"message", "Revision " + std::to_string(revision) + " reverted as revision " +
                                            std::to_string(outcome.revision) + "."}},
                       version);
+  });
+}
+
+namespace {
+
+/// The resolutions a merge request names: each {"side": "ours"|"theirs", "path", "field"}, one
+/// field of one path as the studio's merge dialog sends them (no path: every conflict).
+std::optional<std::vector<qor::MergeResolution>> MergeResolutions(const json& takes) {
+  std::vector<qor::MergeResolution> resolutions;
+  if (takes.is_null()) return resolutions;
+  if (!takes.is_array()) return std::nullopt;
+  for (const json& take : takes) {
+    if (!take.is_object() || !take.contains("side") || !take["side"].is_string()) return std::nullopt;
+    const std::string side = take["side"].get<std::string>();
+    if (side != "ours" && side != "theirs") return std::nullopt;
+    qor::MergeResolution resolution{side == "ours" ? qor::MergeSide::Ours : qor::MergeSide::Theirs, std::nullopt, ""};
+    if (take.contains("path")) {
+      if (!take["path"].is_string()) return std::nullopt;
+      resolution.path = take["path"].get<std::string>();
+    }
+    if (take.contains("field")) {
+      if (!take["field"].is_string()) return std::nullopt;
+      resolution.field = take["field"].get<std::string>();
+    }
+    resolutions.push_back(std::move(resolution));
+  }
+  return resolutions;
+}
+
+/// The head of the line `into` ("" for the main line); null when the product has no such line.
+std::optional<std::int64_t> LineHead(qor::Repository& repository, const std::string& root, const std::string& into,
+                                     std::string& error) {
+  for (const qor::LineInfo& line : repository.Lines(root, error))
+    if (line.name == into) return line.head;
+  if (error.empty())
+    error = into.empty() ? "There is no product " + qor::EscapeControls(root) + "."
+                         : "There is no branch " + qor::EscapeControls(into) + " of " + qor::EscapeControls(root) + ".";
+  return std::nullopt;
+}
+
+} // namespace
+
+void RepositorySite::Merge(const Call& call, const BrowserSession& session) {
+  if (std::optional<Response> refused = ChangeRefused(call, session.csrf)) return call.Answer(std::move(*refused));
+  const json body = json::parse(call.request.body(), nullptr, false);
+  const auto text = [&body](const char* key) {
+    return body.is_object() && body.contains(key) && body[key].is_string();
+  };
+  std::optional<std::vector<qor::MergeResolution>> resolutions =
+      body.is_object() ? MergeResolutions(body.value("take", json())) : std::nullopt;
+  if (!text("root") || !text("source") || body["source"].get<std::string>().empty() ||
+      (body.contains("into") && !text("into")) ||
+      (body.contains("head") && !body["head"].is_number_integer()) || !resolutions)
+    return call.Answer(JsonError(http::status::bad_request,
+                                 "A merge names a product (root), a source (a branch, a version or a revision), "
+                                 "optionally a target line (into) and the head it was reviewed at (head), and "
+                                 "takes ours or theirs for conflicts (take).",
+                                 call.version));
+  const std::string root = body["root"].get<std::string>();
+  const std::string source = body["source"].get<std::string>();
+  const std::string into = body.value("into", std::string());
+  const std::optional<std::int64_t> reviewed =
+      body.contains("head") ? std::optional<std::int64_t>(body["head"].get<std::int64_t>()) : std::nullopt;
+  OnWorkspace(call, session, [this, root, source, into, reviewed, resolutions = std::move(*resolutions)](
+                                 Workspace& workspace, unsigned version) {
+    qor::Repository& repository = workspace.Repository();
+    std::string error;
+    const std::optional<std::int64_t> head = LineHead(repository, root, into, error);
+    if (!head) return JsonError(http::status::not_found, error, version);
+    qor::ProductAddress from{{}, root, source, 0};
+    if (source.find_first_not_of("0123456789") == std::string::npos) {
+      from.name.clear();
+      from.revision = source.size() > 18 ? -1 : std::stoll(source);
+      if (from.revision < 1) return JsonError(http::status::not_found, "There is no revision " + source + ".", version);
+    }
+    const std::string target = into.empty() ? std::string("the main line") : "branch " + qor::EscapeControls(into);
+    // The choices were made against what the target held then: a commit since may have changed a
+    // field they decide, so the merge is reviewed again rather than made blind.
+    if (reviewed && *reviewed != *head)
+      return JsonAnswer(http::status::conflict,
+                        json{{"result", "refused"},
+                             {"head", *head},
+                             {"error", "cannot merge " + qor::EscapeControls(source) + " into " + target + ": " +
+                                           target + " moved from revision " + std::to_string(*reviewed) +
+                                           " to revision " + std::to_string(*head) + "; review the merge again"}},
+                        version);
+    const qor::LineMergeOutcome outcome = repository.Merge(from, into, resolutions, workspace.Author());
+    json answer = json::parse(qor::MergeJson(outcome.merge));
+    answer["ancestor"] = outcome.ancestor;
+    answer["source"] = outcome.source;
+    answer["revision"] = outcome.commit.revision;
+    answer["head"] = *head;
+    if (!outcome.commit.Committed()) {
+      Log(qor::EscapeControls(workspace.Author()) + "'s merge of " + qor::EscapeControls(source) + " into " + target +
+          " of " + qor::EscapeControls(root) + " was not made: " + qor::EscapeControls(outcome.commit.message));
+      const bool refused = outcome.commit.result == qor::CommitOutcome::Result::Refused ||
+                           outcome.commit.result == qor::CommitOutcome::Result::ReadOnly;
+      answer["result"] = refused ? "refused" : "failed";
+      answer["error"] = outcome.commit.message;
+      return JsonAnswer(refused ? http::status::conflict : http::status::bad_gateway, answer, version);
+    }
+    answer["result"] = "committed";
+    if (outcome.commit.revision == 0) {
+      answer["message"] = target + " has every change of " + qor::EscapeControls(source) + ": nothing to merge.";
+      return JsonAnswer(http::status::ok, answer, version);
+    }
+    Log(qor::EscapeControls(workspace.Author()) + " merged " + qor::EscapeControls(source) + " into " + target +
+        " of " + qor::EscapeControls(root) + " as revision " + std::to_string(outcome.commit.revision));
+    _workspaces->RefreshRoot(root);
+    answer["message"] = "Merged " + qor::EscapeControls(source) + " into " + target + " as revision " +
+                        std::to_string(outcome.commit.revision) + ".";
+    return JsonAnswer(http::status::ok, answer, version);
   });
 }
 

@@ -88,6 +88,7 @@ private:
   void OnWorkspace(const Call& call, const BrowserSession& session,
                    std::function<Response(Workspace& workspace, unsigned version)> job);
   void Revert(const Call& call, const BrowserSession& session);
+  void Merge(const Call& call, const BrowserSession& session);
   /// A state-changing call: the server's Origin, a JSON body, the session's (or sign-in's) CSRF
   /// token; else the refusal to answer with.
   std::optional<Response> ChangeRefused(const Call& call, const std::string& csrf) const;

@@ -148,5 +148,82 @@ TEST_F(ProductRead, ComparesTheHeadWithAVersionOrARevision) {
   EXPECT_EQ(Call(_server->Port(), http::verb::get, "/api/compare?root=Plate&with=v1", {}).status, 401u);
 }
 
+TEST_F(ProductRead, MergesABranchWithTheConflictsDecidedInThePage) {
+  {
+    std::string error;
+    const qor::CommitOutcome made = OpenRepository(_url, qor::Repository::OpenMode::Existing)
+                                        ->MakeBranch(qor::ProductAddress{{}, "Plate", "", 0}, "fix", "alice");
+    ASSERT_EQ(made.result, qor::CommitOutcome::Result::Committed) << made.message;
+  }
+  EditAs(_folder.Path(), "Plate/Length", "40", "carol", "fix");
+  EditAs(_folder.Path(), "Plate/Width", "25", "carol", "fix");
+  EditAs(_folder.Path(), "Plate/Length", "30", "bob");
+  std::string error;
+  const std::int64_t head = OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error);
+  const std::string csrf = Read("/api/session")["csrf"];
+  const Headers change{{"Cookie", _cookie}, {"Origin", _server->Origin()}, {"Content-Type", "application/json"},
+                       {"X-CSRF-Token", csrf}};
+  auto merge = [&](const nlohmann::json& body, const Headers& headers) {
+    return Call(_server->Port(), http::verb::post, "/api/merge", headers, body.dump());
+  };
+
+  // Both sides changed the length: nothing is written, and the conflict says who did and when.
+  const Answer review = merge({{"root", "Plate"}, {"source", "fix"}}, change);
+  ASSERT_EQ(review.status, 409u) << review.body;
+  const nlohmann::json outcome = review.Json();
+  EXPECT_EQ(outcome["result"], "refused");
+  EXPECT_EQ(outcome["head"], head);
+  ASSERT_EQ(outcome["conflicts"].size(), 1u) << review.body;
+  const nlohmann::json& conflict = outcome["conflicts"][0];
+  EXPECT_EQ(conflict["path"], "Plate/Length");
+  EXPECT_EQ(conflict["field"], "value");
+  EXPECT_EQ(conflict["ancestorShown"], "20 mm");
+  EXPECT_EQ(conflict["oursShown"], "30 mm");
+  EXPECT_EQ(conflict["theirsShown"], "40 mm");
+  EXPECT_EQ(conflict["oursBy"]["author"], "bob");
+  EXPECT_EQ(conflict["theirsBy"]["author"], "carol");
+  EXPECT_FALSE(conflict["theirsBy"]["time"].get<std::string>().empty());
+  EXPECT_EQ(OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error), head);
+
+  const nlohmann::json theirs = {{"root", "Plate"}, {"source", "fix"}, {"head", head},
+                                 {"take", {{{"side", "theirs"}, {"path", "Plate/Length"}, {"field", "value"}}}}};
+  // Refused before anything is read: a request without the page's token or without a session, one
+  // made against a head the target has left, one that names no line to merge into.
+  const struct {
+    const char* what;
+    nlohmann::json body;
+    Headers headers;
+    unsigned status;
+  } refusals[] = {
+      {"no CSRF token", theirs, {{"Cookie", _cookie}, {"Origin", _server->Origin()}, {"Content-Type", "application/json"}}, 403},
+      {"no session", theirs, {{"Origin", _server->Origin()}, {"Content-Type", "application/json"}, {"X-CSRF-Token", csrf}}, 401},
+      {"a moved head", {{"root", "Plate"}, {"source", "fix"}, {"head", head - 1}, {"take", theirs["take"]}}, change, 409},
+      {"no such target", {{"root", "Plate"}, {"source", "fix"}, {"into", "nothing"}}, change, 404},
+      {"a wrong side", {{"root", "Plate"}, {"source", "fix"}, {"take", {{{"side", "mine"}}}}}, change, 400},
+  };
+  for (const auto& refusal : refusals) {
+    const Answer answer = merge(refusal.body, refusal.headers);
+    EXPECT_EQ(answer.status, refusal.status) << refusal.what << ": " << answer.body;
+  }
+  EXPECT_NE(merge(refusals[2].body, change).body.find("moved from revision"), std::string::npos);
+  EXPECT_EQ(OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error), head);
+
+  // Decided: one revision of the main line with both parents, the branch's width taken with it.
+  const Answer merged = merge(theirs, change);
+  ASSERT_EQ(merged.status, 200u) << merged.body;
+  EXPECT_EQ(merged.Json()["revision"], head + 1);
+  EXPECT_EQ(merged.Json()["resolved"][0]["taken"], "theirs");
+  const std::shared_ptr<qor::Repository> repository = OpenRepository(_url, qor::Repository::OpenMode::Existing);
+  EXPECT_EQ(repository->Head("Plate", error), head + 1);
+  const std::optional<qor::RevisionInfo> revision = repository->Revision("Plate", head + 1, error);
+  ASSERT_TRUE(revision) << error;
+  EXPECT_EQ(revision->parent, head);
+  EXPECT_EQ(revision->merged, merged.Json()["source"].get<std::int64_t>());
+  EXPECT_EQ(revision->author, "alice");
+  const nlohmann::json rows = Read("/api/rows?root=Plate&scope=Plate");
+  EXPECT_EQ(rows["rows"][0]["value"], "40 mm");
+  EXPECT_EQ(rows["rows"][1]["value"], "25 mm");
+}
+
 } // namespace
 } // namespace zundrel::web::testing

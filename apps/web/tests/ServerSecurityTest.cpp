@@ -391,6 +391,27 @@ TEST_F(PostgresServer, SignsInOnlyWithTheDatabasesPassword) {
   EXPECT_FALSE(edit["running"]);
   std::string error;
   EXPECT_EQ(OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error), 1);
+
+  // Nor may she merge: a branch the owner changed, merged in her name, is refused by the database.
+  ASSERT_TRUE(OpenRepository(_url, qor::Repository::OpenMode::Existing)
+                  ->MakeBranch(qor::ProductAddress{{}, "Plate", "", 0}, "fix", "")
+                  .Committed());
+  Scratch folder;
+  const std::filesystem::path journal = folder.Path() / "branch.zjl";
+  std::ofstream(journal) << "model " << _url << "#Plate@fix\nlocale keys\nselect Plate/Length\nedit\n"
+                         << "type PlmParamValueEditor \"40\"\nok\n";
+  const std::string replay = std::string("'") + ZUNDREL_PROGRAM + "' --quiet replay --write-anywhere '" +
+                             journal.string() + "' >'" + journal.string() + ".log' 2>&1";
+  ASSERT_EQ(std::system(replay.c_str()), 0) << "the branch was not changed: see " << journal.string() << ".log";
+  const Answer merge =
+      Call(server.Port(), http::verb::post, "/api/merge",
+           {{"Cookie", cookie}, {"Origin", server.Origin()}, {"Content-Type", "application/json"},
+            {"X-CSRF-Token", session.Json().value("csrf", "")}},
+           R"({"root": "Plate", "source": "fix"})");
+  EXPECT_NE(merge.status, 200u) << merge.body;
+  EXPECT_EQ(merge.Json()["result"], "failed") << merge.body;
+  EXPECT_NE(merge.Json().value("error", "").find("permission denied"), std::string::npos) << merge.body;
+  EXPECT_EQ(OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error), 1);
 }
 
 TEST_F(PostgresServer, LimitsFailedSignInsFromOneAddress) {

@@ -103,14 +103,15 @@ inline void Import(const std::string& url, const std::string& model) {
 }
 
 /// Edits the parameter `path` of the product in `folder`/team.db to `typed` through the edit panel,
-/// as `author`, with the journal runner: another session's commit, made as a person makes one.
+/// as `author`, with the journal runner: another session's commit, made as a person makes one. On
+/// the branch `line` when one is named.
 inline void EditAs(const std::filesystem::path& folder, const std::string& path, const std::string& typed,
-                   const std::string& author) {
+                   const std::string& author, const std::string& line = "") {
   const std::string root = path.substr(0, path.find('/'));
   const std::filesystem::path journal = folder / ("edit-" + author + ".zjl");
   {
     std::ofstream out(journal);
-    out << "model sqlite:team.db#" << root << "\nlocale keys\nselect " << path << "\nedit\ntype PlmParamValueEditor \""
+    out << "model sqlite:team.db#" << root << (line.empty() ? "" : "@" + line) << "\nlocale keys\nselect " << path << "\nedit\ntype PlmParamValueEditor \""
         << typed << "\"\nok\n";
   }
   const std::string command = std::string("'") + ZUNDREL_PROGRAM + "' --quiet --author '" + author + "' replay '" +

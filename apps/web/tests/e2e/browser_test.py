@@ -101,6 +101,17 @@ class Served:
             journal.write('model sqlite:team.db#Compared\nlocale keys\nselect Compared/Depth\nedit\n'
                           'type PlmParamValueEditor "40"\nok\n')
         self.run(['--author', 'alice', 'replay', os.path.join(folder, 'compared.zjl')])
+        # A product with a branch for the merge review: both lines change the depth differently.
+        path = os.path.join(folder, 'merged.zmodel.json')
+        with open(path, 'w', encoding='utf-8') as model:
+            model.write(compared_model().replace('Compared', 'Merged'))
+        self.run(['import', path, self.url])
+        self.run(['branch', self.url + '#Merged', 'fix'])
+        for line, depth in (('@fix', '50'), ('', '60')):
+            with open(os.path.join(folder, 'merged.zjl'), 'w', encoding='utf-8') as journal:
+                journal.write(f'model sqlite:team.db#Merged{line}\nlocale keys\nselect Merged/Depth\nedit\n'
+                              f'type PlmParamValueEditor "{depth}"\nok\n')
+            self.run(['--author', 'carol' if line else 'alice', 'replay', os.path.join(folder, 'merged.zjl')])
         self.log = open(os.path.join(folder, 'serve.log'), 'w', encoding='utf-8')
         self.process = subprocess.Popen(
             [ARGS.zundrel, '--author', 'bob', 'serve', self.url, '--listen', '127.0.0.1:0'],
@@ -209,7 +220,7 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(cookie.get('sameSite'), 'Strict')
         self.assertIsNone(page.execute_script('return document.cookie.match(/zundrel_session/)'))
         names = [link.text for link in page.find_elements(By.CSS_SELECTOR, '#products tbody a')]
-        self.assertEqual(names, ['Bracket', 'Compared', 'Long', 'Markup', 'Plate'])
+        self.assertEqual(names, ['Bracket', 'Compared', 'Long', 'Markup', 'Merged', 'Plate'])
         self.shoot(page, 'web-products.png')
         self.assertNotIn(self.served.start_address.split('token=')[1], self.served.logged())
 
@@ -370,6 +381,25 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(page.find_elements(By.CSS_SELECTOR, '#compare-result img, #compare-result script'), [])
         self.assertIsNone(page.execute_script('return window.pwned === undefined ? null : window.pwned'))
         self.assertEqual(self.served.run(['branches', self.served.url + '#Compared']).count('v1'), 1)
+
+    def test_merge_review_takes_theirs_for_a_conflict_and_the_head_shows_it(self):
+        page = self.signed_in_browser()
+        self.open_product(page, 'Merged')
+        page.find_element(By.ID, 'merge-source').send_keys('fix', Keys.ENTER)
+        self.wait(page, lambda d: d.find_elements(By.CSS_SELECTOR, '#merge-result li.conflict select.take'))
+        conflict = page.find_element(By.CSS_SELECTOR, '#merge-result li.conflict')
+        self.assertEqual(conflict.find_element(By.CSS_SELECTOR, '.path').text, 'Merged/Depth')
+        self.assertTrue(conflict.find_element(By.CSS_SELECTOR, '.ours').text.startswith('ours: 60 mm (alice'))
+        self.assertTrue(conflict.find_element(By.CSS_SELECTOR, '.theirs').text.startswith('theirs: 50 mm (carol'))
+        # The review wrote nothing: the head still holds ours.
+        self.assertTrue(any('60 mm' in row for row in self.row_texts(page)))
+        Select(conflict.find_element(By.CSS_SELECTOR, 'select.take')).select_by_value('theirs')
+        page.find_element(By.ID, 'merge').click()
+        self.wait(page, lambda d: d.find_elements(By.CSS_SELECTOR, '#merge-result li.resolved'))
+        self.assertIn('Merged fix into the main line as revision', page.find_element(By.ID, 'merge-result').text)
+        self.wait(page, lambda d: any('50 mm' in row for row in self.row_texts(d)), 'the merged depth in the rows')
+        shown = json.loads(self.served.run(['show', self.served.url + '#Merged']))
+        self.assertEqual(shown['root']['parameters'][0]['value'], 0.05)
 
     def test_a_long_list_scrolls_by_the_keyboard_with_few_rows_in_the_page(self):
         page = self.signed_in_browser()
