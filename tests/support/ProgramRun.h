@@ -27,7 +27,8 @@ struct ProgramRun {
 struct RunSetting {
   /// Given as standard input; none: the test's own.
   std::optional<std::string> input;
-  /// Where standard output goes instead of a file the run reads back ("/dev/full": a full disk).
+  /// Where standard output goes instead of a file the run reads back (a full-disk device node of the test's own, for
+  /// one).
   std::string outputTo;
   /// Put before the program on the shell's line, such as "env -u DISPLAY".
   std::string prefix;

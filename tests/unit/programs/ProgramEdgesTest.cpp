@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -35,13 +39,31 @@ std::string ProgramPath(const std::string& program) {
   return ZUNDREL_PROGRAM;
 }
 
-class FullDisk : public testing::TestWithParam<WriteCase> {};
+/// A full-disk device node of the test's own (the kernel's "full", 1:7), in a folder of its own: it
+/// takes no byte, so a redirection to it writes nothing anywhere. Making it needs root, as CI has.
+class FullDisk : public testing::TestWithParam<WriteCase> {
+protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / "full-disk-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    _folder = pattern;
+    ASSERT_EQ(::mknod((_folder / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0)
+        << "making a full-disk node needs root";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(_folder, ignored);
+  }
+  std::filesystem::path FullNode() const { return _folder / "full"; }
 
-// /dev/full takes no byte, as a full disk: a redirection to it writes nothing anywhere.
+private:
+  std::filesystem::path _folder;
+};
+
 TEST_P(FullDisk, IsAWriteErrorWithAMessageAndAFailingStatus) {
   const WriteCase& given = GetParam();
   RunSetting setting;
-  setting.outputTo = "/dev/full";
+  setting.outputTo = FullNode().string();
   setting.prefix = kWithoutDisplay;
   const ProgramRun run = zundrel_test::RunProgram(ProgramPath(given.program), given.arguments, setting);
   const std::string name = std::string(given.program) == "studio" ? "zundrel-studio" : "zundrel";
@@ -52,20 +74,21 @@ TEST_P(FullDisk, IsAWriteErrorWithAMessageAndAFailingStatus) {
 
 const std::string kPlate = (kData / "plate.zmodel.json").string();
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, FullDisk,
-    testing::Values(WriteCase{"Show", "zundrel", {"show", kPlate}},
-                    WriteCase{"ShowAParameter", "zundrel", {"show", kPlate, "Plate/Length"}},
-                    WriteCase{"Check", "zundrel", {"check", kPlate}},
-                    WriteCase{"Replay", "zundrel", {"replay", (kData / "holding.zjl").string()}},
-                    WriteCase{"Help", "zundrel", {"--help"}}, WriteCase{"HelpOfACommand", "zundrel", {"help", "show"}},
-                    WriteCase{"Version", "zundrel", {"--version"}}
+INSTANTIATE_TEST_SUITE_P(Programs, FullDisk,
+                         testing::Values(WriteCase{"Show", "zundrel", {"show", kPlate}},
+                                         WriteCase{"ShowAParameter", "zundrel", {"show", kPlate, "Plate/Length"}},
+                                         WriteCase{"Check", "zundrel", {"check", kPlate}},
+                                         WriteCase{"Replay", "zundrel", {"replay", (kData / "holding.zjl").string()}},
+                                         WriteCase{"Help", "zundrel", {"--help"}},
+                                         WriteCase{"HelpOfACommand", "zundrel", {"help", "show"}},
+                                         WriteCase{"Version", "zundrel", {"--version"}}
 #ifdef ZUNDREL_STUDIO_PROGRAM
-                    ,
-                    WriteCase{"StudioHelp", "studio", {"--help"}}, WriteCase{"StudioVersion", "studio", {"--version"}}
+                                         ,
+                                         WriteCase{"StudioHelp", "studio", {"--help"}},
+                                         WriteCase{"StudioVersion", "studio", {"--version"}}
 #endif
-                    ),
-    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+                                         ),
+                         [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 #ifdef ZUNDREL_STUDIO_PROGRAM
 ProgramRun StudioWithoutDisplay(const std::vector<std::string>& arguments) {
