@@ -348,8 +348,8 @@ std::string JournalExecutor::Reload(StepReport& report) {
   if (!_session->Repository()) return "reload needs a product of a repository (model URL#ROOT)";
   if (!QORDialogEngine::Running().empty()) return "cannot reload while a command runs";
   std::string error;
-  SettledChange brought{SettledChange::Kind::Brought, _session->Reload(error), "reload", _session->SelectedPaths(), 0,
-                        {}};
+  SettledChange brought{
+      SettledChange::Kind::Brought, _session->Reload(error), "reload", _session->SelectedPaths(), 0, {}};
   if (!error.empty()) return error;
   // What the reload put in place is the repository's already: nothing of it is to commit.
   StartRecording();

@@ -74,7 +74,8 @@ PanelOutcome EditThroughPanel(PanelHost& host, const std::string& path, InPlaceF
                               WhenNotInPlace policy);
 
 /// Tries each edit of `edits` that is not refused yet through the panel (a formula through the
-/// host), and refuses with the module's reason those that it would not make. The caller takes back what the tries changed.
+/// host), and refuses with the module's reason those that it would not make. The caller takes back what the tries
+/// changed.
 void TryEdits(PanelHost& host, std::vector<PlannedEdit>& edits);
 
 /// What ApplyEdits made.

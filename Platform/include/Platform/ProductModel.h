@@ -46,8 +46,8 @@ public:
   /// old one) to the file behind `file`, its symbolic links followed, keeping its owner, group and
   /// permissions: SaveFileAtomically with `options`. A target that is no regular file, that the
   /// user may not write, that has other hard links, that is a repository file this process has
-  /// open, or an SQLite database unless `options` allow it, is refused before anything is written. On failure the old file stays whole and
-  /// `error` says why. The save may run on another thread while this one only reads the product;
+  /// open, or an SQLite database unless `options` allow it, is refused before anything is written. On failure the old
+  /// file stays whole and `error` says why. The save may run on another thread while this one only reads the product;
   /// `progress`, when given, follows it, and a save cancelled before its file is written writes
   /// nothing and says so.
   bool Save(const std::filesystem::path& file, std::string& error, WorkProgress* progress = nullptr,

@@ -238,7 +238,8 @@ static bool Run(const std::vector<Instruction>& code, const std::vector<std::str
     case Op::Ln:
     case Op::Log10:
       if constexpr (kChecked) {
-        if (!(top[-1] > 0.0)) return fail(at, "the logarithm of a number that is not positive (" + Number(top[-1]) + ")");
+        if (!(top[-1] > 0.0))
+          return fail(at, "the logarithm of a number that is not positive (" + Number(top[-1]) + ")");
       }
       top[-1] = at->op == Op::Ln ? std::log(top[-1]) : std::log10(top[-1]);
       ZUNDREL_RESULT(top[-1], "the logarithm of a number that is not positive");
@@ -333,8 +334,9 @@ bool CompiledFormula::Evaluate(std::span<const FormulaInput> inputs, FormulaValu
   if (_result.IsNumber() && _result.whole) {
     if (!IsIntegerInRange(number)) {
       if (error) {
-        *error = {kLimits, 0, "the result " + FormatFixed(number, 0) + " is outside the integers an Integer holds, " +
-                                  FormatFixed(kLowestInteger, 0) + " to " + FormatFixed(kHighestInteger, 0)};
+        *error = {kLimits, 0,
+                  "the result " + FormatFixed(number, 0) + " is outside the integers an Integer holds, " +
+                      FormatFixed(kLowestInteger, 0) + " to " + FormatFixed(kHighestInteger, 0)};
       }
       return false;
     }
@@ -348,8 +350,9 @@ bool CompiledFormula::Evaluate(std::span<const FormulaInput> inputs, FormulaValu
     }
     auto outside = [&](const char* side, const char* beyond, double bound) {
       if (error) {
-        *error = {kLimits, 0, "the result " + Number(number) + unit + " is " + beyond + " the " + side + " limit " +
-                                  Number(bound) + unit};
+        *error = {kLimits, 0,
+                  "the result " + Number(number) + unit + " is " + beyond + " the " + side + " limit " + Number(bound) +
+                      unit};
       }
       return false;
     };
@@ -369,13 +372,56 @@ bool CompiledFormula::Evaluate(std::span<const FormulaInput> inputs, FormulaValu
 }
 
 std::string CompiledFormula::Listing() const {
-  static constexpr const char* kNames[] = {
-      "PushNumber", "PushInput", "Add", "Subtract", "Multiply", "Divide", "AddNumber", "SubtractNumber",
-      "MultiplyNumber", "DivideNumber", "AddInput", "SubtractInput", "MultiplyInput", "DivideInput", "Negate",
-      "Square", "Power", "Less", "LessEqual", "Greater", "GreaterEqual", "Equal", "NotEqual", "Not", "Abs", "Sqrt",
-      "Floor", "Ceil", "Round", "Sin", "Cos", "Tan", "Asin", "Acos", "Atan", "Exp", "Ln", "Log10", "Atan2", "Min",
-      "Max", "Jump", "JumpIfFalse", "AndJump", "OrJump", "PushText", "PushTextInput", "Concatenate", "TextEqual",
-      "TextNotEqual"};
+  static constexpr const char* kNames[] = {"PushNumber",
+                                           "PushInput",
+                                           "Add",
+                                           "Subtract",
+                                           "Multiply",
+                                           "Divide",
+                                           "AddNumber",
+                                           "SubtractNumber",
+                                           "MultiplyNumber",
+                                           "DivideNumber",
+                                           "AddInput",
+                                           "SubtractInput",
+                                           "MultiplyInput",
+                                           "DivideInput",
+                                           "Negate",
+                                           "Square",
+                                           "Power",
+                                           "Less",
+                                           "LessEqual",
+                                           "Greater",
+                                           "GreaterEqual",
+                                           "Equal",
+                                           "NotEqual",
+                                           "Not",
+                                           "Abs",
+                                           "Sqrt",
+                                           "Floor",
+                                           "Ceil",
+                                           "Round",
+                                           "Sin",
+                                           "Cos",
+                                           "Tan",
+                                           "Asin",
+                                           "Acos",
+                                           "Atan",
+                                           "Exp",
+                                           "Ln",
+                                           "Log10",
+                                           "Atan2",
+                                           "Min",
+                                           "Max",
+                                           "Jump",
+                                           "JumpIfFalse",
+                                           "AndJump",
+                                           "OrJump",
+                                           "PushText",
+                                           "PushTextInput",
+                                           "Concatenate",
+                                           "TextEqual",
+                                           "TextNotEqual"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(Op::TextNotEqual) + 1);
   std::string listing;
   for (const Instruction& step : _code) {

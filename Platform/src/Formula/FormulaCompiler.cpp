@@ -194,7 +194,8 @@ private:
       for (std::uint32_t side = 0; side < 2; ++side) {
         const PartInfo& part = side == 0 ? left : right;
         if (part.type.valueClass != ValueClass::Boolean) {
-          Refuse(kKind, _tree.Child(node, side).column, std::string(op) + " takes Booleans, not " + Describe(part.type));
+          Refuse(kKind, _tree.Child(node, side).column,
+                 std::string(op) + " takes Booleans, not " + Describe(part.type));
         }
       }
       info.type = ValueType::Boolean();
@@ -221,7 +222,8 @@ private:
       }
       [[fallthrough]];
     case BinaryOperator::Subtract: {
-      if (!left.type.IsNumber() || !right.type.IsNumber()) Refuse(kKind, rightNode.column, both() + ": - takes numbers");
+      if (!left.type.IsNumber() || !right.type.IsNumber())
+        Refuse(kKind, rightNode.column, both() + ": - takes numbers");
       if (left.type.dimension != right.type.dimension) {
         Refuse(kDimension, rightNode.column, both() + ": " + std::string(op) + " needs quantities of one dimension");
       }
@@ -311,13 +313,14 @@ private:
     const Dimension& d = base.type.dimension;
     if (!d.IsNone() && !wholeExponent) {
       Refuse(kDimension, exponentNode.column,
-             Describe(base.type) + " to the power " + FormatShortest(e) + ": a quantity with units takes whole exponents");
+             Describe(base.type) + " to the power " + FormatShortest(e) +
+                 ": a quantity with units takes whole exponents");
     }
     info.type = ValueType::Real();
     if (!d.IsNone()) {
       if (std::fabs(e) > kLargestExponent) {
-        Refuse(kDimension, exponentNode.column, "the exponent " + FormatShortest(e) + " is too large for " +
-                                                    Describe(base.type));
+        Refuse(kDimension, exponentNode.column,
+               "the exponent " + FormatShortest(e) + " is too large for " + Describe(base.type));
       }
       const int n = static_cast<int>(e);
       info.type.dimension = {d.metre * n, d.kilogram * n, d.second * n};
@@ -370,8 +373,8 @@ private:
         }
         info.type.whole = info.type.whole && other.type.whole;
         if (other.type.magnitude != info.type.magnitude) info.type.magnitude = nullptr;
-        value = node.function == Function::Min ? detail::Minimum(value, other.value)
-                                               : detail::Maximum(value, other.value);
+        value =
+            node.function == Function::Min ? detail::Minimum(value, other.value) : detail::Maximum(value, other.value);
       }
       Fold(info, constant, value);
       return;
@@ -406,10 +409,10 @@ private:
              name() + " takes a plain number, not " + Describe(first.type) + ": divide it by a unit first, as in " +
                  name() + "(Length / 1 mm)");
     }
-    const bool rounding = node.function == Function::Floor || node.function == Function::Ceil ||
-                          node.function == Function::Round;
-    const bool angle = node.function == Function::Asin || node.function == Function::Acos ||
-                       node.function == Function::Atan;
+    const bool rounding =
+        node.function == Function::Floor || node.function == Function::Ceil || node.function == Function::Round;
+    const bool angle =
+        node.function == Function::Asin || node.function == Function::Acos || node.function == Function::Atan;
     info.type = angle ? AngleType() : ValueType::Real();
     info.type.whole = rounding;
     Fold(info, constant, detail::ApplyFunction(node.function, first.value));
@@ -455,8 +458,8 @@ private:
              "the formula gives a number that may not be whole, not " + Describe(wanted) +
                  ": make it whole with floor, ceil or round");
     }
-    const bool product = root.kind == NodeKind::Binary &&
-                         (root.op == BinaryOperator::Multiply || root.op == BinaryOperator::Divide);
+    const bool product =
+        root.kind == NodeKind::Binary && (root.op == BinaryOperator::Multiply || root.op == BinaryOperator::Divide);
     if (product) {
       const std::uint32_t left = _tree.ChildIndex(root, 0);
       const std::uint32_t right = _tree.ChildIndex(root, 1);
@@ -695,10 +698,10 @@ private:
       break;
     }
     static constexpr std::pair<Function, Op> kUnary[] = {
-        {Function::Abs, Op::Abs},   {Function::Sqrt, Op::Sqrt}, {Function::Floor, Op::Floor},
+        {Function::Abs, Op::Abs},   {Function::Sqrt, Op::Sqrt},   {Function::Floor, Op::Floor},
         {Function::Ceil, Op::Ceil}, {Function::Round, Op::Round}, {Function::Sin, Op::Sin},
-        {Function::Cos, Op::Cos},   {Function::Tan, Op::Tan},   {Function::Asin, Op::Asin},
-        {Function::Acos, Op::Acos}, {Function::Atan, Op::Atan}, {Function::Exp, Op::Exp},
+        {Function::Cos, Op::Cos},   {Function::Tan, Op::Tan},     {Function::Asin, Op::Asin},
+        {Function::Acos, Op::Acos}, {Function::Atan, Op::Atan},   {Function::Exp, Op::Exp},
         {Function::Ln, Op::Ln},     {Function::Log10, Op::Log10}};
     for (const auto& [function, op] : kUnary) {
       if (function == node.function) Step(op, column);

@@ -315,7 +315,8 @@ private:
     token.number = unit->ToMKS(*number);
     token.magnitude = magnitude;
     if (!std::isfinite(token.number)) {
-      return Fail(error, column, "the number " + std::string(_text.substr(start, _offset - start)) + " is out of range");
+      return Fail(error, column,
+                  "the number " + std::string(_text.substr(start, _offset - start)) + " is out of range");
     }
     return true;
   }
@@ -599,8 +600,8 @@ private:
       Take();
       return;
     }
-    Refuse(token.column, "expected ')' to close the '(' of column " + std::to_string(openColumn) + ", found " +
-                             FoundHere());
+    Refuse(token.column,
+           "expected ')' to close the '(' of column " + std::to_string(openColumn) + ", found " + FoundHere());
   }
 
   std::uint32_t ParseName() {

@@ -199,8 +199,9 @@ inline const char* EndOfSpace(const char* p, const char* e) {
   const __m128i carriageReturn = _mm_set1_epi8('\r');
   while (e - p >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i spaces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, newline)),
-                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, carriageReturn)));
+    const __m128i spaces =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, newline)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, carriageReturn)));
     if (const int mask = _mm_movemask_epi8(spaces) ^ 0xFFFF; mask != 0) {
       return p + __builtin_ctz(static_cast<unsigned>(mask));
     }
@@ -225,7 +226,7 @@ template <class Handler> bool JsonScanner<Handler>::More(const char* from, const
 template <class Handler> inline bool JsonScanner<Handler>::SkipSpace(const char*& p) {
   // Between the tokens of indented text there is one space, or none, or a line's end and its
   // indentation.
-  if (p < _e && static_cast<unsigned char>(*p) > ' ') return true;
+  if (p<_e&& static_cast<unsigned char>(*p)> ' ') return true;
   if (_e - p >= 2 && *p == ' ' && static_cast<unsigned char>(p[1]) > ' ') {
     ++p;
     return true;
@@ -354,7 +355,7 @@ typename JsonScanner<Handler>::Token JsonScanner<Handler>::ReadString(const char
 
 template <class Handler>
 typename JsonScanner<Handler>::Token JsonScanner<Handler>::ReadEscaped(const char*& at, const char* start,
-                                                                     const char* p, std::string_view& text) {
+                                                                       const char* p, std::string_view& text) {
   _decoded.assign(start, p);
   while (true) {
     const char* run = p;

@@ -191,7 +191,6 @@ void WriteModel(JsonTextWriter& out, const ProductData& data) {
   out.End();
 }
 
-
 } // namespace
 
 bool WriteNodeMembers(JsonTextWriter& out, const ProductNode& node, HeldNodes held) {

@@ -2,8 +2,8 @@
 // recompute formulas, and reports of how each stands.
 #include "Platform/Formulas.h"
 
-#include "Knowledge/NumberText.h"
 #include "Formula/FormulaSyntax.h"
+#include "Knowledge/NumberText.h"
 #include "Knowledge/UnitTable.h"
 #include "Platform/ProductModel.h"
 #include "Product/ModelParameter.h"

@@ -26,10 +26,10 @@ LineRows ReadLineRows(Transaction& transaction, const LineKey& key) {
   transaction.Run("SELECT path, owner, kind, place, entry, version, order_version FROM nodes "
                   "WHERE root = $1 AND line = $2",
                   {key.root, key.line}, [&](const SqlRow& row) {
-                    rows.nodes.push_back({NodeRow{std::string(row.Text(0)),
-                                                  row.IsNull(1) ? std::string() : std::string(row.Text(1)),
-                                                  std::string(row.Text(2)), row.Integer(3), std::string(row.Text(4))},
-                                          row.Integer(5), row.Integer(6)});
+                    rows.nodes.push_back(
+                        {NodeRow{std::string(row.Text(0)), row.IsNull(1) ? std::string() : std::string(row.Text(1)),
+                                 std::string(row.Text(2)), row.Integer(3), std::string(row.Text(4))},
+                         row.Integer(5), row.Integer(6)});
                   });
   transaction.Run("SELECT name, target FROM publications WHERE root = $1 AND line = $2 ORDER BY place",
                   {key.root, key.line}, [&](const SqlRow& row) {
@@ -117,7 +117,8 @@ ProductState Moved(const ProductState& state, const Rewind& rewind, bool back) {
     moved.publications.clear();
     const json list = json::parse(text(part), nullptr, false);
     for (const json& publication : list.is_array() ? list : json::array())
-      moved.publications.push_back({publication.value("name", std::string()), publication.value("target", std::string())});
+      moved.publications.push_back(
+          {publication.value("name", std::string()), publication.value("target", std::string())});
   }
   for (const NodeState& node : state.Nodes()) {
     NodeState copy = node;

@@ -21,11 +21,10 @@ std::optional<ProductPoint> ResolvePoint(Transaction& transaction, const Product
       transaction.Fail(EscapeControls(root) + " has no revision " + std::to_string(address.revision));
     return found && transaction.Ok() ? std::optional<ProductPoint>(point) : std::nullopt;
   }
-  transaction.Run("SELECT head FROM lines WHERE root = $1 AND name = $2", {root, address.name},
-                  [&](const SqlRow& row) {
-                    found = true;
-                    point.revision = row.Integer(0);
-                  });
+  transaction.Run("SELECT head FROM lines WHERE root = $1 AND name = $2", {root, address.name}, [&](const SqlRow& row) {
+    found = true;
+    point.revision = row.Integer(0);
+  });
   if (found) {
     point.kind = address.name.empty() ? PointKind::MainLine : PointKind::Branch;
     point.name = address.name;

@@ -271,11 +271,10 @@ private:
       named = _names.emplace(std::string(sql), std::move(name)).first;
       _sent.push_back({named->second, nullptr});
     }
-    const int sent = named == _names.end()
-                         ? PQsendQueryParams(connection, std::string(sql).c_str(), count, nullptr, pointers.data(),
-                                             nullptr, nullptr, 0)
-                         : PQsendQueryPrepared(connection, named->second.c_str(), count, pointers.data(), nullptr,
-                                               nullptr, 0);
+    const int sent = named == _names.end() ? PQsendQueryParams(connection, std::string(sql).c_str(), count, nullptr,
+                                                               pointers.data(), nullptr, nullptr, 0)
+                                           : PQsendQueryPrepared(connection, named->second.c_str(), count,
+                                                                 pointers.data(), nullptr, nullptr, 0);
     if (sent != 1) {
       error = MessageOf(connection);
       return false;

@@ -78,14 +78,15 @@ CommitOutcome Repository::MakeBranch(const ProductAddress& address, const std::s
   const std::optional<ProductPoint> point = ResolvePoint(transaction, from);
   if (transaction.Ok()) {
     if (const std::string owner = OwnerOfName(transaction, root, name); !owner.empty())
-      return Outcome(CommitOutcome::Result::Refused, prefix + "it is the name of " + owner + " of " +
-                                                         EscapeControls(root) + " already");
+      return Outcome(CommitOutcome::Result::Refused,
+                     prefix + "it is the name of " + owner + " of " + EscapeControls(root) + " already");
   }
   const LineKey source = point ? LineOf(root, *point) : LineKey{root, ""};
   const LineKey key{root, name};
   LineHead head;
-  if (point) transaction.Run("SELECT publications_version FROM lines WHERE root = $1 AND name = $2",
-                             {root, source.line}, [&](const SqlRow& row) { head.publicationsVersion = row.Integer(0); });
+  if (point)
+    transaction.Run("SELECT publications_version FROM lines WHERE root = $1 AND name = $2", {root, source.line},
+                    [&](const SqlRow& row) { head.publicationsVersion = row.Integer(0); });
   const std::int64_t start = point ? point->revision : 0;
   const Rewind rewind = point && point->ReadOnly() ? ChangesSince(transaction, source, start) : Rewind{};
   for (const Rewind::Part& part : rewind.parts)

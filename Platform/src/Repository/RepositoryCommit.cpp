@@ -105,8 +105,7 @@ std::string FindConflict(Transaction& transaction, const LineKey& key, CommitWri
   for (ParameterWrite& write : writes.parameters) {
     std::int64_t version = -1;
     transaction.Run("SELECT entry, version FROM nodes WHERE root = $1 AND line = $2 AND path = $3",
-                    {root, key.line, write.path},
-                    [&](const SqlRow& row) {
+                    {root, key.line, write.path}, [&](const SqlRow& row) {
                       write.old = row.Text(0);
                       version = row.Integer(1);
                     });
@@ -163,9 +162,9 @@ void WriteRevision(Transaction& transaction, const LineKey& key, std::int64_t re
   for (const Fact& fact : info.writes) {
     if (fact.kind != FactKind::Write) continue;
     transaction.Send("INSERT INTO writes (root, revision, seq, path, operation, arguments, result) "
-                    "VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                    {root, revision, writeSeq++, fact.path, fact.operation, Dump(json(fact.arguments)),
-                     static_cast<std::int64_t>(fact.result)});
+                     "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                     {root, revision, writeSeq++, fact.path, fact.operation, Dump(json(fact.arguments)),
+                      static_cast<std::int64_t>(fact.result)});
   }
 }
 
@@ -245,9 +244,9 @@ CommitOutcome RepositoryProduct::Commit(const Product& product, const ProductCha
       write.recomputed = false;
   }
   std::vector<std::string> recomputed;
-  const std::string conflict = FindConflict(transaction, key, writes,
-                                            {_parameterVersions, _orderVersions, _publicationsVersion},
-                                            head.publicationsVersion, recomputed);
+  const std::string conflict =
+      FindConflict(transaction, key, writes, {_parameterVersions, _orderVersions, _publicationsVersion},
+                   head.publicationsVersion, recomputed);
   if (!conflict.empty() && transaction.Ok()) {
     return Outcome(CommitOutcome::Result::Refused,
                    prefix + conflict + " since this session read it; reload the product and try again");

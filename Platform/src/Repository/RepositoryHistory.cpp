@@ -94,9 +94,9 @@ std::vector<ParameterRevision> Repository::History(const ProductAddress& address
                   "FROM changes c JOIN revisions r ON r.root = c.root AND r.revision = c.revision "
                   "WHERE c.root = $1 AND c.path = $2 AND c.kind = $3 ORDER BY c.revision",
                   {root, path, std::string(kParameterChange)}, [&](const SqlRow& row) {
-                    changes.push_back({RevisionInfo{row.Integer(0), std::string(row.Text(1)),
-                                                    std::string(row.Text(2)), std::string(row.Text(3)),
-                                                    std::string(row.Text(4)), row.IsNull(5) ? 0 : row.Integer(5),
+                    changes.push_back({RevisionInfo{row.Integer(0), std::string(row.Text(1)), std::string(row.Text(2)),
+                                                    std::string(row.Text(3)), std::string(row.Text(4)),
+                                                    row.IsNull(5) ? 0 : row.Integer(5),
                                                     row.IsNull(6) ? 0 : row.Integer(6), std::string(row.Text(7))},
                                        std::string(row.Text(8)), std::string(row.Text(9))});
                   });

@@ -7,8 +7,8 @@
 #include "Platform/ProductState.h"
 #include "Platform/ShownText.h"
 #include "Platform/WorkProgress.h"
-#include "Repository/Points.h"
 #include "Repository/PointAddress.h"
+#include "Repository/Points.h"
 #include "Repository/Signatures.h"
 
 namespace qor {

@@ -113,7 +113,8 @@ MergeWrites WritesOf(const ProductState& ours, const ProductState& merged) {
   }
   if (merged.Nodes().size() != ours.Nodes().size()) {
     for (const NodeState& node : ours.Nodes())
-      if (!merged.Find(node.path)) writes.refusal = "the merged state removes " + node.path + ", which a merge does not write";
+      if (!merged.Find(node.path))
+        writes.refusal = "the merged state removes " + node.path + ", which a merge does not write";
     return writes;
   }
   writes.publications = merged.publications != ours.publications;
@@ -166,7 +167,8 @@ LineMergeOutcome Repository::Merge(const ProductAddress& source, const std::stri
   LineMergeOutcome outcome;
   auto finish = [&](CommitOutcome::Result result, const std::string& why) {
     outcome.commit.result = result;
-    outcome.commit.message = "cannot merge " + EscapeControls(ShownAddress(from)) + " into " + TargetName(into) + ": " + why;
+    outcome.commit.message =
+        "cannot merge " + EscapeControls(ShownAddress(from)) + " into " + TargetName(into) + ": " + why;
     return outcome;
   };
   std::string why;
@@ -226,9 +228,8 @@ LineMergeOutcome Repository::Merge(const ProductAddress& source, const std::stri
   FindWhoChanged(transaction, root, ourSide, theirSide, outcome.merge.resolved);
   if (!outcome.merge.conflicts.empty()) {
     const std::size_t count = outcome.merge.conflicts.size();
-    return finish(CommitOutcome::Result::Refused,
-                  std::to_string(count) + (count == 1 ? " conflict" : " conflicts") +
-                      " that no resolution decides; nothing was written");
+    return finish(CommitOutcome::Result::Refused, std::to_string(count) + (count == 1 ? " conflict" : " conflicts") +
+                                                      " that no resolution decides; nothing was written");
   }
   if (!RecomputeMergedFormulas(outcome.merge.merged, why)) return finish(CommitOutcome::Result::Failed, why);
   const MergeWrites writes = WritesOf(ourState, outcome.merge.merged);

@@ -2,8 +2,8 @@
 #include "Platform/Repository.h"
 
 #include "Platform/ShownText.h"
-#include "Repository/Points.h"
 #include "Repository/PointAddress.h"
+#include "Repository/Points.h"
 #include "Repository/RevisionGraph.h"
 #include "Repository/Rows.h"
 #include "Repository/Signatures.h"
@@ -121,8 +121,7 @@ CommitOutcome Repository::Revert(const ProductAddress& address, std::int64_t num
   if (point && point->ReadOnly()) {
     outcome.result = CommitOutcome::Result::ReadOnly;
     outcome.message = prefix + ShownAddress(here) + " is " + DescribePoint(*point) +
-                      ", which never changes; revert on a branch of it (zundrel branch " + ShownAddress(here) +
-                      " NEW)";
+                      ", which never changes; revert on a branch of it (zundrel branch " + ShownAddress(here) + " NEW)";
     return outcome;
   }
   const LineKey key{root, point ? point->line : std::string()};

@@ -47,10 +47,10 @@ std::vector<VersionStateChange> StatesOf(Transaction& transaction, const std::st
 
 void InsertState(Transaction& transaction, const std::string& root, const std::string& name, std::int64_t seq,
                  VersionState state, const Signature& signature) {
-  transaction.Run("INSERT INTO version_states (root, name, seq, state, changed_by, login, changed_at) "
-                  "VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                  {root, name, seq, std::string(VersionStateName(state)), signature.author, signature.login,
-                   NowText()});
+  transaction.Run(
+      "INSERT INTO version_states (root, name, seq, state, changed_by, login, changed_at) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+      {root, name, seq, std::string(VersionStateName(state)), signature.author, signature.login, NowText()});
 }
 
 } // namespace
@@ -102,8 +102,8 @@ CommitOutcome Repository::MakeVersion(const ProductAddress& address, const std::
 CommitOutcome Repository::MoveVersion(const ProductAddress& address, VersionState state, const std::string& author) {
   const ProductAddress version{_address, address.root, address.name, address.revision};
   const std::string& root = version.root;
-  const std::string prefix = "cannot make " + EscapeControls(ShownAddress(version)) + " " +
-                             std::string(VersionStateName(state)) + ": ";
+  const std::string prefix =
+      "cannot make " + EscapeControls(ShownAddress(version)) + " " + std::string(VersionStateName(state)) + ": ";
   std::string why;
   const std::optional<Signature> signature = SignatureFor(*_store, author, why);
   if (signature) _store->PrepareWrites(why);
@@ -132,8 +132,12 @@ std::vector<VersionInfo> Repository::Versions(const std::string& root, std::stri
   transaction.BeginRead();
   transaction.Run("SELECT name, revision, message, created_by, created_at FROM versions WHERE root = $1 ORDER BY name",
                   {root}, [&](const SqlRow& row) {
-                    versions.push_back({std::string(row.Text(0)), row.Integer(1), std::string(row.Text(2)),
-                                        std::string(row.Text(3)), std::string(row.Text(4)), {}});
+                    versions.push_back({std::string(row.Text(0)),
+                                        row.Integer(1),
+                                        std::string(row.Text(2)),
+                                        std::string(row.Text(3)),
+                                        std::string(row.Text(4)),
+                                        {}});
                   });
   for (VersionInfo& version : versions)
     version.states = StatesOf(transaction, root, version.name);

@@ -99,7 +99,7 @@ std::string CurrentPublications(Transaction& transaction, const LineKey& key) {
 void WriteEntry(Transaction& transaction, const LineKey& key, const std::string& path, const std::string& entry,
                 std::int64_t revision) {
   transaction.Send("UPDATE nodes SET entry = $4, version = $5 WHERE root = $1 AND line = $2 AND path = $3",
-                  {key.root, key.line, path, entry, revision});
+                   {key.root, key.line, path, entry, revision});
 }
 
 std::int64_t NextRevision(Transaction& transaction, const LineKey& key, LineHead* head) {
@@ -113,7 +113,9 @@ std::int64_t NextRevision(Transaction& transaction, const LineKey& key, LineHead
   transaction.Send(sql, {key.root}, [&](const SqlRow& row) { last = row.Integer(0); });
   LineHead found;
   transaction.Run("SELECT head, publications_version FROM lines WHERE root = $1 AND name = $2", {key.root, key.line},
-                  [&](const SqlRow& row) { found = {row.Integer(0), row.Integer(1)}; });
+                  [&](const SqlRow& row) {
+                    found = {row.Integer(0), row.Integer(1)};
+                  });
   if (transaction.Ok() && last == 0) transaction.Fail("the product " + key.root + " is not there any more");
   if (transaction.Ok() && found.head == 0)
     transaction.Fail("the product " + key.root + " has no branch " + EscapeControls(key.line) + " any more");
@@ -124,16 +126,16 @@ std::int64_t NextRevision(Transaction& transaction, const LineKey& key, LineHead
 void InsertRevision(Transaction& transaction, const LineKey& key, std::int64_t revision, const RevisionRow& row) {
   auto optional = [](std::int64_t number) { return number > 0 ? SqlValue(number) : SqlValue(nullptr); };
   transaction.Send("INSERT INTO revisions (root, revision, line, parent, merged, author, login, committed_at, command, "
-                  "message) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-                  {key.root, revision, key.line, optional(row.parent), optional(row.merged), row.author, row.login,
-                   NowText(), row.command, row.message});
+                   "message) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+                   {key.root, revision, key.line, optional(row.parent), optional(row.merged), row.author, row.login,
+                    NowText(), row.command, row.message});
 }
 
 void ChangeRows::Add(std::string_view kind, const std::string& path, const std::string& before,
                      const std::string& after) {
   _transaction.Send("INSERT INTO changes (root, revision, seq, kind, path, old_state, new_state) "
-                   "VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                   {_root, _revision, _seq++, std::string(kind), path, before, after});
+                    "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                    {_root, _revision, _seq++, std::string(kind), path, before, after});
 }
 
 void FinishRevision(Transaction& transaction, const LineKey& key, std::int64_t revision) {
@@ -142,8 +144,8 @@ void FinishRevision(Transaction& transaction, const LineKey& key, std::int64_t r
   // "ROOT\nREVISION"; a root too long for a notification's payload (8000 bytes) goes by its hash.
   if (transaction.Store().Kind() == StoreKind::Postgresql)
     transaction.Send("SELECT pg_notify('zundrel_revisions', CASE WHEN octet_length($1::text) <= $3::integer "
-                    "THEN $1::text ELSE $4::text || md5($1::text) END || E'\\n' || $2::text)",
-                    {key.root, std::to_string(revision), kLongestNotifiedRoot, std::string(kHashedRoot)});
+                     "THEN $1::text ELSE $4::text || md5($1::text) END || E'\\n' || $2::text)",
+                     {key.root, std::to_string(revision), kLongestNotifiedRoot, std::string(kHashedRoot)});
 }
 
 /// Who made revision `number` and when ("bob at 2026-...").

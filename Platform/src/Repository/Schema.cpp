@@ -127,8 +127,8 @@ CREATE TEMP VIEW version_states AS
   WHERE 1 = 0;
 )SQL";
 
-constexpr const char* kViewNames[] = {"products", "lines", "revisions", "nodes", "publications", "versions",
-                                      "version_states"};
+constexpr const char* kViewNames[] = {"products",     "lines",    "revisions",     "nodes",
+                                      "publications", "versions", "version_states"};
 
 std::string Replaced(std::string text, std::string_view placeholder, const std::string& by) {
   for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + by.size()))
@@ -140,7 +140,8 @@ std::string Replaced(std::string text, std::string_view placeholder, const std::
 std::string TableSchema(Repository::Store& store, std::string& error) {
   if (store.Kind() == StoreKind::Sqlite) return "main";
   std::string schema;
-  store.Run("SELECT quote_ident(current_schema())", {}, [&](const SqlRow& row) { schema = row.Text(0); }, error);
+  store.Run(
+      "SELECT quote_ident(current_schema())", {}, [&](const SqlRow& row) { schema = row.Text(0); }, error);
   return schema;
 }
 

@@ -26,7 +26,9 @@ std::string LoginOf(Repository::Store& store) {
   // Asked once a connection: the session's user is the one it connected as.
   std::string& login = store.KnownLogin();
   std::string ignored;
-  if (login.empty()) store.Run("SELECT session_user", {}, [&](const SqlRow& row) { login = row.Text(0); }, ignored);
+  if (login.empty())
+    store.Run(
+        "SELECT session_user", {}, [&](const SqlRow& row) { login = row.Text(0); }, ignored);
   return login;
 }
 

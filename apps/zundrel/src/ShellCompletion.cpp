@@ -109,7 +109,7 @@ std::string ZshAction(const OptionView& option, const ProgramView& program) {
   return " ";
 }
 
-/// The _arguments specification of each option: its names as alternatives, its description and
+/// The _arguments entry of each option: its names as alternatives, its description and
 /// the completion of its value.
 void ZshOptionSpecs(std::ostringstream& out, const std::vector<OptionView>& options, const ProgramView& program) {
   for (const OptionView& option : options) {
