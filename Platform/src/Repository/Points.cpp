@@ -55,4 +55,12 @@ LineRows ReadPointRows(Transaction& transaction, const std::string& root, const 
   return rows;
 }
 
+std::string OwnerOfName(Transaction& transaction, const std::string& root, const std::string& name) {
+  std::string owner;
+  transaction.Run("SELECT 'a branch' FROM lines WHERE root = $1 AND name = $2 UNION ALL "
+                  "SELECT 'a version' FROM versions WHERE root = $1 AND name = $2",
+                  {root, name}, [&](const SqlRow& row) { owner = row.Text(0); });
+  return owner;
+}
+
 } // namespace qor::repository

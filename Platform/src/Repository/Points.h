@@ -11,6 +11,10 @@ namespace qor::repository {
 /// with the transaction failed saying why, when the product or the name is not there.
 std::optional<ProductPoint> ResolvePoint(Transaction& transaction, const ProductAddress& address);
 
+/// Branches and versions share one namespace per product: the name's owner ("a branch", "a
+/// version"), or "".
+std::string OwnerOfName(Transaction& transaction, const std::string& root, const std::string& name);
+
 /// The line a point is on, or is.
 inline LineKey LineOf(const std::string& root, const ProductPoint& point) {
   return {root, point.line};

@@ -3,6 +3,7 @@
 #include "Platform/Repository.h"
 
 #include "Platform/ShownText.h"
+#include "Repository/Outcomes.h"
 #include "Repository/PointAddress.h"
 #include "Repository/Points.h"
 #include "Repository/Signatures.h"
@@ -12,23 +13,6 @@ namespace qor {
 using namespace repository;
 
 namespace {
-
-CommitOutcome Outcome(CommitOutcome::Result result, std::string message, std::int64_t revision = 0) {
-  CommitOutcome outcome;
-  outcome.result = result;
-  outcome.message = std::move(message);
-  outcome.revision = revision;
-  return outcome;
-}
-
-/// Branches and versions share one namespace per product: the name's owner, or "".
-std::string OwnerOfName(Transaction& transaction, const std::string& root, const std::string& name) {
-  std::string owner;
-  transaction.Run("SELECT 'a branch' FROM lines WHERE root = $1 AND name = $2 UNION ALL "
-                  "SELECT 'a version' FROM versions WHERE root = $1 AND name = $2",
-                  {root, name}, [&](const SqlRow& row) { owner = row.Text(0); });
-  return owner;
-}
 
 /// The rows of the line `from` copied to the new line `to` as they are, on the store.
 void CopyRows(Transaction& transaction, const std::string& root, const std::string& from, const std::string& to) {

@@ -7,6 +7,7 @@
 #include "Platform/ProductChanges.h"
 #include "Platform/ProductModel.h"
 #include "Product/ProductData.h"
+#include "Repository/Outcomes.h"
 #include "Repository/PointAddress.h"
 #include "Repository/Rows.h"
 #include "Repository/Signatures.h"
@@ -177,14 +178,6 @@ bool LeavesAsStored(Transaction& transaction, const Product& product, const Line
   if (writes.publications && CurrentPublications(transaction, key) == PublicationsText(*product.Data().root))
     writes.publications = false;
   return writes.parameters.empty() && writes.orders.empty() && !writes.publications;
-}
-
-CommitOutcome Outcome(CommitOutcome::Result result, std::string message, std::int64_t revision = 0) {
-  CommitOutcome outcome;
-  outcome.result = result;
-  outcome.message = std::move(message);
-  outcome.revision = revision;
-  return outcome;
 }
 
 } // namespace

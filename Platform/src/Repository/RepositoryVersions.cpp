@@ -3,6 +3,7 @@
 #include "Platform/Repository.h"
 
 #include "Platform/ShownText.h"
+#include "Repository/Outcomes.h"
 #include "Repository/PointAddress.h"
 #include "Repository/Points.h"
 #include "Repository/Signatures.h"
@@ -12,14 +13,6 @@ namespace qor {
 using namespace repository;
 
 namespace {
-
-CommitOutcome Outcome(CommitOutcome::Result result, std::string message, std::int64_t revision = 0) {
-  CommitOutcome outcome;
-  outcome.result = result;
-  outcome.message = std::move(message);
-  outcome.revision = revision;
-  return outcome;
-}
 
 std::optional<VersionState> StateNamed(std::string_view name) {
   for (VersionState state : {VersionState::InWork, VersionState::Released, VersionState::Obsolete})
@@ -83,11 +76,7 @@ CommitOutcome Repository::MakeVersion(const ProductAddress& address, const std::
   // The product's row first: a commit to the head being named waits, or is waited for.
   NextRevision(transaction, {root, ""});
   const std::optional<ProductPoint> point = ResolvePoint(transaction, of);
-  bool taken = false;
-  transaction.Run("SELECT 1 FROM lines WHERE root = $1 AND name = $2 UNION ALL "
-                  "SELECT 1 FROM versions WHERE root = $1 AND name = $2",
-                  {root, name}, [&](const SqlRow&) { taken = true; });
-  if (transaction.Ok() && taken)
+  if (transaction.Ok() && !OwnerOfName(transaction, root, name).empty())
     return Outcome(CommitOutcome::Result::Refused,
                    prefix + "it names a branch or a version of " + EscapeControls(root) + " already");
   const std::int64_t revision = point ? point->revision : 0;
