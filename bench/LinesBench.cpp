@@ -148,7 +148,8 @@ void BM_DiffOfVersionsAgainstOpeningBoth(benchmark::State& state) {
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
     std::optional<qor::ProductState> first = repository->ReadState(At(*repository, "v1"), error);
-    std::optional<qor::ProductState> second = first ? repository->ReadState(At(*repository, "v2"), error) : std::nullopt;
+    std::optional<qor::ProductState> second =
+        first ? repository->ReadState(At(*repository, "v2"), error) : std::nullopt;
     if (!second) return state.SkipWithError(error.c_str());
     const qor::ProductDifference difference = qor::CompareStates(*first, *second);
     const double diffSeconds = SecondsSince(start);
@@ -212,7 +213,8 @@ void BM_MergeOfBranchesAgainstDiff(benchmark::State& state) {
 
     start = Clock::now();
     std::optional<qor::ProductState> ours = repository->ReadState(At(*repository, "ours"), error);
-    std::optional<qor::ProductState> theirs = ours ? repository->ReadState(At(*repository, "theirs"), error) : std::nullopt;
+    std::optional<qor::ProductState> theirs =
+        ours ? repository->ReadState(At(*repository, "theirs"), error) : std::nullopt;
     if (!theirs) return state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(qor::CompareStates(*ours, *theirs));
     const double diffSeconds = SecondsSince(start);

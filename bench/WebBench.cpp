@@ -24,7 +24,9 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 namespace http = bench::web::http;
 
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 /// A server on the repository of `count` parameters and one page signed in to it.
 class Served {
@@ -70,7 +72,8 @@ public:
   /// `text`: how many it found, or -1 (the error kept) when the call failed.
   long long Filter(const std::string& text) {
     beast_error error;
-    const auto answer = Page::Get(_server.Port(), "/api/rows?root=Bracket&from=0&count=200&filter=" + text, _cookie, error);
+    const auto answer =
+        Page::Get(_server.Port(), "/api/rows?root=Bracket&from=0&count=200&filter=" + text, _cookie, error);
     const json rows = json::parse(answer.body(), nullptr, false);
     if (error || answer.result() != http::status::ok || !rows.contains("total")) {
       _error = "the rows were not answered: " + (error ? error.message() : answer.body());
@@ -128,9 +131,10 @@ void BM_WebEditOkCommitted(benchmark::State& state) {
   for (auto _ : state) {
     const std::string typed = ++round % 2 ? "60" : "70";
     const Clock::time_point start = Clock::now();
-    const json opened = page->Run(json::array({json::array({"select", bench::studio::kEditedPath}), json::array({"edit"})}));
-    const json typing = page->Run(json::array({json::array({"type", "PlmParamValueEditor", typed}),
-                                               json::array({"finish", "PlmParamValueEditor"})}));
+    const json opened =
+        page->Run(json::array({json::array({"select", bench::studio::kEditedPath}), json::array({"edit"})}));
+    const json typing = page->Run(json::array(
+        {json::array({"type", "PlmParamValueEditor", typed}), json::array({"finish", "PlmParamValueEditor"})}));
     const json answered = page->Run(json::array({json::array({"ok"})}));
     const json settled = answered.value("settled", json::object());
     state.SetIterationTime(SecondsSince(start));

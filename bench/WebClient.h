@@ -39,7 +39,8 @@ public:
       request.set(http::field::cookie, cookie);
       request.set(http::field::origin, origin);
     }));
-    if (!error) _socket->handshake("127.0.0.1:" + std::to_string(port), "/api/live?root=" + root + "&csrf=" + csrf, error);
+    if (!error)
+      _socket->handshake("127.0.0.1:" + std::to_string(port), "/api/live?root=" + root + "&csrf=" + csrf, error);
     if (error) _error = "cannot open the live channel: " + error.message();
     _socket->text(true);
   }
@@ -85,7 +86,6 @@ public:
   }
 
 private:
-
   boost::asio::io_context _io;
   std::unique_ptr<websocket::stream<beast::tcp_stream>> _socket;
   std::string _error;

@@ -97,9 +97,9 @@ void Edit(Page& page, int client, const Options& options, Tally& tally) {
     // Unique to this edit, so that the final product tells which edit it holds.
     const int millimetres = 2 + client * options.edits + at;
     const auto start = std::chrono::steady_clock::now();
-    json answer = page.Run(json::array({json::array({"select", "Load/P" + std::to_string(parameter)}),
-                                        json::array({"edit"}),
-                                        json::array({"type", "PlmParamValueEditor", std::to_string(millimetres)})}));
+    json answer =
+        page.Run(json::array({json::array({"select", "Load/P" + std::to_string(parameter)}), json::array({"edit"}),
+                              json::array({"type", "PlmParamValueEditor", std::to_string(millimetres)})}));
     if (!answer.value("running", false)) {
       tally.Problem("the panel did not open: " + answer.dump());
       return;
@@ -125,7 +125,8 @@ void Edit(Page& page, int client, const Options& options, Tally& tally) {
 double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
+  const std::size_t at =
+      std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
   return values[at];
 }
 
@@ -198,10 +199,14 @@ int main(int argc, char** argv) {
       std::cerr << "zundrel_web_load: " << name << " takes a whole number from 1\n";
       return 2;
     }
-    if (name == "--clients") options.clients = value;
-    else if (name == "--edits") options.edits = value;
-    else if (name == "--parameters") options.parameters = value;
-    else if (name == "--viewers") options.viewers = value;
+    if (name == "--clients")
+      options.clients = value;
+    else if (name == "--edits")
+      options.edits = value;
+    else if (name == "--parameters")
+      options.parameters = value;
+    else if (name == "--viewers")
+      options.viewers = value;
     else {
       std::cerr << "zundrel_web_load: no option " << name << "\n";
       return 2;
@@ -270,10 +275,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> problems = tally.problems;
     for (std::string& each : Verify(url, options, tally))
       problems.push_back(std::move(each));
-    std::cout << "web edits: " << options.clients << " clients x " << options.edits << " edits on " << options.parameters
-              << " parameters in " << seconds << " s: " << tally.accepted.size() << " committed, " << tally.refused
-              << " refused as conflicts; edit latency p50 " << Percentile(tally.latencies, 0.5) << " ms, p99 "
-              << Percentile(tally.latencies, 0.99) << " ms\n";
+    std::cout << "web edits: " << options.clients << " clients x " << options.edits << " edits on "
+              << options.parameters << " parameters in " << seconds << " s: " << tally.accepted.size() << " committed, "
+              << tally.refused << " refused as conflicts; edit latency p50 " << Percentile(tally.latencies, 0.5)
+              << " ms, p99 " << Percentile(tally.latencies, 0.99) << " ms\n";
     for (const std::string& problem : problems)
       std::cout << "  not held: " << problem << "\n";
     status = problems.empty() ? 0 : 1;

@@ -194,8 +194,10 @@ public:
   bool OpenRepository(const std::string& product) {
     if (!_error.empty()) return false;
     QString error;
-    if (product.empty()) _error = "the repository cannot be made";
-    else if (!_controller.OpenRepository(QString::fromStdString(product), error)) _error = error.toStdString();
+    if (product.empty())
+      _error = "the repository cannot be made";
+    else if (!_controller.OpenRepository(QString::fromStdString(product), error))
+      _error = error.toStdString();
     SettleAndPaint(*_window);
     return _error.empty();
   }

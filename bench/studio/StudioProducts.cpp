@@ -117,7 +117,8 @@ const std::string& ProductRepository(int count) {
   if (!file.empty()) {
     std::string error;
     std::unique_ptr<qor::Product> product = qor::Product::Load(file, error);
-    const std::string candidate = "sqlite:" + (TheFolder().Path() / ("product-" + std::to_string(count) + ".db")).string();
+    const std::string candidate =
+        "sqlite:" + (TheFolder().Path() / ("product-" + std::to_string(count) + ".db")).string();
     std::optional<qor::RepositoryAddress> address = qor::ParseRepositoryUrl(candidate, ".", error);
     std::shared_ptr<qor::Repository> repository =
         product && address ? qor::Repository::Open(*address, qor::Repository::OpenMode::Create, error) : nullptr;

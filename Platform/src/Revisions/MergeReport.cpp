@@ -28,7 +28,8 @@ EntryJson ChangeByJson(const std::optional<MergeChangeBy>& by) {
 std::string ChangeByText(const std::optional<MergeChangeBy>& by) {
   if (!by) return "";
   // What a repository holds is shown with its control characters escaped.
-  return " (" + EscapeControls(by->author) + " at " + EscapeControls(by->time) + ", revision " + std::to_string(by->revision) + ")";
+  return " (" + EscapeControls(by->author) + " at " + EscapeControls(by->time) + ", revision " +
+         std::to_string(by->revision) + ")";
 }
 
 EntryJson ConflictsJson(const std::vector<MergeConflict>& conflicts) {

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   program.positionals.push_back(argument);
 
   const zundrel::ManualTexts texts{
-      studio::kStudioDescription, "0 when the window was closed, 1 when the command line is wrong or the output cannot be written. With "
+      studio::kStudioDescription,
+      "0 when the window was closed, 1 when the command line is wrong or the output cannot be written. With "
       "--replay, the worst status of the journals, as zundrel replay gives it: 0 every expectation held, 1 one did "
       "not, 2 a journal could not be run.",
       {"LC_ALL, LC_MESSAGES, LANG: the language of the window and the panels, when --locale is not given: the first "

@@ -161,10 +161,10 @@ CompareDialog::CompareDialog(const qor::ProductState& mine, const qor::ProductSt
   setObjectName("CompareDialog");
   setWindowTitle(tr("Compare %1 with %2").arg(thisName, otherName));
   _model = new CompareModel(mine, other, thisName, otherName, this);
-  _summary = new QLabel(_model->DifferenceCount() == 0
-                            ? tr("The two are the same.")
-                            : tr("%n field(s) differ, marked.", nullptr, _model->DifferenceCount()),
-                        this);
+  _summary =
+      new QLabel(_model->DifferenceCount() == 0 ? tr("The two are the same.")
+                                                : tr("%n field(s) differ, marked.", nullptr, _model->DifferenceCount()),
+                 this);
   _differencesOnly = new QCheckBox(tr("&Differences only"), this);
   _differencesOnly->setObjectName("DifferencesOnly");
   connect(_differencesOnly, &QCheckBox::toggled, _model, &CompareModel::SetDifferencesOnly);

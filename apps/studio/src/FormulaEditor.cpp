@@ -28,8 +28,7 @@ FormulaEditor::FormulaEditor(QWidget* parent) : QLineEdit(parent) {
   _completer->setModelSorting(QCompleter::CaseSensitivelySortedModel);
   _completer->setCompletionMode(QCompleter::PopupCompletion);
   _completer->setWidget(this);
-  connect(_completer, QOverload<const QString&>::of(&QCompleter::activated), this,
-          &FormulaEditor::InsertCompletion);
+  connect(_completer, QOverload<const QString&>::of(&QCompleter::activated), this, &FormulaEditor::InsertCompletion);
   connect(this, &QLineEdit::textEdited, this, [this] {
     // What was refused is no longer what the editor holds.
     if (_underlined.length > 0) {

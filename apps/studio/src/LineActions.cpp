@@ -88,9 +88,9 @@ void LineActions::ChooseAndCompare() {
     }
   }
   bool chosen = false;
-  const QString other = QInputDialog::getItem(&_parts.window, tr("Compare With"),
-                                              tr("A model file, or URL#ROOT, URL#ROOT@NAME or URL#ROOT@N:"), offered,
-                                              0, true, &chosen);
+  const QString other =
+      QInputDialog::getItem(&_parts.window, tr("Compare With"),
+                            tr("A model file, or URL#ROOT, URL#ROOT@NAME or URL#ROOT@N:"), offered, 0, true, &chosen);
   if (chosen && !other.trimmed().isEmpty()) CompareWith(other.trimmed());
 }
 
@@ -118,9 +118,9 @@ CompareDialog* LineActions::ShownComparison() const {
 
 void LineActions::ChooseAndMerge() {
   bool chosen = false;
-  const QString source = QInputDialog::getItem(&_parts.window, tr("Merge"),
-                                               tr("The branch or version merged into the line shown:"), OtherPoints(),
-                                               0, false, &chosen);
+  const QString source =
+      QInputDialog::getItem(&_parts.window, tr("Merge"), tr("The branch or version merged into the line shown:"),
+                            OtherPoints(), 0, false, &chosen);
   if (chosen) MergeFrom(source);
 }
 
@@ -150,8 +150,8 @@ bool LineActions::Merge(const QString& source, const std::vector<qor::MergeResol
     if (outcome.merge.conflicts.empty()) return true;
   }
   delete _mergeDialog;
-  _mergeDialog = new MergeDialog(outcome.merge.conflicts, ToQt(qor::DescribePoint(repository->Point())), source,
-                                 &_parts.window);
+  _mergeDialog =
+      new MergeDialog(outcome.merge.conflicts, ToQt(qor::DescribePoint(repository->Point())), source, &_parts.window);
   connect(_mergeDialog, &QDialog::accepted, this, [this, source] {
     const std::vector<qor::MergeResolution> chosen = _mergeDialog->Resolutions();
     _mergeDialog->deleteLater();

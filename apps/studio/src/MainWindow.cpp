@@ -8,13 +8,13 @@
 #include "HelpWindow.h"
 #include "JournalRecording.h"
 #include "JournalReplay.h"
+#include "LineActions.h"
 #include "ModuleCommands.h"
 #include "ParameterFilterModel.h"
 #include "ParameterTableActions.h"
 #include "ParameterTableModel.h"
 #include "ProductTreeModel.h"
 #include "QtUiView.h"
-#include "LineActions.h"
 #include "RepositoryActions.h"
 #include "TableScope.h"
 #include "ThemeIcon.h"
@@ -440,7 +440,8 @@ void MainWindow::UpdateTitle() {
     // windows of one product tell themselves apart); never a password.
     const QString author = ToQt(session.CommitsAs());
     if (repository->ReadOnly())
-      name = tr("%1, %2, read-only (%3)").arg(ToQt(repository->Shown()), ToQt(qor::DescribePoint(repository->Point())), author);
+      name = tr("%1, %2, read-only (%3)")
+                 .arg(ToQt(repository->Shown()), ToQt(qor::DescribePoint(repository->Point())), author);
     else
       name = tr("%1 at revision %2 (%3)").arg(ToQt(repository->Shown())).arg(repository->Revision()).arg(author);
   }

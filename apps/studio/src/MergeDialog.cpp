@@ -93,8 +93,8 @@ std::vector<qor::MergeResolution> MergeDialog::Resolutions() const {
     const int index = _choices[i]->currentIndex();
     if (index <= 0) continue;
     // One field of one path; a node as a whole is its path, what it holds with it.
-    resolutions.push_back({index == 1 ? qor::MergeSide::Ours : qor::MergeSide::Theirs, _conflicts[i].path,
-                           _conflicts[i].field});
+    resolutions.push_back(
+        {index == 1 ? qor::MergeSide::Ours : qor::MergeSide::Theirs, _conflicts[i].path, _conflicts[i].field});
   }
   return resolutions;
 }

@@ -17,8 +17,7 @@ StudioCommandLine::StudioCommandLine() {
     _options.append(QCommandLineOption(QString::fromUtf8(option.name), QString::fromUtf8(option.description),
                                        QString::fromUtf8(option.valueName)));
   _parser.addOptions(_options);
-  _parser.addPositionalArgument(QString::fromUtf8(kStudioArgument.name),
-                                QString::fromUtf8(kStudioArgument.description),
+  _parser.addPositionalArgument(QString::fromUtf8(kStudioArgument.name), QString::fromUtf8(kStudioArgument.description),
                                 QStringLiteral("[%1]").arg(QString::fromUtf8(kStudioArgument.valueName)));
 }
 

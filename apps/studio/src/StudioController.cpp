@@ -126,7 +126,8 @@ qor::CommitOutcome StudioController::Revert(std::int64_t revision) {
   if (!repository)
     return qor::CommitOutcome{qor::CommitOutcome::Result::Failed, 0, tr("No repository is open.").toStdString()};
   // An empty author is the repository's default: the user name on SQLite, the login on PostgreSQL.
-  qor::CommitOutcome outcome = repository->Store().Revert(repository->Address(), revision, _session.GetSession()->Author());
+  qor::CommitOutcome outcome =
+      repository->Store().Revert(repository->Address(), revision, _session.GetSession()->Author());
   if (!outcome.Committed()) {
     Report(ToQt(outcome.message));
     emit commitRefused(ToQt(outcome.message));
@@ -421,14 +422,14 @@ void StudioController::RecordChecks(const qor::ProductChange& change) {
 void StudioController::BeginStep(const QString& label) {
   if (_step || !_session.HasProduct()) return;
   // The formulas that depend on what the step's commands change are recomputed once, when it ends.
-  _step = Step{label.toStdString(), _session.GetSelection(), _session.RecordChanges(), false, qor::FactCount(),
-               _session.BeginFormulaCommand()};
+  _step = Step{label.toStdString(), _session.GetSelection(),       _session.RecordChanges(), false,
+               qor::FactCount(),    _session.BeginFormulaCommand()};
 }
 
 void StudioController::BeginTrial() {
   if (_step || !_session.HasProduct()) return;
-  _step = Step{std::string(), _session.GetSelection(), _session.RecordChanges(), true, qor::FactCount(),
-               _session.BeginFormulaCommand()};
+  _step = Step{std::string(), _session.GetSelection(), _session.RecordChanges(),
+               true,          qor::FactCount(),        _session.BeginFormulaCommand()};
   _recorder.SetSuspended(true);
 }
 
@@ -510,7 +511,8 @@ QString StudioController::DescribeEnded(const EndedCommand& ended) const {
   }
   // A value written over a formula's is taken back whole by the platform; a formula it made
   // impossible to compute keeps its value.
-  if (const qor::Fact* error = LastFact(ended.facts, qor::FactKind::Error); error && error->text.starts_with("Formula/"))
+  if (const qor::Fact* error = LastFact(ended.facts, qor::FactKind::Error);
+      error && error->text.starts_with("Formula/"))
     return tr("%1: %2").arg(label, ToQt(error->title));
   if (ended.modelChanged && !ended.selectionBefore.empty()) {
     const std::string& subject = ended.selectionBefore.front();

@@ -119,11 +119,22 @@ void Formulas::aRefusedFormulaOpensAgainUnderlinedWhereItGoesWrong_data() {
   QTest::addColumn<QString>("said");
   QTest::addColumn<int>("start");
   QTest::addColumn<int>("length");
-  QTest::newRow("a dimension") << "Bracket/Mass" << "Density * Length" << "column 11: a density times a length is kg m^-2, not a mass" << 10 << 6;
-  QTest::newRow("an unknown name") << "Bracket/Mass" << "Density * Volum" << "column 11: no parameter 'Volum'" << 10 << 5;
-  QTest::newRow("a bracket never closed") << "Bracket/Mass" << "Density * (Volume" << "column 18: expected ')'" << 16 << 1;
-  QTest::newRow("a kind") << "Bracket/Mass" << "Density * \"Volume\"" << "column 11: a density times a string" << 10 << 1;
-  QTest::newRow("a cycle, the whole formula") << "Bracket/Volume" << "Mass / Density" << "a cycle: Bracket/Volume uses Bracket/Mass, which uses Bracket/Volume" << 0 << 14;
+  QTest::newRow("a dimension") << "Bracket/Mass"
+                               << "Density * Length"
+                               << "column 11: a density times a length is kg m^-2, not a mass" << 10 << 6;
+  QTest::newRow("an unknown name") << "Bracket/Mass"
+                                   << "Density * Volum"
+                                   << "column 11: no parameter 'Volum'" << 10 << 5;
+  QTest::newRow("a bracket never closed") << "Bracket/Mass"
+                                          << "Density * (Volume"
+                                          << "column 18: expected ')'" << 16 << 1;
+  QTest::newRow("a kind") << "Bracket/Mass"
+                          << "Density * \"Volume\""
+                          << "column 11: a density times a string" << 10 << 1;
+  QTest::newRow("a cycle, the whole formula")
+      << "Bracket/Volume"
+      << "Mass / Density"
+      << "a cycle: Bracket/Volume uses Bracket/Mass, which uses Bracket/Volume" << 0 << 14;
 }
 
 void Formulas::aRefusedFormulaOpensAgainUnderlinedWhereItGoesWrong() {
@@ -194,7 +205,9 @@ void Formulas::aDrivenValueTypedInItsCellIsRefused() {
 void Formulas::staleAndMarkedRowsAreToldApart() {
   StudioHarness harness(kModel);
   ParameterFilterModel& rows = harness.Window().TableRows();
-  auto tip = [&](const std::string& path) { return Cell(harness, path, ParameterTableModel::IdColumn).data(Qt::ToolTipRole).toString(); };
+  auto tip = [&](const std::string& path) {
+    return Cell(harness, path, ParameterTableModel::IdColumn).data(Qt::ToolTipRole).toString();
+  };
   auto mark = [&](const std::string& path) {
     return Cell(harness, path, ParameterTableModel::ValueColumn).data(Qt::DecorationRole);
   };
@@ -208,7 +221,8 @@ void Formulas::staleAndMarkedRowsAreToldApart() {
   QVERIFY2(tip("Bracket/Volume").contains("Used by: Bracket/Mass"), qPrintable(tip("Bracket/Volume")));
 
   // A formula whose input can no longer be read as it needs is marked, and says why.
-  QVERIFY(EditCell(harness, "Bracket/Area", ParameterTableModel::FormulaColumn, "Length * Width / (Length - 100 mm) * 1 m"));
+  QVERIFY(EditCell(harness, "Bracket/Area", ParameterTableModel::FormulaColumn,
+                   "Length * Width / (Length - 100 mm) * 1 m"));
   QCOMPARE(Formula(harness, "Bracket/Area").state, std::string("Formula/Domain"));
   QVERIFY2(tip("Bracket/Area").contains("Not computed (Formula/Domain)"), qPrintable(tip("Bracket/Area")));
   QVERIFY(mark("Bracket/Area").isValid());
@@ -281,7 +295,8 @@ void Formulas::theFormulasTextsReadInFrench() {
   const QString tip = Cell(harness, "Bracket/Mass", ParameterTableModel::IdColumn).data(Qt::ToolTipRole).toString();
   QVERIFY2(tip.contains(QString::fromUtf8("Périmé : 0.2 kg est enregistré")), qPrintable(tip));
   Action(harness, "actionRecomputeAll")->trigger();
-  QCOMPARE(harness.Window().statusBar()->currentMessage(), QString::fromUtf8("Tout recalculer : 1 valeur mise à jour."));
+  QCOMPARE(harness.Window().statusBar()->currentMessage(),
+           QString::fromUtf8("Tout recalculer : 1 valeur mise à jour."));
 }
 
 void Formulas::aRecordedJournalReplaysTheFormulasInTheRunner() {
@@ -311,7 +326,8 @@ void Formulas::aRecordedJournalReplaysTheFormulasInTheRunner() {
   QVERIFY(runner.waitForFinished(30000));
   QVERIFY2(runner.exitCode() == 0, runner.readAllStandardOutput().constData());
   std::string error;
-  const auto replayed = qor::Product::Load(QDir(harness.Folder()).filePath("replayed.zmodel.json").toStdString(), error);
+  const auto replayed =
+      qor::Product::Load(QDir(harness.Folder()).filePath("replayed.zmodel.json").toStdString(), error);
   QVERIFY2(replayed, error.c_str());
   QCOMPARE(replayed->ToText(), harness.Controller().Session().GetProduct()->ToText());
 }

@@ -115,14 +115,16 @@ void Lines::aBranchsWindowIsNamedByItAndHearsItsOwnCommits() {
   QVERIFY(repository->MakeBranch(At(*repository), "trial", "").Committed());
   QVERIFY(harness.Window().Repository().Open(QString::fromStdString(url + "#Bracket@trial")));
   const QString shown = QString::fromStdString(qor::MaskPassword(url) + "#Bracket@trial");
-  QVERIFY2(harness.Window().windowTitle().startsWith(shown + " at revision 1"), qPrintable(harness.Window().windowTitle()));
+  QVERIFY2(harness.Window().windowTitle().startsWith(shown + " at revision 1"),
+           qPrintable(harness.Window().windowTitle()));
 
   // The main line's commits are not the branch's; the branch's own come in.
   CommitElsewhere(*repository, "", "Bracket/Length", 0.2);
   CommitElsewhere(*repository, "trial", "Bracket/Width", 0.05);
   QTRY_COMPARE_WITH_TIMEOUT(harness.ParameterValue("Bracket/Width"), 0.05, 5 * RepositoryWatch::kPollMilliseconds);
   QCOMPARE(harness.ParameterValue("Bracket/Length"), 0.12);
-  QVERIFY2(harness.Window().windowTitle().startsWith(shown + " at revision 3"), qPrintable(harness.Window().windowTitle()));
+  QVERIFY2(harness.Window().windowTitle().startsWith(shown + " at revision 3"),
+           qPrintable(harness.Window().windowTitle()));
 }
 
 void Lines::aVersionsWindowIsReadOnlyAndSaysHowToBranchIt() {

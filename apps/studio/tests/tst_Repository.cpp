@@ -254,7 +254,8 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   watch->Watch(nullptr);
 
   // Another session (bob) takes the edit back behind the window.
-  const qor::CommitOutcome other = Connect(As(url, "bob"), qor::Repository::OpenMode::Existing)->Revert("Bracket", 2, Label(url, "bob"));
+  const qor::CommitOutcome other =
+      Connect(As(url, "bob"), qor::Repository::OpenMode::Existing)->Revert("Bracket", 2, Label(url, "bob"));
   QVERIFY2(other.Committed(), other.message.c_str());
 
   harness.Presenter().Clear();
@@ -280,7 +281,8 @@ void RepositoryProducts::anEditOverAnotherSessionsChangeIsRefusedAndTheWatchBrin
   QVERIFY2(ShownValue(harness, "Bracket/Length").startsWith("120"), qPrintable(ShownValue(harness, "Bracket/Length")));
 
   // A commit made while the window watches comes in as well (PostgreSQL: through its announcement).
-  const qor::CommitOutcome again = Connect(As(url, "bob"), qor::Repository::OpenMode::Existing)->Revert("Bracket", 3, Label(url, "bob"));
+  const qor::CommitOutcome again =
+      Connect(As(url, "bob"), qor::Repository::OpenMode::Existing)->Revert("Bracket", 3, Label(url, "bob"));
   QVERIFY2(again.Committed(), again.message.c_str());
   QTRY_COMPARE_WITH_TIMEOUT(harness.ParameterValue("Bracket/Length"), 0.15, 5 * RepositoryWatch::kPollMilliseconds);
 

@@ -46,7 +46,9 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 /// Counts a connection while it lives, so that the server refuses more than its limit.
 class ConnectionSlot {
 public:
-  explicit ConnectionSlot(std::shared_ptr<HttpServer::State> state) : _state(std::move(state)) { ++_state->connections; }
+  explicit ConnectionSlot(std::shared_ptr<HttpServer::State> state) : _state(std::move(state)) {
+    ++_state->connections;
+  }
   ~ConnectionSlot() { --_state->connections; }
   ConnectionSlot(const ConnectionSlot&) = delete;
   ConnectionSlot& operator=(const ConnectionSlot&) = delete;
@@ -117,9 +119,8 @@ private:
   }
 
   void Read() {
-    _ws.async_read(_buffer, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-      self->Received(error);
-    });
+    _ws.async_read(_buffer,
+                   [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->Received(error); });
   }
 
   void Received(beast::error_code error) {
@@ -153,26 +154,25 @@ private:
   void WriteNext() {
     _writing = true;
     _ws.text(true);
-    _ws.async_write(asio::buffer(_queue.front()), [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-      self->_writing = false;
-      if (error) {
-        self->Ended();
-        return;
-      }
-      if (self->_closing) {
-        self->SendClose();
-        return;
-      }
-      self->_queuedBytes -= self->_queue.front().size();
-      self->_queue.pop_front();
-      if (!self->_queue.empty()) self->WriteNext();
-    });
+    _ws.async_write(asio::buffer(_queue.front()),
+                    [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                      self->_writing = false;
+                      if (error) {
+                        self->Ended();
+                        return;
+                      }
+                      if (self->_closing) {
+                        self->SendClose();
+                        return;
+                      }
+                      self->_queuedBytes -= self->_queue.front().size();
+                      self->_queue.pop_front();
+                      if (!self->_queue.empty()) self->WriteNext();
+                    });
   }
 
   /// Drops the messages not yet written; the one being written stays until its write ends.
-  void DropQueued() {
-    _queue.erase(_writing && !_queue.empty() ? _queue.begin() + 1 : _queue.begin(), _queue.end());
-  }
+  void DropQueued() { _queue.erase(_writing && !_queue.empty() ? _queue.begin() + 1 : _queue.begin(), _queue.end()); }
 
   void Ended() {
     _closing = true;
@@ -194,8 +194,7 @@ private:
   std::shared_ptr<LiveListener> _listener;
 };
 
-template <class Stream>
-class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
+template <class Stream> class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
 public:
   HttpConnection(Stream&& stream, std::unique_ptr<ConnectionSlot> slot, Peer peer)
       : _stream(std::move(stream)), _slot(std::move(slot)), _peer(std::move(peer)) {}
@@ -203,9 +202,10 @@ public:
   void Start() {
     if constexpr (std::is_same_v<Stream, TlsStream>) {
       beast::get_lowest_layer(_stream).expires_after(Limits().requestTime);
-      _stream.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code error) {
-        if (!error) self->Read();
-      });
+      _stream.async_handshake(asio::ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code error) {
+                                if (!error) self->Read();
+                              });
     } else {
       Read();
     }
@@ -220,9 +220,9 @@ private:
     _parser->body_limit(Limits().bodyBytes);
     // The first byte of a request may take the idle time; the request, once begun, less.
     beast::get_lowest_layer(_stream).expires_after(_served == 0 ? Limits().requestTime : Limits().idleTime);
-    http::async_read(_stream, _buffer, *_parser, [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-      self->Received(error);
-    });
+    http::async_read(
+        _stream, _buffer, *_parser,
+        [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->Received(error); });
   }
 
   void Received(beast::error_code error) {
@@ -235,7 +235,8 @@ private:
     if (error == http::error::header_limit)
       return Refuse(http::status::request_header_fields_too_large,
                     "Request refused: its headers are larger than " + std::to_string(Limits().headerBytes) + " bytes.");
-    if (error) return Refuse(http::status::bad_request, "Request refused: it is no HTTP/1.1 request this server reads.");
+    if (error)
+      return Refuse(http::status::bad_request, "Request refused: it is no HTTP/1.1 request this server reads.");
 
     Request request = _parser->release();
     ++_served;
@@ -256,8 +257,9 @@ private:
   void Upgrade(Request request) {
     Site::Upgrade upgrade = _slot->State().site.Accept(request, _peer);
     if (upgrade.refusal || !upgrade.attach) {
-      Response refusal = upgrade.refusal ? std::move(*upgrade.refusal)
-                                         : PlainRefusal(http::status::forbidden, "WebSocket refused.", request.version());
+      Response refusal = upgrade.refusal
+                             ? std::move(*upgrade.refusal)
+                             : PlainRefusal(http::status::forbidden, "WebSocket refused.", request.version());
       return Write(std::move(refusal), false);
     }
     auto live = std::make_shared<LiveConnection<Stream>>(std::move(_stream), std::move(_slot), _peer);
@@ -321,7 +323,8 @@ void AcceptNext(const std::shared_ptr<HttpServer::State>& state) {
                                                       std::move(peer))
               ->Start();
         } else {
-          std::make_shared<HttpConnection<PlainStream>>(PlainStream(std::move(socket)), std::move(slot), std::move(peer))
+          std::make_shared<HttpConnection<PlainStream>>(PlainStream(std::move(socket)), std::move(slot),
+                                                        std::move(peer))
               ->Start();
         }
       }

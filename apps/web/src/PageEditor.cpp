@@ -74,8 +74,12 @@ json SummaryOf(const qor::Product& product, const std::string& path) {
   if (!node) return nullptr;
   const ParameterSummary summary = SummarizeNode(product, node);
   if (!summary.isParameter) return nullptr;
-  return json{{"id", summary.id},       {"title", summary.title},           {"value", summary.value},
-              {"role", summary.role},   {"description", summary.description}, {"limits", summary.limits},
+  return json{{"id", summary.id},
+              {"title", summary.title},
+              {"value", summary.value},
+              {"role", summary.role},
+              {"description", summary.description},
+              {"limits", summary.limits},
               {"tolerances", summary.tolerances}};
 }
 
@@ -88,8 +92,7 @@ PageEditor::PageEditor(const std::shared_ptr<qor::Repository>& repository, std::
 std::unique_ptr<PageEditor> PageEditor::Open(const std::shared_ptr<qor::Repository>& repository,
                                              const std::string& root, const std::string& author,
                                              const qor::SessionSettings& settings, std::uint64_t budget,
-                                             const std::string& journalUrl, std::string& error,
-                                             ViewRefusal& refusal) {
+                                             const std::string& journalUrl, std::string& error, ViewRefusal& refusal) {
   const std::uint64_t before = HeapInUse();
   std::unique_ptr<qor::RepositoryProduct> hold;
   std::unique_ptr<qor::Product> product = LoadWithin(repository, root, budget, hold, error, refusal);
@@ -134,13 +137,12 @@ void PageEditor::Changed(SettledChange change) {
   case SettledChange::Kind::Made: {
     const std::string subject = change.selectionBefore.empty() ? "" : change.selectionBefore.front();
     _committed = _committed || change.revision != 0;
-    _settled = json{{"result", "committed"},
-                    {"revision", change.revision},
-                    {"command", change.command},
-                    {"subject",
-                     json{{"path", subject},
-                          {"before", _subjectBefore},
-                          {"after", SummaryOf(OpenSession().Product(), subject)}}}};
+    _settled = json{
+        {"result", "committed"},
+        {"revision", change.revision},
+        {"command", change.command},
+        {"subject",
+         json{{"path", subject}, {"before", _subjectBefore}, {"after", SummaryOf(OpenSession().Product(), subject)}}}};
     break;
   }
   case SettledChange::Kind::Refused:
@@ -191,8 +193,8 @@ json PageEditor::Run(const json& commands) {
   _committed = false;
   json steps = json::array();
   if (!commands.is_array() || commands.empty() || commands.size() > kMaxLines) {
-    steps.push_back(json{{"command", ""}, {"refused", "a message holds from 1 to " + std::to_string(kMaxLines) +
-                                                          " commands"}});
+    steps.push_back(
+        json{{"command", ""}, {"refused", "a message holds from 1 to " + std::to_string(kMaxLines) + " commands"}});
     return Answer(std::move(steps));
   }
   for (const json& each : commands) {

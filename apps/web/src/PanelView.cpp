@@ -115,8 +115,8 @@ void PanelView::ShowWarning(const QORUnicodeString& message, const std::string& 
 }
 
 void PanelView::ShowMessageBox(QORVidFraMessageBox& box) {
-  _messages.push_back(
-      json{{"icon", static_cast<int>(box.GetActionIcon())}, {"title", Text(box.GetTitle())}, {"text", Text(box.GetText())}});
+  _messages.push_back(json{
+      {"icon", static_cast<int>(box.GetActionIcon())}, {"title", Text(box.GetTitle())}, {"text", Text(box.GetText())}});
 }
 
 json PanelView::Describe(QORVidWidget& widget, bool whole) {

@@ -5,7 +5,8 @@
 
 namespace zundrel::web {
 
-PlatformWorker::PlatformWorker() : _guard(boost::asio::make_work_guard(_context)), _thread([this] { _context.run(); }) {}
+PlatformWorker::PlatformWorker()
+    : _guard(boost::asio::make_work_guard(_context)), _thread([this] { _context.run(); }) {}
 
 void PlatformWorker::Stop(std::function<void()> last) {
   if (!_thread.joinable()) return;

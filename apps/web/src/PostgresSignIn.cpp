@@ -52,10 +52,9 @@ SignInResult SignInToPostgres(const std::string& base, const std::string& user, 
     result.logged = qor::MaskPassword(said);
     // Whether the name or the password was wrong is the database's to keep: the person is told
     // the same in both cases, and the log has the database's words.
-    const bool credentials = PQconnectionNeedsPassword(connection.get()) ||
-                             said.find("authentication failed") != std::string::npos ||
-                             said.find("does not exist") != std::string::npos ||
-                             said.find("no password supplied") != std::string::npos;
+    const bool credentials =
+        PQconnectionNeedsPassword(connection.get()) || said.find("authentication failed") != std::string::npos ||
+        said.find("does not exist") != std::string::npos || said.find("no password supplied") != std::string::npos;
     result.badCredentials = credentials;
     result.refusal = credentials ? "The database refused this user name and password."
                                  : "The database cannot be reached now; try again later.";

@@ -7,8 +7,7 @@
 
 namespace zundrel::web {
 
-std::shared_ptr<ProductCopy> ProductCopies::Share(const std::string& user, const std::string& root,
-                                                  std::int64_t head,
+std::shared_ptr<ProductCopy> ProductCopies::Share(const std::string& user, const std::string& root, std::int64_t head,
                                                   const std::shared_ptr<qor::Repository>& repository,
                                                   const qor::SessionSettings& settings, std::uint64_t budget,
                                                   std::string& error, ViewRefusal& refusal) {

@@ -89,8 +89,7 @@ std::unique_ptr<qor::Product> LoadWithin(const std::shared_ptr<qor::Repository>&
 
 std::unique_ptr<ProductCopy> ProductCopy::Open(const std::shared_ptr<qor::Repository>& repository,
                                                const std::string& root, const qor::SessionSettings& settings,
-                                               std::uint64_t memoryBudget, std::string& error,
-                                               ViewRefusal& refusal) {
+                                               std::uint64_t memoryBudget, std::string& error, ViewRefusal& refusal) {
   const std::uint64_t before = HeapInUse();
   std::unique_ptr<qor::RepositoryProduct> hold;
   std::unique_ptr<qor::Product> product = LoadWithin(repository, root, memoryBudget, hold, error, refusal);
@@ -309,7 +308,9 @@ std::optional<json> ProductCopy::Refresh(std::string& error) {
   }
   std::string ignored;
   std::optional<qor::RevisionInfo> info = _repository->Revision(_root, Revision(), ignored);
-  json changed{{"root", _root}, {"revision", Revision()}, {"from", before},
+  json changed{{"root", _root},
+               {"revision", Revision()},
+               {"from", before},
                {"paths", json(std::vector<std::string>(paths.begin(), paths.end()))}};
   if (info) {
     changed["author"] = info->author;

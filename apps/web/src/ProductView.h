@@ -59,11 +59,10 @@ public:
       }
     }
     std::optional<qor::ProductState> old = _repository->ReadState(before, error);
-    std::optional<qor::ProductState> head = old ? _repository->ReadState(qor::ProductAddress{{}, Root(), "", 0}, error)
-                                                : std::nullopt;
+    std::optional<qor::ProductState> head =
+        old ? _repository->ReadState(qor::ProductAddress{{}, Root(), "", 0}, error) : std::nullopt;
     if (!head) return std::nullopt;
-    return nlohmann::json::parse(
-        qor::DifferenceJson(qor::CompareStates(*old, *head), Root() + "@" + other, Root()));
+    return nlohmann::json::parse(qor::DifferenceJson(qor::CompareStates(*old, *head), Root() + "@" + other, Root()));
   }
 
 private:

@@ -146,9 +146,8 @@ RepositorySite::RepositorySite(SiteConfig config, SiteFiles files, boost::asio::
       _sessions(_config.sessions), _signInKey(RandomToken(48).value_or("")), _expiry(network) {
   _workspaces = std::make_unique<Workspaces>(
       _worker.Context(), [this](const std::string& session, const std::string& root, json changed) {
-        boost::asio::post(_network, [this, session, root, changed = std::move(changed)] {
-          Publish(session, root, changed);
-        });
+        boost::asio::post(_network,
+                          [this, session, root, changed = std::move(changed)] { Publish(session, root, changed); });
       });
   ExpireSessions();
 }
@@ -490,8 +489,8 @@ void RepositorySite::Merge(const Call& call, const BrowserSession& session) {
   std::optional<std::vector<qor::MergeResolution>> resolutions =
       body.is_object() ? MergeResolutions(body.value("take", json())) : std::nullopt;
   if (!text("root") || !text("source") || body["source"].get<std::string>().empty() ||
-      (body.contains("into") && !text("into")) ||
-      (body.contains("head") && !body["head"].is_number_integer()) || !resolutions)
+      (body.contains("into") && !text("into")) || (body.contains("head") && !body["head"].is_number_integer()) ||
+      !resolutions)
     return call.Answer(JsonError(http::status::bad_request,
                                  "A merge names a product (root), a source (a branch, a version or a revision), "
                                  "optionally a target line (into) and the head it was reviewed at (head), and "
@@ -502,62 +501,67 @@ void RepositorySite::Merge(const Call& call, const BrowserSession& session) {
   const std::string into = body.value("into", std::string());
   const std::optional<std::int64_t> reviewed =
       body.contains("head") ? std::optional<std::int64_t>(body["head"].get<std::int64_t>()) : std::nullopt;
-  OnWorkspace(call, session, [this, root, source, into, reviewed, resolutions = std::move(*resolutions)](
-                                 Workspace& workspace, unsigned version) {
-    qor::Repository& repository = workspace.Repository();
-    std::string error;
-    const std::optional<std::int64_t> head = LineHead(repository, root, into, error);
-    if (!head) return JsonError(http::status::not_found, error, version);
-    qor::ProductAddress from{{}, root, source, 0};
-    if (source.find_first_not_of("0123456789") == std::string::npos) {
-      from.name.clear();
-      from.revision = source.size() > 18 ? -1 : std::stoll(source);
-      if (from.revision < 1) return JsonError(http::status::not_found, "There is no revision " + source + ".", version);
-    }
-    const std::string target = into.empty() ? std::string("the main line") : "branch " + qor::EscapeControls(into);
-    // The choices were made against what the target held then: a commit since may have changed a
-    // field they decide, so the merge is reviewed again rather than made blind.
-    if (reviewed && *reviewed != *head)
-      return JsonAnswer(http::status::conflict,
-                        json{{"result", "refused"},
-                             {"head", *head},
-                             {"error", "cannot merge " + qor::EscapeControls(source) + " into " + target + ": " +
-                                           target + " moved from revision " + std::to_string(*reviewed) +
-                                           " to revision " + std::to_string(*head) + "; review the merge again"}},
-                        version);
-    const qor::LineMergeOutcome outcome = repository.Merge(from, into, resolutions, workspace.Author());
-    json answer = json::parse(qor::MergeJson(outcome.merge));
-    answer["ancestor"] = outcome.ancestor;
-    answer["source"] = outcome.source;
-    answer["revision"] = outcome.commit.revision;
-    answer["head"] = *head;
-    if (!outcome.commit.Committed()) {
-      Log(qor::EscapeControls(workspace.Author()) + "'s merge of " + qor::EscapeControls(source) + " into " + target +
-          " of " + qor::EscapeControls(root) + " was not made: " + qor::EscapeControls(outcome.commit.message));
-      const bool refused = outcome.commit.result == qor::CommitOutcome::Result::Refused ||
-                           outcome.commit.result == qor::CommitOutcome::Result::ReadOnly;
-      answer["result"] = refused ? "refused" : "failed";
-      answer["error"] = outcome.commit.message;
-      return JsonAnswer(refused ? http::status::conflict : http::status::bad_gateway, answer, version);
-    }
-    answer["result"] = "committed";
-    if (outcome.commit.revision == 0) {
-      answer["message"] = target + " has every change of " + qor::EscapeControls(source) + ": nothing to merge.";
-      return JsonAnswer(http::status::ok, answer, version);
-    }
-    Log(qor::EscapeControls(workspace.Author()) + " merged " + qor::EscapeControls(source) + " into " + target +
-        " of " + qor::EscapeControls(root) + " as revision " + std::to_string(outcome.commit.revision));
-    _workspaces->RefreshRoot(root);
-    answer["message"] = "Merged " + qor::EscapeControls(source) + " into " + target + " as revision " +
-                        std::to_string(outcome.commit.revision) + ".";
-    return JsonAnswer(http::status::ok, answer, version);
-  });
+  OnWorkspace(
+      call, session,
+      [this, root, source, into, reviewed, resolutions = std::move(*resolutions)](Workspace& workspace,
+                                                                                  unsigned version) {
+        qor::Repository& repository = workspace.Repository();
+        std::string error;
+        const std::optional<std::int64_t> head = LineHead(repository, root, into, error);
+        if (!head) return JsonError(http::status::not_found, error, version);
+        qor::ProductAddress from{{}, root, source, 0};
+        if (source.find_first_not_of("0123456789") == std::string::npos) {
+          from.name.clear();
+          from.revision = source.size() > 18 ? -1 : std::stoll(source);
+          if (from.revision < 1)
+            return JsonError(http::status::not_found, "There is no revision " + source + ".", version);
+        }
+        const std::string target = into.empty() ? std::string("the main line") : "branch " + qor::EscapeControls(into);
+        // The choices were made against what the target held then: a commit since may have changed a
+        // field they decide, so the merge is reviewed again rather than made blind.
+        if (reviewed && *reviewed != *head)
+          return JsonAnswer(http::status::conflict,
+                            json{{"result", "refused"},
+                                 {"head", *head},
+                                 {"error", "cannot merge " + qor::EscapeControls(source) + " into " + target + ": " +
+                                               target + " moved from revision " + std::to_string(*reviewed) +
+                                               " to revision " + std::to_string(*head) + "; review the merge again"}},
+                            version);
+        const qor::LineMergeOutcome outcome = repository.Merge(from, into, resolutions, workspace.Author());
+        json answer = json::parse(qor::MergeJson(outcome.merge));
+        answer["ancestor"] = outcome.ancestor;
+        answer["source"] = outcome.source;
+        answer["revision"] = outcome.commit.revision;
+        answer["head"] = *head;
+        if (!outcome.commit.Committed()) {
+          Log(qor::EscapeControls(workspace.Author()) + "'s merge of " + qor::EscapeControls(source) + " into " +
+              target + " of " + qor::EscapeControls(root) +
+              " was not made: " + qor::EscapeControls(outcome.commit.message));
+          const bool refused = outcome.commit.result == qor::CommitOutcome::Result::Refused ||
+                               outcome.commit.result == qor::CommitOutcome::Result::ReadOnly;
+          answer["result"] = refused ? "refused" : "failed";
+          answer["error"] = outcome.commit.message;
+          return JsonAnswer(refused ? http::status::conflict : http::status::bad_gateway, answer, version);
+        }
+        answer["result"] = "committed";
+        if (outcome.commit.revision == 0) {
+          answer["message"] = target + " has every change of " + qor::EscapeControls(source) + ": nothing to merge.";
+          return JsonAnswer(http::status::ok, answer, version);
+        }
+        Log(qor::EscapeControls(workspace.Author()) + " merged " + qor::EscapeControls(source) + " into " + target +
+            " of " + qor::EscapeControls(root) + " as revision " + std::to_string(outcome.commit.revision));
+        _workspaces->RefreshRoot(root);
+        answer["message"] = "Merged " + qor::EscapeControls(source) + " into " + target + " as revision " +
+                            std::to_string(outcome.commit.revision) + ".";
+        return JsonAnswer(http::status::ok, answer, version);
+      });
 }
 
 void RepositorySite::SignInToken(const Call& call) {
   std::optional<std::string> nonce = RandomToken();
   if (!nonce)
-    return call.Answer(JsonError(http::status::service_unavailable, "The server could not draw a token.", call.version));
+    return call.Answer(
+        JsonError(http::status::service_unavailable, "The server could not draw a token.", call.version));
   Response response = JsonAnswer(http::status::ok, json{{"csrf", SignedToken(_signInKey, *nonce)}}, call.version);
   response.set(http::field::set_cookie, CookieHeader(kSignInCookie, *nonce, _config.tls, kSignInCookieSeconds));
   call.Answer(std::move(response));
@@ -566,8 +570,8 @@ void RepositorySite::SignInToken(const Call& call) {
 void RepositorySite::SignIn(const Call& call) {
   const std::string nonce = CookieOf(call.request, kSignInCookie);
   if (nonce.empty())
-    return call.Answer(JsonError(http::status::forbidden, "Refused: reload the sign-in page and try again.",
-                                 call.version));
+    return call.Answer(
+        JsonError(http::status::forbidden, "Refused: reload the sign-in page and try again.", call.version));
   if (std::optional<Response> refused = ChangeRefused(call, SignedToken(_signInKey, nonce)))
     return call.Answer(std::move(*refused));
   if (!_attempts.MayTry(call.peer.address))
@@ -591,17 +595,18 @@ void RepositorySite::SignIn(const Call& call) {
             " was refused: " + result.logged);
         return answer.Answer(JsonError(http::status::unauthorized, result.refusal, answer.version));
       }
-      StartSession(user, std::move(result.repository), [this, answer, user](const std::string& id,
-                                                                            const std::string& refusal) {
-        if (id.empty()) return answer.Answer(JsonError(http::status::service_unavailable, refusal, answer.version));
-        Log(qor::EscapeControls(user) + " signed in from " + answer.peer.address);
-        Response response = JsonAnswer(http::status::ok, json{{"user", user}}, answer.version);
-        response.insert(http::field::set_cookie,
-                        CookieHeader(SessionCookieName(_config.tls), id, _config.tls,
-                                     static_cast<long>(_config.sessions.lifetime.count() * 3600)));
-        response.insert(http::field::set_cookie, CookieHeader(kSignInCookie, "", _config.tls, 0));
-        answer.Answer(std::move(response));
-      });
+      StartSession(user, std::move(result.repository),
+                   [this, answer, user](const std::string& id, const std::string& refusal) {
+                     if (id.empty())
+                       return answer.Answer(JsonError(http::status::service_unavailable, refusal, answer.version));
+                     Log(qor::EscapeControls(user) + " signed in from " + answer.peer.address);
+                     Response response = JsonAnswer(http::status::ok, json{{"user", user}}, answer.version);
+                     response.insert(http::field::set_cookie,
+                                     CookieHeader(SessionCookieName(_config.tls), id, _config.tls,
+                                                  static_cast<long>(_config.sessions.lifetime.count() * 3600)));
+                     response.insert(http::field::set_cookie, CookieHeader(kSignInCookie, "", _config.tls, 0));
+                     answer.Answer(std::move(response));
+                   });
     });
   });
 }
@@ -666,10 +671,12 @@ void RepositorySite::Detach(LiveClient& client) {
 void RepositorySite::Edit(const std::shared_ptr<LiveClient>& client, const json& message) {
   const std::string type = message["type"].get<std::string>();
   const json commands = message.contains("commands") ? message["commands"] : json();
-  const std::string path = message.contains("path") && message["path"].is_string() ? message["path"].get<std::string>() : "";
+  const std::string path =
+      message.contains("path") && message["path"].is_string() ? message["path"].get<std::string>() : "";
   const bool up = message.contains("up") && message["up"].is_boolean() && message["up"].get<bool>();
   // The page matches each answer to what it sent.
-  const json request = message.contains("request") && message["request"].is_number_integer() ? message["request"] : json();
+  const json request =
+      message.contains("request") && message["request"].is_number_integer() ? message["request"] : json();
   _worker.Post([this, weak = std::weak_ptr<LiveClient>(client), session = client->Session(), page = client->Page(),
                 root = client->Root(), type, commands, path, up, request] {
     json answer;
@@ -686,8 +693,7 @@ void RepositorySite::Edit(const std::shared_ptr<LiveClient>& client, const json&
 }
 
 json RepositorySite::EditOnWorkspace(const std::string& session, std::uint64_t page, const std::string& root,
-                                     const std::string& type, const json& commands, const std::string& path,
-                                     bool up) {
+                                     const std::string& type, const json& commands, const std::string& path, bool up) {
   Workspace* workspace = _workspaces->Find(session);
   if (!workspace) return json{{"type", "panel"}, {"error", "The session has ended: sign in again."}};
   std::string error;
@@ -698,8 +704,8 @@ json RepositorySite::EditOnWorkspace(const std::string& session, std::uint64_t p
   json answer = type == "run" ? editor->Run(commands) : editor->Move(path, up);
   answer["type"] = "panel";
   if (editor->Committed()) {
-    Log(qor::EscapeControls(workspace->Author()) + " committed revision " + std::to_string(answer.value("revision", 0)) +
-        " of " + qor::EscapeControls(root));
+    Log(qor::EscapeControls(workspace->Author()) + " committed revision " +
+        std::to_string(answer.value("revision", 0)) + " of " + qor::EscapeControls(root));
     // Every session's view of the product brings the revision in, this page's among them.
     _workspaces->RefreshRoot(root);
   } else if (answer.contains("settled") && answer["settled"].value("result", "") != "committed") {

@@ -28,9 +28,10 @@ void AddServeOptions(CLI::App& serve, ServeOptions& options) {
   serve.add_option("--listen", options.listen, "Address and port to listen on; port 0 takes a free one")
       ->capture_default_str()
       ->type_name("ADDRESS:PORT");
-  serve.add_option("--origin", options.origins,
-                   "An address browsers open the server by, such as https://plm.example.com behind a reverse "
-                   "proxy (requests for other hosts are refused); repeatable")
+  serve
+      .add_option("--origin", options.origins,
+                  "An address browsers open the server by, such as https://plm.example.com behind a reverse "
+                  "proxy (requests for other hosts are refused); repeatable")
       ->type_name("URL");
   serve.add_option("--tls-cert", options.tlsCertificate, "Certificate chain (PEM) to serve HTTPS with")
       ->check(Unnamed(CLI::ExistingFile))
@@ -42,8 +43,9 @@ void AddServeOptions(CLI::App& serve, ServeOptions& options) {
       ->check(Unnamed(CLI::Range(1, 100000)))
       ->capture_default_str()
       ->type_name("N");
-  serve.add_option("--session-memory", options.sessionMemoryMiB,
-                   "MiB of memory the products of one browser session may hold; 0 for no limit")
+  serve
+      .add_option("--session-memory", options.sessionMemoryMiB,
+                  "MiB of memory the products of one browser session may hold; 0 for no limit")
       ->capture_default_str()
       ->type_name("N");
   serve.add_option("--session-idle", options.sessionIdleMinutes, "Minutes after which an unused session ends")

@@ -50,7 +50,8 @@ std::string FoldForSearch(std::string_view text) {
   if (IsPlainLowerAscii(text)) return std::string(text);
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* decompose = icu::Normalizer2::getNFKDInstance(status);
-  const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  const icu::UnicodeString input =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   icu::UnicodeString decomposed = U_SUCCESS(status) ? decompose->normalize(input, status) : input;
   if (U_FAILURE(status)) decomposed = input;
   icu::UnicodeString kept;

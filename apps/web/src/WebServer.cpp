@@ -61,14 +61,15 @@ bool AllowOrigins(OriginPolicy& policy, const ServeSettings& settings, bool tls,
     policy.Allow(OriginOf(scheme, HostText(address), port));
   } else if (settings.origins.empty()) {
     error = "listening on every address (" + HostText(address) +
-            "), the server cannot tell which address browsers use: give it with --origin (such as --origin " +
-            scheme + "://plm.example.com:" + std::to_string(port) +
+            "), the server cannot tell which address browsers use: give it with --origin (such as --origin " + scheme +
+            "://plm.example.com:" + std::to_string(port) +
             "), so that pages of other sites cannot reach it under another name";
     return false;
   }
   for (const std::string& origin : settings.origins) {
     if (!policy.Allow(origin)) {
-      error = "--origin " + origin + ": write an origin as browsers do, such as https://plm.example.com or "
+      error = "--origin " + origin +
+              ": write an origin as browsers do, such as https://plm.example.com or "
               "http://host:8080";
       return false;
     }

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-
 namespace zundrel::web {
 
 namespace {
@@ -93,8 +92,7 @@ PageEditor* Workspace::Editor(std::uint64_t page, const std::string& root, const
   // Each editor holds a copy of its product of its own: a session edits in a few pages at once.
   if (_editors.size() >= kMaxEditors) {
     refusal = ViewRefusal::TooLarge;
-    error = "this session edits in " + std::to_string(kMaxEditors) +
-            " pages already: close one of them to edit here";
+    error = "this session edits in " + std::to_string(kMaxEditors) + " pages already: close one of them to edit here";
     return nullptr;
   }
   // The session's budget, less what its other editors hold (its views give way: they are read

@@ -58,9 +58,9 @@ TEST_F(ProductRead, ReadsTheTreeAndWindowsOfRows) {
   EXPECT_EQ(Paths(window), (std::vector<std::string>{"Plate/Width", "Plate/Name"}));
   EXPECT_EQ(Read("/api/rows?root=Plate&from=99&count=5")["rows"].size(), 0u);
   EXPECT_EQ(Read("/api/rows?root=Plate&scope=Plate")["rows"][0]["value"], "20 mm");
-  EXPECT_EQ(Call(_server->Port(), http::verb::get, "/api/rows?root=Plate&scope=Plate/Nowhere", {{"Cookie", _cookie}})
-                .status,
-            404u);
+  EXPECT_EQ(
+      Call(_server->Port(), http::verb::get, "/api/rows?root=Plate&scope=Plate/Nowhere", {{"Cookie", _cookie}}).status,
+      404u);
   EXPECT_EQ(Call(_server->Port(), http::verb::get, "/api/rows?root=Nowhere", {{"Cookie", _cookie}}).status, 404u);
   EXPECT_EQ(Call(_server->Port(), http::verb::get, "/api/rows?root=Plate&from=-1", {{"Cookie", _cookie}}).status, 400u);
 }
@@ -102,9 +102,10 @@ TEST_F(ProductRead, ListsAParametersHistoryAndRevertsARevision) {
   EXPECT_EQ(revision["fields"][0], (nlohmann::json{{"field", "value"}, {"before", "0.0125"}, {"after", "0.02"}}));
 
   const std::string csrf = Read("/api/session")["csrf"];
-  const Headers change{{"Cookie", _cookie}, {"Origin", _server->Origin()}, {"Content-Type", "application/json"},
-                       {"X-CSRF-Token", csrf}};
-  const Answer reverted = Call(_server->Port(), http::verb::post, "/api/revert", change, R"({"root": "Plate", "revision": 2})");
+  const Headers change{
+      {"Cookie", _cookie}, {"Origin", _server->Origin()}, {"Content-Type", "application/json"}, {"X-CSRF-Token", csrf}};
+  const Answer reverted =
+      Call(_server->Port(), http::verb::post, "/api/revert", change, R"({"root": "Plate", "revision": 2})");
   ASSERT_EQ(reverted.status, 200u) << reverted.body;
   EXPECT_EQ(reverted.Json()["revision"], 3);
   // The session's own view has brought it in, and the history names the server's author.
@@ -113,7 +114,8 @@ TEST_F(ProductRead, ListsAParametersHistoryAndRevertsARevision) {
   EXPECT_EQ(after["revisions"][0]["author"], "alice");
   EXPECT_EQ(after["revisions"][0]["command"], "revert 2");
   // A second revert of the same revision would undo nothing of its own: refused, nothing written.
-  const Answer again = Call(_server->Port(), http::verb::post, "/api/revert", change, R"({"root": "Plate", "revision": 2})");
+  const Answer again =
+      Call(_server->Port(), http::verb::post, "/api/revert", change, R"({"root": "Plate", "revision": 2})");
   EXPECT_EQ(again.status, 409u) << again.body;
   EXPECT_EQ(again.Json()["result"], "refused");
   std::string error;
@@ -140,8 +142,8 @@ TEST_F(ProductRead, ComparesTheHeadWithAVersionOrARevision) {
   }
   EXPECT_EQ(Read("/api/compare?root=Plate&with=3")["equal"], true);
   for (const std::string missing : {"nothing", "0", "99", "99999999999999999999", ""}) {
-    const Answer answer = Call(_server->Port(), http::verb::get, "/api/compare?root=Plate&with=" + missing,
-                               {{"Cookie", _cookie}});
+    const Answer answer =
+        Call(_server->Port(), http::verb::get, "/api/compare?root=Plate&with=" + missing, {{"Cookie", _cookie}});
     EXPECT_EQ(answer.status, 404u) << missing << ": " << answer.body;
   }
   // Nothing of the product without a session.
@@ -161,8 +163,8 @@ TEST_F(ProductRead, MergesABranchWithTheConflictsDecidedInThePage) {
   std::string error;
   const std::int64_t head = OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error);
   const std::string csrf = Read("/api/session")["csrf"];
-  const Headers change{{"Cookie", _cookie}, {"Origin", _server->Origin()}, {"Content-Type", "application/json"},
-                       {"X-CSRF-Token", csrf}};
+  const Headers change{
+      {"Cookie", _cookie}, {"Origin", _server->Origin()}, {"Content-Type", "application/json"}, {"X-CSRF-Token", csrf}};
   auto merge = [&](const nlohmann::json& body, const Headers& headers) {
     return Call(_server->Port(), http::verb::post, "/api/merge", headers, body.dump());
   };
@@ -185,7 +187,9 @@ TEST_F(ProductRead, MergesABranchWithTheConflictsDecidedInThePage) {
   EXPECT_FALSE(conflict["theirsBy"]["time"].get<std::string>().empty());
   EXPECT_EQ(OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error), head);
 
-  const nlohmann::json theirs = {{"root", "Plate"}, {"source", "fix"}, {"head", head},
+  const nlohmann::json theirs = {{"root", "Plate"},
+                                 {"source", "fix"},
+                                 {"head", head},
                                  {"take", {{{"side", "theirs"}, {"path", "Plate/Length"}, {"field", "value"}}}}};
   // Refused before anything is read: a request without the page's token or without a session, one
   // made against a head the target has left, one that names no line to merge into.
@@ -195,9 +199,18 @@ TEST_F(ProductRead, MergesABranchWithTheConflictsDecidedInThePage) {
     Headers headers;
     unsigned status;
   } refusals[] = {
-      {"no CSRF token", theirs, {{"Cookie", _cookie}, {"Origin", _server->Origin()}, {"Content-Type", "application/json"}}, 403},
-      {"no session", theirs, {{"Origin", _server->Origin()}, {"Content-Type", "application/json"}, {"X-CSRF-Token", csrf}}, 401},
-      {"a moved head", {{"root", "Plate"}, {"source", "fix"}, {"head", head - 1}, {"take", theirs["take"]}}, change, 409},
+      {"no CSRF token",
+       theirs,
+       {{"Cookie", _cookie}, {"Origin", _server->Origin()}, {"Content-Type", "application/json"}},
+       403},
+      {"no session",
+       theirs,
+       {{"Origin", _server->Origin()}, {"Content-Type", "application/json"}, {"X-CSRF-Token", csrf}},
+       401},
+      {"a moved head",
+       {{"root", "Plate"}, {"source", "fix"}, {"head", head - 1}, {"take", theirs["take"]}},
+       change,
+       409},
       {"no such target", {{"root", "Plate"}, {"source", "fix"}, {"into", "nothing"}}, change, 404},
       {"a wrong side", {{"root", "Plate"}, {"source", "fix"}, {"take", {{{"side", "mine"}}}}}, change, 400},
   };

@@ -11,7 +11,6 @@
 namespace zundrel::web::testing {
 namespace {
 
-
 class SqliteServer : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -29,8 +28,8 @@ protected:
     return OpenRepository(_url, qor::Repository::OpenMode::Existing)->Head("Plate", error);
   }
   Headers SignedIn(const ServedRepository& server, const std::string& cookie, const std::string& csrf) const {
-    return {{"Cookie", cookie}, {"Origin", server.Origin()}, {"Content-Type", "application/json"},
-            {"X-CSRF-Token", csrf}};
+    return {
+        {"Cookie", cookie}, {"Origin", server.Origin()}, {"Content-Type", "application/json"}, {"X-CSRF-Token", csrf}};
   }
   static std::string CsrfOf(const ServedRepository& server, const std::string& cookie) {
     return Call(server.Port(), http::verb::get, "/api/session", {{"Cookie", cookie}}).Json().value("csrf", "");
@@ -44,9 +43,9 @@ TEST_F(SqliteServer, ShowsNoProductDataWithoutASession) {
   ServedRepository server(Settings());
   ASSERT_TRUE(server.Started()) << server.Error();
   const std::string wrongCookie = "zundrel_session=" + std::string(32, 'A');
-  for (const char* target : {"/", "/product?root=Plate", "/api/products", "/api/product?root=Plate",
-                                    "/api/rows?root=Plate", "/api/tree?root=Plate&path=Plate",
-                                    "/api/history?root=Plate&path=Plate/Length", "/api/session"}) {
+  for (const char* target :
+       {"/", "/product?root=Plate", "/api/products", "/api/product?root=Plate", "/api/rows?root=Plate",
+        "/api/tree?root=Plate&path=Plate", "/api/history?root=Plate&path=Plate/Length", "/api/session"}) {
     for (const Headers& headers : {Headers{}, Headers{{"Cookie", wrongCookie}}}) {
       const Answer answer = Call(server.Port(), http::verb::get, target, headers);
       EXPECT_EQ(answer.status, 401u) << target;
@@ -66,8 +65,9 @@ TEST_F(SqliteServer, OpensASessionOnlyForTheStartUpToken) {
             std::string::npos);
   std::string wrong = token;
   wrong.back() = wrong.back() == 'A' ? 'B' : 'A';
-  for (const std::string& target : std::vector<std::string>{"/?token=", "/?token=" + wrong, "/?token=" + token.substr(0, 16),
-                                    "/?token=" + token + "x", "/?Token=" + token}) {
+  for (const std::string& target :
+       std::vector<std::string>{"/?token=", "/?token=" + wrong, "/?token=" + token.substr(0, 16),
+                                "/?token=" + token + "x", "/?Token=" + token}) {
     const Answer answer = Call(server.Port(), http::verb::get, target);
     EXPECT_EQ(answer.status, 401u) << target;
     EXPECT_TRUE(answer.Header("Set-Cookie").empty()) << target;
@@ -81,7 +81,8 @@ TEST_F(SqliteServer, OpensASessionOnlyForTheStartUpToken) {
   EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos) << cookie;
   EXPECT_EQ(cookie.find("Secure"), std::string::npos) << "no Secure cookie in the clear: " << cookie;
   EXPECT_EQ(cookie.find(token), std::string::npos) << "the session id is not the token";
-  const Answer products = Call(server.Port(), http::verb::get, "/api/products", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+  const Answer products =
+      Call(server.Port(), http::verb::get, "/api/products", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
   EXPECT_EQ(products.status, 200u);
   EXPECT_EQ(products.Json()["products"][0]["root"], "Plate");
 }
@@ -114,7 +115,10 @@ TEST_F(SqliteServer, ChangesNeedTheCsrfTokenTheOriginAndJson) {
       {"a wrong CSRF token", SignedIn(server, cookie, std::string(32, 'A')), 403},
       {"no Origin", {{"Cookie", cookie}, {"Content-Type", "application/json"}, {"X-CSRF-Token", csrf}}, 403},
       {"another Origin",
-       {{"Cookie", cookie}, {"Origin", "http://evil.example"}, {"Content-Type", "application/json"}, {"X-CSRF-Token", csrf}},
+       {{"Cookie", cookie},
+        {"Origin", "http://evil.example"},
+        {"Content-Type", "application/json"},
+        {"X-CSRF-Token", csrf}},
        403},
       {"a form's body",
        {{"Cookie", cookie}, {"Origin", server.Origin()}, {"Content-Type", "text/plain"}, {"X-CSRF-Token", csrf}},
@@ -161,14 +165,14 @@ TEST_F(SqliteServer, EveryAnswerCarriesThePolicyHeaders) {
   const std::string cookie = server.SignIn();
   Headers huge{{"X-Padding", std::string(20000, 'y')}};
   const std::vector<Answer> answers{
-      Call(server.Port(), http::verb::get, "/"),                                       // 401
-      Call(server.Port(), http::verb::get, server.StartTarget()),                      // 303
-      Call(server.Port(), http::verb::get, "/nowhere", {{"Cookie", cookie}}),          // 404
-      Call(server.Port(), http::verb::get, "/", {{"Cookie", cookie}}),                 // 200, a page
-      Call(server.Port(), http::verb::get, "/api/products", {{"Cookie", cookie}}),     // 200, data
-      Call(server.Port(), http::verb::get, "/assets/site.js"),                         // 200, a script
-      Call(server.Port(), http::verb::get, "/", huge),                                 // 431, the server's own
-      Call(server.Port(), http::verb::get, "/", {{"Host", "evil.example:80"}}),        // 421
+      Call(server.Port(), http::verb::get, "/"),                                   // 401
+      Call(server.Port(), http::verb::get, server.StartTarget()),                  // 303
+      Call(server.Port(), http::verb::get, "/nowhere", {{"Cookie", cookie}}),      // 404
+      Call(server.Port(), http::verb::get, "/", {{"Cookie", cookie}}),             // 200, a page
+      Call(server.Port(), http::verb::get, "/api/products", {{"Cookie", cookie}}), // 200, data
+      Call(server.Port(), http::verb::get, "/assets/site.js"),                     // 200, a script
+      Call(server.Port(), http::verb::get, "/", huge),                             // 431, the server's own
+      Call(server.Port(), http::verb::get, "/", {{"Host", "evil.example:80"}}),    // 421
   };
   for (const Answer& answer : answers) {
     const std::string policy = answer.Header("Content-Security-Policy");
@@ -182,7 +186,8 @@ TEST_F(SqliteServer, EveryAnswerCarriesThePolicyHeaders) {
   EXPECT_EQ(answers[7].status, 421u);
   // The site's pages hold no inline script for the policy to let through.
   for (const char* page : {"/", "/product?root=Plate"})
-    EXPECT_EQ(Call(server.Port(), http::verb::get, page, {{"Cookie", cookie}}).body.find("<script>"), std::string::npos);
+    EXPECT_EQ(Call(server.Port(), http::verb::get, page, {{"Cookie", cookie}}).body.find("<script>"),
+              std::string::npos);
 }
 
 TEST_F(SqliteServer, AnswersOnlyForItsOwnHost) {
@@ -319,7 +324,8 @@ protected:
     _url = Cluster().NewDatabase();
     ASSERT_FALSE(_url.empty());
     Import(_url, kPlate);
-    _database = _url.substr(std::string("postgresql:///").size(), _url.find('?') - std::string("postgresql:///").size());
+    _database =
+        _url.substr(std::string("postgresql:///").size(), _url.find('?') - std::string("postgresql:///").size());
     ASSERT_EQ(Cluster().Psql(_database, "CREATE ROLE alice LOGIN PASSWORD 'right horse battery'; "
                                         "GRANT SELECT ON ALL TABLES IN SCHEMA public TO alice"),
               0);
@@ -374,11 +380,12 @@ TEST_F(PostgresServer, SignsInOnlyWithTheDatabasesPassword) {
   EXPECT_EQ(rows.status, 200u) << rows.body;
   EXPECT_EQ(rows.Json()["total"], 4);
   // Alice may read, not write: the database refuses her revert, and nothing changes.
-  const Answer revert =
-      Call(server.Port(), http::verb::post, "/api/revert",
-           {{"Cookie", cookie}, {"Origin", server.Origin()}, {"Content-Type", "application/json"},
-            {"X-CSRF-Token", session.Json().value("csrf", "")}},
-           R"({"root": "Plate", "revision": 1})");
+  const Answer revert = Call(server.Port(), http::verb::post, "/api/revert",
+                             {{"Cookie", cookie},
+                              {"Origin", server.Origin()},
+                              {"Content-Type", "application/json"},
+                              {"X-CSRF-Token", session.Json().value("csrf", "")}},
+                             R"({"root": "Plate", "revision": 1})");
   EXPECT_NE(revert.status, 200u) << revert.body;
   // And her OK in the edit panel: the commit fails in the database's words.
   LivePage page(server, cookie, "Plate");
@@ -403,11 +410,12 @@ TEST_F(PostgresServer, SignsInOnlyWithTheDatabasesPassword) {
   const std::string replay = std::string("'") + ZUNDREL_PROGRAM + "' --quiet replay --write-anywhere '" +
                              journal.string() + "' >'" + journal.string() + ".log' 2>&1";
   ASSERT_EQ(std::system(replay.c_str()), 0) << "the branch was not changed: see " << journal.string() << ".log";
-  const Answer merge =
-      Call(server.Port(), http::verb::post, "/api/merge",
-           {{"Cookie", cookie}, {"Origin", server.Origin()}, {"Content-Type", "application/json"},
-            {"X-CSRF-Token", session.Json().value("csrf", "")}},
-           R"({"root": "Plate", "source": "fix"})");
+  const Answer merge = Call(server.Port(), http::verb::post, "/api/merge",
+                            {{"Cookie", cookie},
+                             {"Origin", server.Origin()},
+                             {"Content-Type", "application/json"},
+                             {"X-CSRF-Token", session.Json().value("csrf", "")}},
+                            R"({"root": "Plate", "source": "fix"})");
   EXPECT_NE(merge.status, 200u) << merge.body;
   EXPECT_EQ(merge.Json()["result"], "failed") << merge.body;
   EXPECT_NE(merge.Json().value("error", "").find("permission denied"), std::string::npos) << merge.body;

@@ -111,8 +111,8 @@ inline void EditAs(const std::filesystem::path& folder, const std::string& path,
   const std::filesystem::path journal = folder / ("edit-" + author + ".zjl");
   {
     std::ofstream out(journal);
-    out << "model sqlite:team.db#" << root << (line.empty() ? "" : "@" + line) << "\nlocale keys\nselect " << path << "\nedit\ntype PlmParamValueEditor \""
-        << typed << "\"\nok\n";
+    out << "model sqlite:team.db#" << root << (line.empty() ? "" : "@" + line) << "\nlocale keys\nselect " << path
+        << "\nedit\ntype PlmParamValueEditor \"" << typed << "\"\nok\n";
   }
   const std::string command = std::string("'") + ZUNDREL_PROGRAM + "' --quiet --author '" + author + "' replay '" +
                               journal.string() + "' >'" + journal.string() + ".log' 2>&1";
@@ -160,7 +160,8 @@ inline Answer Call(unsigned short port, http::verb method, const std::string& ta
   if (error && !parser.is_header_done()) return answer;
   const auto& response = parser.get();
   answer.status = response.result_int();
-  for (const auto& field : response) answer.headers[std::string(field.name_string())].push_back(std::string(field.value()));
+  for (const auto& field : response)
+    answer.headers[std::string(field.name_string())].push_back(std::string(field.value()));
   answer.body = response.body();
   return answer;
 }

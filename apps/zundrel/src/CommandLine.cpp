@@ -418,9 +418,7 @@ void CommandLine::AddLineCommands(Options& options, const CommandMaker& command)
       "URL#ROOT names the main line's head, URL#ROOT@BRANCH a branch's, URL#ROOT@N revision N. The version is in "
       "work until zundrel release or zundrel obsolete moves it; URL#ROOT@NAME opens it read-only everywhere.",
       Command::Version);
-  version->add_option("url", options.url, "URL#ROOT, URL#ROOT@BRANCH or URL#ROOT@N")
-      ->required()
-      ->type_name("URL#ROOT");
+  version->add_option("url", options.url, "URL#ROOT, URL#ROOT@BRANCH or URL#ROOT@N")->required()->type_name("URL#ROOT");
   version->add_option("name", options.name, "Name of the version: something besides digits, no '@'")
       ->required()
       ->check(CLI::Validator(AcceptableName, ""))
@@ -473,10 +471,11 @@ void CommandLine::AddLineCommands(Options& options, const CommandMaker& command)
   merge->add_option("--into", options.into, "The branch merged into (default: the main line)")
       ->check(CLI::Validator(AcceptableName, ""))
       ->type_name("TARGET");
-  merge->add_option("--take", options.takes,
-                    "Decide conflicts for SIDE, ours (the target's) or theirs (the source's): every conflict, "
-                    "those at or under PATH, or one field PATH:FIELD (:FIELD for the settings); the narrowest "
-                    "that fits decides. Repeatable")
+  merge
+      ->add_option("--take", options.takes,
+                   "Decide conflicts for SIDE, ours (the target's) or theirs (the source's): every conflict, "
+                   "those at or under PATH, or one field PATH:FIELD (:FIELD for the settings); the narrowest "
+                   "that fits decides. Repeatable")
       ->expected(1, 2)
       ->type_name("SIDE [PATH[:FIELD]]");
   merge->add_flag("--json", options.json, "Print the outcome as JSON, for tools");

@@ -13,7 +13,7 @@ namespace {
 
 /// Each --take read as the merge's resolutions; null with `error` naming the first wrong one.
 std::optional<std::vector<qor::MergeResolution>> Resolutions(const std::vector<std::vector<std::string>>& takes,
-                                                            std::string& error) {
+                                                             std::string& error) {
   std::vector<qor::MergeResolution> resolutions;
   for (const std::vector<std::string>& take : takes) {
     if (take.empty()) continue;

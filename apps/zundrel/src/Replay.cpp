@@ -1,9 +1,9 @@
 // Runs each journal in turn and gathers what each one's outcome was.
 #include "Replay.h"
 
+#include "Journal/Transcript.h"
 #include "JunitReport.h"
 #include "StandardInput.h"
-#include "Journal/Transcript.h"
 
 #include "Platform/AtomicSave.h"
 

@@ -190,7 +190,8 @@ std::optional<qor::ProductAddress> ChosenProduct(qor::Repository& repository,
 std::string MergedFrom(const qor::ParameterRevision& entry) {
   using qor::EscapeControls;
   if (!entry.from) return "";
-  return "  from " + (entry.from->line.empty() ? std::string("the main line") : "branch " + EscapeControls(entry.from->line)) +
+  return "  from " +
+         (entry.from->line.empty() ? std::string("the main line") : "branch " + EscapeControls(entry.from->line)) +
          ": revision " + std::to_string(entry.from->number) + ", " + EscapeControls(entry.from->author) + " at " +
          EscapeControls(entry.from->time);
 }

@@ -141,9 +141,12 @@ TEST_F(DiffProgramTest, EveryKindOfProductComparesWithEveryOther) {
     std::string b;
     const char* change; // "" when equal
   } pairs[] = {
-      {kSample, head, "120 mm \u2192 125 mm"},         {head, head + "@trial", "125 mm \u2192 130 mm"},
-      {head + "@trial", head + "@v0", "130 mm \u2192 120 mm"}, {head + "@v0", head + "@2", "120 mm \u2192 125 mm"},
-      {head + "@2", kSample, "125 mm \u2192 120 mm"},  {head + "@v0", kSample, ""},
+      {kSample, head, "120 mm \u2192 125 mm"},
+      {head, head + "@trial", "125 mm \u2192 130 mm"},
+      {head + "@trial", head + "@v0", "130 mm \u2192 120 mm"},
+      {head + "@v0", head + "@2", "120 mm \u2192 125 mm"},
+      {head + "@2", kSample, "125 mm \u2192 120 mm"},
+      {head + "@v0", kSample, ""},
       {head + "@3", head + "@trial", ""},
   };
   for (const auto& pair : pairs) {

@@ -41,9 +41,8 @@ class ExecutorTest : public testing::Test {
 protected:
   void SetUp() override {
     // A folder of this process's own: other builds may run the same test at once.
-    _folder = std::filesystem::temp_directory_path() /
-              ("zundrel-executor-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    _folder = std::filesystem::temp_directory_path() / ("zundrel-executor-" + std::to_string(getpid()) + "-" +
+                                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_folder);
     std::filesystem::create_directories(_folder);
     Write("part.zmodel.json", kModel);
@@ -153,8 +152,7 @@ TEST_F(ExecutorTest, SessionsOpenAtOnceEachRunTheirOwnPanel) {
       << "settled although Bob's panel is open";
 
   alice.CloseSession();
-  EXPECT_EQ(RunOn(bob, "expect command running\nexpect PlmParamValueEditor enabled\ncancel\nexpect command none\n"),
-            "")
+  EXPECT_EQ(RunOn(bob, "expect command running\nexpect PlmParamValueEditor enabled\ncancel\nexpect command none\n"), "")
       << "Alice's closing ended none of Bob's";
   bob.CloseSession();
 }

@@ -599,13 +599,13 @@ TEST_F(ModelFiles, AFileReadInPiecesLoadsAndIsRefusedAsTheSameTextInMemory) {
     std::string text;
     for (int i = 0; i < count; ++i) {
       text += R"({"id": ")" + prefix + std::to_string(i) + R"(", "type": "RealParameter", "title": ")" +
-              std::string(900, 't') + R"(\u00e9t\u00e9 \ud83d\ude00 é", "value": 0.)" +
-              std::to_string(i) + R"(e-3}, )";
+              std::string(900, 't') + R"(\u00e9t\u00e9 \ud83d\ude00 é", "value": 0.)" + std::to_string(i) + R"(e-3}, )";
     }
     return text;
   };
   // The text longer than a piece grows the buffer, which the many pieces after it reuse.
-  const std::string longText = R"({"id": "Long", "type": "StringParameter", "value": ")" + std::string(3 << 19, 'x') + R"("})";
+  const std::string longText =
+      R"({"id": "Long", "type": "StringParameter", "value": ")" + std::string(3 << 19, 'x') + R"("})";
   const std::string good = ModelWith(entries("A", 1000) + longText + ", " + entries("B", 3000) +
                                      R"({"id": "Last", "type": "StringParameter", "value": "x"})");
   std::string bad = good;

@@ -86,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         NumericalCase{"OverflowThroughUnit", "1e308km", false, 0}, NumericalCase{"Hexadecimal", "0x10", false, 0},
         NumericalCase{"DecimalComma", "1,5", false, 0}, NumericalCase{"UnitTwice", "12mm mm", false, 0},
         NumericalCase{"UnitAlone", "mm", false, 0}, NumericalCase{"TwoPoints", "1.2.3", false, 0},
-        NumericalCase{"SpaceAfterSign", "- 1", false, 0},
-        NumericalCase{"SymbolWithSlash", "2.5kg/m3", true, 2.5}, NumericalCase{"SymbolWithPoint", "3 N.m", true, 3},
-        NumericalCase{"SpeedSymbol", "36km/h", true, 10}, NumericalCase{"LongestSymbolIsWhole", "2 N.mm", true, 0.002},
+        NumericalCase{"SpaceAfterSign", "- 1", false, 0}, NumericalCase{"SymbolWithSlash", "2.5kg/m3", true, 2.5},
+        NumericalCase{"SymbolWithPoint", "3 N.m", true, 3}, NumericalCase{"SpeedSymbol", "36km/h", true, 10},
+        NumericalCase{"LongestSymbolIsWhole", "2 N.mm", true, 0.002},
         NumericalCase{"SymbolWithDigit", "1.5 m2", true, 1.5}, NumericalCase{"Litres", "2l", true, 0.002},
         NumericalCase{"Bars", "2 bar", true, 200000}, NumericalCase{"RevolutionsPerMinute", "60rpm", true, 1},
         NumericalCase{"SlashWithSpaces", "2.5 kg / m3", false, 0}, NumericalCase{"PerUnitMissing", "2 kg/", false, 0},
@@ -206,28 +206,24 @@ TEST_P(UnitFactorTest, OneUnitIsItsFactorInMKS) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnitFactorTest,
-    ::testing::Values(FactorCase{"Length", "mm", 0.001}, FactorCase{"Length", "m", 1},
-                      FactorCase{"Length", "cm", 0.01}, FactorCase{"Length", "km", 1000},
-                      FactorCase{"Length", "in", 0.0254}, FactorCase{"Length", "ft", 0.3048},
-                      FactorCase{"Angle", "deg", std::numbers::pi / 180}, FactorCase{"Angle", "rad", 1},
-                      FactorCase{"Angle", "grad", std::numbers::pi / 200}, FactorCase{"Mass", "kg", 1},
-                      FactorCase{"Mass", "g", 0.001}, FactorCase{"Mass", "t", 1000},
-                      FactorCase{"Mass", "lb", 0.45359237}, FactorCase{"Time", "s", 1},
-                      FactorCase{"Time", "ms", 0.001}, FactorCase{"Time", "min", 60}, FactorCase{"Time", "h", 3600},
-                      FactorCase{"Area", "mm2", 1e-6}, FactorCase{"Area", "cm2", 1e-4}, FactorCase{"Area", "m2", 1},
-                      FactorCase{"Area", "in2", 6.4516e-4}, FactorCase{"Area", "ft2", 0.09290304},
-                      FactorCase{"Volume", "mm3", 1e-9}, FactorCase{"Volume", "cm3", 1e-6},
-                      FactorCase{"Volume", "l", 1e-3}, FactorCase{"Volume", "m3", 1},
-                      FactorCase{"Volume", "in3", 1.6387064e-5}, FactorCase{"Density", "kg/m3", 1},
-                      FactorCase{"Density", "g/cm3", 1000}, FactorCase{"Force", "N", 1},
-                      FactorCase{"Force", "kN", 1000}, FactorCase{"Force", "lbf", 4.4482216152605},
-                      FactorCase{"Pressure", "MPa", 1e6}, FactorCase{"Pressure", "Pa", 1},
-                      FactorCase{"Pressure", "kPa", 1000}, FactorCase{"Pressure", "bar", 1e5},
-                      FactorCase{"Pressure", "psi", 6894.757293168361}, FactorCase{"Torque", "N.m", 1},
-                      FactorCase{"Torque", "N.mm", 0.001}, FactorCase{"Velocity", "m/s", 1},
-                      FactorCase{"Velocity", "mm/s", 0.001}, FactorCase{"Velocity", "km/h", 1 / 3.6},
-                      FactorCase{"Frequency", "Hz", 1}, FactorCase{"Frequency", "kHz", 1000},
-                      FactorCase{"Frequency", "rpm", 1.0 / 60}),
+    ::testing::Values(
+        FactorCase{"Length", "mm", 0.001}, FactorCase{"Length", "m", 1}, FactorCase{"Length", "cm", 0.01},
+        FactorCase{"Length", "km", 1000}, FactorCase{"Length", "in", 0.0254}, FactorCase{"Length", "ft", 0.3048},
+        FactorCase{"Angle", "deg", std::numbers::pi / 180}, FactorCase{"Angle", "rad", 1},
+        FactorCase{"Angle", "grad", std::numbers::pi / 200}, FactorCase{"Mass", "kg", 1},
+        FactorCase{"Mass", "g", 0.001}, FactorCase{"Mass", "t", 1000}, FactorCase{"Mass", "lb", 0.45359237},
+        FactorCase{"Time", "s", 1}, FactorCase{"Time", "ms", 0.001}, FactorCase{"Time", "min", 60},
+        FactorCase{"Time", "h", 3600}, FactorCase{"Area", "mm2", 1e-6}, FactorCase{"Area", "cm2", 1e-4},
+        FactorCase{"Area", "m2", 1}, FactorCase{"Area", "in2", 6.4516e-4}, FactorCase{"Area", "ft2", 0.09290304},
+        FactorCase{"Volume", "mm3", 1e-9}, FactorCase{"Volume", "cm3", 1e-6}, FactorCase{"Volume", "l", 1e-3},
+        FactorCase{"Volume", "m3", 1}, FactorCase{"Volume", "in3", 1.6387064e-5}, FactorCase{"Density", "kg/m3", 1},
+        FactorCase{"Density", "g/cm3", 1000}, FactorCase{"Force", "N", 1}, FactorCase{"Force", "kN", 1000},
+        FactorCase{"Force", "lbf", 4.4482216152605}, FactorCase{"Pressure", "MPa", 1e6},
+        FactorCase{"Pressure", "Pa", 1}, FactorCase{"Pressure", "kPa", 1000}, FactorCase{"Pressure", "bar", 1e5},
+        FactorCase{"Pressure", "psi", 6894.757293168361}, FactorCase{"Torque", "N.m", 1},
+        FactorCase{"Torque", "N.mm", 0.001}, FactorCase{"Velocity", "m/s", 1}, FactorCase{"Velocity", "mm/s", 0.001},
+        FactorCase{"Velocity", "km/h", 1 / 3.6}, FactorCase{"Frequency", "Hz", 1}, FactorCase{"Frequency", "kHz", 1000},
+        FactorCase{"Frequency", "rpm", 1.0 / 60}),
     [](const auto& info) {
       std::string name = std::string(info.param.magnitude) + "_";
       for (const char* c = info.param.symbol; *c; ++c)
@@ -314,8 +310,8 @@ TEST(Magnitudes, ListTheirUnitsInTableOrderFromAListTheyKeep) {
       EXPECT_EQ(unit->GetName().Utf8(), expected.units[static_cast<std::size_t>(i - 1)].second);
     }
     EXPECT_EQ(magnitude->GetDefaultUnit()->GetSymbol().Utf8(), expected.units.front().first);
-    QORIType_var parameterType =
-        QORCkeGlobalFunctions::GetParmDictionary()->FindTypeByName((std::string(expected.magnitude) + "Parameter").c_str());
+    QORIType_var parameterType = QORCkeGlobalFunctions::GetParmDictionary()->FindTypeByName(
+        (std::string(expected.magnitude) + "Parameter").c_str());
     ASSERT_TRUE(parameterType);
     EXPECT_TRUE(QORICkeType_var(parameterType)->IsaKindOfName(expected.magnitude));
     EXPECT_TRUE(QORICkeType_var(parameterType)->IsaKindOfName("Real"));

@@ -141,7 +141,8 @@ TEST_F(CommandLine, HistoryPrintsStoredTextsWithTheirControlCharactersEscaped) {
   sqlite3* database = nullptr;
   ASSERT_EQ(sqlite3_open((_root / "r.db").c_str(), &database), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(database,
-                         "DROP TRIGGER revisions_never_changed; UPDATE revisions SET author = 'mallory' || char(10) || 'revision 3  alice', "
+                         "DROP TRIGGER revisions_never_changed; UPDATE revisions SET author = 'mallory' || char(10) || "
+                         "'revision 3  alice', "
                          "command = 'edit' || char(27) || '[2K' WHERE revision = 2",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);

@@ -28,8 +28,7 @@ protected:
   void Edit(const std::string& point, const std::string& author, const std::function<void(OpenedProduct&)>& edit) {
     OpenedProduct session = Open(point, author);
     ASSERT_NE(session.product, nullptr);
-    const CommitOutcome outcome =
-        session.Command("QORPLMParmEditCmd", [&](qor::Product&) { edit(session); });
+    const CommitOutcome outcome = session.Command("QORPLMParmEditCmd", [&](qor::Product&) { edit(session); });
     ASSERT_TRUE(outcome.Committed()) << outcome.message;
   }
   /// The model text of what `point` names.
@@ -62,7 +61,8 @@ void SetLength(OpenedProduct& session, double value) {
 
 TYPED_TEST(RepositoryLines, VersionsAndRevisionsOpenReadOnlyAndSayHowToBranchThem) {
   const std::string imported = this->Text("Bracket");
-  const CommitOutcome version = this->Store().MakeVersion(this->At("Bracket"), "v1", "for review", this->Author("carol"));
+  const CommitOutcome version =
+      this->Store().MakeVersion(this->At("Bracket"), "v1", "for review", this->Author("carol"));
   ASSERT_TRUE(version.Committed()) << version.message;
   EXPECT_EQ(version.revision, 1);
   this->Edit("Bracket", "alice", [](OpenedProduct& session) { SetLength(session, 0.2); });
@@ -125,7 +125,8 @@ TYPED_TEST(RepositoryLines, ABranchStartsFromEachKindOfPointAndIsEditedAsTheMain
     std::string error;
     dave.hold->Refresh(*dave.product, error);
     EXPECT_EQ(dave.product->ToText(), this->Text(branch));
-    const std::vector<qor::ParameterRevision> history = bob.repository->History(this->At(branch), "Bracket/Length", error);
+    const std::vector<qor::ParameterRevision> history =
+        bob.repository->History(this->At(branch), "Bracket/Length", error);
     ASSERT_FALSE(history.empty()) << error;
     EXPECT_EQ(history.back().revision.number, edit.revision);
     EXPECT_EQ(history.back().revision.line, name);
@@ -152,14 +153,17 @@ TYPED_TEST(RepositoryLines, ABranchStartsFromEachKindOfPointAndIsEditedAsTheMain
 TYPED_TEST(RepositoryLines, TheStateOfEveryPointReadFromRowsIsTheProductLoaded) {
   this->Edit("Bracket", "alice", [](OpenedProduct& session) { SetLength(session, 0.2); });
   ASSERT_TRUE(this->Store().MakeBranch(this->At("Bracket@1"), "trial", this->Author("bob")).Committed());
-  this->Edit("Bracket@trial", "bob", [](OpenedProduct& session) {
-    ASSERT_EQ(Publish(*session.product, "PlateWidth", "Bracket/Width"), S_OK);
-  });
+  this->Edit("Bracket@trial", "bob",
+             [](OpenedProduct& session) { ASSERT_EQ(Publish(*session.product, "PlateWidth", "Bracket/Width"), S_OK); });
   OpenedProduct alice = this->Open("Bracket", "alice");
-  ASSERT_TRUE(alice.Command("reorder", [](qor::Product& product) {
-                     Reorder(product, "Bracket", {"Width", "Length", "Holes", "Material", "Part", "Pattern", "ArmWidth"});
-                   })
-                  .Committed());
+  ASSERT_TRUE(
+      alice
+          .Command(
+              "reorder",
+              [](qor::Product& product) {
+                Reorder(product, "Bracket", {"Width", "Length", "Holes", "Material", "Part", "Pattern", "ArmWidth"});
+              })
+          .Committed());
   ASSERT_TRUE(this->Store().MakeVersion(this->At("Bracket@2"), "v2", "", this->Author("carol")).Committed());
   for (const std::string point : {"Bracket", "Bracket@trial", "Bracket@v2", "Bracket@1", "Bracket@3", "Bracket@4"}) {
     SCOPED_TRACE(point);
@@ -246,7 +250,8 @@ TYPED_TEST(RepositoryLines, EachKindOfFieldMergesOrConflictsAndIsDecidedForEithe
     const std::string theirField = merge.field(*theirSide.product);
     const std::string before = ourSide.product->ToText();
 
-    const qor::LineMergeOutcome plain = this->Store().Merge(this->At("Bracket@" + theirs), ours, {}, this->Author("carol"));
+    const qor::LineMergeOutcome plain =
+        this->Store().Merge(this->At("Bracket@" + theirs), ours, {}, this->Author("carol"));
     if (!*merge.conflict) {
       ASSERT_TRUE(plain.commit.Committed()) << plain.commit.message;
       EXPECT_EQ(merge.field(*this->Open("Bracket@" + ours, "reader").product), theirField);
@@ -283,9 +288,8 @@ TYPED_TEST(RepositoryLines, EachKindOfFieldMergesOrConflictsAndIsDecidedForEithe
 TYPED_TEST(RepositoryLines, AMergeIntoTheMainLineIsOneRevisionWhoseHistoryNamesWhereTheChangeCameFrom) {
   ASSERT_TRUE(this->Store().MakeBranch(this->At("Bracket"), "trial", this->Author("bob")).Committed());
   this->Edit("Bracket@trial", "bob", [](OpenedProduct& session) { SetLength(session, 0.13); });
-  this->Edit("Bracket", "alice", [](OpenedProduct& session) {
-    ASSERT_EQ(session.Parameter("Bracket/Width")->SetRealValue(0.05), S_OK);
-  });
+  this->Edit("Bracket", "alice",
+             [](OpenedProduct& session) { ASSERT_EQ(session.Parameter("Bracket/Width")->SetRealValue(0.05), S_OK); });
   OpenedProduct alice = this->Open("Bracket", "alice");
   const qor::LineMergeOutcome merged = this->Store().Merge(this->At("Bracket@trial"), "", {}, this->Author("carol"));
   ASSERT_TRUE(merged.commit.Committed()) << merged.commit.message;
@@ -352,16 +356,20 @@ TYPED_TEST(RepositoryLines, AVersionIsReleasedThenObsoleteEachMoveRecordedAndNev
   ASSERT_TRUE(this->Store("alice").MakeVersion(this->At("Bracket"), "v2", "", this->Author("alice")).Committed());
   ASSERT_TRUE(this->Store().MakeBranch(this->At("Bracket"), "trial", this->Author("alice")).Committed());
   using qor::VersionState;
-  EXPECT_TRUE(this->Store().MoveVersion(this->At("Bracket@v1"), VersionState::Released, this->Author("carol")).Committed());
+  EXPECT_TRUE(
+      this->Store().MoveVersion(this->At("Bracket@v1"), VersionState::Released, this->Author("carol")).Committed());
   EXPECT_EQ(this->Store().MoveVersion(this->At("Bracket@v1"), VersionState::Released, this->Author("carol")).result,
             CommitOutcome::Result::Refused);
   EXPECT_EQ(this->Store().MoveVersion(this->At("Bracket@v1"), VersionState::InWork, this->Author("carol")).result,
             CommitOutcome::Result::Refused);
-  EXPECT_TRUE(this->Store().MoveVersion(this->At("Bracket@v1"), VersionState::Obsolete, this->Author("carol")).Committed());
-  EXPECT_TRUE(this->Store().MoveVersion(this->At("Bracket@v2"), VersionState::Obsolete, this->Author("carol")).Committed());
+  EXPECT_TRUE(
+      this->Store().MoveVersion(this->At("Bracket@v1"), VersionState::Obsolete, this->Author("carol")).Committed());
+  EXPECT_TRUE(
+      this->Store().MoveVersion(this->At("Bracket@v2"), VersionState::Obsolete, this->Author("carol")).Committed());
   EXPECT_EQ(this->Store().MoveVersion(this->At("Bracket@v2"), VersionState::Released, this->Author("carol")).result,
             CommitOutcome::Result::Refused);
-  const CommitOutcome branch = this->Store().MoveVersion(this->At("Bracket@trial"), VersionState::Released, this->Author("carol"));
+  const CommitOutcome branch =
+      this->Store().MoveVersion(this->At("Bracket@trial"), VersionState::Released, this->Author("carol"));
   EXPECT_NE(branch.message.find("it is branch trial, not a version"), std::string::npos) << branch.message;
   std::string error;
   const std::vector<qor::VersionInfo> versions = this->Store().Versions("Bracket", error);

@@ -130,9 +130,8 @@ TYPED_TEST(SchemaUpgrade, IsReadAsItIsAndUpgradedByTheFirstWriteWithItsHistoryKe
   ASSERT_EQ(alice.repository->Lines("P", error).size(), 1u) << error;
   EXPECT_EQ(OutsideHand(this->url).Value("SELECT version FROM repository"), "1") << "reading wrote nothing";
 
-  const qor::CommitOutcome edit = alice.Command("QORPLMParmEditCmd", [&](qor::Product&) {
-    ASSERT_EQ(alice.Parameter("P/Y")->SetRealValue(6), S_OK);
-  });
+  const qor::CommitOutcome edit = alice.Command(
+      "QORPLMParmEditCmd", [&](qor::Product&) { ASSERT_EQ(alice.Parameter("P/Y")->SetRealValue(6), S_OK); });
   ASSERT_TRUE(edit.Committed()) << edit.message;
   EXPECT_EQ(edit.revision, 3);
   OutsideHand hand(this->url);
@@ -148,8 +147,8 @@ TYPED_TEST(SchemaUpgrade, IsReadAsItIsAndUpgradedByTheFirstWriteWithItsHistoryKe
   EXPECT_EQ(reader.product->ToText(), alice.product->ToText());
   EXPECT_NE(read, reader.product->ToText());
   EXPECT_EQ(reader.repository->History("P", "P/X", error).size(), 1u) << error;
-  EXPECT_TRUE(reader.repository->MakeVersion(AddressOf(this->url, "P"), "v1", "", AuthorFor(this->url, "reader"))
-                  .Committed());
+  EXPECT_TRUE(
+      reader.repository->MakeVersion(AddressOf(this->url, "P"), "v1", "", AuthorFor(this->url, "reader")).Committed());
 }
 
 } // namespace

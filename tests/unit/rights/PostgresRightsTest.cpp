@@ -238,14 +238,27 @@ TEST_P(PostgresCommandRefusalTest, IsTheServersWithItsState) {
 INSTANTIATE_TEST_SUITE_P(
     Logins, PostgresCommandRefusalTest,
     testing::Values(
-        CommandRefusal{"ReaderBranches", "alice", {"branch", "#Plate", "mine"}, "permission denied for table products (SQLSTATE 42501)"},
-        CommandRefusal{"ReaderMakesAVersion", "alice", {"version", "#Plate", "mine"},
+        CommandRefusal{"ReaderBranches",
+                       "alice",
+                       {"branch", "#Plate", "mine"},
                        "permission denied for table products (SQLSTATE 42501)"},
-        CommandRefusal{"ReaderReverts", "alice", {"revert", "#Plate", "1"}, "permission denied for table products (SQLSTATE 42501)"},
-        CommandRefusal{"EditorReleases", "bob", {"release", "#B@v1"},
+        CommandRefusal{"ReaderMakesAVersion",
+                       "alice",
+                       {"version", "#Plate", "mine"},
+                       "permission denied for table products (SQLSTATE 42501)"},
+        CommandRefusal{"ReaderReverts",
+                       "alice",
+                       {"revert", "#Plate", "1"},
+                       "permission denied for table products (SQLSTATE 42501)"},
+        CommandRefusal{"EditorReleases",
+                       "bob",
+                       {"release", "#B@v1"},
                        "new row violates row-level security policy for table \"version_states\" (SQLSTATE 42501)"},
-        CommandRefusal{"OutsiderShows", "eve", {"show", "#Plate"}, "permission denied for table repository (SQLSTATE 42501)"},
-        CommandRefusal{"AnAuthorSent", "bob", {"--author", "mallory", "version", "#Plate", "forged"},
+        CommandRefusal{
+            "OutsiderShows", "eve", {"show", "#Plate"}, "permission denied for table repository (SQLSTATE 42501)"},
+        CommandRefusal{"AnAuthorSent",
+                       "bob",
+                       {"--author", "mallory", "version", "#Plate", "forged"},
                        "on PostgreSQL the author is the login that connects, never a name sent"}),
     [](const testing::TestParamInfo<CommandRefusal>& info) { return std::string(info.param.name); });
 

@@ -230,9 +230,10 @@ std::string ManualText() {
 TEST(ManualPage, ListsWhatTheHelpOfEachCommandListsInTheSameWords) {
   const std::string manual = ManualText();
   const std::vector<std::vector<std::string>> commands{
-      {"replay"},  {"show"},   {"check"}, {"monkey"},          {"import"},          {"export"},
-      {"history"}, {"revert"}, {"diff"},  {"init"},            {"version"},         {"branch"},
-      {"branches"}, {"release"}, {"obsolete"}, {"merge"}, {"table", "export"}, {"table", "import"}, {"help"}};
+      {"replay"},   {"show"},    {"check"},    {"monkey"}, {"import"},          {"export"},
+      {"history"},  {"revert"},  {"diff"},     {"init"},   {"version"},         {"branch"},
+      {"branches"}, {"release"}, {"obsolete"}, {"merge"},  {"table", "export"}, {"table", "import"},
+      {"help"}};
   std::vector<std::string> helps{Zundrel({"--help"}).out, Zundrel({"help", "table"}).out};
   for (const std::vector<std::string>& command : commands) {
     std::string name;

@@ -66,17 +66,19 @@ TEST_F(LinesProgramTest, VersionsAndBranchesAreMadeListedAndMoved) {
 
   const ProgramRun listed = Zundrel({"branches", Product()});
   ASSERT_EQ(listed.status, 0) << listed.errors;
-  for (const char* line : {"branches of ", "  (main line)  head 1  made by ", "  trial  head 2  made by bob at ",
-                           ", from revision 1 of the main line\n", "  later  head 2  made by ",
-                           ", from revision 2 of branch trial\n", "versions:\n",
-                           "  v1  revision 1  obsolete  made by alice at ", "  \"for review\"\n",
-                           "    in work: alice at ", "    released: carol at ", "    obsolete: carol at "})
+  for (const char* line :
+       {"branches of ", "  (main line)  head 1  made by ", "  trial  head 2  made by bob at ",
+        ", from revision 1 of the main line\n", "  later  head 2  made by ", ", from revision 2 of branch trial\n",
+        "versions:\n", "  v1  revision 1  obsolete  made by alice at ", "  \"for review\"\n", "    in work: alice at ",
+        "    released: carol at ", "    obsolete: carol at "})
     EXPECT_TRUE(Contains(listed.out, line)) << line << "\n" << listed.out;
 
   // Names are checked before anything is written; a taken one by the repository.
-  for (const std::vector<std::string>& refused :
-       {std::vector<std::string>{"branch", Product(), "42"}, {"branch", Product(), "a@b"},
-        {"version", Product(), "trial"}, {"branch", Product("@nothing"), "x"}, {"release", Product("@trial")}}) {
+  for (const std::vector<std::string>& refused : {std::vector<std::string>{"branch", Product(), "42"},
+                                                  {"branch", Product(), "a@b"},
+                                                  {"version", Product(), "trial"},
+                                                  {"branch", Product("@nothing"), "x"},
+                                                  {"release", Product("@trial")}}) {
     const ProgramRun run = Zundrel(refused);
     EXPECT_EQ(run.status, 2) << refused[1] << " " << refused[2] << ": " << run.out;
     EXPECT_FALSE(run.errors.empty());
@@ -86,7 +88,8 @@ TEST_F(LinesProgramTest, VersionsAndBranchesAreMadeListedAndMoved) {
 TEST_F(LinesProgramTest, AJournalOnAVersionStopsAtItsFirstWriteSayingHowToBranchIt) {
   ASSERT_EQ(Zundrel({"version", Product(), "v1"}).status, 0);
   for (const auto& [name, text, line] :
-       {std::tuple<std::string, std::string, std::string>{"ok.zjl", EditJournal("sqlite:team.db#Plate@v1", "20"), ":6: "},
+       {std::tuple<std::string, std::string, std::string>{"ok.zjl", EditJournal("sqlite:team.db#Plate@v1", "20"),
+                                                          ":6: "},
         {"save.zjl", "model sqlite:team.db#Plate@1\nsave copy.zmodel.json\n", ":2: "}}) {
     SCOPED_TRACE(name);
     const ProgramRun run = Replay(name, text, "alice");
@@ -128,7 +131,8 @@ TEST_F(LinesProgramTest, AMergeListsItsConflictsWithWhoAndWhenThenTakesTheSideIt
   EXPECT_EQ(document["revision"], 0);
 
   EXPECT_EQ(Zundrel({"merge", Product("@trial"), "--take", "sideways"}).status, 2);
-  const ProgramRun merged = Zundrel({"--author", "carol", "merge", Product("@trial"), "--take", "theirs", "Plate/Length:value"});
+  const ProgramRun merged =
+      Zundrel({"--author", "carol", "merge", Product("@trial"), "--take", "theirs", "Plate/Length:value"});
   ASSERT_EQ(merged.status, 0) << merged.errors;
   EXPECT_TRUE(Contains(merged.out, "merged " + Product("@trial") +
                                        " (revision 2) into the main line as revision 4 (ancestor revision 1)\n"))

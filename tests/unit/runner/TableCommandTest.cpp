@@ -45,7 +45,8 @@ TEST(TableExport, WritesEveryParameterAndTheChosenColumnsInTheirOrder) {
   const ProgramRun all = Zundrel({"table", "export", kExchangeModel.string(), "-"});
   ASSERT_EQ(all.status, 0) << all.errors;
   EXPECT_EQ(
-      all.out.rfind("\xEF\xBB\xBFpath,id,title,value,unit,role,description,type,limits,tolerances,precisions,formula\r\n", 0),
+      all.out.rfind(
+          "\xEF\xBB\xBFpath,id,title,value,unit,role,description,type,limits,tolerances,precisions,formula\r\n", 0),
       0u)
       << all.out;
   // Object by object, an aggregation's after its object's; texts a spreadsheet would run guarded.
